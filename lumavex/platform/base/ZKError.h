@@ -1,0 +1,85 @@
+#pragma once
+
+#include <lumavex/platform/base/ZKObject.h>
+
+namespace lumavex {
+
+/// A status code: 0 for success, negative for a failure.
+using Errstat = std::int32_t;
+
+inline constexpr std::string_view ZKErrstatErrorDomain = "ZKErrstatErrorDomain";
+/// Its codes are `errno` values.
+inline constexpr std::string_view ZKPOSIXErrorDomain = "ZKPOSIXErrorDomain";
+
+inline constexpr std::string_view ZKLocalizedDescriptionKey = "ZKLocalizedDescription";
+inline constexpr std::string_view ZKLocalizedFailureReasonErrorKey = "ZKLocalizedFailureReason";
+inline constexpr std::string_view ZKLocalizedRecoverySuggestionErrorKey = "ZKLocalizedRecoverySuggestion";
+inline constexpr std::string_view ZKUnderlyingErrorKey = "ZKUnderlyingError";
+inline constexpr std::string_view ZKFilePathErrorKey = "ZKFilePath";
+
+/// Why something failed: a code within a domain, with texts for people. Immutable.
+class ZKError final : public ZKObject {
+public:
+    ZKError(std::string_view domain, std::int64_t code, Dictionary userInfo = {});
+
+    [[nodiscard]] static std::shared_ptr<ZKError> errorWithDomain(
+        std::string_view domain, std::int64_t code, Dictionary userInfo = {});
+    /// An error of the status domain.
+    [[nodiscard]] static std::shared_ptr<ZKError> errorWithStatus(Errstat status, std::string_view description);
+    /// Described as "<subject>: <the system's text>"; the subject is usually a path.
+    [[nodiscard]] static std::shared_ptr<ZKError> errorWithErrno(int number, std::string_view subject);
+
+    [[nodiscard]] const std::string& domain() const { return _domain; }
+    [[nodiscard]] std::int64_t code() const { return _code; }
+    [[nodiscard]] const Dictionary& userInfo() const { return _userInfo; }
+    /// Never empty: without a text of its own it names the domain and the code.
+    [[nodiscard]] std::string localizedDescription() const;
+    [[nodiscard]] std::optional<std::string> localizedFailureReason() const;
+    [[nodiscard]] std::optional<std::string> localizedRecoverySuggestion() const;
+    [[nodiscard]] std::shared_ptr<ZKError> underlyingError() const;
+
+    [[nodiscard]] std::string description() const override;
+    [[nodiscard]] bool isEqual(const ZKObject& other) const override;
+    [[nodiscard]] std::size_t hash() const override;
+    void encodeWithCoder(ZKCoder& coder) const override;
+
+private:
+    std::string _domain;
+    std::int64_t _code;
+    Dictionary _userInfo;
+};
+
+/// What a failing function returns: it becomes false, a null pointer or an empty optional.
+struct Failure {
+    template <std::same_as<bool> T>
+    operator T() const
+    {
+        return false;
+    }
+    template <class T>
+    operator std::shared_ptr<T>() const
+    {
+        return nullptr;
+    }
+    template <class T>
+    operator std::unique_ptr<T>() const
+    {
+        return nullptr;
+    }
+    template <class T>
+    operator std::optional<T>() const
+    {
+        return std::nullopt;
+    }
+};
+
+/// Fills an error out-parameter, if the caller gave one: `return failWith(error, why);`.
+/// Not for a function that returns std::optional<bool>, which would take it as false.
+inline Failure failWith(std::shared_ptr<ZKError>* out, std::shared_ptr<ZKError> error)
+{
+    if (out)
+        *out = std::move(error);
+    return {};
+}
+
+} // namespace lumavex
