@@ -17,6 +17,9 @@ inline constexpr HostTime hostTicksPerSecond = 1'000'000'000;
 [[nodiscard]] constexpr double secondsFromHostTicks(HostTime ticks) { return double(ticks) / hostTicksPerSecond; }
 /// The host time that many seconds from now; `noHostTime` for infinity.
 [[nodiscard]] HostTime hostTimeAfter(double seconds);
+/// The first time after `now` that is a whole number of intervals from `start`. The interval, in
+/// seconds, counts as at least 0.1 ms.
+[[nodiscard]] HostTime nextHostTimeOnBeat(HostTime start, double interval, HostTime now);
 
 /// Where a class whose behaviour depends on the time gets it from, so that a test can give its own.
 class HostClock {

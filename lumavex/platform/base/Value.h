@@ -6,6 +6,7 @@
 
 #include <concepts>
 #include <cstring>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -133,6 +134,9 @@ public:
     /// The same with the lenient reading of numbers, and `T {}` for another kind.
     template <class T>
     [[nodiscard]] T to() const;
+
+    /// An array or dictionary with each element replaced; any other value as it is.
+    [[nodiscard]] Value withElementsReplaced(const std::function<Value(const Value&)>& replace) const;
 
     /// Text for people and logs. A string gives itself, and nil gives "(null)".
     [[nodiscard]] std::string description() const;

@@ -7,6 +7,25 @@ namespace lumavex {
 /// A status code: 0 for success, negative for a failure.
 using Errstat = std::int32_t;
 
+inline constexpr Errstat noErr = 0;
+inline constexpr Errstat errUnsupported = -4;
+inline constexpr Errstat errDiskFull = -34;
+inline constexpr Errstat errInputOutput = -36;
+inline constexpr Errstat errEndOfFile = -39;
+inline constexpr Errstat errFileNotFound = -43;
+inline constexpr Errstat errInvalidArgument = -50;
+inline constexpr Errstat errPermissionDenied = -54;
+inline constexpr Errstat errOutOfMemory = -108;
+inline constexpr Errstat errCancelled = -128;
+inline constexpr Errstat errUnresolvedReference = -2000;
+inline constexpr Errstat errDamagedMovie = -2002;
+inline constexpr Errstat errInvalidDataReference = -2012;
+inline constexpr Errstat errInvalidTime = -2015;
+inline constexpr Errstat errNotAMovie = -2048;
+inline constexpr Errstat errWrongThread = -2098;
+inline constexpr Errstat errNoCodec = -8961;
+inline constexpr Errstat errBadMediaData = -8969;
+
 inline constexpr std::string_view ZKErrstatErrorDomain = "ZKErrstatErrorDomain";
 /// Its codes are `errno` values.
 inline constexpr std::string_view ZKPOSIXErrorDomain = "ZKPOSIXErrorDomain";
@@ -16,6 +35,7 @@ inline constexpr std::string_view ZKLocalizedFailureReasonErrorKey = "ZKLocalize
 inline constexpr std::string_view ZKLocalizedRecoverySuggestionErrorKey = "ZKLocalizedRecoverySuggestion";
 inline constexpr std::string_view ZKUnderlyingErrorKey = "ZKUnderlyingError";
 inline constexpr std::string_view ZKFilePathErrorKey = "ZKFilePath";
+inline constexpr std::string_view ZKURLErrorKey = "ZKURL";
 
 /// Why something failed: a code within a domain, with texts for people. Immutable.
 class ZKError final : public ZKObject {
@@ -28,10 +48,13 @@ public:
     [[nodiscard]] static std::shared_ptr<ZKError> errorWithStatus(Errstat status, std::string_view description);
     /// Described as "<subject>: <the system's text>"; the subject is usually a path.
     [[nodiscard]] static std::shared_ptr<ZKError> errorWithErrno(int number, std::string_view subject);
+    [[nodiscard]] static std::shared_ptr<ZKError> initWithCoder(ZKDecoder& coder);
 
     [[nodiscard]] const std::string& domain() const { return _domain; }
     [[nodiscard]] std::int64_t code() const { return _code; }
     [[nodiscard]] const Dictionary& userInfo() const { return _userInfo; }
+    /// The code of a status error, or the status nearest to another error.
+    [[nodiscard]] Errstat status() const;
     /// Never empty: without a text of its own it names the domain and the code.
     [[nodiscard]] std::string localizedDescription() const;
     [[nodiscard]] std::optional<std::string> localizedFailureReason() const;

@@ -12,6 +12,7 @@ namespace lumavex {
 class KeyObservers;
 class KeyTable;
 class ZKCoder;
+class ZKDecoder;
 
 /// What an observer of a key asks for, beyond a call after each change.
 struct ObservingOptions {

@@ -69,7 +69,9 @@ private:
     };
     using Sources = std::vector<std::shared_ptr<RunLoopSource>>;
 
-    bool makePass(std::string_view mode, HostTime deadline, bool mayWaitAfterHandling);
+    Result runPasses(std::string_view mode, HostTime deadline, bool returnAfterSourceHandled);
+    bool makePass(std::string_view mode, HostTime deadline);
+    [[nodiscard]] HostTime prepareToSleep(std::string_view mode, const Sources& sources, HostTime deadline);
     bool runPerforms(std::string_view mode);
     bool fireDueSources(std::string_view mode);
     bool waitAndServeDescriptors(std::string_view mode, HostTime deadline);
@@ -88,6 +90,7 @@ private:
     std::vector<std::string> _commonModes;
     std::optional<std::string> _currentMode;
     bool _mayBeAsleep = false;
+    bool _wasWoken = false;
     bool _shouldStop = false;
     bool _hasEnded = false;
 };

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <lumavex/platform/base/FileDescriptor.h>
+#include <lumavex/platform/base/ZKError.h>
+
+namespace lumavex {
+
+[[nodiscard]] std::optional<Data> contentsOfFile(const std::string& path, std::shared_ptr<ZKError>* error = nullptr);
+/// Replaces the file as a ReplacingFile does.
+bool writeFile(const std::string& path, Bytes bytes, std::shared_ptr<ZKError>* error = nullptr);
+/// Writes all the bytes at that offset. On failure `errno` says why.
+[[nodiscard]] bool writeFully(int descriptor, Bytes bytes, std::uint64_t offset);
+
+/// "lumavex" in the user's directory of settings or of caches. It may not exist yet.
+[[nodiscard]] std::string userSettingsDirectory();
+[[nodiscard]] std::string userCacheDirectory();
+
+/// A new file that takes the place of another only when it is whole and on the disk. Until then it
+/// has no name where the file system allows that, so even a crash leaves nothing behind.
+///
+/// A link is written through, an existing file's permissions are kept, and whoever has the old
+/// file open goes on reading the old contents.
+class ReplacingFile {
+public:
+    [[nodiscard]] static std::unique_ptr<ReplacingFile> create(
+        const std::string& path, std::shared_ptr<ZKError>* error = nullptr);
+    ~ReplacingFile();
+
+    [[nodiscard]] int descriptor() const { return _file.get(); }
+    [[nodiscard]] const std::string& path() const { return _path; }
+    bool commit(std::shared_ptr<ZKError>* error = nullptr);
+
+private:
+    ReplacingFile() = default;
+
+    std::string _path;
+    /// Empty while the file has no name.
+    std::string _interimPath;
+    FileDescriptor _file;
+};
+
+} // namespace lumavex

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <lumavex/platform/base/Subscription.h>
+
+#include <string_view>
+
+namespace lumavex {
+
+/// Writes a line to standard error. Any thread may call it.
+void logLine(std::string_view line);
+
+/// Sends the log to `receiver` instead, for as long as the subscription lives. The receiver is
+/// called by one thread at a time.
+Subscription captureLog(std::function<void(std::string_view)> receiver);
+
+} // namespace lumavex

@@ -1,0 +1,91 @@
+#include <lumavex/platform/base/ZKUndoManager.h>
+
+#include <lumavex/platform/base/ZKException.h>
+#include <lumavex/platform/base/ZKRunLoop.h>
+
+namespace lumavex {
+
+void ZKUndoManager::add(Action action)
+{
+    if (!_replaying)
+        _redoStack.clear();
+    if (!std::exchange(_isGroupOpen, true)) {
+        recordingStack().push_back({std::exchange(_nextName, {})});
+        if (_groupsByEvent && !_replaying)
+            ZKRunLoop::currentRunLoop()->perform(weakly(this, &ZKUndoManager::closeGroupUnlessHeldOpen));
+    }
+    recordingStack().back().actions.push_back(std::move(action));
+    if (!_groupsByEvent)
+        closeGroupUnlessHeldOpen();
+}
+
+void ZKUndoManager::setActionName(std::string_view name)
+{
+    bool isAwaitingFirstAction = !_isGroupOpen && (_groupingLevel > 0 || _replaying);
+    if (isAwaitingFirstAction || recordingStack().empty())
+        _nextName = name;
+    else
+        recordingStack().back().name = name;
+}
+
+void ZKUndoManager::beginUndoGrouping()
+{
+    closeGroupUnlessHeldOpen();
+    ++_groupingLevel;
+}
+
+void ZKUndoManager::endUndoGrouping()
+{
+    if (_groupingLevel == 0)
+        throw ZKException(ZKInternalInconsistencyException, "endUndoGrouping without beginUndoGrouping");
+    --_groupingLevel;
+    closeGroupUnlessHeldOpen();
+}
+
+void ZKUndoManager::closeGroupUnlessHeldOpen()
+{
+    if (_groupingLevel == 0 && !_replaying)
+        _isGroupOpen = false;
+}
+
+void ZKUndoManager::replay(Stack& stack)
+{
+    if (stack.empty() || _replaying)
+        return;
+    Group group = std::move(stack.back());
+    stack.pop_back();
+    _isGroupOpen = false;
+    _nextName = group.name;
+    _replaying = &stack;
+    Subscription finish([this] {
+        _replaying = nullptr;
+        _isGroupOpen = false;
+        _nextName.clear();
+    });
+    for (auto action = group.actions.rbegin(); action != group.actions.rend(); ++action)
+        action->perform();
+}
+
+void ZKUndoManager::removeAllActions()
+{
+    _undoStack.clear();
+    _redoStack.clear();
+    _isGroupOpen = false;
+}
+
+void ZKUndoManager::removeAllActionsWithTarget(const ZKObject* target)
+{
+    for (Stack* stack : {&_undoStack, &_redoStack}) {
+        for (Group& group : *stack) {
+            std::erase_if(group.actions, [target](const Action& action) {
+                auto held = action.target.lock();
+                return !held || held.get() == target;
+            });
+        }
+        if (stack == &recordingStack() && !stack->empty() && stack->back().actions.empty())
+            _isGroupOpen = false;
+        std::erase_if(*stack, [](const Group& group) { return group.actions.empty(); });
+    }
+}
+
+} // namespace lumavex
