@@ -1,0 +1,32 @@
+#pragma once
+
+#include <lumavex/platform/base/FileDescriptor.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace lumavex {
+
+/// A mapped block of memory that can be sent to another process by its descriptor. Its size is
+/// sealed, so the sender can't pull pages from under the receiver.
+class SharedMemory {
+public:
+    /// Filled with zeros. Null when the system has none to give.
+    [[nodiscard]] static std::shared_ptr<SharedMemory> create(std::size_t size);
+    /// Maps what a peer sent, for reading. Null unless it is sealed against shrinking.
+    [[nodiscard]] static std::shared_ptr<SharedMemory> map(FileDescriptor descriptor);
+    ~SharedMemory();
+
+    [[nodiscard]] std::span<std::uint8_t> bytes() const { return _bytes; }
+    [[nodiscard]] const FileDescriptor& descriptor() const { return _descriptor; }
+
+private:
+    SharedMemory() = default;
+    static std::shared_ptr<SharedMemory> map(FileDescriptor descriptor, std::size_t size, int protection);
+
+    FileDescriptor _descriptor;
+    std::span<std::uint8_t> _bytes;
+};
+
+} // namespace lumavex

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <lumavex/platform/base/ZKError.h>
+#include <lumavex/platform/media/PXPixelBuffer.h>
+#include <lumavex/platform/media/TLSampleBuffer.h>
+
+namespace lumavex {
+
+class CodecSession;
+
+// Decoders take samples in decode order and give results in presentation order, some time later:
+// after each `send`, call `receive` until it has nothing. One thread at a time may use a decoder.
+
+struct VideoFrame {
+    PXPixelBufferRef pixels;
+    /// The presentation time of the sample that it came from.
+    TLTime time;
+};
+
+class VideoDecoder {
+public:
+    enum class Purpose {
+        /// Works on several frames at once, at the price of delay and memory.
+        Throughput,
+        /// Gives each frame as soon as it can.
+        LowDelay,
+    };
+    enum class Need {
+        Picture,
+        /// Only later frames are wanted, so this one is skipped if they don't depend on it.
+        ReferenceOnly,
+    };
+
+    [[nodiscard]] static std::unique_ptr<VideoDecoder> create(TLFormatDescriptionRef format,
+        Purpose purpose = Purpose::Throughput, std::shared_ptr<ZKError>* error = nullptr);
+    ~VideoDecoder();
+
+    [[nodiscard]] const TLFormatDescriptionRef& format() const { return _format; }
+
+    /// False for a damaged sample; decoding can go on with the next.
+    bool send(const TLSampleBuffer& sample, Need need = Need::Picture);
+    /// Says that no sample follows, which releases the frames that are held back.
+    void finish();
+    /// The pixels are the decoder's own, not a copy, and must not be written to.
+    [[nodiscard]] std::optional<VideoFrame> receive();
+    /// Forgets everything sent, to start again at a sync sample.
+    void reset();
+
+private:
+    VideoDecoder(TLFormatDescriptionRef format, std::unique_ptr<CodecSession> session);
+
+    const TLFormatDescriptionRef _format;
+    const std::unique_ptr<CodecSession> _session;
+};
+
+/// Decoded sound: interleaved 32-bit floats.
+struct AudioFrames {
+    std::vector<float> samples;
+    int channelCount = 0;
+    int sampleRate = 0;
+    /// Of the first frame.
+    TLTime time;
+
+    [[nodiscard]] std::size_t frameCount() const { return channelCount ? samples.size() / channelCount : 0; }
+};
+
+/// Gives every frame that the samples hold, priming included: hiding that is the edit list's job.
+class AudioDecoder {
+public:
+    [[nodiscard]] static std::unique_ptr<AudioDecoder> create(
+        TLFormatDescriptionRef format, std::shared_ptr<ZKError>* error = nullptr);
+    ~AudioDecoder();
+
+    [[nodiscard]] const TLFormatDescriptionRef& format() const { return _format; }
+
+    bool send(const TLSampleBuffer& sample);
+    void finish();
+    [[nodiscard]] std::optional<AudioFrames> receive();
+    void reset();
+
+private:
+    AudioDecoder(TLFormatDescriptionRef format, std::unique_ptr<CodecSession> session);
+
+    const TLFormatDescriptionRef _format;
+    const std::unique_ptr<CodecSession> _session;
+    TLTime _nextTime;
+};
+
+} // namespace lumavex
