@@ -1,0 +1,30 @@
+#pragma once
+
+#include <lumavex/platform/container/Composition.h>
+#include <lumavex/platform/container/MovieFileType.h>
+
+namespace lumavex {
+
+struct SaveOptions {
+    /// Unset, it follows the path's extension.
+    std::optional<MovieFileType> type;
+    /// False writes a reference movie, which points at samples where they are. It still copies those
+    /// that couldn't be found again: from memory, or from the file that is being replaced.
+    bool isSelfContained = true;
+    /// Told, on the saving thread, of fractions from 0 to 1. Answering false cancels with `errCancelled`.
+    std::function<bool(double fraction)> progress;
+};
+
+/// Writes a movie file without re-encoding: index first, then the samples that the edits need,
+/// interleaved. Each edit brings the samples from the sync sample before it, and the edit list hides
+/// those, so a cut is exact to the frame. The movie's time scale is multiplied if the edits need that.
+///
+/// What was at `path` stays until the new file is whole and on the disk, and it may be a source of
+/// the composition.
+bool saveMovie(const Composition& movie, const std::string& path, const SaveOptions& options = {},
+    std::shared_ptr<ZKError>* error = nullptr);
+/// The same file, in memory.
+[[nodiscard]] std::optional<Data> movieFileData(
+    const Composition& movie, const SaveOptions& options = {}, std::shared_ptr<ZKError>* error = nullptr);
+
+} // namespace lumavex
