@@ -35,6 +35,7 @@ void quietenFFmpeg();
 
 /// By the format's codec name, else by the layout of uncompressed sound, else by its tag.
 [[nodiscard]] AVCodecID codecIDOf(const TLFormatDescription& format);
+[[nodiscard]] const AVCodec* encoderFor(const TLFormatDescription& format);
 /// The tag that movie files give the codec, or 0.
 [[nodiscard]] Tetrakind movieFileTagOf(AVCodecID codec);
 /// A video or sound stream's format, with its codec's name, tag and configuration as FFmpeg has them.

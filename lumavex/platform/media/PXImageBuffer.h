@@ -25,6 +25,8 @@ public:
     /// The size of the clean rectangle with square pixels.
     [[nodiscard]] DWSize displaySize() const;
 
+    /// The stated colour matrix, or else the usual one for the size.
+    [[nodiscard]] std::uint16_t colorMatrix() const;
     [[nodiscard]] const PictureTraits& traits() const { return _traits; }
     void setTraits(const PictureTraits& traits) { _traits = traits; }
 

@@ -21,6 +21,12 @@ struct ColorDescription {
     bool operator==(const ColorDescription&) const = default;
 };
 
+/// The matrix that a picture of this size is taken to have when it doesn't say.
+[[nodiscard]] constexpr std::uint16_t usualColorMatrix(int width, int height)
+{
+    return width >= 1280 || height > 576 ? ColorDescription::bt709 : ColorDescription::bt601;
+}
+
 struct PixelAspectRatio {
     std::uint32_t horizontalSpacing = 1;
     std::uint32_t verticalSpacing = 1;
@@ -28,6 +34,13 @@ struct PixelAspectRatio {
     [[nodiscard]] double value() const
     {
         return horizontalSpacing && verticalSpacing ? double(horizontalSpacing) / verticalSpacing : 1;
+    }
+    /// The size that so many of these pixels have in square ones.
+    [[nodiscard]] DWSize squared(DWSize size) const
+    {
+        return horizontalSpacing && verticalSpacing
+            ? DWSize {size.width * horizontalSpacing / verticalSpacing, size.height}
+            : size;
     }
     bool operator==(const PixelAspectRatio&) const = default;
 };

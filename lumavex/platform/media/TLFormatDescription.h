@@ -31,6 +31,8 @@ struct TLFormatDescription {
     struct Audio {
         AudioStreamBasicDescription stream;
         std::optional<AudioChannelLayout> layout;
+        /// Bits per second, which a few old codecs need; 0 when unknown.
+        std::int64_t bitRate = 0;
 
         bool operator==(const Audio&) const = default;
     };

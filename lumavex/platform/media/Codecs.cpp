@@ -1,0 +1,72 @@
+#include <lumavex/platform/media/Codecs.h>
+
+#include <lumavex/platform/base/Format.h>
+#include <lumavex/platform/media/FFmpeg.h>
+
+namespace lumavex {
+namespace {
+
+/// Where FFmpeg's own description is longer than people need.
+constexpr std::pair<AVCodecID, std::string_view> shortNames[] = {
+    {AV_CODEC_ID_H264, "H.264"},
+    {AV_CODEC_ID_HEVC, "HEVC"},
+    {AV_CODEC_ID_VP8, "VP8"},
+    {AV_CODEC_ID_VP9, "VP9"},
+    {AV_CODEC_ID_AV1, "AV1"},
+    {AV_CODEC_ID_MPEG4, "MPEG-4 Video"},
+    {AV_CODEC_ID_H263, "H.263"},
+    {AV_CODEC_ID_PNG, "PNG"},
+    {AV_CODEC_ID_AAC, "AAC"},
+    {AV_CODEC_ID_MP2, "MP2"},
+    {AV_CODEC_ID_MP3, "MP3"},
+    {AV_CODEC_ID_OPUS, "Opus"},
+    {AV_CODEC_ID_AC3, "AC-3"},
+    {AV_CODEC_ID_FLAC, "FLAC"},
+};
+
+} // namespace
+
+std::string codecOf(const TLFormatDescription& format)
+{
+    AVCodecID codec = codecIDOf(format);
+    return codec == AV_CODEC_ID_NONE ? "" : avcodec_get_name(codec);
+}
+
+std::optional<std::string> codecDisplayName(const TLFormatDescription& format)
+{
+    const AVCodecDescriptor* codec = avcodec_descriptor_get(codecIDOf(format));
+    if (!codec)
+        return std::nullopt;
+    for (auto [id, name] : shortNames) {
+        if (id == codec->id)
+            return std::string(name);
+    }
+    return codec->long_name ? codec->long_name : codec->name;
+}
+
+std::optional<std::string> codecDisplayName(Tetrakind mediaType, Tetrakind tag)
+{
+    return codecDisplayName({mediaType, tag});
+}
+
+std::optional<std::string> audioFormatName(const AudioStreamBasicDescription& stream)
+{
+    auto name
+        = codecDisplayName({.mediaType = kTLMediaType_Audio, .mediaSubType = stream.mFormatID, .audio = {stream}});
+    if (!name)
+        return std::nullopt;
+    return formatString(
+        "%@, %.0f Hz, %@", *name, stream.mSampleRate, AudioChannelLayout::standard(stream.mChannelsPerFrame).name());
+}
+
+bool canDecode(const TLFormatDescription& format) { return avcodec_find_decoder(codecIDOf(format)); }
+
+bool canEncode(Tetrakind mediaType, Tetrakind tag)
+{
+    if (mediaType == kTLMediaType_Audio && tag == kAudioFormatLinearPCM)
+        return true;
+    const AVCodec* codec = encoderFor({mediaType, tag});
+    return codec && codec->type == (mediaType == kTLMediaType_Video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO);
+}
+
+} // namespace lumavex

@@ -1,0 +1,203 @@
+#include <lumavex/platform/media/Decoder.h>
+
+#include <lumavex/platform/base/Format.h>
+#include <lumavex/platform/media/CodecSession.h>
+#include <lumavex/platform/media/FFmpegPixels.h>
+#include <lumavex/platform/media/FFmpegSound.h>
+
+#include <thread>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+namespace lumavex {
+namespace {
+
+/// Enough for 8K video; a file that claims more would only exhaust memory.
+constexpr std::int64_t mostPixels = 8192 * 8192;
+
+std::unique_ptr<CodecSession> sessionFor(
+    const TLFormatDescription& format, AVMediaType type, std::shared_ptr<ZKError>* error)
+{
+    const AVCodec* codec = avcodec_find_decoder(codecIDOf(format));
+    auto session = CodecSession::create(codec && codec->type == type ? codec : nullptr);
+    if (!session) {
+        auto name = format.codec.empty() ? printableFourCC(format.mediaSubType) : format.codec;
+        return failWith(
+            error, ZKError::errorWithStatus(errNoCodec, formatString("There is no decoder for \"%@\".", name)));
+    }
+    AVCodecContext& context = session->context();
+    context.codec_tag = __builtin_bswap32(format.mediaSubType);
+    if (const Data& bytes = format.configuration; !bytes.empty()) {
+        context.extradata = static_cast<std::uint8_t*>(av_mallocz(bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (context.extradata)
+            context.extradata_size = int(std::ranges::copy(bytes, context.extradata).out - context.extradata);
+    }
+    return session;
+}
+
+/// Each thread holds frames of its own, so small pictures, which decode quickly anyway, get few.
+int threadCountFor(const TLFormatDescription::Video& video)
+{
+    constexpr std::int64_t pixelsPerThread = 1280 * 720 / 2;
+    auto wanted = std::int64_t(video.width) * video.height / pixelsPerThread;
+    return int(std::clamp<std::int64_t>(wanted, 1, std::clamp(std::thread::hardware_concurrency(), 1u, 16u)));
+}
+
+/// The old full-range formats are the plain ones with another range.
+AVPixelFormat withoutRange(AVPixelFormat format)
+{
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+        return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+        return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+        return AV_PIX_FMT_YUV444P;
+    default:
+        return format;
+    }
+}
+
+/// What the stream says of itself holds over the container, except for the shape of its pixels.
+PictureTraits traitsOf(const AVFrame& frame, const TLFormatDescription::Video& video)
+{
+    PictureTraits traits = video.traits;
+    auto take = [](std::uint16_t& held, int stated) {
+        held = stated == ColorDescription::unspecified ? held : std::uint16_t(stated);
+    };
+    take(traits.color.primaries, frame.color_primaries);
+    take(traits.color.transfer, frame.color_trc);
+    take(traits.color.matrix, frame.colorspace);
+    if (frame.color_range != AVCOL_RANGE_UNSPECIFIED)
+        traits.color.isFullRange = frame.color_range == AVCOL_RANGE_JPEG;
+    traits.color.isFullRange |= withoutRange(AVPixelFormat(frame.format)) != frame.format;
+    if (auto [horizontal, vertical] = frame.sample_aspect_ratio;
+        traits.pixelAspectRatio.value() == 1 && horizontal > 0 && vertical > 0)
+        traits.pixelAspectRatio = {std::uint32_t(horizontal), std::uint32_t(vertical)};
+    if (frame.width != video.width || frame.height != video.height)
+        traits.cleanAperture.reset();
+    return traits;
+}
+
+PXPixelBufferRef pixelBufferOver(FrameHandle frame)
+{
+    int width = frame->width;
+    int height = frame->height;
+    auto format = AVPixelFormat(frame->format);
+    if (frame->linesize[0] < 0) { // Stored bottom row first.
+        FrameHandle upright(av_frame_alloc());
+        std::tie(upright->width, upright->height, upright->format) = std::tuple(width, height, format);
+        if (av_frame_get_buffer(upright.get(), 0) < 0 || av_frame_copy(upright.get(), frame.get()) < 0)
+            return nullptr;
+        frame = std::move(upright);
+    }
+    PXPixelBuffer::Planes planes;
+    for (std::size_t plane = 0; plane < planes.size(); ++plane)
+        planes[plane] = {frame->data[plane], std::size_t(frame->linesize[plane])};
+    return std::make_shared<PXPixelBuffer>(
+        width, height, pixelFormatOf(withoutRange(format)), planes, std::shared_ptr<AVFrame>(std::move(frame)));
+}
+
+} // namespace
+
+std::unique_ptr<VideoDecoder> VideoDecoder::create(
+    TLFormatDescriptionRef format, Purpose purpose, std::shared_ptr<ZKError>* error)
+{
+    auto session = sessionFor(*format, AVMEDIA_TYPE_VIDEO, error);
+    if (!session)
+        return nullptr;
+    AVCodecContext& context = session->context();
+    context.width = format->video.width;
+    context.height = format->video.height;
+    context.bits_per_coded_sample = format->video.depth;
+    context.max_pixels = mostPixels;
+    context.thread_count = threadCountFor(format->video);
+    context.thread_type = purpose == Purpose::Throughput ? FF_THREAD_FRAME | FF_THREAD_SLICE : FF_THREAD_SLICE;
+    if (!session->open(error))
+        return nullptr;
+    return std::unique_ptr<VideoDecoder>(new VideoDecoder(std::move(format), std::move(session)));
+}
+
+VideoDecoder::VideoDecoder(TLFormatDescriptionRef format, std::unique_ptr<CodecSession> session)
+    : _format(std::move(format))
+    , _session(std::move(session))
+{
+}
+
+VideoDecoder::~VideoDecoder() = default;
+
+bool VideoDecoder::send(const TLSampleBuffer& sample, Need need)
+{
+    _session->context().skip_frame = need == Need::Picture ? AVDISCARD_DEFAULT : AVDISCARD_NONREF;
+    const auto& palette = _format->video.palette;
+    return _session->decode(
+        sample, {reinterpret_cast<const std::uint8_t*>(palette.data()), palette.size() * sizeof palette[0]});
+}
+
+void VideoDecoder::finish() { avcodec_send_packet(&_session->context(), nullptr); }
+void VideoDecoder::reset() { avcodec_flush_buffers(&_session->context()); }
+
+std::optional<VideoFrame> VideoDecoder::receive()
+{
+    FrameHandle frame = _session->decodedFrame();
+    if (!frame)
+        return std::nullopt;
+    TLTime time = _session->timeOf(*frame);
+    PictureTraits traits = traitsOf(*frame, _format->video);
+    auto pixels = pixelBufferOver(std::move(frame));
+    if (!pixels)
+        return std::nullopt;
+    pixels->setTraits(traits);
+    return VideoFrame {std::move(pixels), time};
+}
+
+std::unique_ptr<AudioDecoder> AudioDecoder::create(TLFormatDescriptionRef format, std::shared_ptr<ZKError>* error)
+{
+    auto session = sessionFor(*format, AVMEDIA_TYPE_AUDIO, error);
+    if (!session)
+        return nullptr;
+    const AudioStreamBasicDescription& stream = format->audio.stream;
+    AVCodecContext& context = session->context();
+    context.sample_rate = saturatingCast<int>(stream.mSampleRate + 0.5);
+    context.block_align = saturatingCast<int>(stream.mBytesPerPacket);
+    context.bits_per_coded_sample = saturatingCast<int>(stream.mBitsPerChannel);
+    context.bit_rate = format->audio.bitRate;
+    context.flags2 |= AV_CODEC_FLAG2_SKIP_MANUAL;
+    av_channel_layout_default(&context.ch_layout, saturatingCast<int>(stream.mChannelsPerFrame));
+    if (!session->open(error))
+        return nullptr;
+    return std::unique_ptr<AudioDecoder>(new AudioDecoder(std::move(format), std::move(session)));
+}
+
+AudioDecoder::AudioDecoder(TLFormatDescriptionRef format, std::unique_ptr<CodecSession> session)
+    : _format(std::move(format))
+    , _session(std::move(session))
+{
+}
+
+AudioDecoder::~AudioDecoder() = default;
+
+bool AudioDecoder::send(const TLSampleBuffer& sample) { return _session->decode(sample); }
+void AudioDecoder::finish() { avcodec_send_packet(&_session->context(), nullptr); }
+
+void AudioDecoder::reset()
+{
+    avcodec_flush_buffers(&_session->context());
+    _nextTime = kTLTimeInvalid;
+}
+
+std::optional<AudioFrames> AudioDecoder::receive()
+{
+    FrameHandle frame = _session->decodedFrame();
+    if (!frame)
+        return std::nullopt;
+    AudioFrames frames = audioFramesOf(*frame);
+    // Of several frames in one sample, only the first has a time.
+    frames.time = frame->pts == AV_NOPTS_VALUE ? _nextTime : _session->timeOf(*frame);
+    _nextTime = frames.time + TLTimeMake(frame->nb_samples, frame->sample_rate);
+    return frames;
+}
+
+} // namespace lumavex

@@ -1,0 +1,174 @@
+#include <lumavex/platform/media/PixelTransfer.h>
+
+#include <lumavex/platform/media/FFmpeg.h>
+#include <lumavex/platform/media/FFmpegPixels.h>
+
+#include <cmath>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+namespace lumavex {
+namespace {
+
+/// A rectangle of a buffer, as the scaler takes it.
+struct Region {
+    /// All that the scaler's set-up depends on.
+    struct Shape {
+        int width = 0;
+        int height = 0;
+        AVPixelFormat format = AV_PIX_FMT_NONE;
+        int matrix = 0;
+        bool isFullRange = false;
+        bool operator==(const Shape&) const = default;
+    };
+
+    Shape shape;
+    std::array<std::uint8_t*, 4> planes {};
+    std::array<int, 4> strides {};
+};
+
+std::optional<Region> regionOf(const PXPixelBuffer& buffer, const DWRect& wanted)
+{
+    AVPixelFormat format = ffmpegFormatOf(buffer.pixelFormat());
+    const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(format);
+    DWRect rect = wanted.intersection({{}, buffer.encodedSize()});
+    if (!layout || rect.isEmpty())
+        return std::nullopt;
+
+    // A region can start only where a colour sample does.
+    int x = int(std::lround(rect.minX())) >> layout->log2_chroma_w << layout->log2_chroma_w;
+    int y = int(std::lround(rect.minY())) >> layout->log2_chroma_h << layout->log2_chroma_h;
+    Region region {{std::min(int(std::lround(rect.width())), buffer.width() - x),
+        std::min(int(std::lround(rect.height())), buffer.height() - y), format, buffer.colorMatrix(),
+        buffer.traits().color.isFullRange}};
+    if (region.shape.width <= 0 || region.shape.height <= 0)
+        return std::nullopt;
+    for (int plane = 0; plane < 4; ++plane) {
+        region.planes[plane] = buffer.planes()[plane].bytes;
+        region.strides[plane] = int(buffer.planes()[plane].bytesPerRow);
+        if (plane < av_pix_fmt_count_planes(format)) {
+            int row = plane == 1 || plane == 2 ? y >> layout->log2_chroma_h : y;
+            region.planes[plane]
+                += std::ptrdiff_t(row) * region.strides[plane] + av_image_get_linesize(format, x, plane);
+        }
+    }
+    return region;
+}
+
+bool isYCbCr(PixelFormat format)
+{
+    return PixelFormatDescription::of(format).value_or(PixelFormatDescription {}).isYCbCr;
+}
+
+} // namespace
+
+struct PixelTransfer::Scaler {
+    std::unique_ptr<SwsContext, decltype(&sws_freeContext)> context {nullptr, sws_freeContext};
+    Region::Shape from, to;
+    PXPixelBufferRef scratch;
+
+    bool prepare(const Region::Shape& source, const Region::Shape& destination, Quality quality)
+    {
+        if (context && source == from && destination == to)
+            return true;
+        from = source;
+        to = destination;
+        scratch = nullptr;
+        int flags = quality == Quality::Fast ? SWS_BILINEAR : SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
+        context.reset(sws_alloc_context());
+        const std::pair<const char*, int> options[] = {{"srcw", from.width}, {"srch", from.height},
+            {"src_format", from.format}, {"src_range", from.isFullRange}, {"dstw", to.width}, {"dsth", to.height},
+            {"dst_format", to.format}, {"dst_range", to.isFullRange}, {"sws_flags", flags}};
+        for (auto [name, value] : options)
+            av_opt_set_int(context.get(), name, value, 0);
+        if (sws_init_context(context.get(), nullptr, nullptr) < 0) {
+            context = nullptr;
+            return false;
+        }
+        constexpr int unchanged = 1 << 16;
+        sws_setColorspaceDetails(context.get(), sws_getCoefficients(from.matrix), from.isFullRange,
+            sws_getCoefficients(to.matrix), to.isFullRange, 0, unchanged, unchanged);
+        return true;
+    }
+
+    bool scale(const Region& source, const Region& destination) const
+    {
+        return sws_scale(context.get(), source.planes.data(), source.strides.data(), 0, from.height,
+                   destination.planes.data(), destination.strides.data())
+            > 0;
+    }
+
+    /// The scaler writes whole blocks of pixels, which would spill over the edge of other widths.
+    bool scaleWithinEdges(const Region& source, Region destination)
+    {
+        constexpr int block = 16;
+        if (to.width % block == 0)
+            return scale(source, destination);
+        if (!scratch)
+            scratch = PXPixelBuffer::create(to.width + block, to.height, pixelFormatOf(to.format));
+        auto roomy = scratch ? regionOf(*scratch, {{}, scratch->encodedSize()}) : std::nullopt;
+        if (!roomy || !scale(source, *roomy))
+            return false;
+        av_image_copy(destination.planes.data(), destination.strides.data(),
+            const_cast<const std::uint8_t**>(roomy->planes.data()), roomy->strides.data(), to.format, to.width,
+            to.height);
+        return true;
+    }
+};
+
+PixelTransfer::PixelTransfer(Quality quality)
+    : _quality(quality)
+    , _scaler(std::make_unique<Scaler>())
+{
+    quietenFFmpeg();
+}
+
+PixelTransfer::~PixelTransfer() = default;
+
+Errstat PixelTransfer::transfer(const PXPixelBuffer& source, PXPixelBuffer& destination)
+{
+    return transfer(source, {{}, source.encodedSize()}, destination, {{}, destination.encodedSize()});
+}
+
+Errstat PixelTransfer::transfer(
+    const PXPixelBuffer& source, const DWRect& from, PXPixelBuffer& destination, const DWRect& to)
+{
+    auto input = regionOf(source, from);
+    auto output = regionOf(destination, to);
+    if (!input || !output)
+        return errInvalidArgument;
+    if (isYCbCr(source.pixelFormat()) && destination.traits().color.matrix == ColorDescription::unspecified)
+        output->shape.matrix = input->shape.matrix;
+    if (!_scaler->prepare(input->shape, output->shape, _quality))
+        return errUnsupported;
+    return _scaler->scaleWithinEdges(*input, *output) ? noErr : errBadMediaData;
+}
+
+PXPixelBufferRef PixelTransfer::converted(const PXPixelBuffer& source, PixelFormat format, DWSize size)
+{
+    if (size.isEmpty())
+        size = source.encodedSize();
+    auto result = PXPixelBuffer::create(
+        saturatingCast<int>(std::round(size.width)), saturatingCast<int>(std::round(size.height)), format);
+    if (!result)
+        return nullptr;
+    PictureTraits traits = source.traits();
+    traits.color.matrix = isYCbCr(format) ? source.colorMatrix() : ColorDescription::unspecified;
+    traits.color.isFullRange = !isYCbCr(format);
+    if (result->encodedSize() != source.encodedSize()) {
+        traits.pixelAspectRatio = {};
+        if (auto& aperture = traits.cleanAperture)
+            aperture = DWAffineTransform::scaling(
+                double(result->width()) / source.width(), double(result->height()) / source.height())
+                           .apply(*aperture);
+    }
+    result->setTraits(traits);
+    result->addAttachments(source.attachments());
+    return transfer(source, *result) == noErr ? result : nullptr;
+}
+
+} // namespace lumavex
