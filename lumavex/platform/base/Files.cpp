@@ -73,6 +73,21 @@ bool writeFully(int descriptor, Bytes bytes, std::uint64_t offset)
 std::string userSettingsDirectory() { return userDirectory("XDG_CONFIG_HOME", ".config"); }
 std::string userCacheDirectory() { return userDirectory("XDG_CACHE_HOME", ".cache"); }
 
+std::string volumeNameForPath(const std::string& path)
+{
+    auto deviceOf = [](const fs::path& file) {
+        struct stat status {};
+        return stat(file.c_str(), &status) == 0 ? std::optional(status.st_dev) : std::nullopt;
+    };
+    std::error_code ignored;
+    for (fs::path place = fs::weakly_canonical(fs::absolute(path, ignored), ignored); place.has_relative_path();
+        place = place.parent_path()) {
+        if (auto device = deviceOf(place); device && device != deviceOf(place.parent_path()))
+            return place.filename();
+    }
+    return "/";
+}
+
 std::unique_ptr<ReplacingFile> ReplacingFile::create(const std::string& path, std::shared_ptr<ZKError>* error)
 {
     std::error_code failure;

@@ -15,6 +15,9 @@ bool writeFile(const std::string& path, Bytes bytes, std::shared_ptr<ZKError>* e
 [[nodiscard]] std::string userSettingsDirectory();
 [[nodiscard]] std::string userCacheDirectory();
 
+/// The name of the folder on which the path's file system is mounted, or "/". The file need not exist.
+[[nodiscard]] std::string volumeNameForPath(const std::string& path);
+
 /// A new file that takes the place of another only when it is whole and on the disk. Until then it
 /// has no name where the file system allows that, so even a crash leaves nothing behind.
 ///

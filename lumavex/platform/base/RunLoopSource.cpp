@@ -88,6 +88,12 @@ void ZKTimer::setFireTime(HostTime fireTime)
     wakeLoops();
 }
 
+HostTime ZKTimer::lastFireTime() const
+{
+    std::scoped_lock lock(_mutex);
+    return _lastFireTime;
+}
+
 HostTime ZKTimer::dueTime() const
 {
     std::scoped_lock lock(_mutex);
@@ -100,6 +106,7 @@ bool ZKTimer::fireIfDue(HostTime now)
         std::scoped_lock lock(_mutex);
         if (_fireTime > now)
             return false;
+        _lastFireTime = _fireTime;
         _fireTime = _afterFiring == AfterFiring::Repeat ? nextHostTimeOnBeat(_fireTime, _interval, now) : noHostTime;
     }
     call();

@@ -69,6 +69,8 @@ public:
     [[nodiscard]] double timeInterval() const { return _interval; }
     [[nodiscard]] HostTime fireTime() const { return dueTime(); }
     void setFireTime(HostTime fireTime);
+    /// The time that its latest firing was set for.
+    [[nodiscard]] HostTime lastFireTime() const;
 
 private:
     [[nodiscard]] HostTime dueTime() const override;
@@ -77,6 +79,7 @@ private:
     const AfterFiring _afterFiring;
     const double _interval;
     HostTime _fireTime;
+    HostTime _lastFireTime = noHostTime;
 };
 
 /// Calls back once, on the loop's next pass, for any number of signals.

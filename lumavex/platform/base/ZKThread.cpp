@@ -4,6 +4,7 @@
 #include <lumavex/platform/base/ZKException.h>
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -81,6 +82,13 @@ void ZKThread::setCurrentName(std::string_view name)
     auto thread = currentThread();
     std::scoped_lock lock(thread->_mutex);
     thread->_name = name;
+}
+
+void ZKThread::lowerCurrentPriority()
+{
+    // The very lowest priority would get next to no time on a busy machine.
+    constexpr int backgroundNiceness = 10;
+    setpriority(PRIO_PROCESS, id_t(gettid()), backgroundNiceness);
 }
 
 std::string ZKThread::name() const

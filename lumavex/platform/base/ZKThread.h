@@ -20,6 +20,8 @@ public:
     static std::shared_ptr<ZKThread> start(std::string_view name, std::function<void()> work);
     /// Names the calling thread. The kernel keeps the first 15 bytes; `name()` has them all.
     static void setCurrentName(std::string_view name);
+    /// Makes the calling thread, and those that it starts, give way to other work. This can't be undone.
+    static void lowerCurrentPriority();
 
     [[nodiscard]] std::string name() const;
     [[nodiscard]] bool isCurrent() const;
