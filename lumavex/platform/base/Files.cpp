@@ -27,6 +27,24 @@ std::string unusedSiblingName(const fs::path& path)
     return path.parent_path() / formatString(".lumavex-%08x%08x", random(), random());
 }
 
+/// Where writing to `path` would go. Unlike a canonical path, it follows a link to a file that isn't there yet.
+fs::path fileToWrite(const std::string& path, std::error_code& failure)
+{
+    if (path.find('\0') != path.npos) {
+        failure = std::make_error_code(std::errc::invalid_argument);
+        return {};
+    }
+    fs::path target = fs::weakly_canonical(fs::absolute(path, failure), failure);
+    constexpr int mostLinks = 40;
+    std::error_code ignored;
+    for (int links = 0; !failure && fs::is_symlink(target, ignored); ++links) {
+        target = fs::weakly_canonical(target.parent_path() / fs::read_symlink(target, ignored), failure);
+        if (links == mostLinks)
+            failure = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    }
+    return target;
+}
+
 } // namespace
 
 std::optional<Data> contentsOfFile(const std::string& path, std::shared_ptr<ZKError>* error)
@@ -91,7 +109,7 @@ std::string volumeNameForPath(const std::string& path)
 std::unique_ptr<ReplacingFile> ReplacingFile::create(const std::string& path, std::shared_ptr<ZKError>* error)
 {
     std::error_code failure;
-    fs::path target = fs::weakly_canonical(fs::absolute(path, failure), failure);
+    fs::path target = fileToWrite(path, failure);
     if (failure || !target.has_filename())
         return failWith(error, ZKError::errorWithErrno(failure ? failure.value() : ENOENT, path));
 

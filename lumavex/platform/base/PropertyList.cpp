@@ -260,7 +260,11 @@ Data dataFromPropertyList(const Value& list, PropertyListFormat format)
     writeXML(document.append_child("plist"), list);
     std::ostringstream text;
     document.save(text, "  ");
-    return Data::copying(text.view());
+    // A reader would take a bare carriage return for a line feed.
+    std::string escaped;
+    for (char character : text.view())
+        escaped += character == '\r' ? std::string_view("&#13;") : std::string_view(&character, 1);
+    return Data::copying(escaped);
 }
 
 std::optional<Value> propertyListFromData(Bytes bytes, std::shared_ptr<ZKError>* error)

@@ -70,6 +70,9 @@ std::optional<std::string> takeQuoted(std::string_view& source)
 
 Dictionary parseStringTable(std::string_view source)
 {
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (source.starts_with(byteOrderMark))
+        source.remove_prefix(byteOrderMark.size());
     Dictionary table;
     while (auto key = takeQuoted(source)) {
         auto text = takeCharacter(source, '=') ? takeQuoted(source) : std::nullopt;

@@ -50,8 +50,8 @@ std::optional<ZKDate> ZKDate::fromString(std::string_view text)
     int zoneSign = text.starts_with('-') ? -1 : 1;
     int zoneHours = field("+-", 2, 0);
     int zoneSeconds = zoneSign * (zoneHours * 3600 + field(":", 2, 0) * 60);
-    if (year < 0 || !text.empty() || month < 1 || month > 12 || day < 1 || day > 31 || hour > 24 || minute > 59
-        || second >= 61)
+    bool isRealDay = (std::chrono::year(year) / month / day).ok();
+    if (year < 0 || !text.empty() || !isRealDay || hour > 24 || minute > 59 || second >= 61)
         return std::nullopt;
     return withComponents(year, month, day, hour, minute, second, zoneSeconds);
 }

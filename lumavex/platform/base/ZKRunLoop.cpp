@@ -112,8 +112,10 @@ bool ZKRunLoop::fireDueSources(std::string_view mode)
             order.emplace_back(due[index]->_order, time, index);
     }
     std::ranges::sort(order);
-    for (const auto& entry : order)
-        firedAny |= due[std::get<2>(entry)]->fireIfDue(now);
+    for (const auto& entry : order) {
+        RunLoopSource& source = *due[std::get<2>(entry)];
+        firedAny |= isInMode(source, mode) && source.fireIfDue(now);
+    }
     return firedAny;
 }
 
@@ -143,7 +145,10 @@ bool ZKRunLoop::waitAndServeDescriptors(std::string_view mode, HostTime deadline
 
     bool servedAny = false;
     for (std::size_t index = 0; index < watchers.size(); ++index) {
-        if (descriptors[index].revents) {
+        // An earlier callback may have run the loop, and so emptied this descriptor.
+        if (servedAny && descriptors[index].revents)
+            poll(&descriptors[index], 1, 0);
+        if (descriptors[index].revents && isInMode(*watchers[index], mode)) {
             watchers[index]->call();
             servedAny = true;
         }
@@ -166,7 +171,8 @@ HostTime ZKRunLoop::prepareToSleep(std::string_view mode, const Sources& sources
 void ZKRunLoop::notifyObservers(std::string_view mode, RunLoopObserver::Activity activity)
 {
     for (const auto& source : sourcesInMode(mode)) {
-        if (auto* observer = dynamic_cast<RunLoopObserver*>(source.get()); observer && observer->_activity == activity)
+        auto* observer = dynamic_cast<RunLoopObserver*>(source.get());
+        if (observer && observer->_activity == activity && isInMode(*observer, mode))
             observer->notify();
     }
 }
@@ -257,6 +263,14 @@ ZKRunLoop::Sources ZKRunLoop::sourcesInMode(std::string_view mode) const
             sources.push_back(entry.source);
     }
     return sources;
+}
+
+/// Asked before each call, because an earlier callback of the pass may have removed the source.
+bool ZKRunLoop::isInMode(const RunLoopSource& source, std::string_view mode) const
+{
+    std::scoped_lock lock(_mutex);
+    return std::ranges::any_of(
+        _entries, [&](const Entry& entry) { return entry.source.get() == &source && covers(entry.mode, mode); });
 }
 
 bool ZKRunLoop::covers(std::string_view addedFor, std::string_view mode) const

@@ -77,6 +77,7 @@ private:
     bool waitAndServeDescriptors(std::string_view mode, HostTime deadline);
     void notifyObservers(std::string_view mode, RunLoopObserver::Activity activity);
     [[nodiscard]] Sources sourcesInMode(std::string_view mode) const;
+    [[nodiscard]] bool isInMode(const RunLoopSource& source, std::string_view mode) const;
     [[nodiscard]] bool covers(std::string_view addedFor, std::string_view mode) const;
     [[nodiscard]] std::deque<Perform>::iterator firstPerformInMode(std::string_view mode);
     void removeFromAllModes(const RunLoopSource& source);

@@ -63,6 +63,22 @@ std::string percentDecoded(std::string_view text)
     return decoded;
 }
 
+/// Leaves empty segments alone: unlike in a file's path, they count in a URL.
+std::string withoutDotSegments(std::string_view path)
+{
+    auto segments = split(path, '/');
+    std::vector<std::string_view> kept;
+    for (auto segment : segments) {
+        if (segment != "." && segment != "..")
+            kept.push_back(segment);
+        else if (segment == ".." && kept.size() > std::size_t(path.starts_with('/')))
+            kept.pop_back();
+    }
+    if (segments.back() == "." || segments.back() == "..")
+        kept.emplace_back();
+    return fmt::format("{}", fmt::join(kept, "/"));
+}
+
 } // namespace
 
 std::optional<ZKURL> ZKURL::URLWithString(std::string_view text)
@@ -121,7 +137,7 @@ ZKURL ZKURL::resolving(const ZKURL& reference) const
         }
     }
     return ZKURL(fmt::format("{}{}{}{}{}", parts.scheme.empty() ? base.scheme : parts.scheme, parts.authority,
-        std::filesystem::path(path).lexically_normal().native(), parts.query, parts.fragment));
+        withoutDotSegments(path), parts.query, parts.fragment));
 }
 
 } // namespace lumavex

@@ -5,10 +5,12 @@
 
 namespace lumavex {
 
+// Actions are destroyed only once the stacks are in order again: what they hold may use the manager
+// as it goes.
+
 void ZKUndoManager::add(Action action)
 {
-    if (!_replaying)
-        _redoStack.clear();
+    Stack discarded = _replaying ? Stack() : std::exchange(_redoStack, {});
     if (!std::exchange(_isGroupOpen, true)) {
         recordingStack().push_back({std::exchange(_nextName, {})});
         if (_groupsByEvent && !_replaying)
@@ -68,19 +70,19 @@ void ZKUndoManager::replay(Stack& stack)
 
 void ZKUndoManager::removeAllActions()
 {
-    _undoStack.clear();
-    _redoStack.clear();
+    Stack discarded[] = {std::exchange(_undoStack, {}), std::exchange(_redoStack, {})};
     _isGroupOpen = false;
 }
 
 void ZKUndoManager::removeAllActionsWithTarget(const ZKObject* target)
 {
+    std::vector<Action> discarded;
     for (Stack* stack : {&_undoStack, &_redoStack}) {
         for (Group& group : *stack) {
-            std::erase_if(group.actions, [target](const Action& action) {
+            for (Action& action : std::exchange(group.actions, {})) {
                 auto held = action.target.lock();
-                return !held || held.get() == target;
-            });
+                (!held || held.get() == target ? discarded : group.actions).push_back(std::move(action));
+            }
         }
         if (stack == &recordingStack() && !stack->empty() && stack->back().actions.empty())
             _isGroupOpen = false;
