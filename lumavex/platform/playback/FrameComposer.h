@@ -1,0 +1,50 @@
+#pragma once
+
+#include <lumavex/platform/container/Composition.h>
+#include <lumavex/platform/media/PXPixelBufferPool.h>
+#include <lumavex/platform/media/PixelTransfer.h>
+#include <lumavex/platform/playback/VideoSettings.h>
+
+namespace lumavex {
+
+/// Makes a movie's picture from those of its video tracks. One thread at a time may use it.
+class FrameComposer {
+public:
+    /// Where a video track's pictures go.
+    struct Layer {
+        Track track;
+        /// From the unit square to the movie's picture, whose top left corner is the origin.
+        DWAffineTransform placement;
+    };
+
+    FrameComposer(const Composition& movie, VideoSettings settings);
+
+    /// Empty when there is nothing to see.
+    [[nodiscard]] DWSize size() const { return _size; }
+    /// From back to front.
+    [[nodiscard]] const std::vector<Layer>& layers() const { return _layers; }
+
+    /// Takes a picture, or null, for each layer. A lone upright picture that needs no change is
+    /// shared, not copied. Null when memory runs out.
+    [[nodiscard]] PXPixelBufferRef compose(const std::vector<PXPixelBufferRef>& pictures);
+
+private:
+    [[nodiscard]] DWRect shownPart(const PXPixelBuffer& picture) const;
+    [[nodiscard]] PXPixelBufferRef passedThrough(const PXPixelBuffer& picture);
+    [[nodiscard]] PXPixelBufferRef blankCanvas();
+    [[nodiscard]] bool draw(std::size_t layer, const PXPixelBuffer& picture, PXPixelBuffer& canvas);
+
+    /// What a layer keeps from frame to frame.
+    struct Scaler {
+        PixelTransfer transfer {PixelTransfer::Quality::Fast};
+        PXPixelBufferPool pool;
+    };
+
+    const VideoSettings _settings;
+    std::vector<Layer> _layers;
+    std::vector<Scaler> _scalers;
+    DWSize _size;
+    PXPixelBufferPool _canvases;
+};
+
+} // namespace lumavex

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <lumavex/platform/media/PXPixelBuffer.h>
+#include <lumavex/platform/playback/VideoSettings.h>
+
+namespace lumavex {
+
+// Work on BGRA pixel buffers. A canvas is opaque, and stays so.
+
+void fill(PXPixelBuffer& canvas, std::array<std::uint8_t, 3> redGreenBlue);
+/// Lays the picture over the canvas, by its alpha. `placement` maps its pixels to the canvas's, and
+/// should leave them about the same size.
+void paint(const PXPixelBuffer& picture, const DWAffineTransform& placement, PXPixelBuffer& canvas);
+void adjustColors(PXPixelBuffer& canvas, const ColorAdjustments& adjustments);
+
+} // namespace lumavex
