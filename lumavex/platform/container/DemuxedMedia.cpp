@@ -1,0 +1,191 @@
+#include <lumavex/platform/container/DemuxedMedia.h>
+
+#include <lumavex/platform/container/Demuxer.h>
+#include <lumavex/platform/container/DemuxerPool.h>
+#include <lumavex/platform/container/SubtitlePackets.h>
+#include <lumavex/platform/container/TimedText.h>
+
+namespace lumavex {
+
+class DemuxedMedia::Cursor final : public SampleCursor {
+public:
+    explicit Cursor(const DemuxedMedia& media)
+        : SampleCursor(media.shared_from_this())
+        , _owner(media)
+        , _clock(media._clock)
+    {
+        restart();
+    }
+
+    ~Cursor() override { _owner._pool->giveBack(std::move(_demuxer)); }
+
+    /// The container's seeking is only an aim, so it aims ever earlier until it finds a sync sample in time.
+    void seek(TLTime mediaTime) override
+    {
+        _error = nullptr;
+        std::int64_t target = std::min(mediaTime, _owner.duration()).ticks(_clock.timescale(), TLTimeRounding::Down);
+        if (target < _clock.start() + (_owner.type() == kTLMediaType_Video ? 0 : 1))
+            return restart();
+        for (std::int64_t lead = 0; !_error; lead = lead * 4 + _clock.timescale() / 2 + 1) {
+            if (land(target - lead, target))
+                return;
+            if (target - lead < _clock.start())
+                break;
+        }
+        restart();
+    }
+
+    std::optional<Sample> next() override
+    {
+        if (!_ahead)
+            _ahead = read();
+        // A subtitle is shown until the next sample, so the time between two is filled with a blank.
+        if (_owner.type() == kTLMediaType_Subtitle && !_error) {
+            std::int64_t gapEnd = _ahead ? _ahead->sample.presentationTime() : _owner.duration().ticks(_clock.timescale());
+            if (std::int64_t gap = gapEnd - _givenUntil; gap > 0) {
+                _data = sampleWithText("");
+                return given({.decodeTime = _givenUntil, .duration = saturatingCast<std::uint32_t>(gap), .size = std::uint32_t(_data.size())});
+            }
+        }
+        auto packet = std::exchange(_ahead, std::nullopt);
+        if (!packet)
+            return std::nullopt;
+        _data = std::move(packet->data);
+        return given(packet->sample);
+    }
+
+    std::optional<Data> data() override { return _data; }
+
+private:
+    struct Packet {
+        Sample sample;
+        Data data;
+        bool hasOwnTime;
+    };
+
+    Sample given(const Sample& sample)
+    {
+        _givenUntil = sample.presentationEnd();
+        return sample;
+    }
+
+    void restart()
+    {
+        _owner._pool->giveBack(std::move(_demuxer));
+        _ahead.reset();
+        _givenUntil = 0;
+        _expectedTime = _clock.start();
+    }
+
+    bool borrow(DemuxerPool::Position position)
+    {
+        if (!_demuxer && !_error)
+            _demuxer = _owner._pool->take(position, &_error);
+        return !_error;
+    }
+
+    bool land(std::int64_t aim, std::int64_t target)
+    {
+        if (!borrow(DemuxerPool::Position::Any) || !_demuxer->seek(_owner._stream, _clock.timestamp(aim)))
+            return false;
+        // In a broadcast-style stream, what is found first may be the tail of a packet with another's time.
+        bool startsAnywhere = _demuxer->context().iformat->flags & AVFMT_TS_DISCONT;
+        for (int suspects = startsAnywhere && _owner.type() == kTLMediaType_Audio ? 2 : 0; suspects > 0; --suspects)
+            read();
+        while ((_ahead = read()) && _ahead->hasOwnTime) {
+            if (_ahead->sample.isSync || _ahead->sample.decodeTime > target) {
+                _givenUntil = _ahead->sample.presentationTime();
+                return _ahead->sample.isSync && _givenUntil <= target;
+            }
+        }
+        return false;
+    }
+
+    std::optional<Packet> read()
+    {
+        if (!borrow(DemuxerPool::Position::Start))
+            return std::nullopt;
+        PacketHandle packet = _demuxer->read(_owner._stream);
+        if (!packet) {
+            if ((_error = _demuxer->failure()))
+                _demuxer.reset();
+            return std::nullopt;
+        }
+
+        AVCodecParameters* codec = _demuxer->context().streams[_owner._stream]->codecpar;
+        bool isSubtitle = _owner.type() == kTLMediaType_Subtitle;
+        Data data = isSubtitle ? textSampleOfPacket(codec->codec_id, dataOfPacket(*packet)) : dataOfPacket(*packet);
+        auto timeOr = [&](std::int64_t stamp, std::int64_t otherwise) { return stamp == AV_NOPTS_VALUE ? otherwise : _clock.mediaTime(stamp); };
+        std::int64_t presentationTime = timeOr(packet->pts, timeOr(packet->dts, _expectedTime));
+        std::int64_t decodeTime = std::min(timeOr(packet->dts, presentationTime), presentationTime);
+        Sample sample {
+            .decodeTime = decodeTime,
+            .presentationOffset = saturatingCast<std::int32_t>(presentationTime - decodeTime),
+            .duration = saturatingCast<std::uint32_t>(durationOf(*packet, codec)),
+            .size = std::uint32_t(data.size()),
+            .isSync = _owner.type() != kTLMediaType_Video || (packet->flags & AV_PKT_FLAG_KEY),
+        };
+        _expectedTime = decodeTime + sample.duration;
+        return Packet {sample, std::move(data), packet->pts != AV_NOPTS_VALUE || packet->dts != AV_NOPTS_VALUE};
+    }
+
+    std::int64_t durationOf(const AVPacket& packet, AVCodecParameters* codec) const
+    {
+        if (codec->codec_type == AVMEDIA_TYPE_AUDIO && av_get_exact_bits_per_sample(codec->codec_id) > 0)
+            return av_get_audio_frame_duration2(codec, packet.size);
+        if (packet.duration > 0 || !(_owner.nominalFrameRate() > 0))
+            return _clock.mediaDuration(packet.duration);
+        return saturatingCast<std::uint32_t>(_clock.timescale() / _owner.nominalFrameRate() + 0.5);
+    }
+
+    const DemuxedMedia& _owner;
+    const StreamClock& _clock;
+    /// Null until a packet is needed, and then it starts at the start.
+    std::unique_ptr<Demuxer> _demuxer;
+    std::optional<Packet> _ahead;
+    Data _data;
+    std::int64_t _givenUntil = 0;
+    std::int64_t _expectedTime = 0;
+};
+
+DemuxedMedia::DemuxedMedia(std::shared_ptr<DemuxerPool> pool, int stream, const StreamClock& clock,
+    TLFormatDescriptionRef format, const Estimates& estimates)
+    : Media(format->mediaType, clock.timescale(), {{format, pool->source()}})
+    , _pool(std::move(pool))
+    , _stream(stream)
+    , _clock(clock)
+    , _estimates(estimates)
+{
+}
+
+/// Without an index, time is taken to be spread evenly over the bytes.
+std::vector<TLTimeRange> DemuxedMedia::loadedRanges() const
+{
+    auto size = std::int64_t(_pool->source()->size().value_or(0));
+    std::vector<TLTimeRange> ranges;
+    auto timeAt = [&](std::uint64_t offset) { return TLTimeMultiplyByRatio(duration(), std::int64_t(offset), size); };
+    for (ByteRange range : size > 0 ? _pool->source()->loadedRanges() : std::vector<ByteRange>())
+        ranges.push_back(TLTimeRange::between(timeAt(range.offset), timeAt(range.end())));
+    return ranges;
+}
+
+std::unique_ptr<SampleCursor> DemuxedMedia::cursor() const { return std::make_unique<Cursor>(*this); }
+
+const std::vector<Sample>* DemuxedMedia::samples(std::shared_ptr<ZKError>* error) const
+{
+    std::lock_guard lock(_mutex);
+    if (_samples)
+        return &*_samples;
+    std::vector<Sample> scanned;
+    Cursor reader(*this);
+    while (auto sample = reader.next())
+        scanned.push_back(*sample);
+    if (reader.error()) {
+        failWith(error, reader.error());
+        return nullptr;
+    }
+    deriveDecodeTimes(scanned);
+    return &_samples.emplace(std::move(scanned));
+}
+
+} // namespace lumavex

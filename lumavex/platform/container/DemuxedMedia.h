@@ -1,0 +1,44 @@
+#pragma once
+
+#include <lumavex/platform/container/Media.h>
+#include <lumavex/platform/container/StreamClock.h>
+
+#include <mutex>
+
+namespace lumavex {
+
+class DemuxerPool;
+
+/// One stream of a container that libavformat reads. It has no index until one is asked for: its
+/// cursors seek with the container's own means. Media time is the movie's time.
+class DemuxedMedia final : public Media {
+public:
+    struct Estimates {
+        TLTime duration;
+        double frameRate = 0;
+        double bytesPerSecond = 0;
+    };
+
+    DemuxedMedia(std::shared_ptr<DemuxerPool> pool, int stream, const StreamClock& clock, TLFormatDescriptionRef format,
+        const Estimates& estimates);
+
+    [[nodiscard]] TLTime duration() const override { return _estimates.duration; }
+    [[nodiscard]] double nominalFrameRate() const override { return _estimates.frameRate; }
+    [[nodiscard]] double bytesPerSecond() const override { return _estimates.bytesPerSecond; }
+    [[nodiscard]] std::vector<TLTimeRange> loadedRanges() const override;
+    [[nodiscard]] std::unique_ptr<SampleCursor> cursor() const override;
+    [[nodiscard]] const std::vector<Sample>* samples(std::shared_ptr<ZKError>* error) const override;
+    [[nodiscard]] std::optional<int> demuxedStream() const override { return _stream; }
+
+private:
+    class Cursor;
+
+    std::shared_ptr<DemuxerPool> _pool;
+    int _stream;
+    StreamClock _clock;
+    Estimates _estimates;
+    mutable std::mutex _mutex;
+    mutable std::optional<std::vector<Sample>> _samples;
+};
+
+} // namespace lumavex

@@ -1,0 +1,254 @@
+#include <lumavex/platform/container/DemuxedMovie.h>
+
+#include <lumavex/platform/base/Text.h>
+#include <lumavex/platform/base/ZKLocale.h>
+#include <lumavex/platform/container/DemuxedMedia.h>
+#include <lumavex/platform/container/Demuxer.h>
+#include <lumavex/platform/container/DemuxerPool.h>
+#include <lumavex/platform/container/SubtitlePackets.h>
+#include <lumavex/platform/container/TimedText.h>
+
+namespace lumavex {
+namespace {
+
+constexpr TLTime nominalLiveDuration = TLTimeMake(7 * 24 * 3600, 1);
+/// A picture that starts this little after the sound is shown from the start, so the movie doesn't open blank.
+constexpr TLTime longestCoveredLead = TLTimeMake(1, 2);
+/// A file up to this size is scanned if its duration would otherwise be a guess from its bit rate.
+constexpr std::uint64_t largestScannedGuess = 64 << 20;
+
+constexpr std::pair<const char*, std::string_view> tagKeys[] = {{"title", "©nam"}, {"artist", "©ART"}, {"album", "©alb"},
+    {"album_artist", "aART"}, {"author", "©aut"}, {"composer", "©wrt"}, {"comment", "©cmt"}, {"copyright", "cprt"},
+    {"date", "©day"}, {"description", "©des"}, {"genre", "©gen"}, {"publisher", "©pub"}, {"lyrics", "©lyr"},
+    {"encoder", "©too"}};
+
+/// ISO 639-2 has a second code for these languages, which movie files don't use.
+constexpr std::pair<std::string_view, std::string_view> bibliographicCodes[] = {{"alb", "sqi"}, {"arm", "hye"},
+    {"baq", "eus"}, {"bur", "mya"}, {"chi", "zho"}, {"cze", "ces"}, {"dut", "nld"}, {"fre", "fra"}, {"geo", "kat"},
+    {"ger", "deu"}, {"gre", "ell"}, {"ice", "isl"}, {"mac", "mkd"}, {"mao", "mri"}, {"may", "msa"}, {"per", "fas"},
+    {"rum", "ron"}, {"slo", "slk"}, {"tib", "bod"}, {"wel", "cym"}};
+
+std::string tagValue(const AVDictionary* tags, const char* key)
+{
+    const AVDictionaryEntry* entry = av_dict_get(tags, key, nullptr, 0);
+    std::string_view text = entry ? entry->value : "";
+    return isValidUTF8(text) ? std::string(text) : textFromLatin1(text);
+}
+
+std::string languageOf(const AVStream& stream)
+{
+    std::string language = lowercased(tagValue(stream.metadata, "language"));
+    for (auto [bibliographic, usual] : bibliographicCodes) {
+        if (language == bibliographic)
+            return std::string(usual);
+    }
+    return language.empty() ? "und" : language.size() == 3 ? language : ZKLocale(language).threeLetterLanguageCode();
+}
+
+TLFormatDescriptionRef formatOf(const AVStream& stream)
+{
+    const AVCodecParameters& codec = *stream.codecpar;
+    if (isTextSubtitleCodec(codec.codec_id))
+        return plainTextFormat(kTLMediaType_Subtitle);
+    bool isVideo = codec.codec_type == AVMEDIA_TYPE_VIDEO && codec.width > 0 && !(stream.disposition & AV_DISPOSITION_ATTACHED_PIC);
+    bool isSound = codec.codec_type == AVMEDIA_TYPE_AUDIO && codec.sample_rate > 0 && codec.ch_layout.nb_channels > 0;
+    if (!isVideo && !isSound)
+        return nullptr;
+    TLFormatDescription format = formatFromCodecParameters(codec);
+    if (auto [horizontal, vertical] = stream.sample_aspect_ratio; isVideo && horizontal > 0 && vertical > 0)
+        format.video.traits.pixelAspectRatio = {std::uint32_t(horizontal), std::uint32_t(vertical)};
+    return std::make_shared<TLFormatDescription>(std::move(format));
+}
+
+/// With the translation that keeps the turned picture at the origin.
+MovieMatrix matrixOf(const AVStream& stream, DWSize picture)
+{
+    MovieMatrix matrix;
+    std::size_t size = 0;
+    if (const auto* stored = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size); size >= sizeof matrix.values)
+        std::memcpy(matrix.values.data(), stored, sizeof matrix.values);
+    DWPoint corner = matrix.transform().apply(DWRect({}, picture)).origin;
+    return MovieMatrix::withTransform(matrix.transform().then(DWAffineTransform::translation(-corner.x, -corner.y)));
+}
+
+/// Several sound tracks are alternatives, of which one plays; so are subtitles, which start hidden unless forced.
+void groupAlternates(Composition& movie, const AVFormatContext& context)
+{
+    std::int16_t group = 0;
+    for (Tetrakind type : {kTLMediaType_Video, kTLMediaType_Audio, kTLMediaType_Subtitle}) {
+        std::vector<Track*> tracks;
+        for (Track& track : movie.tracks) {
+            if (track.type() == type)
+                tracks.push_back(&track);
+        }
+        bool isSubtitle = type == kTLMediaType_Subtitle;
+        if (tracks.size() < (isSubtitle ? 1 : 2))
+            continue;
+        auto chosen = std::ranges::find_if(tracks, [&](const Track* track) {
+            return context.streams[*track->media->demuxedStream()]->disposition & (isSubtitle ? AV_DISPOSITION_FORCED : AV_DISPOSITION_DEFAULT);
+        });
+        const Track* enabled = chosen != tracks.end() ? *chosen : isSubtitle ? nullptr : tracks.front();
+        ++group;
+        for (Track* track : tracks) {
+            track->alternateGroup = group;
+            track->isEnabled = track == enabled;
+        }
+    }
+}
+
+class Opener {
+public:
+    Opener(std::shared_ptr<DemuxerPool> pool, const AVFormatContext& context)
+        : _pool(std::move(pool))
+        , _context(context)
+        , _streams(context.streams, context.nb_streams)
+        , _origin(std::max<std::int64_t>(context.start_time, 0))
+    {
+    }
+
+    OpenedMovie open() const
+    {
+        OpenedMovie opened {.source = _pool->source(), .container = std::string(container()), .isLive = isLive()};
+        Composition& movie = opened.composition;
+        for (const AVStream* stream : _streams) {
+            if (auto format = formatOf(*stream))
+                movie.addTrack(trackFor(*stream, format));
+        }
+        if (const Track* video = movie.mainTrack(kTLMediaType_Video))
+            movie.timescale = video->media->timescale() * std::max(1, movie.timescale / video->media->timescale());
+        else if (!movie.tracks.empty())
+            movie.timescale = movie.tracks.front().media->timescale();
+        groupAlternates(movie, _context);
+        setChapters(movie, chapters());
+        movie.metadata.tags = tags();
+        movie.creationTime = ZKDate::fromString(tagValue(_context.metadata, "creation_time"));
+        return opened;
+    }
+
+private:
+    std::string_view container() const { return split(_context.iformat->name, ',').front(); }
+    bool hasDuration() const { return _context.duration > 0; }
+    bool isLive() const { return !hasDuration() && (container() == "hls" || !_pool->source()->size()); }
+
+    Track trackFor(const AVStream& stream, const TLFormatDescriptionRef& format) const
+    {
+        StreamClock clock(stream, _origin);
+        DemuxedMedia::Estimates estimates {statedEnd(stream, clock), frameRate(stream), bytesPerSecond(stream)};
+        auto makeMedia = [&] { return std::make_shared<DemuxedMedia>(_pool, stream.index, clock, format, estimates); };
+        if (format->mediaType != kTLMediaType_Subtitle || !hasDuration())
+            estimates.duration = measuredEnd(*makeMedia()).value_or(estimates.duration);
+
+        Track track = Track::withMedia(makeMedia());
+        TLTime start = track.media->time(clock.start());
+        if (format->mediaType == kTLMediaType_Audio || (format->mediaType == kTLMediaType_Video && start > longestCoveredLead))
+            track.edits = EditList().inserting(track.edits.removing({kTLTimeZero, start}), start);
+        track.matrix = matrixOf(stream, track.size);
+        track.language = languageOf(stream);
+        track.metadata.setUserDataText(trackNameUserDataType, tagValue(stream.metadata, "title"));
+        return track;
+    }
+
+    TLTime statedEnd(const AVStream& stream, const StreamClock& clock) const
+    {
+        if (isLive())
+            return nominalLiveDuration;
+        if (stream.duration > 0)
+            return TLTimeMake(clock.start() + clock.mediaDuration(stream.duration), clock.timescale());
+        return TLTimeConvertScale(TLTimeMake(std::max<std::int64_t>(_context.duration, 0), AV_TIME_BASE), clock.timescale());
+    }
+
+    /// What containers state is often a little out, and an edit that ended early would lose frames. So in
+    /// a local file the last samples are looked at; and all of them, if there is no other way to know.
+    std::optional<TLTime> measuredEnd(const Media& media) const
+    {
+        const ByteSource& source = *_pool->source();
+        if (isLive() || (hasDuration() && (source.isRemote() || container() == "hls")))
+            return std::nullopt;
+        bool isGuess = _context.duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+        bool needsScan = !hasDuration() || (isGuess && source.size() <= largestScannedGuess);
+        bool seeksByScanning = _context.iformat->flags & AVFMT_GENERIC_INDEX && container() != "ogg";
+        if (!needsScan && (isGuess || seeksByScanning))
+            return std::nullopt;
+
+        auto cursor = media.cursor();
+        if (!needsScan)
+            cursor->seek(media.duration() - TLTimeMake(1, 2));
+        std::int64_t end = 0;
+        while (auto sample = cursor->next())
+            end = std::max(end, sample->presentationEnd());
+        return end > 0 ? std::optional(media.time(end)) : std::nullopt;
+    }
+
+    static double frameRate(const AVStream& stream)
+    {
+        const AVCodecParameters& codec = *stream.codecpar;
+        if (codec.codec_type == AVMEDIA_TYPE_AUDIO)
+            return codec.frame_size > 0 ? double(codec.sample_rate) / codec.frame_size : 0;
+        AVRational rate = stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
+        return rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
+    }
+
+    /// Video, or an only stream, that doesn't state its rate has what the others leave of the file's.
+    double bytesPerSecond(const AVStream& stream) const
+    {
+        auto bits = double(stream.codecpar->bit_rate);
+        if (bits <= 0 && (stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO || _streams.size() == 1)) {
+            bits = double(_context.bit_rate);
+            for (const AVStream* other : _streams)
+                bits -= double(other->codecpar->bit_rate);
+        }
+        return std::max(bits, 0.0) / 8;
+    }
+
+    std::vector<TimedText> chapters() const
+    {
+        std::vector<TimedText> found;
+        for (const AVChapter* chapter : std::span(_context.chapters, _context.nb_chapters)) {
+            TLTime start = TLTimeMake(av_rescale_q(chapter->start, chapter->time_base, {1, 1000}), 1000);
+            found.push_back({{std::max(start, kTLTimeZero), kTLTimeZero}, tagValue(chapter->metadata, "title")});
+        }
+        return found;
+    }
+
+    std::vector<MetadataEntry> tags() const
+    {
+        // Ogg keeps the movie's tags with its first stream.
+        const AVDictionary* all = container() == "ogg" && !_streams.empty() ? _streams[0]->metadata : _context.metadata;
+        std::vector<MetadataEntry> entries;
+        for (auto [name, key] : tagKeys) {
+            if (std::string value = tagValue(all, name); !value.empty())
+                entries.push_back(MetadataEntry::withText(std::string(key), value));
+        }
+        for (const AVStream* stream : _streams) {
+            AVCodecID codec = stream->codecpar->codec_id;
+            auto type = codec == AV_CODEC_ID_PNG ? MetadataEntry::PNG : codec == AV_CODEC_ID_BMP ? MetadataEntry::BMP : MetadataEntry::JPEG;
+            if (stream->attached_pic.size > 0)
+                entries.push_back({"covr", type, dataOfPacket(stream->attached_pic)});
+        }
+        return entries;
+    }
+
+    std::shared_ptr<DemuxerPool> _pool;
+    const AVFormatContext& _context;
+    std::span<AVStream*> _streams;
+    /// In microseconds. What comes before time 0 is an encoder's priming.
+    std::int64_t _origin;
+};
+
+} // namespace
+
+std::optional<OpenedMovie> openDemuxedMovie(
+    std::shared_ptr<const ByteSource> source, const OpenOptions& options, std::shared_ptr<ZKError>* error)
+{
+    auto pool = std::make_shared<DemuxerPool>(std::move(source), options);
+    auto demuxer = pool->take(DemuxerPool::Position::Start, error);
+    if (!demuxer)
+        return std::nullopt;
+    OpenedMovie opened = Opener(pool, demuxer->context()).open();
+    pool->giveBack(std::move(demuxer));
+    if (opened.composition.duration() == kTLTimeZero)
+        return failWith(error, ZKError::errorWithStatus(errNotAMovie, "The file has nothing to play."));
+    return opened;
+}
+
+} // namespace lumavex

@@ -1,0 +1,118 @@
+#include <lumavex/platform/container/IndexedMedia.h>
+
+#include <lumavex/platform/base/ByteWriter.h>
+
+#include <algorithm>
+
+namespace lumavex {
+
+class IndexedMedia::Cursor final : public SampleCursor {
+public:
+    explicit Cursor(const IndexedMedia& media)
+        : SampleCursor(media.shared_from_this())
+        , _samples(media._samples)
+        , _leastPresentationOffset(media._leastPresentationOffset)
+    {
+    }
+
+    void seek(TLTime mediaTime) override
+    {
+        _error = nullptr;
+        std::int64_t target = mediaTime.ticks(_media->timescale(), TLTimeRounding::Down);
+        auto candidate = std::ranges::partition_point(
+            _samples, [&](const Sample& sample) { return sample.decodeTime + _leastPresentationOffset <= target; });
+        while (candidate != _samples.begin()) {
+            --candidate;
+            if (candidate->isSync && candidate->presentationTime() <= target)
+                break;
+        }
+        _next = candidate - _samples.begin();
+    }
+
+    std::optional<Sample> next() override
+    {
+        if (_error || _next == _samples.size())
+            return std::nullopt;
+        return _current = _samples[_next++];
+    }
+
+    std::optional<Data> data() override
+    {
+        return _media->storage()[_current.formatIndex].source->read({_current.offset, _current.size}, &_error);
+    }
+
+private:
+    const std::vector<Sample>& _samples;
+    std::int32_t _leastPresentationOffset;
+    std::size_t _next = 0;
+    Sample _current;
+};
+
+IndexedMedia::IndexedMedia(
+    Tetrakind type, std::int32_t timescale, std::vector<Storage> storage, std::vector<Sample> samples)
+    : Media(type, timescale, std::move(storage))
+    , _samples(std::move(samples))
+{
+    for (const Sample& sample : _samples) {
+        _end = std::max(_end, sample.presentationEnd());
+        _leastPresentationOffset = std::min(_leastPresentationOffset, sample.presentationOffset);
+        _byteCount += sample.size;
+    }
+}
+
+MediaRef IndexedMedia::inMemory(
+    TLFormatDescriptionRef format, std::int32_t timescale, const std::vector<MemorySample>& samples)
+{
+    ByteWriter bytes;
+    std::vector<Sample> index;
+    std::int64_t time = 0;
+    for (const auto& [data, duration] : samples) {
+        index.push_back(
+            {.offset = bytes.size(), .decodeTime = time, .duration = duration, .size = std::uint32_t(data.size())});
+        bytes.bytes(data.bytes());
+        time += duration;
+    }
+    std::vector<Storage> storage {{format, ByteSource::withData(bytes.take())}};
+    return std::make_shared<IndexedMedia>(format->mediaType, timescale, std::move(storage), std::move(index));
+}
+
+double IndexedMedia::perSecond(double amount) const
+{
+    if (_samples.empty())
+        return 0;
+    std::int64_t ticks = _samples.back().decodeTime + _samples.back().duration - _samples.front().decodeTime;
+    return ticks > 0 ? amount * timescale() / double(ticks) : 0;
+}
+
+double IndexedMedia::nominalFrameRate() const { return perSecond(double(_samples.size())); }
+
+double IndexedMedia::bytesPerSecond() const { return perSecond(double(_byteCount)); }
+
+std::vector<TLTimeRange> IndexedMedia::loadedRanges() const
+{
+    std::vector<std::vector<ByteRange>> loaded;
+    bool isWhole = true;
+    for (const auto& [format, source] : storage()) {
+        loaded.push_back(source->loadedRanges());
+        isWhole = isWhole && source->size() && source->isLoaded({0, *source->size()});
+    }
+    if (isWhole)
+        return {{kTLTimeZero, duration()}};
+
+    auto isLoaded = [&](const Sample& sample) {
+        return std::ranges::any_of(loaded[sample.formatIndex],
+            [&](ByteRange range) { return range.offset <= sample.offset && sample.offset + sample.size <= range.end(); });
+    };
+    std::vector<TLTimeRange> ranges;
+    for (auto first = _samples.begin(); (first = std::find_if(first, _samples.end(), isLoaded)) != _samples.end();) {
+        auto last = std::find_if_not(first, _samples.end(), isLoaded);
+        ranges.push_back(
+            TLTimeRange::between(time(first->decodeTime), time(last == _samples.end() ? _end : last->decodeTime)));
+        first = last;
+    }
+    return ranges;
+}
+
+std::unique_ptr<SampleCursor> IndexedMedia::cursor() const { return std::make_unique<Cursor>(*this); }
+
+} // namespace lumavex

@@ -1,0 +1,315 @@
+#include <lumavex/platform/container/MovieFileReader.h>
+
+#include <lumavex/platform/container/DamagedMovie.h>
+#include <lumavex/platform/container/HeaderBoxes.h>
+#include <lumavex/platform/container/MetadataBoxes.h>
+#include <lumavex/platform/container/MovieFileFields.h>
+#include <lumavex/platform/container/ReferenceResolver.h>
+#include <lumavex/platform/container/SampleDescription.h>
+#include <lumavex/platform/container/SampleIndexer.h>
+#include <lumavex/platform/container/StoredText.h>
+#include <lumavex/platform/container/TimedText.h>
+
+namespace lumavex {
+namespace {
+
+constexpr std::uint64_t largestIndex = 1 << 30;
+constexpr std::uint64_t mostSamples = 1 << 25;
+constexpr std::size_t mostTracks = 1024;
+constexpr std::size_t mostDescriptions = 1024;
+/// In ticks of any scale. Sums of such times, in the product of two scales, still fit.
+constexpr std::int64_t latestTime = 1ll << 52;
+
+/// The boxes of a file that make up its index.
+struct IndexBoxes {
+    struct Fragment {
+        std::uint64_t offset;
+        Data box;
+    };
+
+    Tetrakind brand = 0;
+    Data movie;
+    std::vector<Fragment> fragments;
+    std::uint64_t byteCount = 0;
+};
+
+std::optional<IndexBoxes> readIndexBoxes(const ByteSource& source, std::shared_ptr<ZKError>* error)
+{
+    IndexBoxes index;
+    bool needsMore = true;
+    for (std::uint64_t offset = 0; needsMore;) {
+        auto start = source.readAtMost({offset, BoxHeader::longest}, error);
+        if (!start)
+            return std::nullopt;
+        auto header = BoxHeader::parse(start->bytes());
+        if (!header)
+            break;
+
+        bool isMovie = header->type == fourCC("moov") && index.movie.empty();
+        if (header->type == fourCC("ftyp")) {
+            index.brand = ByteReader(start->slice(header->headerSize).bytes()).u32();
+        } else if (isMovie || header->type == fourCC("moof")) {
+            auto box = source.readAtMost({offset, std::min(header->size, largestIndex - index.byteCount)}, error);
+            if (!box)
+                return std::nullopt;
+            if (box->size() < header->size && header->size != UINT64_MAX)
+                break;
+            index.byteCount += box->size();
+            if (isMovie) {
+                index.movie = *box;
+                needsMore = bool(Box::first(box->bytes())["mvex"]);
+            } else {
+                index.fragments.push_back({offset, *box});
+            }
+        }
+        if (header->size > INT64_MAX - offset)
+            break;
+        offset += header->size;
+    }
+    return index;
+}
+
+/// The chapters that some writers list in user data, in tenths of a microsecond.
+std::vector<TimedText> listedChapters(const Data& list)
+{
+    VersionedFields fields(list.bytes());
+    fields.skip(fields.version ? 4 : 0);
+    std::vector<TimedText> chapters;
+    for (int left = fields.u8(); left > 0; --left) {
+        TLTime start = TLTimeMake(std::clamp<std::int64_t>(fields.i64(), 0, latestTime), 10'000'000);
+        std::string title = textFromStoredBytes(fields.text(fields.u8()));
+        if (!fields.failed())
+            chapters.push_back({{start, kTLTimeZero}, title});
+    }
+    return chapters;
+}
+
+/// Only a track's chapters follow edits, so the list gives way to one.
+void adoptListedChapters(Composition& movie)
+{
+    auto& userData = movie.metadata.userData;
+    auto list = std::ranges::find(userData, fourCC("chpl"), &UserDataEntry::type);
+    if (list != userData.end() && (!chapterTracks(movie).empty() || setChapters(movie, listedChapters(list->data))))
+        userData.erase(list);
+}
+
+/// The edits as far as the media that is there can fill them.
+EditList withinMedia(const EditList& edits)
+{
+    for (const PlacedEdit& edit : edits.edits()) {
+        if (edit.media && edit.mediaRange.end() > edit.media->duration())
+            return edits.slice({kTLTimeZero, std::max(edit.start, edit.toTrackTime(edit.media->duration()))});
+    }
+    return edits;
+}
+
+class Reader {
+public:
+    Reader(const std::shared_ptr<const ByteSource>& source, const OpenOptions& options, IndexBoxes index)
+        : _index(std::move(index))
+        , _moov(Box::first(_index.movie.bytes()))
+        , _resolver(source, options)
+        , _result {.source = source, .container = std::string(OpenedMovie::movieFile), .brand = _index.brand}
+    {
+    }
+
+    OpenedMovie read()
+    {
+        if (!_moov)
+            throw DamagedMovie("its index is missing or cut short");
+        if (_moov["cmov"])
+            throw DamagedMovie("its index is compressed, which we don't read");
+        Composition& movie = _result.composition;
+        readMovieHeader(_moov["mvhd"], movie);
+        movie.metadata = readMetadata(_moov);
+
+        for (const Box& child : _moov.children()) {
+            if (child.is("trak"))
+                beginTrack(child);
+        }
+        _allowance = sampleAllowance();
+        for (PendingTrack& pending : _pending)
+            pending.indexer.addTable(pending.trak["mdia"]["minf"]["stbl"]);
+        readFragments();
+        for (PendingTrack& pending : _pending)
+            finishTrack(pending);
+
+        adoptListedChapters(movie);
+        _result.unresolved = _resolver.unresolved();
+        return std::move(_result);
+    }
+
+private:
+    struct PendingTrack {
+        Box trak;
+        Track track;
+        Tetrakind type;
+        std::int32_t timescale;
+        SampleIndexer indexer;
+    };
+
+    /// Real samples take a few bytes of the index or of the data. The data of a missing source can't be counted.
+    std::uint64_t sampleAllowance() const
+    {
+        constexpr std::uint64_t forUnknownData = 1 << 20;
+        bool hasUnknownData = !_resolver.unresolved().empty() || !_result.source->size();
+        return std::min(mostSamples, _index.byteCount + _resolver.byteCount() / 4 + (hasUnknownData ? forUnknownData : 0));
+    }
+
+    void beginTrack(const Box& trak)
+    {
+        if (_pending.size() == mostTracks)
+            throw DamagedMovie("it has too many tracks");
+        Track track;
+        std::int32_t timescale = readTrackProperties(trak, track);
+        Tetrakind type = ByteReader(trak["mdia"]["hdlr"].contentsAfter(8)).u32();
+        SampleIndexer indexer(readStorage(trak["mdia"]["minf"], type, timescale), _allowance);
+        _pending.push_back({trak, std::move(track), type, timescale, std::move(indexer)});
+    }
+
+    std::vector<Media::Storage> readStorage(const Box& minf, Tetrakind type, std::int32_t timescale)
+    {
+        std::vector<Box> references = Box::sequence(minf["dinf"]["dref"].contentsAfter(8));
+        std::vector<Box> entries = Box::sequence(minf["stbl"]["stsd"].contentsAfter(8));
+        entries.resize(std::clamp<std::size_t>(entries.size(), 1, mostDescriptions));
+
+        std::vector<Media::Storage> storage;
+        for (const Box& entry : entries) {
+            std::size_t reference = ByteReader(entry.contentsAfter(commonDescriptionFields - 2)).u16();
+            storage.push_back({std::make_shared<TLFormatDescription>(parseSampleDescription(entry, type, timescale)),
+                _resolver.sourceFor(reference >= 1 && reference <= references.size() ? references[reference - 1] : Box())});
+        }
+        return storage;
+    }
+
+    /// For a box whose first field is a track's identifier.
+    SampleIndexer* indexerNamedBy(const Box& box)
+    {
+        auto found = std::ranges::find(_pending, box.fields().u32(), [](const PendingTrack& pending) { return pending.track.id; });
+        return found == _pending.end() ? nullptr : &found->indexer;
+    }
+
+    void readFragments()
+    {
+        for (const Box& child : _moov["mvex"].children()) {
+            if (SampleIndexer* indexer = child.is("trex") ? indexerNamedBy(child) : nullptr)
+                indexer->setFragmentDefaults(child);
+        }
+        for (const auto& [offset, box] : _index.fragments) {
+            std::uint64_t dataOffset = offset;
+            for (const Box& child : Box::first(box.bytes()).children()) {
+                if (SampleIndexer* indexer = child.is("traf") ? indexerNamedBy(child["tfhd"]) : nullptr)
+                    dataOffset = indexer->addFragment(child, offset, dataOffset);
+            }
+        }
+    }
+
+    void finishTrack(PendingTrack& pending)
+    {
+        Track& track = pending.track;
+        track.media = pending.indexer.takeMedia(pending.type, pending.timescale);
+        std::vector<Edit> edits = readEdits(pending.trak["edts"]["elst"], track.media);
+        readDemuxedEdits(pending.trak[demuxedEditsBox], pending.type, edits);
+        track.edits = edits.empty() ? uneditedList(track.media) : EditList(edits);
+        if (pending.indexer.isCutShort())
+            track.edits = withinMedia(track.edits);
+        if (!(track.duration() < TLTimeMake(latestTime, 1)))
+            throw DamagedMovie("track " + std::to_string(track.id) + " is impossibly long");
+        if (auto own = std::ranges::find_if_not(edits, &Edit::isEmpty); own != edits.end() && track.media->samples()->empty())
+            track.media = own->media;
+        _result.composition.addTrack(std::move(track));
+    }
+
+    /// Fragments may begin at any time, with nothing before.
+    static EditList uneditedList(const MediaRef& media)
+    {
+        const auto& samples = *media->samples();
+        TLTime start = media->time(samples.empty() ? 0 : samples.front().decodeTime);
+        return EditList({Edit::empty(start), Edit::of(media, TLTimeRange::between(start, media->duration()))});
+    }
+
+    std::vector<Edit> readEdits(const Box& elst, const MediaRef& media) const
+    {
+        auto fields = elst.fields();
+        std::vector<Edit> edits(fields.count(fields.version ? 20 : 12));
+        for (Edit& edit : edits) {
+            std::uint64_t length = fields.wide();
+            std::int64_t start = fields.version ? fields.i64() : fields.i32();
+            std::int32_t rate = std::max(fields.i32(), 0);
+            if (length > latestTime || start > latestTime)
+                throw DamagedMovie("an edit's times are out of range");
+
+            TLTime duration = TLTimeMake(std::int64_t(length), _result.composition.timescale);
+            // The last edit of a fragmented file may have been written before its length was known.
+            if (&edit == &edits.back() && start >= 0 && (length == 0 || endsBeforeFragments(media, start, duration)))
+                duration = media->duration() - media->time(start);
+            TLTime mediaDuration = rate == toFixed(1)
+                ? duration
+                : TLTimeConvertScale(TLTimeMultiplyByRatio(duration, rate, toFixed(1)), media->timescale());
+            edit = start < 0 ? Edit::empty(duration) : Edit {media, {media->time(start), mediaDuration}, duration};
+        }
+        return edits;
+    }
+
+    /// Whether an edit covers only the samples that were known before the first fragment.
+    bool endsBeforeFragments(const MediaRef& media, std::int64_t start, TLTime duration) const
+    {
+        if (_index.fragments.empty())
+            return false;
+        const auto& samples = *media->samples();
+        auto first = std::ranges::partition_point(samples, [&](const Sample& sample) { return sample.offset < _index.fragments[0].offset; });
+        if (first == samples.begin() || samples.end() - first <= Media::deepestReordering)
+            return false;
+        return media->time(start) + duration < media->time(first[Media::deepestReordering].decodeTime);
+    }
+
+    void readDemuxedEdits(const Box& table, Tetrakind type, std::vector<Edit>& edits)
+    {
+        constexpr std::size_t shortestRow = 36;
+        auto fields = table.fields();
+        auto time = [&] {
+            std::int64_t value = std::clamp(fields.i64(), -latestTime, latestTime);
+            return TLTimeMake(value, std::max(fields.i32(), 1));
+        };
+        for (std::size_t left = fields.count(shortestRow); left > 0; --left) {
+            std::uint32_t number = fields.u32();
+            std::int32_t stream = fields.i32();
+            TLTimeRange range {time(), time()};
+            std::string_view location = fields.text(fields.u32());
+            if (fields.failed() || number >= edits.size() || !range.isValid())
+                throw DamagedMovie("an edit of another file is malformed");
+            if (MediaRef media = _resolver.demuxedMedia(location, stream); media && media->type() == type)
+                edits[number] = {media, range, edits[number].duration};
+        }
+    }
+
+    IndexBoxes _index;
+    Box _moov;
+    ReferenceResolver _resolver;
+    OpenedMovie _result;
+    std::vector<PendingTrack> _pending;
+    std::uint64_t _allowance = 0;
+};
+
+} // namespace
+
+bool beginsMovieFile(Bytes start)
+{
+    constexpr std::string_view firstBoxes[] = {"ftyp", "styp", "moov", "mdat", "free", "skip", "wide", "pnot", "junk", "uuid"};
+    return std::ranges::count(firstBoxes, asText(start).substr(4, 4)) > 0;
+}
+
+std::optional<OpenedMovie> readMovieFile(
+    std::shared_ptr<const ByteSource> source, const OpenOptions& options, std::shared_ptr<ZKError>* error)
+{
+    auto index = readIndexBoxes(*source, error);
+    if (!index)
+        return std::nullopt;
+    try {
+        return Reader(source, options, std::move(*index)).read();
+    } catch (const DamagedMovie& damage) {
+        return failWith(error, ZKError::errorWithStatus(errDamagedMovie, std::string("The movie can't be read: ") + damage.what() + "."));
+    }
+}
+
+} // namespace lumavex

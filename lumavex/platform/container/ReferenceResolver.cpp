@@ -1,0 +1,110 @@
+#include <lumavex/platform/container/ReferenceResolver.h>
+
+#include <lumavex/platform/container/DemuxedMovie.h>
+#include <lumavex/platform/container/MovieFileFields.h>
+#include <lumavex/platform/container/StoredText.h>
+
+#include <filesystem>
+
+namespace lumavex {
+namespace {
+
+/// An alias record has fixed fields, among them the file's name, and then tagged ones, among them its path.
+std::string pathOfAlias(Bytes record)
+{
+    constexpr std::size_t nameOffset = 50, taggedFieldsOffset = 150;
+    constexpr std::int16_t pathTag = 18, endTag = -1;
+    ByteReader fields(record);
+    fields.skip(nameOffset);
+    std::string path = textFromStoredBytes(fields.text(fields.u8()));
+
+    fields = ByteReader(record);
+    fields.skip(taggedFieldsOffset);
+    for (std::int16_t tag = fields.i16(); tag != endTag && !fields.failed(); tag = fields.i16()) {
+        std::size_t length = fields.u16();
+        std::string_view value = fields.text(length);
+        fields.skip(length % 2);
+        if (tag == pathTag)
+            path = textFromStoredBytes(value);
+    }
+    return std::filesystem::path("/") / path;
+}
+
+} // namespace
+
+std::shared_ptr<const ByteSource> openReference(const ZKURL& url, const OpenOptions& options, std::shared_ptr<ZKError>* error)
+{
+    auto isAllowed = [&](const ZKURL& target) {
+        if (options.allowsReference && options.allowsReference(target))
+            return true;
+        failWith(error, ZKError::errorWithStatus(errPermissionDenied, "The movie may not refer to " + target.absoluteString() + "."));
+        return false;
+    };
+    auto source = isAllowed(url) ? ByteSource::withURL(url, options.network, error) : nullptr;
+    bool wasRedirected = source && source->isRemote() && source->url() != url;
+    return wasRedirected && !isAllowed(*source->url()) ? nullptr : source;
+}
+
+ReferenceResolver::ReferenceResolver(std::shared_ptr<const ByteSource> movie, const OpenOptions& options)
+    : _movie(std::move(movie))
+    , _options(options)
+    , _byteCount(_movie->size().value_or(0))
+{
+}
+
+std::shared_ptr<const ByteSource> ReferenceResolver::sourceFor(const Box& reference)
+{
+    auto fields = reference.fields();
+    if (fields.flags & selfReference || fields.remaining() == 0)
+        return _movie;
+    if (reference.is("alis"))
+        return sourceAt(ZKURL::fileURLWithPath(pathOfAlias(fields.rest())).absoluteString());
+    return sourceAt(terminated(asText(fields.rest())));
+}
+
+std::shared_ptr<const ByteSource> ReferenceResolver::sourceAt(std::string_view location)
+{
+    auto& source = _sources[std::string(location)];
+    if (source)
+        return source;
+
+    ZKURL url = ZKURL::URLWithString(location).value_or(ZKURL());
+    if (auto base = _movie->url())
+        url = base->resolving(url);
+    std::shared_ptr<ZKError> reason;
+    source = open(url, &reason);
+    if (source) {
+        _byteCount += std::min<std::uint64_t>(source->size().value_or(0), UINT64_MAX - _byteCount);
+        return source;
+    }
+    auto error = ZKError::errorWithDomain(ZKErrstatErrorDomain, errUnresolvedReference,
+        {{ZKLocalizedDescriptionKey, reason->localizedDescription()}, {ZKUnderlyingErrorKey, reason}, {ZKURLErrorKey, url}});
+    return source = _unresolved.emplace_back(ByteSource::unavailable(url, error));
+}
+
+std::shared_ptr<const ByteSource> ReferenceResolver::open(const ZKURL& url, std::shared_ptr<ZKError>* error) const
+{
+    auto source = openReference(url, _options, error);
+    auto base = _movie->url();
+    if (source || !url.isFileURL() || !base || !base->isFileURL())
+        return source;
+    std::string sibling = std::filesystem::path(base->path()).parent_path() / std::filesystem::path(url.path()).filename();
+    return _movie->isFile(sibling) ? nullptr : openReference(ZKURL::fileURLWithPath(sibling), _options, nullptr);
+}
+
+MediaRef ReferenceResolver::demuxedMedia(std::string_view location, int stream)
+{
+    auto source = sourceAt(location);
+    auto [tracks, isNew] = _demuxedTracks.try_emplace(source.get());
+    if (isNew && !source->failure()) {
+        std::shared_ptr<ZKError> error;
+        if (auto movie = openDemuxedMovie(source, _options, &error))
+            tracks->second = std::move(movie->composition.tracks);
+        else
+            _unresolved.push_back(ByteSource::unavailable(*source->url(), error));
+    }
+    auto found = std::ranges::find(tracks->second, stream, [](const Track& track) { return track.media->demuxedStream(); });
+    return found == tracks->second.end() ? nullptr : found->media;
+}
+
+} // namespace lumavex

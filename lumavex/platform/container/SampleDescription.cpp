@@ -1,0 +1,311 @@
+#include <lumavex/platform/container/SampleDescription.h>
+
+#include <lumavex/platform/base/ByteWriter.h>
+#include <lumavex/platform/container/Palette.h>
+#include <lumavex/platform/container/StoredText.h>
+
+#include <bit>
+
+namespace lumavex {
+namespace {
+
+constexpr std::uint32_t integer = kAudioFormatFlagIsSignedInteger;
+constexpr std::uint32_t real = kAudioFormatFlagIsFloat;
+constexpr std::uint32_t bigEndian = kAudioFormatFlagIsBigEndian;
+constexpr std::uint32_t mostChannels = 512;
+
+struct LinearTag {
+    std::string_view tag;
+    /// 0 where the description's own field counts.
+    std::uint32_t bits;
+    std::uint32_t flags;
+};
+constexpr LinearTag linearTags[] = {{"twos", 0, integer | bigEndian}, {"NONE", 0, integer | bigEndian},
+    {"sowt", 0, integer}, {"raw ", 0, 0}, {"in24", 24, integer | bigEndian}, {"in32", 32, integer | bigEndian},
+    {"fl32", 32, real | bigEndian}, {"fl64", 64, real | bigEndian}, {"ipcm", 0, integer | bigEndian},
+    {"fpcm", 0, real | bigEndian}};
+
+/// Old codecs whose descriptions needn't state their packets. The bytes are for each channel.
+constexpr std::pair<std::string_view, SoundPacking> fixedPackets[] = {
+    {"ulaw", {1, 1}}, {"alaw", {1, 1}}, {"ima4", {64, 34}}, {"MAC3", {6, 2}}, {"MAC6", {6, 1}}, {"agsm", {160, 33}}};
+
+using NumberedCodec = std::pair<std::uint32_t, std::string_view>;
+/// Tags that are "ms" and a WAVE format number.
+constexpr NumberedCodec waveCodecs[] = {{0x6D730002, "adpcm_ms"}, {0x6D730011, "adpcm_ima_wav"}, {0x6D730031, "gsm_ms"},
+    {0x6D730050, "mp2"}, {0x6D730055, "mp3"}, {0x6D732000, "ac3"}};
+/// The object types of an elementary stream descriptor.
+constexpr NumberedCodec objectTypes[] = {{0x20, "mpeg4"}, {0x21, "h264"}, {0x23, "hevc"}, {0x40, "aac"},
+    {0x60, "mpeg2video"}, {0x61, "mpeg2video"}, {0x62, "mpeg2video"}, {0x63, "mpeg2video"}, {0x64, "mpeg2video"},
+    {0x65, "mpeg2video"}, {0x66, "aac"}, {0x67, "aac"}, {0x68, "aac"}, {0x69, "mp3"}, {0x6A, "mpeg1video"},
+    {0x6B, "mp3"}, {0x6C, "mjpeg"}, {0x6D, "png"}, {0x6E, "jpeg2000"}, {0xA3, "vc1"}, {0xA4, "dirac"}, {0xA5, "ac3"},
+    {0xA6, "eac3"}, {0xA9, "dts"}, {0xAD, "opus"}, {0xB1, "vp9"}, {0xC1, "flac"}, {0xDD, "vorbis"}, {0xE1, "qcelp"}};
+
+std::string codecNumbered(std::span<const NumberedCodec> codecs, std::uint32_t number)
+{
+    auto found = std::ranges::find(codecs, number, &NumberedCodec::first);
+    return std::string(found == codecs.end() ? "" : found->second);
+}
+
+/// The contents of the descriptor that comes next, if it has that tag.
+Bytes descriptor(ByteReader& reader, std::uint8_t tag)
+{
+    if (reader.u8() != tag)
+        return {};
+    std::size_t length = 0;
+    for (int count = 0, byte = 0x80; count < 4 && (byte & 0x80); ++count) {
+        byte = reader.u8();
+        length = length << 7 | (byte & 0x7F);
+    }
+    return reader.bytes(std::min(length, reader.remaining()));
+}
+
+void readStreamDescriptor(const Box& esds, TLFormatDescription& format)
+{
+    enum { streamTag = 3, decoderTag = 4, decoderSpecificTag = 5 };
+    enum { hasDependency = 0x80, hasURL = 0x40, hasClockStream = 0x20 };
+    auto fields = esds.fields();
+    ByteReader stream(descriptor(fields, streamTag));
+    stream.skip(2);
+    std::uint8_t flags = stream.u8();
+    stream.skip(flags & hasDependency ? 2 : 0);
+    stream.skip(flags & hasURL ? stream.u8() : 0);
+    stream.skip(flags & hasClockStream ? 2 : 0);
+
+    ByteReader decoder(descriptor(stream, decoderTag));
+    format.codec = codecNumbered(objectTypes, decoder.u8());
+    decoder.skip(12);
+    format.configuration = Data::copying(descriptor(decoder, decoderSpecificTag));
+}
+
+void readUntaggedCodec(const Box& box, TLFormatDescription& format)
+{
+    ByteReader fields(box.contents());
+    format.audio.bitRate = fields.u32();
+    format.audio.stream.mBytesPerPacket = fields.u32();
+    format.audio.stream.mBitsPerChannel = fields.u32();
+    format.codec = terminated(asText(fields.rest()));
+}
+
+/// The boxes that video and sound have in common.
+void readCodecBoxes(Bytes boxes, TLFormatDescription& format)
+{
+    for (const Box& box : Box::sequence(boxes)) {
+        if (box.is("avcC") || box.is("hvcC") || box.is("av1C") || box.is("glbl"))
+            format.configuration = Data::copying(box.contents());
+        else if (box.is("esds"))
+            readStreamDescriptor(box, format);
+        else if (box.is("alac") || box.is("SMI "))
+            format.configuration = box.copy();
+        else if (box.is(untaggedCodecBox))
+            readUntaggedCodec(box, format);
+    }
+}
+
+std::optional<DWRect> cleanAperture(const Box& clap, DWSize picture)
+{
+    ByteReader fields(clap.contents());
+    auto fraction = [&] {
+        double numerator = fields.i32();
+        return numerator / std::max(fields.u32(), 1u);
+    };
+    DWSize size {fraction(), fraction()};
+    DWPoint offCentre {fraction(), fraction()};
+    DWPoint centred {(picture.width - size.width) / 2, (picture.height - size.height) / 2};
+    DWRect rect = DWRect(centred + offCentre, size).intersection({{}, picture});
+    return rect.isEmpty() ? std::nullopt : std::optional(rect);
+}
+
+PictureTraits pictureTraits(Bytes boxes, DWSize picture)
+{
+    PictureTraits traits;
+    for (const Box& box : Box::sequence(boxes)) {
+        ByteReader fields(box.contents());
+        if (box.is("pasp")) {
+            traits.pixelAspectRatio = {fields.u32(), fields.u32()};
+        } else if (box.is("fiel")) {
+            traits.fieldCount = std::min<int>(fields.u8(), 2);
+        } else if (box.is("clap")) {
+            traits.cleanAperture = cleanAperture(box, picture);
+        } else if (box.is("colr")) {
+            if (std::string_view kind = fields.text(4); kind == "nclx" || kind == "nclc")
+                traits.color = {fields.u16(), fields.u16(), fields.u16(), (fields.u8() & 0x80) != 0};
+        }
+    }
+    return traits;
+}
+
+void readVideo(ByteReader fields, TLFormatDescription& format)
+{
+    constexpr std::size_t nameFieldSize = 31;
+    fields.skip(16);
+    format.video.width = fields.u16();
+    format.video.height = fields.u16();
+    fields.skip(14);
+    std::size_t nameLength = fields.u8();
+    format.formatName = textFromStoredBytes(fields.text(nameFieldSize).substr(0, nameLength));
+    format.video.depth = fields.u16();
+    format.video.palette = readPalette(format.video.depth, fields);
+    format.video.traits = pictureTraits(fields.rest(), format.encodedSize());
+    readCodecBoxes(fields.rest(), format);
+}
+
+/// Reads up to the boxes that follow.
+AudioStreamBasicDescription readSoundFields(ByteReader& fields)
+{
+    AudioStreamBasicDescription stream;
+    int version = fields.u16();
+    fields.skip(6);
+    stream.mChannelsPerFrame = fields.u16();
+    stream.mBitsPerChannel = fields.u16();
+    fields.skip(4);
+    stream.mSampleRate = fromFixed(fields.u32());
+    // ISO's version 1 has no more fields, and must be followed by this box.
+    if (version == 1 && !Box::find(fields.rest(), "srat")) {
+        stream.mFramesPerPacket = fields.u32();
+        fields.skip(4);
+        stream.mBytesPerPacket = fields.u32();
+        fields.skip(4);
+    } else if (version == 2) {
+        fields.skip(4);
+        stream.mSampleRate = std::bit_cast<double>(fields.u64());
+        stream.mChannelsPerFrame = fields.u32();
+        fields.skip(4);
+        stream.mBitsPerChannel = fields.u32();
+        stream.mFormatFlags = fields.u32();
+        stream.mBytesPerPacket = fields.u32();
+        stream.mFramesPerPacket = fields.u32();
+    }
+    return stream;
+}
+
+/// The decoder takes the header of an Ogg stream, which has the box's fields in the other byte order.
+Data opusHeader(const Box& dOps)
+{
+    ByteReader fields(dOps.contentsAfter(1));
+    ByteWriter header;
+    header.text("OpusHead");
+    header.u8(1);
+    header.u8(fields.u8());
+    header.u16(__builtin_bswap16(fields.u16()));
+    header.u32(__builtin_bswap32(fields.u32()));
+    header.u16(__builtin_bswap16(fields.u16()));
+    header.bytes(fields.rest());
+    return header.take();
+}
+
+/// ISO files often claim two channels whatever they have; the codec's own set-up knows better.
+void readCodecLayout(Bytes boxes, TLFormatDescription& format)
+{
+    constexpr std::uint32_t channelsByAC3Mode[] = {2, 1, 2, 3, 3, 4, 4, 5};
+    AudioStreamBasicDescription& stream = format.audio.stream;
+    auto takeAC3Mode = [&](std::uint32_t bits) { stream.mChannelsPerFrame = channelsByAC3Mode[bits >> 1 & 7] + (bits & 1); };
+
+    if (format.codec == "aac") {
+        constexpr std::uint32_t lowComplexity = 2;
+        std::uint32_t bits = ByteReader(format.configuration.bytes()).u16();
+        if (std::uint32_t channels = bits >> 3 & 15; bits >> 11 == lowComplexity && channels >= 1 && channels <= 7)
+            stream.mChannelsPerFrame = channels == 7 ? 8 : channels;
+        stream.mFormatID = kAudioFormatAAC;
+        stream.mFramesPerPacket = stream.mFramesPerPacket ? stream.mFramesPerPacket : 1024;
+    } else if (Box dOps = Box::find(boxes, "dOps")) {
+        format.configuration = opusHeader(dOps);
+        stream.mChannelsPerFrame = ByteReader(dOps.contentsAfter(1)).u8();
+    } else if (Box dfLa = Box::find(boxes, "dfLa")) {
+        constexpr std::size_t streamInfoSize = 34;
+        format.configuration = Data::copying(dfLa.contentsAfter(8)).slice(0, streamInfoSize);
+    } else if (Box dac3 = Box::find(boxes, "dac3")) {
+        takeAC3Mode(ByteReader(dac3.contentsAfter(1)).u8() >> 2);
+    } else if (Box dec3 = Box::find(boxes, "dec3")) {
+        takeAC3Mode(ByteReader(dec3.contentsAfter(3)).u8());
+    }
+}
+
+void readPacketLayout(Bytes boxes, Bytes waveBoxes, TLFormatDescription& format)
+{
+    AudioStreamBasicDescription& stream = format.audio.stream;
+    auto becomeLinear = [&](std::uint32_t bits, std::uint32_t flags) {
+        stream = AudioStreamBasicDescription::linearPCM(stream.mSampleRate, stream.mChannelsPerFrame, std::min(bits, 64u), flags);
+    };
+    auto hasTag = [&](std::string_view tag) { return fourCC(tag) == format.mediaSubType; };
+
+    if (auto linear = std::ranges::find_if(linearTags, hasTag, &LinearTag::tag); linear != std::end(linearTags)) {
+        std::uint32_t bits = linear->bits ? linear->bits : stream.mBitsPerChannel;
+        bool isLittleEndian = ByteReader(Box::find(waveBoxes, "enda").contents()).u16() != 0;
+        if (Box pcmC = Box::find(boxes, "pcmC")) {
+            auto fields = pcmC.fields();
+            isLittleEndian = fields.u8() & 1;
+            bits = fields.u8();
+        }
+        std::uint32_t flags = hasTag("raw ") && bits > 8 ? integer | bigEndian : linear->flags;
+        becomeLinear(bits, isLittleEndian ? flags & ~bigEndian : flags);
+    } else if (hasTag("lpcm")) {
+        becomeLinear(stream.mBitsPerChannel, stream.mFormatFlags & (integer | real | bigEndian));
+    }
+    for (auto [tag, packet] : fixedPackets) {
+        if (hasTag(tag)) {
+            stream.mFramesPerPacket = packet.frames;
+            stream.mBytesPerPacket = packet.bytes * stream.mChannelsPerFrame;
+        }
+    }
+}
+
+void readSound(ByteReader fields, std::int32_t timescale, TLFormatDescription& format)
+{
+    AudioStreamBasicDescription& stream = format.audio.stream = readSoundFields(fields);
+    stream.mFormatID = format.mediaSubType;
+    if (!(stream.mSampleRate > 1 && stream.mSampleRate < INT32_MAX))
+        stream.mSampleRate = timescale;
+    stream.mChannelsPerFrame = std::min(stream.mChannelsPerFrame, mostChannels);
+
+    Bytes boxes = fields.rest();
+    Bytes waveBoxes = Box::find(boxes, "wave").contents();
+    format.codec = codecNumbered(waveCodecs, format.mediaSubType);
+    if (format.codec.starts_with("adpcm"))
+        stream.mBitsPerChannel = 4;
+    if (format.mediaSubType == fourCC("QDM2") || format.mediaSubType == fourCC("QDMC"))
+        format.configuration = Data::copying(waveBoxes);
+    readCodecBoxes(waveBoxes, format);
+    readCodecBoxes(boxes, format);
+    readCodecLayout(boxes, format);
+    readPacketLayout(boxes, waveBoxes, format);
+
+    auto layout = AudioChannelLayout::fromBytes(
+        Box::find(boxes, "chan").contentsAfter(4), AudioChannelLayout::ByteOrder::BigEndian);
+    bool fits = layout && layout->channelCount() == stream.mChannelsPerFrame;
+    format.audio.layout = fits ? *layout : AudioChannelLayout::standard(stream.mChannelsPerFrame);
+}
+
+} // namespace
+
+TLFormatDescription parseSampleDescription(const Box& entry, Tetrakind mediaType, std::int32_t timescale)
+{
+    TLFormatDescription format {.mediaType = mediaType, .mediaSubType = entry.type(), .sampleDescription = entry.copy()};
+    ByteReader fields(entry.contentsAfter(commonDescriptionFields));
+    if (mediaType == kTLMediaType_Video)
+        readVideo(fields, format);
+    else if (mediaType == kTLMediaType_Audio)
+        readSound(fields, timescale, format);
+    else
+        format.configuration = Data::copying(fields.rest());
+    return format;
+}
+
+std::optional<SoundPacking> SoundPacking::of(const TLFormatDescription& format)
+{
+    const AudioStreamBasicDescription& stream = format.audio.stream;
+    if (format.mediaType != kTLMediaType_Audio || stream.mChannelsPerFrame == 0)
+        return std::nullopt;
+    if (format.mediaSubType == fourCC("ulaw") || format.mediaSubType == fourCC("alaw"))
+        return SoundPacking {1, stream.mChannelsPerFrame};
+
+    constexpr std::size_t compressionField = 28;
+    constexpr std::int16_t variableCompression = -2;
+    const Data& entry = format.sampleDescription;
+    bool isFixed = stream.mFormatID == kAudioFormatLinearPCM
+        || (!entry.empty() && ByteReader(entry.slice(compressionField).bytes()).i16() != variableCompression);
+    if (!isFixed || stream.mFramesPerPacket == 0 || stream.mBytesPerPacket == 0)
+        return std::nullopt;
+    return SoundPacking {stream.mFramesPerPacket, stream.mBytesPerPacket};
+}
+
+} // namespace lumavex

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <lumavex/platform/container/Box.h>
+#include <lumavex/platform/media/TLFormatDescription.h>
+
+namespace lumavex {
+
+/// Our own box in a sample description, for a codec that movie files have no tag for: the bit rate,
+/// the bytes in a packet, the bits in a sample, and the codec's name.
+inline constexpr std::string_view untaggedCodecBox = "lvcd";
+/// The size of the fields that every sample description starts with; the last is its data reference.
+inline constexpr std::size_t commonDescriptionFields = 8;
+
+/// Reads one entry of a sample table. Fields that it lacks read as zero. Sound that doesn't state
+/// its rate has the media's time scale.
+[[nodiscard]] TLFormatDescription parseSampleDescription(const Box& entry, Tetrakind mediaType, std::int32_t timescale);
+
+/// Sound whose packets all have one size and duration. A movie file indexes it frame by frame, in
+/// chunks, instead of packet by packet.
+struct SoundPacking {
+    std::uint32_t frames = 0;
+    std::uint32_t bytes = 0;
+
+    [[nodiscard]] static std::optional<SoundPacking> of(const TLFormatDescription& format);
+
+    bool operator==(const SoundPacking&) const = default;
+};
+
+} // namespace lumavex

@@ -1,0 +1,293 @@
+#include <lumavex/platform/container/SampleIndexer.h>
+
+#include <lumavex/platform/container/DamagedMovie.h>
+#include <lumavex/platform/container/IndexedMedia.h>
+#include <lumavex/platform/container/MovieFileFields.h>
+
+namespace lumavex {
+namespace {
+
+/// Sound that is indexed frame by frame is presented in samples of at most this many frames.
+constexpr std::uint32_t framesPerSoundSample = 1024;
+/// Leaves room for sums of times.
+constexpr std::uint64_t latestFragmentTime = 1ull << 60;
+
+/// A table of counts and values, read as one value after another. The last one lasts for ever.
+class RunLengths {
+public:
+    explicit RunLengths(const Box& table)
+        : _fields(table.fields())
+        , _rowsLeft(_fields.count(8))
+    {
+    }
+
+    std::uint32_t next()
+    {
+        for (; _count == 0 && _rowsLeft > 0; --_rowsLeft) {
+            _count = _fields.u32();
+            _value = _fields.u32();
+        }
+        _count -= _count > 0;
+        return _value;
+    }
+
+    [[nodiscard]] bool areAllOnes() const
+    {
+        ByteReader rows = _fields;
+        for (std::size_t row = 0; row < _rowsLeft; ++row) {
+            rows.skip(4);
+            if (rows.u32() != 1)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    VersionedFields _fields;
+    std::size_t _rowsLeft;
+    std::uint32_t _count = 0;
+    std::uint32_t _value = 0;
+};
+
+class SampleSizes {
+public:
+    explicit SampleSizes(const Box& stbl)
+        : _fields((stbl["stsz"] ? stbl["stsz"] : stbl["stz2"]).fields())
+    {
+        std::uint32_t first = _fields.u32();
+        if (stbl["stsz"])
+            _constant = first;
+        else
+            _bits = std::clamp(first & 0xFF, 4u, 32u);
+        count = _fields.u32();
+        if (!_constant)
+            count = std::min<std::uint64_t>(count, _fields.remaining() * 8 / _bits);
+    }
+
+    [[nodiscard]] bool isConstant() const { return _constant != 0; }
+    std::uint32_t next()
+    {
+        if (_constant)
+            return _constant;
+        if (_bits >= 8)
+            return std::uint32_t(_fields.number(_bits / 8));
+        _isHighHalf = !_isHighHalf;
+        return _isHighHalf ? ByteReader(_fields).u8() >> 4 : _fields.u8() & 15;
+    }
+
+    std::uint64_t count = 0;
+
+private:
+    VersionedFields _fields;
+    std::uint32_t _constant = 0;
+    std::uint32_t _bits = 32;
+    bool _isHighHalf = false;
+};
+
+class Chunks {
+public:
+    struct Chunk {
+        std::uint64_t offset = 0;
+        std::uint32_t sampleCount = 0;
+        std::uint32_t description = 1;
+    };
+
+    explicit Chunks(const Box& stbl)
+        : _offsetSize(stbl["co64"] ? 8 : 4)
+        , _offsets(stbl[_offsetSize == 8 ? "co64" : "stco"].fields())
+        , _count(_offsets.count(_offsetSize))
+        , _rows(stbl["stsc"].fields())
+        , _rowsLeft(_rows.count(12))
+    {
+    }
+
+    std::optional<Chunk> next()
+    {
+        if (++_number > _count)
+            return std::nullopt;
+        for (; _rowsLeft > 0 && ByteReader(_rows).u32() <= _number; --_rowsLeft) {
+            _rows.skip(4);
+            _chunk = {0, _rows.u32(), _rows.u32()};
+        }
+        _chunk.offset = _offsets.number(_offsetSize);
+        return _chunk;
+    }
+
+private:
+    std::size_t _offsetSize;
+    VersionedFields _offsets;
+    std::size_t _count;
+    VersionedFields _rows;
+    std::size_t _rowsLeft;
+    std::size_t _number = 0;
+    Chunk _chunk;
+};
+
+void markSyncSamples(const Box& stbl, std::vector<Sample>& samples)
+{
+    if (!stbl["stss"])
+        return;
+    for (Sample& sample : samples)
+        sample.isSync = false;
+    // Decoding can also start at a partial sync sample, for the frames that are presented after it.
+    for (std::string_view table : {"stss", "stps"}) {
+        auto fields = stbl[table].fields();
+        for (std::size_t left = fields.count(4); left > 0; --left) {
+            if (std::uint32_t number = fields.u32(); number >= 1 && number <= samples.size())
+                samples[number - 1].isSync = true;
+        }
+    }
+}
+
+/// Some writers state a step back as a huge duration.
+std::uint32_t saneDuration(std::uint32_t duration) { return duration > 0xF0000000 ? 1 : duration; }
+
+} // namespace
+
+SampleIndexer::SampleIndexer(std::vector<Media::Storage> storage, std::uint64_t& allowance)
+    : _storage(std::move(storage))
+    , _allowance(allowance)
+{
+    for (const auto& [format, source] : _storage)
+        _sourceSizes.push_back(source->size().value_or(INT64_MAX));
+}
+
+std::uint16_t SampleIndexer::formatIndex(std::uint32_t description) const
+{
+    if (description < 1 || description > _storage.size())
+        throw DamagedMovie("samples have description " + std::to_string(description) + ", which doesn't exist");
+    return std::uint16_t(description - 1);
+}
+
+bool SampleIndexer::hasFixedPackets(std::uint16_t format) const
+{
+    const AudioStreamBasicDescription& stream = _storage[format].format->audio.stream;
+    return stream.mFramesPerPacket > 0 && stream.mBytesPerPacket > 0;
+}
+
+void SampleIndexer::add(Sample sample)
+{
+    std::uint64_t sourceSize = _sourceSizes[sample.formatIndex];
+    _isCutShort = _isCutShort || sample.offset > sourceSize || sample.size > sourceSize - sample.offset;
+    if (_isCutShort)
+        return;
+    if (_allowance == 0)
+        throw DamagedMovie("the index claims more samples than the file could hold");
+    --_allowance;
+    sample.decodeTime = std::exchange(_nextDecodeTime, _nextDecodeTime + sample.duration);
+    _samples.push_back(sample);
+}
+
+std::uint64_t SampleIndexer::addSoundFrames(std::uint64_t offset, std::uint64_t frames, std::uint16_t format)
+{
+    const AudioStreamBasicDescription& stream = _storage[format].format->audio.stream;
+    std::uint64_t packetsPerSample = std::max(framesPerSoundSample / stream.mFramesPerPacket, 1u);
+    for (std::uint64_t left = frames / stream.mFramesPerPacket; left > 0 && !_isCutShort;) {
+        std::uint64_t packets = std::min(left, packetsPerSample);
+        auto size = saturatingCast<std::uint32_t>(packets * stream.mBytesPerPacket);
+        add({.offset = offset, .duration = std::uint32_t(packets * stream.mFramesPerPacket), .size = size, .formatIndex = format});
+        offset += size;
+        left -= packets;
+    }
+    return offset;
+}
+
+void SampleIndexer::addTable(const Box& stbl)
+{
+    SampleSizes sizes(stbl);
+    Chunks chunks(stbl);
+    RunLengths durations(stbl["stts"]);
+    RunLengths presentationOffsets(stbl["ctts"]);
+    bool countsFrames = hasFixedPackets(0) && sizes.isConstant() && durations.areAllOnes();
+    if (!countsFrames)
+        _samples.reserve(std::min(sizes.count, _allowance));
+
+    std::uint64_t left = sizes.count;
+    for (auto chunk = chunks.next(); chunk && left > 0 && !_isCutShort; chunk = chunks.next()) {
+        std::uint64_t count = std::min<std::uint64_t>(chunk->sampleCount, left);
+        std::uint16_t format = formatIndex(chunk->description);
+        left -= count;
+        if (countsFrames && hasFixedPackets(format)) {
+            addSoundFrames(chunk->offset, count, format);
+            continue;
+        }
+        for (std::uint64_t offset = chunk->offset; count > 0 && !_isCutShort; --count) {
+            std::uint32_t size = sizes.next();
+            add({offset, 0, std::int32_t(presentationOffsets.next()), saneDuration(durations.next()), size, format});
+            offset += size;
+        }
+    }
+    if (_samples.size() < _samples.capacity() / 2)
+        _samples.shrink_to_fit();
+    if (!countsFrames)
+        markSyncSamples(stbl, _samples);
+}
+
+void SampleIndexer::setFragmentDefaults(const Box& trex)
+{
+    auto fields = trex.fields();
+    fields.skip(4);
+    _defaults = {fields.u32(), fields.u32(), fields.u32(), fields.u32()};
+}
+
+std::uint64_t SampleIndexer::addFragment(const Box& traf, std::uint64_t fragmentOffset, std::uint64_t impliedOffset)
+{
+    auto header = traf["tfhd"].fields();
+    header.skip(4);
+    std::uint64_t base = header.flags & FragmentFlags::BaseIsFragment ? fragmentOffset : impliedOffset;
+    if (header.flags & FragmentFlags::HasBaseOffset)
+        base = header.u64();
+    auto field = [&](std::uint32_t flag, std::uint32_t otherwise) { return header.flags & flag ? header.u32() : otherwise; };
+    Defaults defaults {field(FragmentFlags::HasDescription, _defaults.description),
+        field(FragmentFlags::HasDuration, _defaults.duration), field(FragmentFlags::HasSize, _defaults.size),
+        field(FragmentFlags::HasSampleFlags, _defaults.flags)};
+
+    if (Box tfdt = traf["tfdt"]; tfdt && !_isCutShort) {
+        auto time = std::int64_t(std::min(tfdt.fields().wide(), latestFragmentTime));
+        if (_samples.empty() || time > _samples.back().decodeTime)
+            _nextDecodeTime = time;
+        if (!_samples.empty())
+            _samples.back().duration = saturatingCast<std::uint32_t>(_nextDecodeTime - _samples.back().decodeTime);
+    }
+
+    std::uint64_t offset = base;
+    for (const Box& child : traf.children()) {
+        if (child.is("trun"))
+            offset = addRun(child, defaults, base, offset);
+    }
+    return offset;
+}
+
+std::uint64_t SampleIndexer::addRun(const Box& trun, const Defaults& defaults, std::uint64_t base, std::uint64_t offset)
+{
+    auto fields = trun.fields();
+    auto field = [&](std::uint32_t flag, std::uint32_t otherwise) { return fields.flags & flag ? fields.u32() : otherwise; };
+    std::uint32_t count = fields.u32();
+    if (fields.flags & RunFlags::HasDataOffset)
+        offset = base + fields.i32();
+    std::uint32_t firstFlags = field(RunFlags::HasFirstSampleFlags, defaults.flags);
+    std::uint16_t format = formatIndex(defaults.description);
+    if (hasFixedPackets(format) && defaults.duration == 1 && !(fields.flags & (RunFlags::HasDurations | RunFlags::HasSizes)))
+        return addSoundFrames(offset, count, format);
+
+    bool isVideo = _storage[format].format->mediaType == kTLMediaType_Video;
+    for (std::uint32_t i = 0; i < count && !_isCutShort; ++i) {
+        std::uint32_t duration = saneDuration(field(RunFlags::HasDurations, defaults.duration));
+        std::uint32_t size = field(RunFlags::HasSizes, defaults.size);
+        std::uint32_t flags = field(RunFlags::HasSampleFlags, i == 0 ? firstFlags : defaults.flags);
+        auto presentationOffset = std::int32_t(field(RunFlags::HasPresentationOffsets, 0));
+        if (fields.failed())
+            break;
+        bool isSync = !isVideo || !(flags & (SampleFlags::IsNotSync | SampleFlags::DependsOnOthers));
+        add({offset, 0, presentationOffset, duration, size, format, isSync});
+        offset += size;
+    }
+    return offset;
+}
+
+MediaRef SampleIndexer::takeMedia(Tetrakind type, std::int32_t timescale)
+{
+    return std::make_shared<IndexedMedia>(type, timescale, std::move(_storage), std::move(_samples));
+}
+
+} // namespace lumavex

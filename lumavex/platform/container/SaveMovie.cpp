@@ -1,0 +1,166 @@
+#include <lumavex/platform/container/SaveMovie.h>
+
+#include <lumavex/platform/base/Files.h>
+#include <lumavex/platform/container/MovieIndex.h>
+#include <lumavex/platform/container/TrackLayout.h>
+
+#include <fcntl.h>
+
+namespace lumavex {
+namespace {
+
+/// Takes the next bytes of the file.
+using Output = std::function<bool(Bytes bytes, std::shared_ptr<ZKError>* error)>;
+
+/// Gathers the file's bytes into blocks, and reports progress after each.
+class BlockSink final : public TrackLayout::Sink {
+public:
+    BlockSink(const Output& output, const SaveOptions& options, std::uint64_t fileSize)
+        : _output(output)
+        , _options(options)
+        , _fileSize(fileSize)
+    {
+    }
+
+    bool copy(const ByteSource& source, ByteRange range, std::shared_ptr<ZKError>* error) override
+    {
+        return fill(range.length, error, [&](std::uint64_t done, auto space) { return source.read(range.offset + done, space, error); });
+    }
+
+    bool write(Bytes bytes, std::shared_ptr<ZKError>* error) override
+    {
+        return fill(bytes.size(), error, [&](std::uint64_t done, auto space) {
+            std::ranges::copy(bytes.subspan(done, space.size()), space.begin());
+            return true;
+        });
+    }
+
+    bool flush(std::shared_ptr<ZKError>* error)
+    {
+        _written += _used;
+        if (!_output(Bytes(_block).first(std::exchange(_used, 0)), error))
+            return false;
+        if (_options.progress && !_options.progress(double(_written) / double(_fileSize)))
+            return failWith(error, ZKError::errorWithStatus(errCancelled, "Saving was cancelled."));
+        return true;
+    }
+
+private:
+    static constexpr std::uint64_t blockSize = 1 << 20;
+
+    bool fill(std::uint64_t length, std::shared_ptr<ZKError>* error, auto produce)
+    {
+        for (std::uint64_t done = 0; done < length;) {
+            if (_used == _block.size() && !flush(error))
+                return false;
+            auto space = std::span(_block).subspan(_used, std::min(length - done, _block.size() - _used));
+            if (!produce(done, space))
+                return false;
+            _used += space.size();
+            done += space.size();
+        }
+        return true;
+    }
+
+    const Output& _output;
+    const SaveOptions& _options;
+    std::uint64_t _fileSize;
+    std::vector<std::uint8_t> _block = std::vector<std::uint8_t>(std::min(blockSize, _fileSize));
+    std::size_t _used = 0;
+    std::uint64_t _written = 0;
+};
+
+struct QueuedChunk {
+    TrackLayout* layout;
+    const TrackLayout::CopiedChunk* chunk;
+};
+
+/// All the chunks to copy, in the order in which the movie needs them.
+std::vector<QueuedChunk> interleave(std::vector<TrackLayout>& layouts)
+{
+    std::vector<QueuedChunk> queue;
+    for (TrackLayout& layout : layouts) {
+        auto before = std::ssize(queue);
+        for (const auto& chunk : layout.copiedChunks())
+            queue.push_back({&layout, &chunk});
+        std::ranges::inplace_merge(queue, queue.begin() + before, {}, [](QueuedChunk queued) { return queued.chunk->seconds; });
+    }
+    return queue;
+}
+
+/// The index says where the samples are, which depends on the size of the index.
+Data indexAfter(std::uint64_t offset, MovieIndex index)
+{
+    for (;;) {
+        Data box = index.box();
+        std::uint64_t dataOffset = offset + box.size() + BoxHeader::longest;
+        if (std::exchange(index.dataOffset, dataOffset) == dataOffset)
+            return box;
+    }
+}
+
+/// `path` is empty for memory.
+bool writeMovie(const Composition& movie, const std::string& path, const SaveOptions& options, const Output& output, std::shared_ptr<ZKError>* error)
+{
+    TrackLayout::Policy policy {
+        .type = options.type.value_or(movieFileTypeForPath(path)),
+        .refersTo = [&](const ByteSource& source) { return !options.isSelfContained && source.canBeReopened() && !source.isFile(path); },
+        .keepsGoing = [&] { return !options.progress || options.progress(0); },
+    };
+    std::vector<TrackLayout> layouts;
+    for (const Track& track : movie.tracks) {
+        auto layout = TrackLayout::of(track, policy, error);
+        if (!layout)
+            return false;
+        layouts.push_back(std::move(*layout));
+    }
+
+    std::vector<QueuedChunk> queue = interleave(layouts);
+    std::uint64_t dataSize = 0;
+    for (auto [layout, chunk] : queue)
+        layout->place(*chunk, std::exchange(dataSize, dataSize + chunk->size));
+
+    MovieIndex index {movie};
+    for (const TrackLayout& layout : layouts)
+        index.tracks.push_back(&layout.stored());
+    Data fileType = fileTypeBox(policy.type);
+    Data indexBox = indexAfter(fileType.size(), index);
+
+    BlockSink sink(output, options, fileType.size() + indexBox.size() + BoxHeader::longest + dataSize);
+    for (const Data& part : {fileType, indexBox, mediaDataHeader(dataSize)}) {
+        if (!sink.write(part.bytes(), error))
+            return false;
+    }
+    return std::ranges::all_of(queue, [&](QueuedChunk queued) { return queued.layout->send(*queued.chunk, sink, error); }) && sink.flush(error);
+}
+
+} // namespace
+
+bool saveMovie(const Composition& movie, const std::string& path, const SaveOptions& options, std::shared_ptr<ZKError>* error)
+{
+    auto file = ReplacingFile::create(path, error);
+    if (!file)
+        return false;
+    std::uint64_t offset = 0;
+    auto output = [&](Bytes bytes, std::shared_ptr<ZKError>* failure) -> bool {
+        if (!writeFully(file->descriptor(), bytes, offset))
+            return failWith(failure, ZKError::errorWithErrno(errno, path));
+        // The disk works while we copy, instead of all at once at the end.
+        sync_file_range(file->descriptor(), off_t(offset), std::ssize(bytes), SYNC_FILE_RANGE_WRITE);
+        offset += bytes.size();
+        return true;
+    };
+    return writeMovie(movie, path, options, output, error) && file->commit(error);
+}
+
+std::optional<Data> movieFileData(const Composition& movie, const SaveOptions& options, std::shared_ptr<ZKError>* error)
+{
+    std::vector<std::uint8_t> file;
+    auto output = [&](Bytes bytes, std::shared_ptr<ZKError>*) {
+        file.insert(file.end(), bytes.begin(), bytes.end());
+        return true;
+    };
+    return writeMovie(movie, {}, options, output, error) ? std::optional<Data>(std::move(file)) : std::nullopt;
+}
+
+} // namespace lumavex

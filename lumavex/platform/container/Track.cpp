@@ -1,0 +1,88 @@
+#include <lumavex/platform/container/Track.h>
+
+#include <algorithm>
+
+namespace lumavex {
+
+Track Track::withMedia(MediaRef media)
+{
+    Track track;
+    track.edits = EditList::whole(media);
+    if (media->type() == kTLMediaType_Video)
+        track.size = media->format()->displaySize();
+    track.media = std::move(media);
+    return track;
+}
+
+std::vector<MediaRef> Track::allMedia() const
+{
+    std::vector<MediaRef> all {media};
+    for (const Edit& edit : edits.edits()) {
+        if (edit.media && std::ranges::find(all, edit.media) == all.end())
+            all.push_back(edit.media);
+    }
+    return all;
+}
+
+std::vector<TrackID> Track::referencedTracks(Tetrakind referenceType) const
+{
+    std::vector<TrackID> found;
+    for (const TrackReference& reference : references) {
+        if (reference.type == referenceType)
+            found.push_back(reference.track);
+    }
+    return found;
+}
+
+namespace {
+
+TLTimeRange frameOfEdit(const PlacedEdit& edit, TLTime mediaTime)
+{
+    auto frame = edit.isEmpty() || edit.mediaRange.isEmpty() ? std::nullopt : edit.media->frameAt(mediaTime);
+    if (!frame)
+        return edit.range();
+    // The first and last frames fill whatever the edit has beyond them.
+    bool isFirst = mediaTime < frame->start;
+    bool isLast = frame->end() <= mediaTime || frame->end() >= edit.media->duration();
+    return TLTimeRange::between(isFirst ? edit.start : std::clamp(edit.toTrackTime(frame->start), edit.start, edit.end()),
+        isLast ? edit.end() : std::clamp(edit.toTrackTime(frame->end()), edit.start, edit.end()));
+}
+
+} // namespace
+
+std::optional<TLTimeRange> Track::frameAt(TLTime time) const
+{
+    auto edit = edits.editAt(time);
+    return edit ? std::optional(frameOfEdit(*edit, edit->toMediaTime(time))) : std::nullopt;
+}
+
+std::optional<TLTimeRange> Track::frameBefore(TLTime time) const
+{
+    auto edit = edits.editBefore(time);
+    if (!edit || edit->isEmpty())
+        return edit ? std::optional(edit->range()) : std::nullopt;
+    std::int64_t tick = edit->toMediaTime(time).ticks(edit->media->timescale(), TLTimeRounding::Up);
+    return frameOfEdit(*edit, edit->media->time(tick - 1));
+}
+
+std::optional<TLTime> Track::syncTimeAtOrBefore(TLTime time) const
+{
+    auto edit = time < duration() ? edits.editAt(time) : edits.editBefore(duration());
+    if (!edit)
+        return std::nullopt;
+    auto found = edit->isEmpty() ? std::nullopt : edit->media->syncTimeAtOrBefore(edit->toMediaTime(std::min(time, duration())));
+    return found ? std::max(edit->start, edit->toTrackTime(*found)) : edit->start;
+}
+
+std::optional<TLTime> Track::syncTimeAfter(TLTime time) const
+{
+    auto edit = edits.editAt(time);
+    if (!edit)
+        return std::nullopt;
+    auto found = edit->isEmpty() ? std::nullopt : edit->media->syncTimeAfter(edit->toMediaTime(time));
+    if (found && *found < edit->mediaRange.end())
+        return edit->toTrackTime(*found);
+    return edit->end() < duration() ? std::optional(edit->end()) : std::nullopt;
+}
+
+} // namespace lumavex
