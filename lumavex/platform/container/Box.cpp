@@ -32,16 +32,19 @@ Box Box::first(Bytes bytes)
 std::vector<Box> Box::sequence(Bytes bytes)
 {
     std::vector<Box> boxes;
-    for (; Box box = first(bytes); bytes = bytes.subspan(box._whole.size()))
+    while (Box box = first(bytes)) {
         boxes.push_back(box);
+        bytes = bytes.subspan(box._whole.size());
+    }
     return boxes;
 }
 
 Box Box::find(Bytes bytes, std::string_view type)
 {
-    for (; Box box = first(bytes); bytes = bytes.subspan(box._whole.size())) {
+    while (Box box = first(bytes)) {
         if (box.is(type))
             return box;
+        bytes = bytes.subspan(box._whole.size());
     }
     return {};
 }

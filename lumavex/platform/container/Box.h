@@ -55,7 +55,10 @@ public:
     [[nodiscard]] bool is(std::string_view type) const { return _type == fourCC(type); }
     [[nodiscard]] Bytes contents() const { return _whole.subspan(_headerSize); }
     /// The contents without the fields at their start.
-    [[nodiscard]] Bytes contentsAfter(std::size_t count) const { return contents().subspan(std::min(count, contents().size())); }
+    [[nodiscard]] Bytes contentsAfter(std::size_t count) const
+    {
+        return contents().subspan(std::min(count, contents().size()));
+    }
     /// With a header that states its true size.
     [[nodiscard]] Data copy() const;
     [[nodiscard]] VersionedFields fields() const { return VersionedFields(contents()); }
@@ -70,14 +73,23 @@ private:
     std::size_t _headerSize = 0;
 };
 
-[[nodiscard]] inline std::string_view asText(Bytes bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
+[[nodiscard]] inline std::string_view asText(Bytes bytes)
+{
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 /// Up to the first zero byte.
 [[nodiscard]] inline std::string_view terminated(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 /// Conversions of 16.16 and 8.8 fixed-point fields.
 [[nodiscard]] constexpr double fromFixed(std::int64_t field) { return double(field) / 0x10000; }
-[[nodiscard]] inline std::int32_t toFixed(double value) { return saturatingCast<std::int32_t>(std::round(value * 0x10000)); }
+[[nodiscard]] inline std::int32_t toFixed(double value)
+{
+    return saturatingCast<std::int32_t>(std::round(value * 0x10000));
+}
 [[nodiscard]] constexpr float fromShortFixed(std::int16_t field) { return float(field) / 0x100; }
-[[nodiscard]] inline std::int16_t toShortFixed(float value) { return saturatingCast<std::int16_t>(std::round(value * 0x100)); }
+[[nodiscard]] inline std::int16_t toShortFixed(float value)
+{
+    return saturatingCast<std::int16_t>(std::round(value * 0x100));
+}
 
 } // namespace lumavex

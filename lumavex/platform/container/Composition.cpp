@@ -25,7 +25,8 @@ int suitability(const Track& track, const Track& target)
     if (track.isEnabled != target.isEnabled || track.matrix != target.matrix)
         return 0;
     bool hasSameCodec = track.media->format()->mediaSubType == target.media->format()->mediaSubType;
-    return 1 + (track.language == target.language ? 4 : 0) + (hasSameCodec ? 1 : 0) + (track.size == target.size ? 1 : 0);
+    return 1 + (track.language == target.language ? 4 : 0) + (hasSameCodec ? 1 : 0)
+        + (track.size == target.size ? 1 : 0);
 }
 
 TrackMap matchTracks(const Composition& piece, const Composition& movie)
@@ -124,7 +125,8 @@ const Track* Composition::mainTrack(Tetrakind type) const
 bool Composition::isChapterTrack(TrackID id) const
 {
     return std::ranges::any_of(tracks, [&](const Track& track) {
-        return track.id != id && std::ranges::count(track.references, TrackReference {TrackReference::chapters, id}) > 0;
+        return track.id != id
+            && std::ranges::count(track.references, TrackReference {TrackReference::chapters, id}) > 0;
     });
 }
 

@@ -41,10 +41,13 @@ public:
             _ahead = read();
         // A subtitle is shown until the next sample, so the time between two is filled with a blank.
         if (_owner.type() == kTLMediaType_Subtitle && !_error) {
-            std::int64_t gapEnd = _ahead ? _ahead->sample.presentationTime() : _owner.duration().ticks(_clock.timescale());
+            std::int64_t gapEnd
+                = _ahead ? _ahead->sample.presentationTime() : _owner.duration().ticks(_clock.timescale());
             if (std::int64_t gap = gapEnd - _givenUntil; gap > 0) {
                 _data = sampleWithText("");
-                return given({.decodeTime = _givenUntil, .duration = saturatingCast<std::uint32_t>(gap), .size = std::uint32_t(_data.size())});
+                return given({.decodeTime = _givenUntil,
+                    .duration = saturatingCast<std::uint32_t>(gap),
+                    .size = std::uint32_t(_data.size())});
             }
         }
         auto packet = std::exchange(_ahead, std::nullopt);
@@ -115,7 +118,9 @@ private:
         AVCodecParameters* codec = _demuxer->context().streams[_owner._stream]->codecpar;
         bool isSubtitle = _owner.type() == kTLMediaType_Subtitle;
         Data data = isSubtitle ? textSampleOfPacket(codec->codec_id, dataOfPacket(*packet)) : dataOfPacket(*packet);
-        auto timeOr = [&](std::int64_t stamp, std::int64_t otherwise) { return stamp == AV_NOPTS_VALUE ? otherwise : _clock.mediaTime(stamp); };
+        auto timeOr = [&](std::int64_t stamp, std::int64_t otherwise) {
+            return stamp == AV_NOPTS_VALUE ? otherwise : _clock.mediaTime(stamp);
+        };
         std::int64_t presentationTime = timeOr(packet->pts, timeOr(packet->dts, _expectedTime));
         std::int64_t decodeTime = std::min(timeOr(packet->dts, presentationTime), presentationTime);
         Sample sample {

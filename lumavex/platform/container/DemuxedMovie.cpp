@@ -17,16 +17,16 @@ constexpr TLTime longestCoveredLead = TLTimeMake(1, 2);
 /// A file up to this size is scanned if its duration would otherwise be a guess from its bit rate.
 constexpr std::uint64_t largestScannedGuess = 64 << 20;
 
-constexpr std::pair<const char*, std::string_view> tagKeys[] = {{"title", "©nam"}, {"artist", "©ART"}, {"album", "©alb"},
-    {"album_artist", "aART"}, {"author", "©aut"}, {"composer", "©wrt"}, {"comment", "©cmt"}, {"copyright", "cprt"},
-    {"date", "©day"}, {"description", "©des"}, {"genre", "©gen"}, {"publisher", "©pub"}, {"lyrics", "©lyr"},
-    {"encoder", "©too"}};
+constexpr std::pair<const char*, std::string_view> tagKeys[]
+    = {{"title", "©nam"}, {"artist", "©ART"}, {"album", "©alb"}, {"album_artist", "aART"}, {"author", "©aut"},
+        {"composer", "©wrt"}, {"comment", "©cmt"}, {"copyright", "cprt"}, {"date", "©day"}, {"description", "©des"},
+        {"genre", "©gen"}, {"publisher", "©pub"}, {"lyrics", "©lyr"}, {"encoder", "©too"}};
 
 /// ISO 639-2 has a second code for these languages, which movie files don't use.
-constexpr std::pair<std::string_view, std::string_view> bibliographicCodes[] = {{"alb", "sqi"}, {"arm", "hye"},
-    {"baq", "eus"}, {"bur", "mya"}, {"chi", "zho"}, {"cze", "ces"}, {"dut", "nld"}, {"fre", "fra"}, {"geo", "kat"},
-    {"ger", "deu"}, {"gre", "ell"}, {"ice", "isl"}, {"mac", "mkd"}, {"mao", "mri"}, {"may", "msa"}, {"per", "fas"},
-    {"rum", "ron"}, {"slo", "slk"}, {"tib", "bod"}, {"wel", "cym"}};
+constexpr std::pair<std::string_view, std::string_view> bibliographicCodes[]
+    = {{"alb", "sqi"}, {"arm", "hye"}, {"baq", "eus"}, {"bur", "mya"}, {"chi", "zho"}, {"cze", "ces"}, {"dut", "nld"},
+        {"fre", "fra"}, {"geo", "kat"}, {"ger", "deu"}, {"gre", "ell"}, {"ice", "isl"}, {"mac", "mkd"}, {"mao", "mri"},
+        {"may", "msa"}, {"per", "fas"}, {"rum", "ron"}, {"slo", "slk"}, {"tib", "bod"}, {"wel", "cym"}};
 
 std::string tagValue(const AVDictionary* tags, const char* key)
 {
@@ -50,7 +50,8 @@ TLFormatDescriptionRef formatOf(const AVStream& stream)
     const AVCodecParameters& codec = *stream.codecpar;
     if (isTextSubtitleCodec(codec.codec_id))
         return plainTextFormat(kTLMediaType_Subtitle);
-    bool isVideo = codec.codec_type == AVMEDIA_TYPE_VIDEO && codec.width > 0 && !(stream.disposition & AV_DISPOSITION_ATTACHED_PIC);
+    bool isVideo = codec.codec_type == AVMEDIA_TYPE_VIDEO && codec.width > 0
+        && !(stream.disposition & AV_DISPOSITION_ATTACHED_PIC);
     bool isSound = codec.codec_type == AVMEDIA_TYPE_AUDIO && codec.sample_rate > 0 && codec.ch_layout.nb_channels > 0;
     if (!isVideo && !isSound)
         return nullptr;
@@ -65,7 +66,8 @@ MovieMatrix matrixOf(const AVStream& stream, DWSize picture)
 {
     MovieMatrix matrix;
     std::size_t size = 0;
-    if (const auto* stored = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size); size >= sizeof matrix.values)
+    if (const auto* stored = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+        size >= sizeof matrix.values)
         std::memcpy(matrix.values.data(), stored, sizeof matrix.values);
     DWPoint corner = matrix.transform().apply(DWRect({}, picture)).origin;
     return MovieMatrix::withTransform(matrix.transform().then(DWAffineTransform::translation(-corner.x, -corner.y)));
@@ -85,7 +87,8 @@ void groupAlternates(Composition& movie, const AVFormatContext& context)
         if (tracks.size() < (isSubtitle ? 1 : 2))
             continue;
         auto chosen = std::ranges::find_if(tracks, [&](const Track* track) {
-            return context.streams[*track->media->demuxedStream()]->disposition & (isSubtitle ? AV_DISPOSITION_FORCED : AV_DISPOSITION_DEFAULT);
+            return context.streams[*track->media->demuxedStream()]->disposition
+                & (isSubtitle ? AV_DISPOSITION_FORCED : AV_DISPOSITION_DEFAULT);
         });
         const Track* enabled = chosen != tracks.end() ? *chosen : isSubtitle ? nullptr : tracks.front();
         ++group;
@@ -140,7 +143,8 @@ private:
 
         Track track = Track::withMedia(makeMedia());
         TLTime start = track.media->time(clock.start());
-        if (format->mediaType == kTLMediaType_Audio || (format->mediaType == kTLMediaType_Video && start > longestCoveredLead))
+        if (format->mediaType == kTLMediaType_Audio
+            || (format->mediaType == kTLMediaType_Video && start > longestCoveredLead))
             track.edits = EditList().inserting(track.edits.removing({kTLTimeZero, start}), start);
         track.matrix = matrixOf(stream, track.size);
         track.language = languageOf(stream);
@@ -154,7 +158,8 @@ private:
             return nominalLiveDuration;
         if (stream.duration > 0)
             return TLTimeMake(clock.start() + clock.mediaDuration(stream.duration), clock.timescale());
-        return TLTimeConvertScale(TLTimeMake(std::max<std::int64_t>(_context.duration, 0), AV_TIME_BASE), clock.timescale());
+        return TLTimeConvertScale(
+            TLTimeMake(std::max<std::int64_t>(_context.duration, 0), AV_TIME_BASE), clock.timescale());
     }
 
     /// What containers state is often a little out, and an edit that ended early would lose frames. So in
@@ -221,7 +226,9 @@ private:
         }
         for (const AVStream* stream : _streams) {
             AVCodecID codec = stream->codecpar->codec_id;
-            auto type = codec == AV_CODEC_ID_PNG ? MetadataEntry::PNG : codec == AV_CODEC_ID_BMP ? MetadataEntry::BMP : MetadataEntry::JPEG;
+            auto type = codec == AV_CODEC_ID_PNG ? MetadataEntry::PNG
+                : codec == AV_CODEC_ID_BMP       ? MetadataEntry::BMP
+                                                 : MetadataEntry::JPEG;
             if (stream->attached_pic.size > 0)
                 entries.push_back({"covr", type, dataOfPacket(stream->attached_pic)});
         }

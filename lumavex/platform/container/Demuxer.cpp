@@ -47,7 +47,8 @@ bool isPlaylist(const ByteSource& source)
     return start && start->text() == signature;
 }
 
-std::unique_ptr<Demuxer> Demuxer::open(std::shared_ptr<const ByteSource> source, PartOpener openPart, std::shared_ptr<ZKError>* error)
+std::unique_ptr<Demuxer> Demuxer::open(
+    std::shared_ptr<const ByteSource> source, PartOpener openPart, std::shared_ptr<ZKError>* error)
 {
     quietenFFmpeg();
     std::unique_ptr<Demuxer> demuxer(new Demuxer);
@@ -130,7 +131,8 @@ int Demuxer::openPart(AVFormatContext* context, AVIOContext** input, const char*
     if (!source)
         return AVERROR(EPERM);
     // For a part that is a range of a file the playlist reader seeks by itself, except on the web.
-    const AVDictionaryEntry* offset = options && source->isRemote() ? av_dict_get(*options, "offset", nullptr, 0) : nullptr;
+    const AVDictionaryEntry* offset
+        = options && source->isRemote() ? av_dict_get(*options, "offset", nullptr, 0) : nullptr;
     *input = demuxer.makeInput(std::move(source), offset ? std::strtoull(offset->value, nullptr, 10) : 0);
     return 0;
 }

@@ -40,7 +40,8 @@ private:
     bool openContext(const ByteSource& source);
     [[nodiscard]] AVIOContext* makeInput(std::shared_ptr<const ByteSource> source, std::uint64_t position);
     static void closeInput(AVIOContext* input);
-    static int openPart(AVFormatContext* context, AVIOContext** input, const char* url, int flags, AVDictionary** options);
+    static int openPart(
+        AVFormatContext* context, AVIOContext** input, const char* url, int flags, AVDictionary** options);
     void select(int stream, int other);
     void fail(int code, Errstat status, std::string_view what);
 

@@ -23,7 +23,8 @@ std::unique_ptr<Demuxer> DemuxerPool::take(Position position, std::shared_ptr<ZK
 {
     {
         std::lock_guard lock(_mutex);
-        auto found = std::ranges::find_if(_idle, [&](const auto& idle) { return position == Position::Any || idle->isAtStart(); });
+        auto found = std::ranges::find_if(
+            _idle, [&](const auto& idle) { return position == Position::Any || idle->isAtStart(); });
         if (found != _idle.end()) {
             auto demuxer = std::move(*found);
             _idle.erase(found);

@@ -159,7 +159,10 @@ EditList::EditList(const std::vector<Edit>& edits)
     _root = Node::balanced(kept);
 }
 
-EditList EditList::whole(const MediaRef& media) { return EditList({Edit::of(media, {kTLTimeZero, media->duration()})}); }
+EditList EditList::whole(const MediaRef& media)
+{
+    return EditList({Edit::of(media, {kTLTimeZero, media->duration()})});
+}
 
 EditList EditList::withTree(Tree root)
 {
@@ -180,7 +183,10 @@ std::vector<PlacedEdit> EditList::edits() const
     return edits;
 }
 
-std::optional<PlacedEdit> EditList::editAt(TLTime trackTime) const { return Node::find(_root.get(), trackTime, std::less()); }
+std::optional<PlacedEdit> EditList::editAt(TLTime trackTime) const
+{
+    return Node::find(_root.get(), trackTime, std::less());
+}
 
 std::optional<PlacedEdit> EditList::editBefore(TLTime trackTime) const
 {
@@ -201,7 +207,8 @@ EditList EditList::operator+(const EditList& following) const
     Edit first;
     Tree before = Node::withoutLast(_root, last);
     Tree after = Node::withoutFirst(following._root, first);
-    return withTree(continues(last, first) ? Node::join(before, joined(last, first), after) : Node::join(_root, first, after));
+    return withTree(
+        continues(last, first) ? Node::join(before, joined(last, first), after) : Node::join(_root, first, after));
 }
 
 EditList EditList::slice(TLTimeRange range) const

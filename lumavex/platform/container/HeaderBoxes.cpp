@@ -9,8 +9,9 @@
 namespace lumavex {
 namespace {
 
-constexpr std::pair<std::uint32_t, bool Track::*> trackFlags[] = {{TrackFlags::Enabled, &Track::isEnabled},
-    {TrackFlags::InMovie, &Track::isInMovie}, {TrackFlags::InPreview, &Track::isInPreview}, {TrackFlags::InPoster, &Track::isInPoster}};
+constexpr std::pair<std::uint32_t, bool Track::*> trackFlags[]
+    = {{TrackFlags::Enabled, &Track::isEnabled}, {TrackFlags::InMovie, &Track::isInMovie},
+        {TrackFlags::InPreview, &Track::isInPreview}, {TrackFlags::InPoster, &Track::isInPoster}};
 constexpr std::pair<std::string_view, DWSize ApertureSizes::*> apertureBoxes[]
     = {{"clef", &ApertureSizes::clean}, {"prof", &ApertureSizes::production}, {"enof", &ApertureSizes::encoded}};
 constexpr std::string_view knownTrackBoxes[]

@@ -100,8 +100,9 @@ std::vector<TLTimeRange> IndexedMedia::loadedRanges() const
         return {{kTLTimeZero, duration()}};
 
     auto isLoaded = [&](const Sample& sample) {
-        return std::ranges::any_of(loaded[sample.formatIndex],
-            [&](ByteRange range) { return range.offset <= sample.offset && sample.offset + sample.size <= range.end(); });
+        return std::ranges::any_of(loaded[sample.formatIndex], [&](ByteRange range) {
+            return range.offset <= sample.offset && sample.offset + sample.size <= range.end();
+        });
     };
     std::vector<TLTimeRange> ranges;
     for (auto first = _samples.begin(); (first = std::find_if(first, _samples.end(), isLoaded)) != _samples.end();) {

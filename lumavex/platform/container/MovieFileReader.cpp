@@ -153,7 +153,8 @@ private:
     {
         constexpr std::uint64_t forUnknownData = 1 << 20;
         bool hasUnknownData = !_resolver.unresolved().empty() || !_result.source->size();
-        return std::min(mostSamples, _index.byteCount + _resolver.byteCount() / 4 + (hasUnknownData ? forUnknownData : 0));
+        return std::min(
+            mostSamples, _index.byteCount + _resolver.byteCount() / 4 + (hasUnknownData ? forUnknownData : 0));
     }
 
     void beginTrack(const Box& trak)
@@ -177,7 +178,8 @@ private:
         for (const Box& entry : entries) {
             std::size_t reference = ByteReader(entry.contentsAfter(commonDescriptionFields - 2)).u16();
             storage.push_back({std::make_shared<TLFormatDescription>(parseSampleDescription(entry, type, timescale)),
-                _resolver.sourceFor(reference >= 1 && reference <= references.size() ? references[reference - 1] : Box())});
+                _resolver.sourceFor(
+                    reference >= 1 && reference <= references.size() ? references[reference - 1] : Box())});
         }
         return storage;
     }
@@ -185,7 +187,8 @@ private:
     /// For a box whose first field is a track's identifier.
     SampleIndexer* indexerNamedBy(const Box& box)
     {
-        auto found = std::ranges::find(_pending, box.fields().u32(), [](const PendingTrack& pending) { return pending.track.id; });
+        auto found = std::ranges::find(
+            _pending, box.fields().u32(), [](const PendingTrack& pending) { return pending.track.id; });
         return found == _pending.end() ? nullptr : &found->indexer;
     }
 
@@ -215,7 +218,8 @@ private:
             track.edits = withinMedia(track.edits);
         if (!(track.duration() < TLTimeMake(latestTime, 1)))
             throw DamagedMovie("track " + std::to_string(track.id) + " is impossibly long");
-        if (auto own = std::ranges::find_if_not(edits, &Edit::isEmpty); own != edits.end() && track.media->samples()->empty())
+        if (auto own = std::ranges::find_if_not(edits, &Edit::isEmpty);
+            own != edits.end() && track.media->samples()->empty())
             track.media = own->media;
         _result.composition.addTrack(std::move(track));
     }
@@ -257,7 +261,8 @@ private:
         if (_index.fragments.empty())
             return false;
         const auto& samples = *media->samples();
-        auto first = std::ranges::partition_point(samples, [&](const Sample& sample) { return sample.offset < _index.fragments[0].offset; });
+        auto first = std::ranges::partition_point(
+            samples, [&](const Sample& sample) { return sample.offset < _index.fragments[0].offset; });
         if (first == samples.begin() || samples.end() - first <= Media::deepestReordering)
             return false;
         return media->time(start) + duration < media->time(first[Media::deepestReordering].decodeTime);
@@ -295,7 +300,8 @@ private:
 
 bool beginsMovieFile(Bytes start)
 {
-    constexpr std::string_view firstBoxes[] = {"ftyp", "styp", "moov", "mdat", "free", "skip", "wide", "pnot", "junk", "uuid"};
+    constexpr std::string_view firstBoxes[]
+        = {"ftyp", "styp", "moov", "mdat", "free", "skip", "wide", "pnot", "junk", "uuid"};
     return std::ranges::count(firstBoxes, asText(start).substr(4, 4)) > 0;
 }
 
@@ -308,7 +314,8 @@ std::optional<OpenedMovie> readMovieFile(
     try {
         return Reader(source, options, std::move(*index)).read();
     } catch (const DamagedMovie& damage) {
-        return failWith(error, ZKError::errorWithStatus(errDamagedMovie, std::string("The movie can't be read: ") + damage.what() + "."));
+        return failWith(error,
+            ZKError::errorWithStatus(errDamagedMovie, std::string("The movie can't be read: ") + damage.what() + "."));
     }
 }
 

@@ -26,7 +26,8 @@ constexpr Family families[] = {
 
 MovieFileType movieFileTypeForPath(std::string_view path)
 {
-    auto found = std::ranges::find_if(families, [&](const Family& family) { return lowercased(path).ends_with(family.extension); });
+    auto found = std::ranges::find_if(
+        families, [&](const Family& family) { return lowercased(path).ends_with(family.extension); });
     return found == std::end(families) ? MovieFileType::MOV : found->type;
 }
 

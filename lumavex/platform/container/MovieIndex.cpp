@@ -29,7 +29,8 @@ std::int32_t timescaleForEdits(const MovieIndex& index)
             if ((index.movie.tracks[i].type() == kTLMediaType_Video) != wantsVideo || isUnedited(*index.tracks[i]))
                 continue;
             for (const auto& edit : index.tracks[i]->edits) {
-                std::int64_t needed = std::lcm(scale, edit.duration.timescale / std::gcd(edit.duration.value, edit.duration.timescale));
+                std::int64_t needed
+                    = std::lcm(scale, edit.duration.timescale / std::gcd(edit.duration.value, edit.duration.timescale));
                 isExact = isExact && needed <= std::max(finest, scale);
                 scale = needed <= finest ? needed : scale;
             }
@@ -47,12 +48,14 @@ std::int64_t durationOf(const StoredTrack& track, std::int32_t timescale)
 }
 
 /// Rows of a count and a value, for the samples that have that value one after another.
-void writeRunLengths(BoxWriter& writer, std::string_view type, std::uint8_t version, std::span<const Sample> samples, auto member)
+void writeRunLengths(
+    BoxWriter& writer, std::string_view type, std::uint8_t version, std::span<const Sample> samples, auto member)
 {
     writer.table(type, version, [&] {
         std::size_t rows = 0;
         for (auto first = samples.begin(); first != samples.end(); ++rows) {
-            auto last = std::find_if(first, samples.end(), [&](const Sample& sample) { return sample.*member != (*first).*member; });
+            auto last = std::find_if(
+                first, samples.end(), [&](const Sample& sample) { return sample.*member != (*first).*member; });
             writer.u32(last - first);
             writer.u32((*first).*member);
             first = last;
@@ -100,7 +103,8 @@ public:
 private:
     static std::int64_t ticksIn(std::span<const Sample> samples)
     {
-        return std::transform_reduce(samples.begin(), samples.end(), std::int64_t(0), std::plus(), [](const Sample& sample) { return std::int64_t(sample.duration); });
+        return std::transform_reduce(samples.begin(), samples.end(), std::int64_t(0), std::plus(),
+            [](const Sample& sample) { return std::int64_t(sample.duration); });
     }
 
     void writeEdits(std::int32_t movieTimescale)
@@ -255,8 +259,11 @@ private:
 
     void writeChunkOffsets()
     {
-        auto offsetOf = [&](const auto& chunk) { return chunk.offset + (_stored.descriptions[chunk.description].location ? 0 : _dataOffset); };
-        bool isWide = std::ranges::any_of(_stored.chunks, [&](const auto& chunk) { return offsetOf(chunk) > UINT32_MAX; });
+        auto offsetOf = [&](const auto& chunk) {
+            return chunk.offset + (_stored.descriptions[chunk.description].location ? 0 : _dataOffset);
+        };
+        bool isWide
+            = std::ranges::any_of(_stored.chunks, [&](const auto& chunk) { return offsetOf(chunk) > UINT32_MAX; });
         _writer.table(isWide ? "co64" : "stco", 0, [&] {
             for (const auto& chunk : _stored.chunks)
                 _writer.number(offsetOf(chunk), isWide ? 8 : 4);

@@ -62,7 +62,9 @@ public:
     {
         auto found = _tracks.find(id);
         if (!_file || found == _tracks.end() || !buffer.format || !buffer.presentationTime.isNumeric()) {
-            return failWith(error, ZKError::errorWithStatus(errInvalidArgument, "A sample needs a format, a time, and a track of an unfinished file."));
+            return failWith(error,
+                ZKError::errorWithStatus(
+                    errInvalidArgument, "A sample needs a format, a time, and a track of an unfinished file."));
         }
         RecordedTrack& track = found->second;
         if (!track.hasFormat(buffer.format)) {
@@ -210,12 +212,14 @@ private:
 
 } // namespace
 
-std::unique_ptr<MovieRecorder> MovieRecorder::create(const std::string& path, std::optional<MovieFileType> type, std::shared_ptr<ZKError>* error)
+std::unique_ptr<MovieRecorder> MovieRecorder::create(
+    const std::string& path, std::optional<MovieFileType> type, std::shared_ptr<ZKError>* error)
 {
     FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666));
     if (!file)
         return failWith(error, ZKError::errorWithErrno(errno, path));
-    auto recorder = std::make_unique<FragmentedRecorder>(std::move(file), path, type.value_or(movieFileTypeForPath(path)));
+    auto recorder
+        = std::make_unique<FragmentedRecorder>(std::move(file), path, type.value_or(movieFileTypeForPath(path)));
     return recorder->begin(error) ? std::move(recorder) : nullptr;
 }
 

@@ -14,14 +14,22 @@ RecordedTrack::RecordedTrack(TrackID id, Tetrakind mediaType, std::int32_t times
 {
 }
 
-bool RecordedTrack::hasFormat(const TLFormatDescriptionRef& format) const { return _format && (_format == format || *_format == *format); }
+bool RecordedTrack::hasFormat(const TLFormatDescriptionRef& format) const
+{
+    return _format && (_format == format || *_format == *format);
+}
 
-std::span<const Sample> RecordedTrack::waitingSamples() const { return std::span(_stored.samples).subspan(_firstWaiting); }
+std::span<const Sample> RecordedTrack::waitingSamples() const
+{
+    return std::span(_stored.samples).subspan(_firstWaiting);
+}
 
 double RecordedTrack::waitingSeconds() const
 {
     auto samples = waitingSamples();
-    return samples.empty() ? 0 : double(samples.back().decodeTime + samples.back().duration - samples.front().decodeTime) / _stored.timescale;
+    return samples.empty()
+        ? 0
+        : double(samples.back().decodeTime + samples.back().duration - samples.front().decodeTime) / _stored.timescale;
 }
 
 void RecordedTrack::append(const TLSampleBuffer& buffer, MovieFileType type)
@@ -46,7 +54,8 @@ void RecordedTrack::append(const TLSampleBuffer& buffer, MovieFileType type)
         duration = TLTimeMake(std::ssize(packets) * stream.mFramesPerPacket, rate);
 
     std::int64_t presentationTime = buffer.presentationTime.ticks(_stored.timescale);
-    std::int64_t decodeTime = buffer.decodeTime.isNumeric() ? buffer.decodeTime.ticks(_stored.timescale) : presentationTime;
+    std::int64_t decodeTime
+        = buffer.decodeTime.isNumeric() ? buffer.decodeTime.ticks(_stored.timescale) : presentationTime;
     std::int64_t each = duration.isNumeric() ? duration.ticks(_stored.timescale) / std::ssize(packets) : 0;
     for (std::int64_t offset = 0; const Data& packet : packets) {
         add(_storedFormat->stored(packet), decodeTime + offset, presentationTime + offset, each, buffer.isSync);
@@ -54,12 +63,14 @@ void RecordedTrack::append(const TLSampleBuffer& buffer, MovieFileType type)
     }
 }
 
-void RecordedTrack::add(const Data& bytes, std::int64_t decodeTime, std::int64_t presentationTime, std::int64_t duration, bool isSync)
+void RecordedTrack::add(
+    const Data& bytes, std::int64_t decodeTime, std::int64_t presentationTime, std::int64_t duration, bool isSync)
 {
     if (hasSamples()) {
         Sample& last = _stored.samples.back();
         bool isInOrder = decodeTime == presentationTime;
-        if (_mediaType == kTLMediaType_Audio && double(decodeTime - last.presentationEnd()) < shortestBreakInSound * _stored.timescale)
+        if (_mediaType == kTLMediaType_Audio
+            && double(decodeTime - last.presentationEnd()) < shortestBreakInSound * _stored.timescale)
             decodeTime = last.presentationEnd();
         last.duration = saturatingCast<std::uint32_t>(std::max<std::int64_t>(decodeTime - last.decodeTime, 1));
         decodeTime = last.decodeTime + last.duration;
@@ -88,7 +99,8 @@ void RecordedTrack::writeFragment(BoxWriter& writer, std::uint64_t dataOffset) c
             writer.u32(_id);
             writer.u32(_description + 1);
         });
-        writer.versionedBox("tfdt", 1, 0, [&] { writer.u64(samples.front().decodeTime - _stored.samples.front().decodeTime); });
+        writer.versionedBox(
+            "tfdt", 1, 0, [&] { writer.u64(samples.front().decodeTime - _stored.samples.front().decodeTime); });
         constexpr std::uint32_t fields = RunFlags::HasDataOffset | RunFlags::HasDurations | RunFlags::HasSizes
             | RunFlags::HasSampleFlags | RunFlags::HasPresentationOffsets;
         writer.versionedBox("trun", 1, fields, [&] {
@@ -97,7 +109,8 @@ void RecordedTrack::writeFragment(BoxWriter& writer, std::uint64_t dataOffset) c
             for (const Sample& sample : samples) {
                 writer.u32(sample.duration);
                 writer.u32(sample.size);
-                writer.u32(sample.isSync ? SampleFlags::DependsOnNone : SampleFlags::IsNotSync | SampleFlags::DependsOnOthers);
+                writer.u32(
+                    sample.isSync ? SampleFlags::DependsOnNone : SampleFlags::IsNotSync | SampleFlags::DependsOnOthers);
                 writer.u32(sample.presentationOffset);
             }
         });

@@ -32,7 +32,8 @@ public:
     [[nodiscard]] const StoredTrack& finish(TLTime endTime);
 
 private:
-    void add(const Data& bytes, std::int64_t decodeTime, std::int64_t presentationTime, std::int64_t duration, bool isSync);
+    void add(
+        const Data& bytes, std::int64_t decodeTime, std::int64_t presentationTime, std::int64_t duration, bool isSync);
     [[nodiscard]] std::span<const Sample> waitingSamples() const;
     [[nodiscard]] std::vector<StoredTrack::StoredEdit> editsLasting(TLTime duration) const;
     [[nodiscard]] TLTime start() const;

@@ -32,12 +32,15 @@ std::string pathOfAlias(Bytes record)
 
 } // namespace
 
-std::shared_ptr<const ByteSource> openReference(const ZKURL& url, const OpenOptions& options, std::shared_ptr<ZKError>* error)
+std::shared_ptr<const ByteSource> openReference(
+    const ZKURL& url, const OpenOptions& options, std::shared_ptr<ZKError>* error)
 {
     auto isAllowed = [&](const ZKURL& target) {
         if (options.allowsReference && options.allowsReference(target))
             return true;
-        failWith(error, ZKError::errorWithStatus(errPermissionDenied, "The movie may not refer to " + target.absoluteString() + "."));
+        failWith(error,
+            ZKError::errorWithStatus(
+                errPermissionDenied, "The movie may not refer to " + target.absoluteString() + "."));
         return false;
     };
     auto source = isAllowed(url) ? ByteSource::withURL(url, options.network, error) : nullptr;
@@ -78,7 +81,8 @@ std::shared_ptr<const ByteSource> ReferenceResolver::sourceAt(std::string_view l
         return source;
     }
     auto error = ZKError::errorWithDomain(ZKErrstatErrorDomain, errUnresolvedReference,
-        {{ZKLocalizedDescriptionKey, reason->localizedDescription()}, {ZKUnderlyingErrorKey, reason}, {ZKURLErrorKey, url}});
+        {{ZKLocalizedDescriptionKey, reason->localizedDescription()}, {ZKUnderlyingErrorKey, reason},
+            {ZKURLErrorKey, url}});
     return source = _unresolved.emplace_back(ByteSource::unavailable(url, error));
 }
 
@@ -88,7 +92,8 @@ std::shared_ptr<const ByteSource> ReferenceResolver::open(const ZKURL& url, std:
     auto base = _movie->url();
     if (source || !url.isFileURL() || !base || !base->isFileURL())
         return source;
-    std::string sibling = std::filesystem::path(base->path()).parent_path() / std::filesystem::path(url.path()).filename();
+    std::string sibling
+        = std::filesystem::path(base->path()).parent_path() / std::filesystem::path(url.path()).filename();
     return _movie->isFile(sibling) ? nullptr : openReference(ZKURL::fileURLWithPath(sibling), _options, nullptr);
 }
 
@@ -103,7 +108,8 @@ MediaRef ReferenceResolver::demuxedMedia(std::string_view location, int stream)
         else
             _unresolved.push_back(ByteSource::unavailable(*source->url(), error));
     }
-    auto found = std::ranges::find(tracks->second, stream, [](const Track& track) { return track.media->demuxedStream(); });
+    auto found
+        = std::ranges::find(tracks->second, stream, [](const Track& track) { return track.media->demuxedStream(); });
     return found == tracks->second.end() ? nullptr : found->media;
 }
 

@@ -20,14 +20,14 @@ struct LinearTag {
     std::uint32_t bits;
     std::uint32_t flags;
 };
-constexpr LinearTag linearTags[] = {{"twos", 0, integer | bigEndian}, {"NONE", 0, integer | bigEndian},
-    {"sowt", 0, integer}, {"raw ", 0, 0}, {"in24", 24, integer | bigEndian}, {"in32", 32, integer | bigEndian},
-    {"fl32", 32, real | bigEndian}, {"fl64", 64, real | bigEndian}, {"ipcm", 0, integer | bigEndian},
-    {"fpcm", 0, real | bigEndian}};
+constexpr LinearTag linearTags[]
+    = {{"twos", 0, integer | bigEndian}, {"NONE", 0, integer | bigEndian}, {"sowt", 0, integer}, {"raw ", 0, 0},
+        {"in24", 24, integer | bigEndian}, {"in32", 32, integer | bigEndian}, {"fl32", 32, real | bigEndian},
+        {"fl64", 64, real | bigEndian}, {"ipcm", 0, integer | bigEndian}, {"fpcm", 0, real | bigEndian}};
 
 /// Old codecs whose descriptions needn't state their packets. The bytes are for each channel.
-constexpr std::pair<std::string_view, SoundPacking> fixedPackets[] = {
-    {"ulaw", {1, 1}}, {"alaw", {1, 1}}, {"ima4", {64, 34}}, {"MAC3", {6, 2}}, {"MAC6", {6, 1}}, {"agsm", {160, 33}}};
+constexpr std::pair<std::string_view, SoundPacking> fixedPackets[]
+    = {{"ulaw", {1, 1}}, {"alaw", {1, 1}}, {"ima4", {64, 34}}, {"MAC3", {6, 2}}, {"MAC6", {6, 1}}, {"agsm", {160, 33}}};
 
 using NumberedCodec = std::pair<std::uint32_t, std::string_view>;
 /// Tags that are "ms" and a WAVE format number.
@@ -198,7 +198,8 @@ void readCodecLayout(Bytes boxes, TLFormatDescription& format)
 {
     constexpr std::uint32_t channelsByAC3Mode[] = {2, 1, 2, 3, 3, 4, 4, 5};
     AudioStreamBasicDescription& stream = format.audio.stream;
-    auto takeAC3Mode = [&](std::uint32_t bits) { stream.mChannelsPerFrame = channelsByAC3Mode[bits >> 1 & 7] + (bits & 1); };
+    auto takeAC3Mode
+        = [&](std::uint32_t bits) { stream.mChannelsPerFrame = channelsByAC3Mode[bits >> 1 & 7] + (bits & 1); };
 
     if (format.codec == "aac") {
         constexpr std::uint32_t lowComplexity = 2;
@@ -224,7 +225,8 @@ void readPacketLayout(Bytes boxes, Bytes waveBoxes, TLFormatDescription& format)
 {
     AudioStreamBasicDescription& stream = format.audio.stream;
     auto becomeLinear = [&](std::uint32_t bits, std::uint32_t flags) {
-        stream = AudioStreamBasicDescription::linearPCM(stream.mSampleRate, stream.mChannelsPerFrame, std::min(bits, 64u), flags);
+        stream = AudioStreamBasicDescription::linearPCM(
+            stream.mSampleRate, stream.mChannelsPerFrame, std::min(bits, 64u), flags);
     };
     auto hasTag = [&](std::string_view tag) { return fourCC(tag) == format.mediaSubType; };
 
@@ -279,7 +281,8 @@ void readSound(ByteReader fields, std::int32_t timescale, TLFormatDescription& f
 
 TLFormatDescription parseSampleDescription(const Box& entry, Tetrakind mediaType, std::int32_t timescale)
 {
-    TLFormatDescription format {.mediaType = mediaType, .mediaSubType = entry.type(), .sampleDescription = entry.copy()};
+    TLFormatDescription format {
+        .mediaType = mediaType, .mediaSubType = entry.type(), .sampleDescription = entry.copy()};
     ByteReader fields(entry.contentsAfter(commonDescriptionFields));
     if (mediaType == kTLMediaType_Video)
         readVideo(fields, format);

@@ -185,7 +185,10 @@ std::uint64_t SampleIndexer::addSoundFrames(std::uint64_t offset, std::uint64_t 
     for (std::uint64_t left = frames / stream.mFramesPerPacket; left > 0 && !_isCutShort;) {
         std::uint64_t packets = std::min(left, packetsPerSample);
         auto size = saturatingCast<std::uint32_t>(packets * stream.mBytesPerPacket);
-        add({.offset = offset, .duration = std::uint32_t(packets * stream.mFramesPerPacket), .size = size, .formatIndex = format});
+        add({.offset = offset,
+            .duration = std::uint32_t(packets * stream.mFramesPerPacket),
+            .size = size,
+            .formatIndex = format});
         offset += size;
         left -= packets;
     }
@@ -237,7 +240,8 @@ std::uint64_t SampleIndexer::addFragment(const Box& traf, std::uint64_t fragment
     std::uint64_t base = header.flags & FragmentFlags::BaseIsFragment ? fragmentOffset : impliedOffset;
     if (header.flags & FragmentFlags::HasBaseOffset)
         base = header.u64();
-    auto field = [&](std::uint32_t flag, std::uint32_t otherwise) { return header.flags & flag ? header.u32() : otherwise; };
+    auto field
+        = [&](std::uint32_t flag, std::uint32_t otherwise) { return header.flags & flag ? header.u32() : otherwise; };
     Defaults defaults {field(FragmentFlags::HasDescription, _defaults.description),
         field(FragmentFlags::HasDuration, _defaults.duration), field(FragmentFlags::HasSize, _defaults.size),
         field(FragmentFlags::HasSampleFlags, _defaults.flags)};
@@ -261,13 +265,15 @@ std::uint64_t SampleIndexer::addFragment(const Box& traf, std::uint64_t fragment
 std::uint64_t SampleIndexer::addRun(const Box& trun, const Defaults& defaults, std::uint64_t base, std::uint64_t offset)
 {
     auto fields = trun.fields();
-    auto field = [&](std::uint32_t flag, std::uint32_t otherwise) { return fields.flags & flag ? fields.u32() : otherwise; };
+    auto field
+        = [&](std::uint32_t flag, std::uint32_t otherwise) { return fields.flags & flag ? fields.u32() : otherwise; };
     std::uint32_t count = fields.u32();
     if (fields.flags & RunFlags::HasDataOffset)
         offset = base + fields.i32();
     std::uint32_t firstFlags = field(RunFlags::HasFirstSampleFlags, defaults.flags);
     std::uint16_t format = formatIndex(defaults.description);
-    if (hasFixedPackets(format) && defaults.duration == 1 && !(fields.flags & (RunFlags::HasDurations | RunFlags::HasSizes)))
+    if (hasFixedPackets(format) && defaults.duration == 1
+        && !(fields.flags & (RunFlags::HasDurations | RunFlags::HasSizes)))
         return addSoundFrames(offset, count, format);
 
     bool isVideo = _storage[format].format->mediaType == kTLMediaType_Video;

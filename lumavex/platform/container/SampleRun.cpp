@@ -27,7 +27,9 @@ TLTime preRollOf(const Media& media)
 /// How many samples after the range must be seen to know that none of it is still to come.
 std::size_t lookAheadOf(const Media& media)
 {
-    return media.type() == kTLMediaType_Video ? Media::deepestReordering + 1 : media.type() == kTLMediaType_Audio ? 3 : 1;
+    return media.type() == kTLMediaType_Video ? Media::deepestReordering + 1
+        : media.type() == kTLMediaType_Audio  ? 3
+                                              : 1;
 }
 
 void closeUpSound(std::vector<Sample>& samples, std::uint32_t frameSize)
@@ -74,7 +76,8 @@ std::optional<SampleRun> SampleRun::covering(
     std::size_t lookAhead = lookAheadOf(media);
     for (std::optional<Sample> sample; lookAhead > 0 && (sample = cursor->next());) {
         if (!inspect(*sample, *cursor))
-            return failWith(error, cursor->error() ? cursor->error() : ZKError::errorWithStatus(errCancelled, "Saving was cancelled."));
+            return failWith(error,
+                cursor->error() ? cursor->error() : ZKError::errorWithStatus(errCancelled, "Saving was cancelled."));
         if (sample->isSync && sample->presentationTime() <= seekTicks) {
             run.passedOver += samples.size();
             samples.clear();

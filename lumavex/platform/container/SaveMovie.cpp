@@ -24,7 +24,8 @@ public:
 
     bool copy(const ByteSource& source, ByteRange range, std::shared_ptr<ZKError>* error) override
     {
-        return fill(range.length, error, [&](std::uint64_t done, auto space) { return source.read(range.offset + done, space, error); });
+        return fill(range.length, error,
+            [&](std::uint64_t done, auto space) { return source.read(range.offset + done, space, error); });
     }
 
     bool write(Bytes bytes, std::shared_ptr<ZKError>* error) override
@@ -83,7 +84,8 @@ std::vector<QueuedChunk> interleave(std::vector<TrackLayout>& layouts)
         auto before = std::ssize(queue);
         for (const auto& chunk : layout.copiedChunks())
             queue.push_back({&layout, &chunk});
-        std::ranges::inplace_merge(queue, queue.begin() + before, {}, [](QueuedChunk queued) { return queued.chunk->seconds; });
+        std::ranges::inplace_merge(
+            queue, queue.begin() + before, {}, [](QueuedChunk queued) { return queued.chunk->seconds; });
     }
     return queue;
 }
@@ -100,11 +102,15 @@ Data indexAfter(std::uint64_t offset, MovieIndex index)
 }
 
 /// `path` is empty for memory.
-bool writeMovie(const Composition& movie, const std::string& path, const SaveOptions& options, const Output& output, std::shared_ptr<ZKError>* error)
+bool writeMovie(const Composition& movie, const std::string& path, const SaveOptions& options, const Output& output,
+    std::shared_ptr<ZKError>* error)
 {
     TrackLayout::Policy policy {
         .type = options.type.value_or(movieFileTypeForPath(path)),
-        .refersTo = [&](const ByteSource& source) { return !options.isSelfContained && source.canBeReopened() && !source.isFile(path); },
+        .refersTo =
+            [&](const ByteSource& source) {
+                return !options.isSelfContained && source.canBeReopened() && !source.isFile(path);
+            },
         .keepsGoing = [&] { return !options.progress || options.progress(0); },
     };
     std::vector<TrackLayout> layouts;
@@ -131,12 +137,15 @@ bool writeMovie(const Composition& movie, const std::string& path, const SaveOpt
         if (!sink.write(part.bytes(), error))
             return false;
     }
-    return std::ranges::all_of(queue, [&](QueuedChunk queued) { return queued.layout->send(*queued.chunk, sink, error); }) && sink.flush(error);
+    return std::ranges::all_of(queue, [&](QueuedChunk queued) {
+        return queued.layout->send(*queued.chunk, sink, error);
+    }) && sink.flush(error);
 }
 
 } // namespace
 
-bool saveMovie(const Composition& movie, const std::string& path, const SaveOptions& options, std::shared_ptr<ZKError>* error)
+bool saveMovie(
+    const Composition& movie, const std::string& path, const SaveOptions& options, std::shared_ptr<ZKError>* error)
 {
     auto file = ReplacingFile::create(path, error);
     if (!file)

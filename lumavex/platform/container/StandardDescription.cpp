@@ -61,7 +61,8 @@ bool describe(const TLFormatDescription& format, AVStream& stream)
 bool writeOneSample(AVFormatContext& context, const Data& sample)
 {
     PacketHandle packet(av_packet_alloc());
-    if (avformat_write_header(&context, nullptr) < 0 || av_new_packet(packet.get(), saturatingCast<int>(sample.size())) < 0)
+    if (avformat_write_header(&context, nullptr) < 0
+        || av_new_packet(packet.get(), saturatingCast<int>(sample.size())) < 0)
         return false;
     std::ranges::copy(sample, packet->data);
     packet->pts = packet->dts = 0;
@@ -108,7 +109,8 @@ std::optional<Data> standardDescription(const TLFormatDescription& format, const
     for (const char* muxer : {prefersISO ? "mp4" : "mov", prefersISO ? "mov" : "mp4"}) {
         for (Tetrakind tag : {format.mediaType == kTLMediaType_Video ? format.mediaSubType : 0, 0u}) {
             Data movie = movieOfOneSample(muxer, format, tag, firstSample);
-            Box entry = Box::first(Box::find(movie.bytes(), "moov")["trak"]["mdia"]["minf"]["stbl"]["stsd"].contentsAfter(8));
+            Box entry
+                = Box::first(Box::find(movie.bytes(), "moov")["trak"]["mdia"]["minf"]["stbl"]["stsd"].contentsAfter(8));
             if (entry && family(codecIDOf(parseSampleDescription(entry, format.mediaType, 1))) == family(codec))
                 return entry.copy();
         }

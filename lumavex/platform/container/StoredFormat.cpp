@@ -115,13 +115,15 @@ StoredFormat::StoredFormat(const TLFormatDescription& format, const Data& firstS
         return;
     TLFormatDescription complete = format;
     std::string codec = codecOf(format);
-    if ((codec == "h264" || codec == "hevc") && (format.configuration.empty() || beginsWithStartCode(format.configuration.text()))) {
+    if ((codec == "h264" || codec == "hevc")
+        && (format.configuration.empty() || beginsWithStartCode(format.configuration.text()))) {
         _framing = Framing::StartCodes;
     } else if (codec == "aac" && soundHeaderSize(firstSample) > 0) {
         _framing = Framing::SoundHeaders;
         complete.configuration = configurationFromSoundHeader(firstSample);
     }
-    auto standard = standardDescription(complete, _framing == Framing::SoundHeaders ? stored(firstSample) : firstSample, type);
+    auto standard
+        = standardDescription(complete, _framing == Framing::SoundHeaders ? stored(firstSample) : firstSample, type);
     _description = standard ? *standard : plainDescription(complete);
 }
 

@@ -25,7 +25,8 @@ std::optional<SoundPacking> StoredTrack::packing(Tetrakind mediaType, std::span<
 {
     std::optional<SoundPacking> common;
     for (const Description& description : descriptions) {
-        auto own = SoundPacking::of(parseSampleDescription(Box::first(description.entry.bytes()), mediaType, timescale));
+        auto own
+            = SoundPacking::of(parseSampleDescription(Box::first(description.entry.bytes()), mediaType, timescale));
         if (!own || (common && own != common))
             return std::nullopt;
         common = own;
@@ -33,7 +34,8 @@ std::optional<SoundPacking> StoredTrack::packing(Tetrakind mediaType, std::span<
     std::uint64_t frameCount = 0;
     auto isWholePackets = [&](const Sample& sample) {
         frameCount += sample.duration;
-        return sample.duration % common->frames == 0 && sample.size == std::uint64_t(sample.duration / common->frames) * common->bytes;
+        return sample.duration % common->frames == 0
+            && sample.size == std::uint64_t(sample.duration / common->frames) * common->bytes;
     };
     return common && std::ranges::all_of(some, isWholePackets) && frameCount <= INT32_MAX ? common : std::nullopt;
 }

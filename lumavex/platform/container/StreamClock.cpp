@@ -27,7 +27,8 @@ StreamClock::StreamClock(const AVStream& stream, std::int64_t origin)
         _timescale = codec.sample_rate;
         if (isRounded)
             _beat = codec.codec_id == AV_CODEC_ID_OPUS ? shortestOpusPacket : std::max(codec.frame_size, 0);
-    } else if (auto [frames, seconds] = stream.r_frame_rate; codec.codec_type == AVMEDIA_TYPE_VIDEO && frames > 0 && seconds > 0) {
+    } else if (auto [frames, seconds] = stream.r_frame_rate;
+        codec.codec_type == AVMEDIA_TYPE_VIDEO && frames > 0 && seconds > 0) {
         if (std::int64_t common = std::lcm<std::int64_t>(frames, _timescale); common <= finestTimescale) {
             _timescale = std::int32_t(common);
             _beat = isRounded ? common / frames * seconds : 0;
@@ -40,7 +41,8 @@ StreamClock::StreamClock(const AVStream& stream, std::int64_t origin)
 
 std::int64_t StreamClock::scaled(std::int64_t timestamp) const
 {
-    return std::clamp(av_rescale_q(timestamp, {_baseNumerator, _baseDenominator}, {1, _timescale}), -latestTime, latestTime);
+    return std::clamp(
+        av_rescale_q(timestamp, {_baseNumerator, _baseDenominator}, {1, _timescale}), -latestTime, latestTime);
 }
 
 std::int64_t StreamClock::onBeat(std::int64_t ticks) const
@@ -49,7 +51,10 @@ std::int64_t StreamClock::onBeat(std::int64_t ticks) const
     return std::abs(nearest - ticks) <= _timescale / milliseconds ? nearest : ticks;
 }
 
-std::int64_t StreamClock::mediaTime(std::int64_t timestamp) const { return _start + onBeat(scaled(timestamp) - _origin - _start); }
+std::int64_t StreamClock::mediaTime(std::int64_t timestamp) const
+{
+    return _start + onBeat(scaled(timestamp) - _origin - _start);
+}
 
 std::int64_t StreamClock::mediaDuration(std::int64_t duration) const { return onBeat(scaled(duration)); }
 

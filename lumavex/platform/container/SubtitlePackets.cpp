@@ -6,8 +6,8 @@
 namespace lumavex {
 namespace {
 
-constexpr AVCodecID textCodecs[]
-    = {AV_CODEC_ID_SUBRIP, AV_CODEC_ID_TEXT, AV_CODEC_ID_WEBVTT, AV_CODEC_ID_ASS, AV_CODEC_ID_SSA, AV_CODEC_ID_MOV_TEXT};
+constexpr AVCodecID textCodecs[] = {
+    AV_CODEC_ID_SUBRIP, AV_CODEC_ID_TEXT, AV_CODEC_ID_WEBVTT, AV_CODEC_ID_ASS, AV_CODEC_ID_SSA, AV_CODEC_ID_MOV_TEXT};
 
 constexpr std::pair<std::string_view, std::string_view> escapes[] = {{"\\N", "\n"}, {"\\n", "\n"}, {"\\h", " "},
     {"\r", ""}, {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&nbsp;", " "}};

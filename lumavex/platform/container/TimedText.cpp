@@ -18,7 +18,8 @@ std::int32_t timescaleFor(const std::vector<TimedText>& texts)
     std::int64_t scale = 1000;
     for (const TimedText& text : texts) {
         for (TLTime time : {text.range.start, text.range.duration})
-            scale = std::min(finest, std::lcm<std::int64_t>(scale, time.timescale / std::gcd(time.value, time.timescale)));
+            scale = std::min(
+                finest, std::lcm<std::int64_t>(scale, time.timescale / std::gcd(time.value, time.timescale)));
     }
     return std::int32_t(scale);
 }
@@ -122,7 +123,8 @@ std::vector<const Track*> chapterTracks(const Composition& movie)
 {
     std::vector<const Track*> found;
     for (const Track& track : movie.tracks) {
-        if ((track.type() == kTLMediaType_Text || track.type() == kTLMediaType_Subtitle) && movie.isChapterTrack(track.id))
+        if ((track.type() == kTLMediaType_Text || track.type() == kTLMediaType_Subtitle)
+            && movie.isChapterTrack(track.id))
             found.push_back(&track);
     }
     return found;

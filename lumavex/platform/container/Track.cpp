@@ -44,7 +44,8 @@ TLTimeRange frameOfEdit(const PlacedEdit& edit, TLTime mediaTime)
     // The first and last frames fill whatever the edit has beyond them.
     bool isFirst = mediaTime < frame->start;
     bool isLast = frame->end() <= mediaTime || frame->end() >= edit.media->duration();
-    return TLTimeRange::between(isFirst ? edit.start : std::clamp(edit.toTrackTime(frame->start), edit.start, edit.end()),
+    return TLTimeRange::between(
+        isFirst ? edit.start : std::clamp(edit.toTrackTime(frame->start), edit.start, edit.end()),
         isLast ? edit.end() : std::clamp(edit.toTrackTime(frame->end()), edit.start, edit.end()));
 }
 
@@ -70,7 +71,8 @@ std::optional<TLTime> Track::syncTimeAtOrBefore(TLTime time) const
     auto edit = time < duration() ? edits.editAt(time) : edits.editBefore(duration());
     if (!edit)
         return std::nullopt;
-    auto found = edit->isEmpty() ? std::nullopt : edit->media->syncTimeAtOrBefore(edit->toMediaTime(std::min(time, duration())));
+    auto found = edit->isEmpty() ? std::nullopt
+                                 : edit->media->syncTimeAtOrBefore(edit->toMediaTime(std::min(time, duration())));
     return found ? std::max(edit->start, edit->toTrackTime(*found)) : edit->start;
 }
 

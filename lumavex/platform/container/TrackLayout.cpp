@@ -12,8 +12,9 @@ constexpr std::size_t samplesBetweenChecks = 1024;
 /// Whether the media's samples can be taken straight from their offsets.
 bool isStoredAsIs(const Media& media)
 {
-    return !media.demuxedStream()
-        && std::ranges::none_of(media.storage(), [](const auto& each) { return each.format->sampleDescription.empty(); });
+    return !media.demuxedStream() && std::ranges::none_of(media.storage(), [](const auto& each) {
+        return each.format->sampleDescription.empty();
+    });
 }
 
 bool staysWithDemuxer(const Edit& edit, const TrackLayout::Policy& policy)
@@ -23,7 +24,9 @@ bool staysWithDemuxer(const Edit& edit, const TrackLayout::Policy& policy)
 
 void rescale(std::vector<Sample>& samples, std::int32_t from, std::int32_t to)
 {
-    auto scaled = [&](std::int64_t ticks) { return std::clamp(TLTimeMake(ticks, from).ticks(to), INT64_MIN / 8, INT64_MAX / 8); };
+    auto scaled = [&](std::int64_t ticks) {
+        return std::clamp(TLTimeMake(ticks, from).ticks(to), INT64_MIN / 8, INT64_MAX / 8);
+    };
     for (Sample& sample : samples) {
         std::int64_t decodeTime = scaled(sample.decodeTime);
         sample.presentationOffset = saturatingCast<std::int32_t>(scaled(sample.presentationTime()) - decodeTime);
@@ -104,17 +107,20 @@ bool TrackLayout::gatherRuns(const Track& track, const Policy& policy, std::shar
     return true;
 }
 
-const TrackLayout::Slot& TrackLayout::slotFor(const Media& media, std::uint16_t formatIndex, const Data& firstSample, const Policy& policy)
+const TrackLayout::Slot& TrackLayout::slotFor(
+    const Media& media, std::uint16_t formatIndex, const Data& firstSample, const Policy& policy)
 {
     if (auto known = _slots.find({&media, formatIndex}); known != _slots.end())
         return known->second;
     const auto& [format, source] = media.storage()[formatIndex];
     StoredFormat stored(*format, firstSample, policy.type);
     auto location = isStoredAsIs(media) && policy.refersTo(*source) ? source->url() : std::nullopt;
-    return _slots.insert({{&media, formatIndex}, {stored, _stored.addDescription({stored.description(), location})}}).first->second;
+    return _slots.insert({{&media, formatIndex}, {stored, _stored.addDescription({stored.description(), location})}})
+        .first->second;
 }
 
-/// The least scale that holds all the media's times, as long as the longest sample still fits; else the finest of theirs.
+/// The least scale that holds all the media's times, as long as the longest sample still fits; else the finest of
+/// theirs.
 void TrackLayout::chooseTimescale(const Track& track)
 {
     constexpr std::int64_t coarsestForCuts = 1000;
@@ -127,20 +133,26 @@ void TrackLayout::chooseTimescale(const Track& track)
         std::int32_t own = run.media->timescale();
         finest = std::max<std::int64_t>(finest, own);
         common = std::min(std::lcm<std::int64_t>(common, own), finestCommon + 1);
-        longestSeconds = std::max(longestSeconds, double(std::ranges::max(run.samples, {}, &Sample::duration).duration) / own);
+        longestSeconds
+            = std::max(longestSeconds, double(std::ranges::max(run.samples, {}, &Sample::duration).duration) / own);
         for (const Edit& edit : run.edits)
-            cutsBetweenTicks = cutsBetweenTicks || TLTimeConvertScale(edit.mediaRange.start, own) != edit.mediaRange.start;
+            cutsBetweenTicks
+                = cutsBetweenTicks || TLTimeConvertScale(edit.mediaRange.start, own) != edit.mediaRange.start;
     }
     if (cutsBetweenTicks && common < coarsestForCuts)
         common *= coarsestForCuts;
-    _stored.timescale = std::int32_t(common <= finestCommon && longestSeconds * double(common) < INT32_MAX ? common : finest);
+    _stored.timescale
+        = std::int32_t(common <= finestCommon && longestSeconds * double(common) < INT32_MAX ? common : finest);
     for (Run& run : _runs) {
         if (run.media->timescale() != _stored.timescale)
             rescale(run.samples, run.media->timescale(), _stored.timescale);
     }
 }
 
-std::int64_t TrackLayout::startOf(const Run& run) const { return run.edits.front().mediaRange.start.ticks(_stored.timescale); }
+std::int64_t TrackLayout::startOf(const Run& run) const
+{
+    return run.edits.front().mediaRange.start.ticks(_stored.timescale);
+}
 
 /// Some players time an edit from the decode time of the first picture that it shows. Their frames
 /// stay evenly spaced across a cut only if that comes equally long before the start of every edit.
@@ -153,7 +165,8 @@ void TrackLayout::alignPictures()
     for (Run& run : _runs) {
         std::int64_t start = startOf(run);
         presentFirstPictureAt(run.samples, start);
-        auto shown = std::ranges::find_if(run.samples, [&](const Sample& sample) { return sample.presentationTime() >= start; });
+        auto shown = std::ranges::find_if(
+            run.samples, [&](const Sample& sample) { return sample.presentationTime() >= start; });
         longest = std::max(longest, leads.emplace_back(shown == run.samples.end() ? 0 : start - shown->decodeTime));
     }
     for (std::size_t i = 0; i < _runs.size(); ++i) {
@@ -175,7 +188,8 @@ void TrackLayout::joinRuns()
         if (!all.empty()) {
             Sample& last = all.back();
             std::int64_t earliest = std::ranges::min(samples, {}, &Sample::presentationTime).presentationTime();
-            std::int64_t gap = std::max({std::int64_t(last.duration), presentedUntil - (earliest + run.shift) - last.decodeTime, std::int64_t(1)});
+            std::int64_t gap = std::max({std::int64_t(last.duration),
+                presentedUntil - (earliest + run.shift) - last.decodeTime, std::int64_t(1)});
             last.duration = saturatingCast<std::uint32_t>(gap);
             run.shift += last.decodeTime + last.duration;
         }
@@ -184,7 +198,8 @@ void TrackLayout::joinRuns()
             presentedUntil = std::max(presentedUntil, sample.presentationEnd());
         }
         if (_type == kTLMediaType_Video)
-            presentedUntil = std::max(presentedUntil, run.edits.back().mediaRange.end().ticks(_stored.timescale, TLTimeRounding::Up) + run.shift);
+            presentedUntil = std::max(presentedUntil,
+                run.edits.back().mediaRange.end().ticks(_stored.timescale, TLTimeRounding::Up) + run.shift);
 
         run.firstSample = all.size();
         run.sampleCount = samples.size();
@@ -203,7 +218,8 @@ void TrackLayout::addEdit(const StoredTrack::StoredEdit& edit)
         auto& last = _stored.edits.back();
         bool continues = edit.mediaTime == noMediaTime || last.mediaTime == noMediaTime
             ? edit.mediaTime == last.mediaTime
-            : edit.rate == 1 && last.rate == 1 && TLTimeMake(edit.mediaTime - last.mediaTime, _stored.timescale) == last.duration;
+            : edit.rate == 1 && last.rate == 1
+                && TLTimeMake(edit.mediaTime - last.mediaTime, _stored.timescale) == last.duration;
         if (continues && !last.demuxed) {
             last.duration += edit.duration;
             return;
@@ -218,8 +234,10 @@ void TrackLayout::writeEdits(const Track& track, const Policy& policy)
     for (const PlacedEdit& edit : track.edits.edits()) {
         while (run != _runs.end() && run->edits.back().start < edit.start)
             ++run;
-        if (edit.isEmpty() || run == _runs.end() || !std::ranges::binary_search(run->edits, edit.start, std::less(), &PlacedEdit::start)) {
-            addEdit({edit.duration, noMediaTime, 1, staysWithDemuxer(edit, policy) ? std::optional<Edit>(edit) : std::nullopt});
+        if (edit.isEmpty() || run == _runs.end()
+            || !std::ranges::binary_search(run->edits, edit.start, std::less(), &PlacedEdit::start)) {
+            addEdit({edit.duration, noMediaTime, 1,
+                staysWithDemuxer(edit, policy) ? std::optional<Edit>(edit) : std::nullopt});
             continue;
         }
 
@@ -227,14 +245,20 @@ void TrackLayout::writeEdits(const Track& track, const Policy& policy)
         TLTime from = edit.start;
         TLTime to = edit.end();
         if (_type != kTLMediaType_Video && !edit.mediaRange.isEmpty()) {
-            auto trackTime = [&](std::int64_t ticks) { return edit.toTrackTime(TLTimeMake(ticks - run->shift, _stored.timescale)); };
-            if (std::int64_t first = _stored.samples[run->firstSample].decodeTime; edit.mediaRange.start.ticks(_stored.timescale) + run->shift < first)
+            auto trackTime = [&](std::int64_t ticks) {
+                return edit.toTrackTime(TLTimeMake(ticks - run->shift, _stored.timescale));
+            };
+            if (std::int64_t first = _stored.samples[run->firstSample].decodeTime;
+                edit.mediaRange.start.ticks(_stored.timescale) + run->shift < first)
                 from = std::clamp(trackTime(first), from, to);
-            if (run + 1 != _runs.end() && edit.mediaRange.end().ticks(_stored.timescale) + run->shift > _stored.samples[run[1].firstSample].decodeTime)
+            if (run + 1 != _runs.end()
+                && edit.mediaRange.end().ticks(_stored.timescale) + run->shift
+                    > _stored.samples[run[1].firstSample].decodeTime)
                 to = std::clamp(trackTime(_stored.samples[run[1].firstSample].decodeTime), from, to);
         }
         addEdit({from - edit.start});
-        addEdit({to - from, std::max<std::int64_t>(edit.toMediaTime(from).ticks(_stored.timescale) + run->shift, 0), edit.rate()});
+        addEdit({to - from, std::max<std::int64_t>(edit.toMediaTime(from).ticks(_stored.timescale) + run->shift, 0),
+            edit.rate()});
         addEdit({edit.end() - to});
     }
 }
@@ -253,7 +277,8 @@ void TrackLayout::makeChunks(std::size_t runIndex)
         std::uint64_t size = 0;
         auto belongs = [&](const Sample& sample) {
             return sample.formatIndex == first.formatIndex
-                && (isCopied ? sample.decodeTime - first.decodeTime < longestTicks && size < largestChunk : sample.offset == first.offset + size);
+                && (isCopied ? sample.decodeTime - first.decodeTime < longestTicks && size < largestChunk
+                             : sample.offset == first.offset + size);
         };
         do
             size += samples[next++].size;
@@ -304,7 +329,8 @@ bool TrackLayout::sendThroughCursor(const CopiedChunk& chunk, Sink& sink, std::s
         Data bytes = _slots.at({run.media.get(), sample.formatIndex}).format.stored(data.value_or(Data()));
         bytes = bytes.slice(i == run.firstSample ? run.trimmedBytes : 0, sample.size);
         if (bytes.size() != sample.size)
-            return failWith(error, ZKError::errorWithStatus(errBadMediaData, "A source changed while it was being saved."));
+            return failWith(
+                error, ZKError::errorWithStatus(errBadMediaData, "A source changed while it was being saved."));
         if (!sink.write(bytes.bytes(), error))
             return false;
     }

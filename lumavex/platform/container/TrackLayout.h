@@ -40,7 +40,8 @@ public:
         std::size_t firstSample = 0;
     };
 
-    [[nodiscard]] static std::optional<TrackLayout> of(const Track& track, const Policy& policy, std::shared_ptr<ZKError>* error);
+    [[nodiscard]] static std::optional<TrackLayout> of(
+        const Track& track, const Policy& policy, std::shared_ptr<ZKError>* error);
 
     [[nodiscard]] const StoredTrack& stored() const { return _stored; }
     [[nodiscard]] const std::vector<CopiedChunk>& copiedChunks() const { return _copiedChunks; }

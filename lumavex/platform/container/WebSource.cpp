@@ -76,19 +76,22 @@ public:
         reportProgress();
     }
 
-    std::optional<std::size_t> read(std::uint64_t offset, std::span<std::uint8_t> buffer, std::shared_ptr<ZKError>* error)
+    std::optional<std::size_t> read(
+        std::uint64_t offset, std::span<std::uint8_t> buffer, std::shared_ptr<ZKError>* error)
     {
         std::unique_lock lock(mutex);
         auto isPastEnd = [&] { return size && offset >= *size; };
         auto place = _awaited.insert(_awaited.end(), offset);
         _furthestRead = std::max(_furthestRead, offset);
         _changed.notify_all();
-        _changed.wait(lock, Cancellation::current(), [&] { return firstMissing(offset) > offset || isPastEnd() || failure; });
+        _changed.wait(
+            lock, Cancellation::current(), [&] { return firstMissing(offset) > offset || isPastEnd() || failure; });
         _awaited.erase(place);
 
         std::size_t count = std::min<std::uint64_t>(buffer.size(), firstMissing(offset) - offset);
         if (count == 0 && !isPastEnd())
-            return failWith(error, failure ? failure : ZKError::errorWithStatus(errCancelled, "Reading was cancelled."));
+            return failWith(
+                error, failure ? failure : ZKError::errorWithStatus(errCancelled, "Reading was cancelled."));
         lock.unlock();
         ssize_t result = count ? TEMP_FAILURE_RETRY(pread(_cache.get(), buffer.data(), count, off_t(offset))) : 0;
         if (result < 0)
@@ -132,7 +135,8 @@ private:
         if (!_canJump)
             return _position;
 
-        auto wanted = std::ranges::find_if(_awaited, [&](auto offset) { return offset < *size && firstMissing(offset) == offset; });
+        auto wanted = std::ranges::find_if(
+            _awaited, [&](auto offset) { return offset < *size && firstMissing(offset) == offset; });
         if (wanted != _awaited.end())
             return *wanted >= _position && *wanted - _position < shortestJump ? _position : *wanted;
         std::uint64_t next = firstMissing(_position);
@@ -151,7 +155,8 @@ private:
 
         auto count = _connection->readSome(_block, error);
         if (count == 0u && size)
-            count = failWith(error, ZKError::errorWithStatus(errInputOutput, url.host() + " closed the connection early."));
+            count = failWith(
+                error, ZKError::errorWithStatus(errInputOutput, url.host() + " closed the connection early."));
         if (!count) {
             // A connection that was working is tried once more, from where it broke.
             _connection.reset();
@@ -188,7 +193,8 @@ private:
     std::uint64_t _furthestRead = 0;
 };
 
-std::shared_ptr<ByteSource> WebSource::open(const ZKURL& url, const NetworkOptions& options, std::shared_ptr<ZKError>* error)
+std::shared_ptr<ByteSource> WebSource::open(
+    const ZKURL& url, const NetworkOptions& options, std::shared_ptr<ZKError>* error)
 {
     auto download = std::make_shared<Download>(options);
     if (!download->connect(url, error))

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <lumavex/platform/base/FileDescriptor.h>
+#include <lumavex/platform/base/ZKURL.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+namespace lumavex::test {
+
+/// Serves this machine's files over HTTP on the loopback interface, by their absolute paths.
+class WebServer {
+public:
+    WebServer();
+
+    [[nodiscard]] ZKURL url(const std::filesystem::path& file) const;
+
+    // These may change at any time.
+    std::atomic<bool> takesRanges = true;
+    /// The bytes of a file in this range are withheld: a response that reaches them waits.
+    std::atomic<std::uint64_t> stallsFrom = UINT64_MAX;
+    std::atomic<std::uint64_t> stallsUntil = UINT64_MAX;
+    /// Whether such a response is cut off instead.
+    std::atomic<bool> drops = false;
+
+private:
+    void accept(const std::stop_token& stop);
+    void respond(int socket, const std::stop_token& stop) const;
+
+    FileDescriptor _listener;
+    int _port = 0;
+    std::jthread _thread;
+};
+
+} // namespace lumavex::test
