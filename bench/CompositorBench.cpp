@@ -1,0 +1,81 @@
+#include <bench/Bench.h>
+#include <lumavex/platform/compositor/Compositor.h>
+#include <lumavex/platform/compositor/RZTextLayer.h>
+#include <tests/support/Frames.h>
+
+#include <ctime>
+
+namespace lumavex::test {
+namespace {
+
+constexpr int frameCount = 120;
+
+double millisecondsPerFrame(const std::function<void(int)>& showFrame)
+{
+    const std::clock_t start = std::clock();
+    for (int number = 0; number < frameCount; ++number)
+        showFrame(number);
+    return 1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC / frameCount;
+}
+
+const PXPixelBufferRef& sourceFrame()
+{
+    static const PXPixelBufferRef frame = barCodeFrame(5, kPXPixelFormatType_420YpCbCr8Planar, 1920, 1080);
+    return frame;
+}
+
+double bareConversion(int width, int height)
+{
+    const PXPixelBufferRef window = PXPixelBuffer::create(width, height, kPXPixelFormatType_32BGRA);
+    PixelTransfer transfer(PixelTransfer::Quality::Fast);
+    return millisecondsPerFrame([&](int) { transfer.transfer(*sourceFrame(), *window); });
+}
+
+double compositing(int width, int height, bool hasPanel)
+{
+    const auto queue = std::make_shared<RZImageQueue>(4);
+    const RZLayerRef root = RZLayer::layer(), panel = RZLayer::layer();
+    root->setFrame({0, 0, double(width), double(height)});
+    root->setBackgroundColor(DWColor::black());
+    root->setContents(queue);
+    root->addSublayer(panel);
+    panel->setHidden(!hasPanel);
+    panel->setFrame({width / 2.0 - 250, 60, 500, 80});
+    panel->setBackgroundColor(DWColor::gray(0.1, 0.8));
+    panel->setCornerRadius(8);
+    const auto clock = std::make_shared<RZTextLayer>();
+    clock->setFontSize(12);
+    clock->setFrame({20, 20, 80, 16});
+    panel->addSublayer(clock);
+
+    const PXPixelBufferRef window = PXPixelBuffer::create(width, height, kPXPixelFormatType_32BGRA);
+    Compositor compositor;
+    clock->setString("0");
+    std::ignore = root->createSnapshot(1);
+    return millisecondsPerFrame([&](int number) {
+        queue->insertImage({sourceFrame()->alias(), 0});
+        queue->advanceTo(0);
+        clock->setString(std::to_string(number / 30));
+        compositor.composite(root->createSnapshot(1), 1, 0, window);
+    });
+}
+
+void measure()
+{
+    for (const auto& size : {std::pair(1920, 1080), {1280, 720}, {1366, 768}}) {
+        const int width = size.first, height = size.second;
+        const std::string subject = "1080p in a " + std::to_string(width) + "-pixel window";
+        compare(
+            subject + ": compositor / bare conversion", "ms", [=] { return compositing(width, height, false); },
+            [=] { return bareConversion(width, height); }, 1.1);
+        compare(
+            subject + ": under a panel / without", "ms", [=] { return compositing(width, height, true); },
+            [=] { return compositing(width, height, false); }, 1.2);
+    }
+}
+
+} // namespace
+
+} // namespace lumavex::test
+
+int main() { lumavex::test::measure(); }
