@@ -1,0 +1,154 @@
+#include <lumavex/platform/playback/FrameComposer.h>
+
+#include <lumavex/platform/playback/Painting.h>
+#include <lumavex/platform/playback/Timeline.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumavex {
+namespace {
+
+constexpr DWRect unitSquare {0, 0, 1, 1};
+/// A larger picture is drawn at this size, and left to be enlarged when it is shown.
+constexpr double longestSide = 8192;
+
+DWSize sizeOfTrack(const Track& track, ApertureMode mode)
+{
+    const TLFormatDescription& format = *track.media->format();
+    DWSize own = track.size.isEmpty() ? format.displaySize() : track.size;
+    // A track that just repeats the size of its stored pictures has left their shape to the format.
+    ApertureSizes sizes = track.apertures.value_or(ApertureSizes {
+        own == format.encodedSize() ? format.displaySize() : own, format.displaySize(false), format.encodedSize()});
+    DWSize size = mode == ApertureMode::Clean ? sizes.clean
+        : mode == ApertureMode::Production    ? sizes.production
+        : mode == ApertureMode::EncodedPixels ? sizes.encoded
+                                              : own;
+    return size.isEmpty() ? own : size;
+}
+
+int sideInPixels(double length) { return int(std::clamp(std::round(length), 1.0, longestSide)); }
+
+/// The shape of pixel with which `stored` has the proportions of `shown`.
+PixelAspectRatio pixelShape(DWSize stored, DWSize shown)
+{
+    constexpr std::uint32_t precision = 1 << 16;
+    double ratio = shown.width / shown.height * stored.height / stored.width;
+    return {saturatingCast<std::uint32_t>(std::round(ratio * precision)), precision};
+}
+
+/// Makes the part `shown` of the buffer stand for a picture of that size.
+void shape(PXPixelBuffer& buffer, const DWRect& shown, DWSize size)
+{
+    PictureTraits traits = buffer.traits();
+    if (shown != buffer.cleanRect())
+        traits.cleanAperture.reset();
+    auto fits = [&](PixelAspectRatio pixel) {
+        return std::abs(pixel.squared(shown.size).width * size.height / shown.height() - size.width) < 1;
+    };
+    if (!fits(traits.pixelAspectRatio))
+        traits.pixelAspectRatio = fits({}) ? PixelAspectRatio {} : pixelShape(shown.size, size);
+    buffer.setTraits(traits);
+}
+
+bool isUpright(const DWAffineTransform& placement)
+{
+    return placement.a > 0 && placement.d > 0 && placement.b == 0 && placement.c == 0;
+}
+
+PixelFormatDescription describe(const PXPixelBuffer& picture)
+{
+    return PixelFormatDescription::of(picture.pixelFormat()).value_or(PixelFormatDescription {});
+}
+
+} // namespace
+
+FrameComposer::FrameComposer(const Composition& movie, VideoSettings settings)
+    : _settings(std::move(settings))
+{
+    DWRect bounds;
+    for (const Track* track : presentedTracks(movie, kTLMediaType_Video)) {
+        DWSize size = sizeOfTrack(*track, _settings.apertureMode);
+        auto placement = DWAffineTransform::scaling(size.width, size.height)
+                             .then(track->matrix.transform())
+                             .then(movie.matrix.transform());
+        if (!placement.inverted())
+            continue;
+        bounds = bounds.unionWith(placement.apply(unitSquare));
+        _layers.push_back({*track, placement});
+    }
+    for (Layer& layer : _layers)
+        layer.placement = layer.placement.then(DWAffineTransform::translation(-bounds.minX(), -bounds.minY()));
+    std::ranges::stable_sort(_layers, std::greater(), [](const Layer& layer) { return layer.track.layer; });
+    _scalers = std::vector<Scaler>(_layers.size());
+    _size = bounds.size;
+}
+
+PXPixelBufferRef FrameComposer::compose(const std::vector<PXPixelBufferRef>& pictures)
+{
+    bool isAdjusted = _settings.adjustments != ColorAdjustments {};
+    if (pictures.size() == 1 && pictures[0] && isUpright(_layers[0].placement) && !isAdjusted)
+        return passedThrough(*pictures[0]);
+
+    auto canvas = blankCanvas();
+    for (std::size_t layer = 0; canvas && layer < pictures.size(); ++layer) {
+        if (pictures[layer] && !draw(layer, *pictures[layer], *canvas))
+            return nullptr;
+    }
+    if (canvas && isAdjusted)
+        adjustColors(*canvas, _settings.adjustments);
+    return canvas;
+}
+
+DWRect FrameComposer::shownPart(const PXPixelBuffer& picture) const
+{
+    bool showsAll
+        = _settings.apertureMode == ApertureMode::Production || _settings.apertureMode == ApertureMode::EncodedPixels;
+    return showsAll ? DWRect({}, picture.encodedSize()) : picture.cleanRect();
+}
+
+PXPixelBufferRef FrameComposer::passedThrough(const PXPixelBuffer& picture)
+{
+    PXPixelBufferRef result;
+    if (_settings.pool) {
+        PixelFormat format = describe(picture).isYCbCr ? picture.pixelFormat() : kPXPixelFormatType_32BGRA;
+        result = _settings.pool->createPixelBuffer(picture.width(), picture.height(), format);
+    }
+    if (result)
+        result->setTraits(picture.traits());
+    if (!result || _scalers[0].transfer.transfer(picture, *result) != noErr)
+        result = picture.alias();
+    shape(*result, shownPart(picture), _size);
+    return result;
+}
+
+PXPixelBufferRef FrameComposer::blankCanvas()
+{
+    int width = sideInPixels(_size.width);
+    int height = sideInPixels(_size.height);
+    auto canvas
+        = _settings.pool ? _settings.pool->createPixelBuffer(width, height, kPXPixelFormatType_32BGRA) : nullptr;
+    if (!canvas)
+        canvas = _canvases.createPixelBuffer(width, height, kPXPixelFormatType_32BGRA);
+    if (!canvas)
+        return nullptr;
+    shape(*canvas, canvas->cleanRect(), _size);
+    fill(*canvas, _settings.background);
+    return canvas;
+}
+
+/// Scales the picture to the size that it will have, and then moves and turns it into place.
+bool FrameComposer::draw(std::size_t layer, const PXPixelBuffer& picture, PXPixelBuffer& canvas)
+{
+    auto placement = _layers[layer].placement.then(
+        DWAffineTransform::scaling(canvas.width() / _size.width, canvas.height() / _size.height));
+    auto& [transfer, pool] = _scalers[layer];
+    auto scaled = pool.createPixelBuffer(sideInPixels(std::hypot(placement.a, placement.b)),
+        sideInPixels(std::hypot(placement.c, placement.d)), kPXPixelFormatType_32BGRA);
+    if (!scaled || transfer.transfer(picture, shownPart(picture), *scaled, scaled->cleanRect()) != noErr)
+        return false;
+    paint(*scaled, DWAffineTransform::scaling(1.0 / scaled->width(), 1.0 / scaled->height()).then(placement), canvas);
+    return true;
+}
+
+} // namespace lumavex

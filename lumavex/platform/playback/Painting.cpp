@@ -1,0 +1,134 @@
+#include <lumavex/platform/playback/Painting.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace lumavex {
+namespace {
+
+/// Blue, green, red, alpha.
+using Pixel = std::array<std::uint8_t, 4>;
+constexpr std::size_t alpha = 3;
+constexpr std::uint8_t opaque = 255;
+
+Pixel* rowOf(const PXPixelBuffer& buffer, int y)
+{
+    return reinterpret_cast<Pixel*>(buffer.baseAddress() + std::size_t(y) * buffer.bytesPerRow());
+}
+
+/// `weight` is the share of `to`, out of 255.
+Pixel blended(Pixel from, Pixel to, int weight)
+{
+    for (std::size_t part = 0; part < from.size(); ++part)
+        from[part] = std::uint8_t((from[part] * (opaque - weight) + to[part] * weight + opaque / 2) / opaque);
+    return from;
+}
+
+Pixel interpolated(const PXPixelBuffer& picture, double x, double y)
+{
+    x = std::max(x - 0.5, 0.0);
+    y = std::max(y - 0.5, 0.0);
+    int left = int(x);
+    int top = int(y);
+    auto across = [&](int row) {
+        const Pixel* pixels = rowOf(picture, std::min(row, picture.height() - 1));
+        return blended(pixels[left], pixels[std::min(left + 1, picture.width() - 1)], int((x - left) * opaque));
+    };
+    return blended(across(top), across(top + 1), int((y - top) * opaque));
+}
+
+/// Goes in strips, so that the rows of a picture that is turned on its side stay in the cache.
+void paintWith(auto pixelAt, DWSize size, DWAffineTransform inverse, const DWRect& area, PXPixelBuffer& canvas)
+{
+    constexpr int stripWidth = 64;
+    for (int left = int(area.minX()); left < area.maxX(); left += stripWidth) {
+        int right = std::min(left + stripWidth, int(area.maxX()));
+        for (int y = int(area.minY()); y < area.maxY(); ++y) {
+            Pixel* row = rowOf(canvas, y);
+            DWPoint from = inverse.apply(DWPoint {left + 0.5, y + 0.5});
+            for (int x = left; x < right; ++x, from = from + DWPoint {inverse.a, inverse.b}) {
+                if (!(from.x >= 0 && from.y >= 0 && from.x < size.width && from.y < size.height))
+                    continue;
+                Pixel pixel = pixelAt(from.x, from.y);
+                if (pixel[alpha] != opaque)
+                    pixel = blended(row[x], {pixel[0], pixel[1], pixel[2], opaque}, pixel[alpha]);
+                row[x] = pixel;
+            }
+        }
+    }
+}
+
+using Color = std::array<double, 3>;
+
+/// Hue and saturation turn and stretch the colour differences; contrast spreads all from the middle grey.
+Color adjusted(Color color, const ColorAdjustments& adjustments)
+{
+    constexpr Color lumaShares {0.0722, 0.7152, 0.2126};
+    constexpr double blueSpan = 2 * (1 - lumaShares[0]);
+    constexpr double redSpan = 2 * (1 - lumaShares[2]);
+    double luma = lumaShares[0] * color[0] + lumaShares[1] * color[1] + lumaShares[2] * color[2];
+    auto turn = DWAffineTransform::rotation(adjustments.hue * std::numbers::pi);
+    DWPoint chroma = turn.apply(DWPoint {(color[0] - luma) / blueSpan, (color[2] - luma) / redSpan});
+
+    double strength = adjustments.saturation * adjustments.contrast;
+    luma = (luma - 0.5) * adjustments.contrast + 0.5 + adjustments.brightness;
+    double blue = luma + chroma.x * strength * blueSpan;
+    double red = luma + chroma.y * strength * redSpan;
+    return {blue, (luma - lumaShares[0] * blue - lumaShares[2] * red) / lumaShares[1], red};
+}
+
+} // namespace
+
+void fill(PXPixelBuffer& canvas, std::array<std::uint8_t, 3> redGreenBlue)
+{
+    auto [red, green, blue] = redGreenBlue;
+    std::fill_n(rowOf(canvas, 0), canvas.width(), Pixel {blue, green, red, opaque});
+    for (int y = 1; y < canvas.height(); ++y)
+        std::copy_n(rowOf(canvas, 0), canvas.width(), rowOf(canvas, y));
+}
+
+void paint(const PXPixelBuffer& picture, const DWAffineTransform& placement, PXPixelBuffer& canvas)
+{
+    auto inverse = placement.inverted();
+    if (!inverse)
+        return;
+    DWSize size = picture.encodedSize();
+    DWRect area = placement.apply(DWRect({}, size)).integral().intersection({{}, canvas.encodedSize()});
+    auto nearest = [bytes = picture.baseAddress(), stride = picture.bytesPerRow()](
+                       double x, double y) { return reinterpret_cast<const Pixel*>(bytes + int(y) * stride)[int(x)]; };
+    bool keepsGrid = (placement.b == 0 && placement.c == 0) || (placement.a == 0 && placement.d == 0);
+    if (keepsGrid)
+        paintWith(nearest, size, *inverse, area, canvas);
+    else
+        paintWith([&](double x, double y) { return interpolated(picture, x, y); }, size, *inverse, area, canvas);
+}
+
+void adjustColors(PXPixelBuffer& canvas, const ColorAdjustments& adjustments)
+{
+    // The change is affine, so what it does to black and to the three primaries says all.
+    constexpr int fractionBits = 12;
+    auto fixed
+        = [](double value) { return saturatingCast<int>(std::clamp(value, -256.0, 256.0) * (1 << fractionBits)); };
+    Color black = adjusted({}, adjustments);
+    std::array<Color, 3> primaries {
+        adjusted({1, 0, 0}, adjustments), adjusted({0, 1, 0}, adjustments), adjusted({0, 0, 1}, adjustments)};
+    std::array<std::array<int, 4>, 3> matrix {};
+    for (std::size_t to = 0; to < 3; ++to) {
+        for (std::size_t from = 0; from < 3; ++from)
+            matrix[to][from] = fixed(primaries[from][to] - black[to]);
+        matrix[to][3] = fixed(black[to]) * opaque + fixed(0.5);
+    }
+
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (Pixel& pixel : std::span(rowOf(canvas, y), canvas.width())) {
+            auto part = [pixel](const std::array<int, 4>& row) {
+                int sum = row[0] * pixel[0] + row[1] * pixel[1] + row[2] * pixel[2] + row[3];
+                return std::uint8_t(std::clamp<int>(sum >> fractionBits, 0, opaque));
+            };
+            pixel = {part(matrix[0]), part(matrix[1]), part(matrix[2]), opaque};
+        }
+    }
+}
+
+} // namespace lumavex

@@ -1,0 +1,135 @@
+#include <lumavex/platform/playback/VideoReader.h>
+
+#include <lumavex/platform/playback/FrameComposer.h>
+#include <lumavex/platform/playback/MediaFrameReader.h>
+#include <lumavex/platform/playback/RecentReaders.h>
+
+#include <cmath>
+#include <map>
+
+namespace lumavex {
+namespace {
+
+enum class Side { At, Before };
+
+std::shared_ptr<ZKError> outOfMemory()
+{
+    return ZKError::errorWithStatus(errOutOfMemory, "A picture of this size can't be made.");
+}
+
+} // namespace
+
+struct VideoReader::State {
+    TLTime duration;
+    std::optional<FrameComposer> composer;
+    std::map<TrackID, RecentReaders<MediaFrameReader>> readers;
+    PixelTransfer imageTransfer;
+
+    /// Its pixels are null where the track shows nothing.
+    std::optional<MovieFrame> frameOfTrack(const Track& track, TLTime time, Side side, std::shared_ptr<ZKError>* error)
+    {
+        auto edit = side == Side::At ? track.edits.editAt(time) : track.edits.editBefore(time);
+        if (!edit || edit->isEmpty())
+            return MovieFrame {nullptr, edit ? edit->range() : TLTimeRange::between(track.duration(), duration)};
+
+        MediaFrameReader& reader = readers[track.id].readerOf(edit->media);
+        TLTime mediaTime = edit->toMediaTime(time);
+        bool isHeld = edit->mediaRange.isEmpty();
+        auto frame
+            = side == Side::At || isHeld ? reader.frameAt(mediaTime, error) : reader.frameBefore(mediaTime, error);
+        if (!frame)
+            return std::nullopt;
+        TLTime start = isHeld || frame->start <= edit->mediaRange.start ? edit->start : edit->toTrackTime(frame->start);
+        TLTime end = isHeld || frame->end >= edit->mediaRange.end() ? edit->end() : edit->toTrackTime(frame->end);
+        // Where times have to be rounded, a reader that goes from frame to frame must still get on.
+        constexpr TLTime leastProgress = TLTimeMake(1, 1'000'000);
+        if (side == Side::At && end <= time)
+            end = time + leastProgress;
+        if (side == Side::Before && start >= time)
+            start = time - leastProgress;
+        return MovieFrame {frame->pixels, TLTimeRange::between(start, end)};
+    }
+
+    std::optional<MovieFrame> frame(TLTime time, Side side, std::shared_ptr<ZKError>* error)
+    {
+        if (composer->size().isEmpty())
+            return failWith(error, ZKError::errorWithStatus(errUnsupported, "The movie has no picture."));
+        if (!time.isValid())
+            return failWith(error, ZKError::errorWithStatus(errInvalidTime, "The time is not valid."));
+        time = std::clamp(time, kTLTimeZero, duration);
+        side = time == kTLTimeZero ? Side::At : time == duration ? Side::Before : side;
+
+        TLTimeRange range {kTLTimeZero, duration};
+        std::vector<PXPixelBufferRef> pictures;
+        for (const FrameComposer::Layer& layer : composer->layers()) {
+            auto part = frameOfTrack(layer.track, time, side, error);
+            if (!part)
+                return std::nullopt;
+            range = range.intersection(part->range);
+            pictures.push_back(std::move(part->pixels));
+        }
+        if (auto pixels = composer->compose(pictures))
+            return MovieFrame {std::move(pixels), range};
+        return failWith(error, outOfMemory());
+    }
+};
+
+VideoReader::VideoReader(const Composition& movie, const VideoSettings& settings)
+    : _state(std::make_unique<State>())
+{
+    setComposition(movie, settings);
+}
+
+VideoReader::~VideoReader() = default;
+
+DWSize VideoReader::sizeOf(const Composition& movie, ApertureMode mode)
+{
+    return FrameComposer(movie, {.apertureMode = mode}).size();
+}
+
+void VideoReader::setComposition(const Composition& movie, const VideoSettings& settings)
+{
+    _state->duration = movie.duration();
+    _state->composer.emplace(movie, settings);
+    std::erase_if(_state->readers, [&](const auto& entry) {
+        const Track* track = movie.track(entry.first);
+        return !track || !track->isEnabled;
+    });
+}
+
+DWSize VideoReader::size() const { return _state->composer->size(); }
+
+std::optional<MovieFrame> VideoReader::frameAt(TLTime time, std::shared_ptr<ZKError>* error)
+{
+    return _state->frame(time, Side::At, error);
+}
+
+std::optional<MovieFrame> VideoReader::frameBefore(TLTime time, std::shared_ptr<ZKError>* error)
+{
+    return _state->frame(time, Side::Before, error);
+}
+
+std::optional<MovieFrame> VideoReader::imageAt(
+    TLTime time, PixelFormat format, DWSize size, std::shared_ptr<ZKError>* error)
+{
+    auto frame = frameAt(time, error);
+    if (!frame)
+        return std::nullopt;
+    if (size.isEmpty())
+        size = this->size();
+    auto side = [](double length) { return std::max(saturatingCast<int>(std::round(length)), 1); };
+    auto image = PXPixelBuffer::create(side(size.width), side(size.height), format);
+    if (!image)
+        return failWith(error, outOfMemory());
+
+    const ColorDescription& color = frame->pixels->traits().color;
+    bool isYCbCr = PixelFormatDescription::of(format)->isYCbCr;
+    std::uint16_t matrix = isYCbCr ? usualColorMatrix(image->width(), image->height()) : ColorDescription::unspecified;
+    image->setTraits({.color = {color.primaries, color.transfer, matrix, !isYCbCr}});
+    if (Errstat status
+        = _state->imageTransfer.transfer(*frame->pixels, frame->pixels->cleanRect(), *image, image->cleanRect()))
+        return failWith(error, ZKError::errorWithStatus(status, "The picture can't be converted to this format."));
+    return MovieFrame {std::move(image), frame->range};
+}
+
+} // namespace lumavex
