@@ -193,7 +193,9 @@ void Compositor::paint(const DisplayItem& item, const VideoPaint& video, const T
     }
 
     // Scaled to the size at which it is seen, so that all that is left to do is to turn it or to blend it.
-    constexpr double longestSide = 8192;
+    // When most of it is out of sight, more pixels than the frame has would be wasted.
+    const double longestSide
+        = std::max({video.part.width(), video.part.height(), target.area.width(), target.area.height()});
     const DWAffineTransform& t = item.transform;
     auto pixelsFor
         = [=](double length) { return saturatingCast<int>(std::clamp(std::round(length), 1.0, longestSide)); };
