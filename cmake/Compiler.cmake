@@ -26,6 +26,9 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # that the thread sanitizer ignores the standard library's own fences.
   add_compile_options(-Wno-restrict -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-stringop-overread
     -Wno-array-bounds -Wno-free-nonheap-object -Wno-tsan)
+else()
+  # Clang raises this inside libstdc++ 12's own stable sorts and merges.
+  add_compile_options(-Wno-deprecated-declarations)
 endif()
 
 if(LUMAVEX_SANITIZE)

@@ -19,20 +19,14 @@ public:
 
     ~Cursor() override { _owner._pool->giveBack(std::move(_demuxer)); }
 
-    /// The container's seeking is only an aim, so it aims ever earlier until it finds a sync sample in time.
     void seek(TLTime mediaTime) override
     {
         _error = nullptr;
         std::int64_t target = std::min(mediaTime, _owner.duration()).ticks(_clock.timescale(), TLTimeRounding::Down);
-        if (target < _clock.start() + (_owner.type() == kTLMediaType_Video ? 0 : 1))
-            return restart();
-        for (std::int64_t lead = 0; !_error; lead = lead * 4 + _clock.timescale() / 2 + 1) {
-            if (land(target - lead, target))
-                return;
-            if (target - lead < _clock.start())
-                break;
-        }
-        restart();
+        if (!landBefore(target))
+            restart();
+        if (!_owner._estimates.hasUsableTimestamps)
+            passOverSound(target);
     }
 
     std::optional<Sample> next() override
@@ -64,6 +58,8 @@ private:
         Sample sample;
         Data data;
         bool hasOwnTime;
+        /// Where the container's own packet or page is that it came in; negative if that isn't known.
+        std::int64_t unitOffset;
     };
 
     Sample given(const Sample& sample)
@@ -87,14 +83,59 @@ private:
         return !_error;
     }
 
+    /// The container's seeking is only an aim, so it aims ever earlier until it finds a sync sample in time.
+    bool landBefore(std::int64_t target)
+    {
+        if (target <= _clock.start() || !_owner._estimates.hasUsableTimestamps)
+            return false;
+        for (std::int64_t lead = 0; !land(target - lead, target); lead = lead * 4 + _clock.timescale() / 2 + 1) {
+            if (_error || target - lead < _clock.start())
+                return false;
+        }
+        return true;
+    }
+
+    /// In a broadcast-style stream, what is found first may be the tail of a packet with the next one's
+    /// time, and sound data can pass for the start of a packet. The times on an Ogg page, and those of
+    /// Vorbis anywhere, are sure only once what comes before has been seen.
+    void passOverSuspects()
+    {
+        const AVFormatContext& context = _demuxer->context();
+        bool isSound = _owner.type() == kTLMediaType_Audio;
+        int suspectUnits = 0;
+        if (std::string_view(context.iformat->name) == "ogg")
+            suspectUnits = isSound ? 2 : 0;
+        else if (context.iformat->flags & AVFMT_TS_DISCONT)
+            suspectUnits = isSound ? 4 : 2;
+        else if (context.streams[_owner._stream]->codecpar->codec_id == AV_CODEC_ID_VORBIS)
+            suspectUnits = 2;
+
+        for (std::int64_t unit = -1; suspectUnits > 0;) {
+            auto packet = read();
+            if (!packet)
+                return;
+            if (packet->unitOffset > unit) {
+                unit = packet->unitOffset;
+                --suspectUnits;
+            }
+        }
+    }
+
+    /// Never passes the last sample.
+    void passOverSound(std::int64_t target)
+    {
+        std::int64_t end = _owner.duration().ticks(_clock.timescale());
+        if (!_ahead && target > _clock.start())
+            _ahead = read();
+        while (_ahead && _ahead->sample.presentationEnd() <= target && _ahead->sample.presentationEnd() < end)
+            _ahead = read();
+    }
+
     bool land(std::int64_t aim, std::int64_t target)
     {
         if (!borrow(DemuxerPool::Position::Any) || !_demuxer->seek(_owner._stream, _clock.timestamp(aim)))
             return false;
-        // In a broadcast-style stream, what is found first may be the tail of a packet with another's time.
-        bool startsAnywhere = _demuxer->context().iformat->flags & AVFMT_TS_DISCONT;
-        for (int suspects = startsAnywhere && _owner.type() == kTLMediaType_Audio ? 2 : 0; suspects > 0; --suspects)
-            read();
+        passOverSuspects();
         while ((_ahead = read()) && _ahead->hasOwnTime) {
             if (_ahead->sample.isSync || _ahead->sample.decodeTime > target) {
                 _givenUntil = _ahead->sample.presentationTime();
@@ -115,6 +156,8 @@ private:
             return std::nullopt;
         }
 
+        if (!_owner._estimates.hasUsableTimestamps)
+            packet->pts = packet->dts = AV_NOPTS_VALUE;
         AVCodecParameters* codec = _demuxer->context().streams[_owner._stream]->codecpar;
         bool isSubtitle = _owner.type() == kTLMediaType_Subtitle;
         Data data = isSubtitle ? textSampleOfPacket(codec->codec_id, dataOfPacket(*packet)) : dataOfPacket(*packet);
@@ -131,13 +174,17 @@ private:
             .isSync = _owner.type() != kTLMediaType_Video || (packet->flags & AV_PKT_FLAG_KEY),
         };
         _expectedTime = decodeTime + sample.duration;
-        return Packet {sample, std::move(data), packet->pts != AV_NOPTS_VALUE || packet->dts != AV_NOPTS_VALUE};
+        return Packet {
+            sample, std::move(data), packet->pts != AV_NOPTS_VALUE || packet->dts != AV_NOPTS_VALUE, packet->pos};
     }
 
     std::int64_t durationOf(const AVPacket& packet, AVCodecParameters* codec) const
     {
         if (codec->codec_type == AVMEDIA_TYPE_AUDIO && av_get_exact_bits_per_sample(codec->codec_id) > 0)
             return av_get_audio_frame_duration2(codec, packet.size);
+        // Trimming the end of a stream can take a duration below zero, where it wraps.
+        if (packet.duration > INT32_MAX)
+            return 0;
         if (packet.duration > 0 || !(_owner.nominalFrameRate() > 0))
             return _clock.mediaDuration(packet.duration);
         return saturatingCast<std::uint32_t>(_clock.timescale() / _owner.nominalFrameRate() + 0.5);

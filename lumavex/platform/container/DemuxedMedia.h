@@ -14,9 +14,11 @@ class DemuxerPool;
 class DemuxedMedia final : public Media {
 public:
     struct Estimates {
-        TLTime duration;
+        TLTime duration = kTLTimeZero;
         double frameRate = 0;
         double bytesPerSecond = 0;
+        /// If not, samples are timed by their durations alone.
+        bool hasUsableTimestamps = true;
     };
 
     DemuxedMedia(std::shared_ptr<DemuxerPool> pool, int stream, const StreamClock& clock, TLFormatDescriptionRef format,

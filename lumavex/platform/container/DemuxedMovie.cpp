@@ -14,6 +14,8 @@ namespace {
 constexpr TLTime nominalLiveDuration = TLTimeMake(7 * 24 * 3600, 1);
 /// A picture that starts this little after the sound is shown from the start, so the movie doesn't open blank.
 constexpr TLTime longestCoveredLead = TLTimeMake(1, 2);
+/// Beyond this, a stream that states more than it has is taken to have been cut short.
+constexpr TLTime longestHold = TLTimeMake(1, 1);
 /// A file up to this size is scanned if its duration would otherwise be a guess from its bit rate.
 constexpr std::uint64_t largestScannedGuess = 64 << 20;
 
@@ -99,6 +101,14 @@ void groupAlternates(Composition& movie, const AVFormatContext& context)
     }
 }
 
+/// Some recorders pad Ogg sound with empty packets. Times are counted back from the end of each page, so
+/// those scramble them all.
+bool startsFarTooEarly(const Media& media)
+{
+    auto first = media.cursor()->next();
+    return first && media.time(first->presentationTime()) < TLTimeMake(-1, 1);
+}
+
 class Opener {
 public:
     Opener(std::shared_ptr<DemuxerPool> pool, const AVFormatContext& context)
@@ -138,8 +148,15 @@ private:
         StreamClock clock(stream, _origin);
         DemuxedMedia::Estimates estimates {statedEnd(stream, clock), frameRate(stream), bytesPerSecond(stream)};
         auto makeMedia = [&] { return std::make_shared<DemuxedMedia>(_pool, stream.index, clock, format, estimates); };
-        if (format->mediaType != kTLMediaType_Subtitle || !hasDuration())
-            estimates.duration = measuredEnd(*makeMedia()).value_or(estimates.duration);
+        if (format->mediaType == kTLMediaType_Audio && container() == "ogg")
+            estimates.hasUsableTimestamps = !startsFarTooEarly(*makeMedia());
+        if (auto end
+            = format->mediaType == kTLMediaType_Subtitle && hasDuration() ? std::nullopt : measuredEnd(*makeMedia())) {
+            // A last picture that is held by empty packets lasts as long as its stream says.
+            bool isHeld = format->mediaType == kTLMediaType_Video && (container() == "ogg" || container() == "avi");
+            estimates.duration
+                = isHeld && *end + longestHold > estimates.duration ? std::max(*end, estimates.duration) : *end;
+        }
 
         Track track = Track::withMedia(makeMedia());
         TLTime start = track.media->time(clock.start());

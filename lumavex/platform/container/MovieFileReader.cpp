@@ -281,10 +281,10 @@ private:
             std::int32_t stream = fields.i32();
             TLTimeRange range {time(), time()};
             std::string_view location = fields.text(fields.u32());
-            if (fields.failed() || number >= edits.size() || !range.isValid())
+            if (fields.failed() || number >= edits.size() || !range.isValid() || stream < 0
+                || stream >= std::int32_t(mostTracks))
                 throw DamagedMovie("an edit of another file is malformed");
-            if (MediaRef media = _resolver.demuxedMedia(location, stream); media && media->type() == type)
-                edits[number] = {media, range, edits[number].duration};
+            edits[number] = {_resolver.demuxedMedia(location, stream, type), range, edits[number].duration};
         }
     }
 

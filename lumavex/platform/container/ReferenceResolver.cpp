@@ -1,6 +1,8 @@
 #include <lumavex/platform/container/ReferenceResolver.h>
 
+#include <lumavex/platform/container/DemuxedMedia.h>
 #include <lumavex/platform/container/DemuxedMovie.h>
+#include <lumavex/platform/container/DemuxerPool.h>
 #include <lumavex/platform/container/MovieFileFields.h>
 #include <lumavex/platform/container/StoredText.h>
 
@@ -76,14 +78,18 @@ std::shared_ptr<const ByteSource> ReferenceResolver::sourceAt(std::string_view l
         url = base->resolving(url);
     std::shared_ptr<ZKError> reason;
     source = open(url, &reason);
-    if (source) {
-        _byteCount += std::min<std::uint64_t>(source->size().value_or(0), UINT64_MAX - _byteCount);
-        return source;
-    }
+    if (!source)
+        return source = giveUpOn(url, reason);
+    _byteCount += std::min<std::uint64_t>(source->size().value_or(0), UINT64_MAX - _byteCount);
+    return source;
+}
+
+std::shared_ptr<const ByteSource> ReferenceResolver::giveUpOn(const ZKURL& url, const std::shared_ptr<ZKError>& reason)
+{
     auto error = ZKError::errorWithDomain(ZKErrstatErrorDomain, errUnresolvedReference,
         {{ZKLocalizedDescriptionKey, reason->localizedDescription()}, {ZKUnderlyingErrorKey, reason},
             {ZKURLErrorKey, url}});
-    return source = _unresolved.emplace_back(ByteSource::unavailable(url, error));
+    return _unresolved.emplace_back(ByteSource::unavailable(url, error));
 }
 
 std::shared_ptr<const ByteSource> ReferenceResolver::open(const ZKURL& url, std::shared_ptr<ZKError>* error) const
@@ -97,20 +103,24 @@ std::shared_ptr<const ByteSource> ReferenceResolver::open(const ZKURL& url, std:
     return _movie->isFile(sibling) ? nullptr : openReference(ZKURL::fileURLWithPath(sibling), _options, nullptr);
 }
 
-MediaRef ReferenceResolver::demuxedMedia(std::string_view location, int stream)
+MediaRef ReferenceResolver::demuxedMedia(std::string_view location, int stream, Tetrakind type)
 {
     auto source = sourceAt(location);
-    auto [tracks, isNew] = _demuxedTracks.try_emplace(source.get());
-    if (isNew && !source->failure()) {
-        std::shared_ptr<ZKError> error;
-        if (auto movie = openDemuxedMovie(source, _options, &error))
-            tracks->second = std::move(movie->composition.tracks);
-        else
-            _unresolved.push_back(ByteSource::unavailable(*source->url(), error));
+    auto [entry, isNew] = _demuxedMedia.try_emplace(source.get());
+    std::vector<MediaRef>& known = entry->second;
+    if (auto movie = isNew ? openDemuxedMovie(source, _options, nullptr) : std::nullopt)
+        std::ranges::transform(movie->composition.tracks, std::back_inserter(known), &Track::media);
+    for (const MediaRef& media : known) {
+        if (media->demuxedStream() == stream && media->type() == type)
+            return media;
     }
-    auto found
-        = std::ranges::find(tracks->second, stream, [](const Track& track) { return track.media->demuxedStream(); });
-    return found == tracks->second.end() ? nullptr : found->media;
+
+    if (!std::ranges::count(_unresolved, source)) {
+        auto reason = source->url()->lastPathComponent() + " no longer has the movie's media.";
+        source = giveUpOn(*source->url(), ZKError::errorWithStatus(errBadMediaData, reason));
+    }
+    return known.emplace_back(std::make_shared<DemuxedMedia>(std::make_shared<DemuxerPool>(source, _options), stream,
+        StreamClock(), std::make_shared<TLFormatDescription>(TLFormatDescription {type}), DemuxedMedia::Estimates {}));
 }
 
 } // namespace lumavex

@@ -16,20 +16,21 @@ public:
     /// For an entry of a track's data references. What can't be opened gives an unavailable source.
     [[nodiscard]] std::shared_ptr<const ByteSource> sourceFor(const Box& reference);
     [[nodiscard]] std::shared_ptr<const ByteSource> sourceAt(std::string_view location);
-    /// One stream of a file that isn't a movie file; null if it can't be had.
-    [[nodiscard]] MediaRef demuxedMedia(std::string_view location, int stream);
+    /// One stream of a file that isn't a movie file. If it can't be had, media whose cursors fail.
+    [[nodiscard]] MediaRef demuxedMedia(std::string_view location, int stream, Tetrakind type);
 
     [[nodiscard]] const std::vector<std::shared_ptr<const ByteSource>>& unresolved() const { return _unresolved; }
     /// The size of all that has been opened, and of the movie.
     [[nodiscard]] std::uint64_t byteCount() const { return _byteCount; }
 
 private:
+    [[nodiscard]] std::shared_ptr<const ByteSource> giveUpOn(const ZKURL& url, const std::shared_ptr<ZKError>& reason);
     [[nodiscard]] std::shared_ptr<const ByteSource> open(const ZKURL& url, std::shared_ptr<ZKError>* error) const;
 
     std::shared_ptr<const ByteSource> _movie;
     const OpenOptions& _options;
     std::map<std::string, std::shared_ptr<const ByteSource>, std::less<>> _sources;
-    std::map<const ByteSource*, std::vector<Track>> _demuxedTracks;
+    std::map<const ByteSource*, std::vector<MediaRef>> _demuxedMedia;
     std::vector<std::shared_ptr<const ByteSource>> _unresolved;
     std::uint64_t _byteCount;
 };

@@ -14,6 +14,8 @@ class StreamClock {
 public:
     /// The origin is in microseconds.
     StreamClock(const AVStream& stream, std::int64_t origin);
+    /// For a stream that can't be opened.
+    StreamClock() = default;
 
     [[nodiscard]] std::int32_t timescale() const { return _timescale; }
     /// When the stream says that it begins.
@@ -26,9 +28,9 @@ private:
     [[nodiscard]] std::int64_t scaled(std::int64_t timestamp) const;
     [[nodiscard]] std::int64_t onBeat(std::int64_t ticks) const;
 
-    int _baseNumerator;
-    int _baseDenominator;
-    std::int32_t _timescale;
+    int _baseNumerator = 1;
+    int _baseDenominator = 1;
+    std::int32_t _timescale = 1;
     std::int64_t _origin = 0;
     std::int64_t _start = 0;
     /// 0 when times are taken as they are.

@@ -36,8 +36,9 @@ void appendTexts(const PlacedEdit& edit, std::vector<TimedText>& texts)
         auto data = end > edit.mediaRange.start ? cursor->data() : std::nullopt;
         std::string text = data ? textOfSample(data->bytes()) : std::string();
         auto range = TLTimeRange::between(edit.toTrackTime(start), edit.toTrackTime(end));
-        if (!text.empty())
-            texts.push_back({edit.mediaRange.isEmpty() ? edit.range() : range.intersection(edit.range()), text});
+        range = edit.mediaRange.isEmpty() ? edit.range() : range.intersection(edit.range());
+        if (!text.empty() && !range.isEmpty())
+            texts.push_back({range, text});
     }
 }
 
@@ -133,7 +134,18 @@ std::vector<const Track*> chapterTracks(const Composition& movie)
 std::vector<TimedText> chaptersOf(const Composition& movie)
 {
     auto tracks = chapterTracks(movie);
-    return tracks.empty() ? std::vector<TimedText>() : textsOfTrack(*tracks.front());
+    std::vector<TimedText> chapters;
+    for (TimedText& text : tracks.empty() ? std::vector<TimedText>() : textsOfTrack(*tracks.front())) {
+        // A cut within a chapter leaves it one chapter.
+        bool continues = !chapters.empty() && chapters.back().text == text.text
+            && chapters.back().range.end() == text.range.start
+            && tracks.front()->edits.editAt(text.range.start).value_or(PlacedEdit()).start == text.range.start;
+        if (continues)
+            chapters.back().range.duration += text.range.duration;
+        else
+            chapters.push_back(std::move(text));
+    }
+    return chapters;
 }
 
 bool setChapters(Composition& movie, std::vector<TimedText> chapters, TrackID owner)

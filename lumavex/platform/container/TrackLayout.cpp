@@ -64,8 +64,10 @@ std::optional<TrackLayout> TrackLayout::of(const Track& track, const Policy& pol
     if (layout._stored.descriptions.empty())
         layout._stored.addDescription({StoredFormat(*track.media->format(), {}, policy.type).description()});
     layout.chooseTimescale(track);
-    if (track.type() == kTLMediaType_Video)
+    if (track.type() == kTLMediaType_Video) {
         layout.alignPictures();
+        layout.fenceRuns();
+    }
     layout.joinRuns();
     layout.writeEdits(track, policy);
     for (std::size_t run = 0; run < layout._runs.size(); ++run)
@@ -165,14 +167,43 @@ void TrackLayout::alignPictures()
     for (Run& run : _runs) {
         std::int64_t start = startOf(run);
         presentFirstPictureAt(run.samples, start);
-        auto shown = std::ranges::find_if(
-            run.samples, [&](const Sample& sample) { return sample.presentationTime() >= start; });
+        std::int64_t end = std::max(run.edits.back().mediaRange.end().ticks(_stored.timescale), start + 1);
+        auto shown = std::ranges::find_if(run.samples, [&](const Sample& sample) {
+            return sample.presentationTime() >= start && sample.presentationTime() < end;
+        });
         longest = std::max(longest, leads.emplace_back(shown == run.samples.end() ? 0 : start - shown->decodeTime));
     }
     for (std::size_t i = 0; i < _runs.size(); ++i) {
         for (Sample& sample : _runs[i].samples) {
             sample.decodeTime -= longest - leads[i];
             sample.presentationOffset = saturatingCast<std::int32_t>(sample.presentationOffset + longest - leads[i]);
+        }
+    }
+}
+
+/// Some players read on past an edit until they have met a sync sample, or two if frames are reordered,
+/// and tell a sample's description by counting the samples they have read. If they strayed into the
+/// next run they would lose count, and decode it with the wrong set-up. Hidden sync samples stop them.
+void TrackLayout::fenceRuns()
+{
+    if (_stored.descriptions.size() < 2 || _runs.empty())
+        return;
+    bool isReordered = std::ranges::any_of(
+        _runs, [](const Run& run) { return std::ranges::any_of(run.samples, &Sample::presentationOffset); });
+    for (Run& run : std::span(_runs).first(_runs.size() - 1)) {
+        std::vector<Sample>& samples = run.samples;
+        std::int64_t end = run.edits.back().mediaRange.end().ticks(_stored.timescale, TLTimeRounding::Up);
+        Sample fence = samples.front();
+        fence.decodeTime = std::max({end, std::ranges::max(samples, {}, &Sample::presentationEnd).presentationEnd(),
+            samples.back().decodeTime + 1});
+        fence.presentationOffset = 0;
+        samples.back().duration = saturatingCast<std::uint32_t>(fence.decodeTime - samples.back().decodeTime);
+
+        auto met = std::ranges::count_if(
+            samples, [&](const Sample& sample) { return sample.isSync && sample.presentationEnd() >= end; });
+        for (; fence.isSync && met < (isReordered ? 2 : 1); ++met, ++run.fenceCount) {
+            samples.push_back(fence);
+            fence.decodeTime += fence.duration;
         }
     }
 }
@@ -323,7 +354,10 @@ bool TrackLayout::sendThroughCursor(const CopiedChunk& chunk, Sink& sink, std::s
     }
     for (std::size_t i = chunk.firstSample, end = i + _stored.chunks[chunk.number].sampleCount; i < end; ++i) {
         const Sample& sample = _stored.samples[i];
-        auto data = _cursor->next() ? _cursor->data() : std::nullopt;
+        bool isFence = i >= run.firstSample + run.sampleCount - run.fenceCount;
+        auto data = isFence ? _firstOfRun : _cursor->next() ? _cursor->data() : std::nullopt;
+        if (i == run.firstSample)
+            _firstOfRun = data.value_or(Data());
         if (_cursor->error())
             return failWith(error, _cursor->error());
         Data bytes = _slots.at({run.media.get(), sample.formatIndex}).format.stored(data.value_or(Data()));

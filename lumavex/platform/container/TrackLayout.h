@@ -64,6 +64,8 @@ private:
         std::size_t firstSample = 0;
         std::size_t sampleCount = 0;
         std::int64_t shift = 0;
+        /// How many hidden repeats of its first sample it ends with.
+        std::size_t fenceCount = 0;
     };
 
     explicit TrackLayout(Tetrakind type)
@@ -75,6 +77,7 @@ private:
     const Slot& slotFor(const Media& media, std::uint16_t formatIndex, const Data& firstSample, const Policy& policy);
     void chooseTimescale(const Track& track);
     void alignPictures();
+    void fenceRuns();
     void joinRuns();
     void writeEdits(const Track& track, const Policy& policy);
     void addEdit(const StoredTrack::StoredEdit& edit);
@@ -88,6 +91,7 @@ private:
     std::map<std::pair<const Media*, std::uint16_t>, Slot> _slots;
     std::vector<CopiedChunk> _copiedChunks;
     std::unique_ptr<SampleCursor> _cursor;
+    Data _firstOfRun;
 };
 
 } // namespace lumavex

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <lumavex/platform/container/OpenMovie.h>
+#include <lumavex/platform/container/SaveMovie.h>
+#include <tests/support/Clips.h>
+#include <tests/support/TemporaryDirectory.h>
+
+#include <gmock/gmock.h>
+
+namespace lumavex::test {
+
+inline const OpenOptions anyReference {.allowsReference = [](const ZKURL&) { return true; }};
+
+/// These throw if they fail.
+[[nodiscard]] Composition opened(const std::string& path, const OpenOptions& options = {});
+std::string saved(const Composition& movie, const std::string& path, const SaveOptions& options = {});
+[[nodiscard]] std::vector<Data> sampleBytes(const Media& media);
+
+/// Frames `first` to `last` of a clip with 30 a second.
+[[nodiscard]] TLTimeRange frames(int first, int last);
+[[nodiscard]] std::vector<int> joined(std::initializer_list<std::vector<int>> lists);
+/// The bar code that our own decoder finds at each thirtieth of a second; -1 in an empty edit.
+[[nodiscard]] std::vector<int> presentedBarCodes(const Composition& movie);
+
+} // namespace lumavex::test

@@ -1,0 +1,293 @@
+#include <lumavex/platform/base/Files.h>
+#include <lumavex/platform/container/Box.h>
+#include <lumavex/platform/container/IndexedMedia.h>
+#include <lumavex/platform/container/TimedText.h>
+#include <tests/platform/container/Movies.h>
+
+#include <random>
+
+namespace lumavex::test {
+namespace {
+
+using testing::DoubleNear;
+using testing::ElementsAre;
+
+class Saving : public testing::Test {
+protected:
+    TemporaryDirectory _folder;
+    std::string _path = _folder.file("saved.mov");
+};
+
+std::string longClip(const std::string& audioCodec = "aac")
+{
+    return clip({.container = "mov", .frameCount = 300, .keyFrameInterval = 60, .audioCodec = audioCodec});
+}
+
+Composition cutFrom(const Composition& source, std::initializer_list<TLTimeRange> ranges)
+{
+    Composition movie;
+    for (TLTimeRange range : ranges)
+        movie.insert(source, range, movie.duration());
+    return movie;
+}
+
+void expectEvenlySpacedFrames(const std::string& path)
+{
+    auto times = probe(path, "frame=pts_time", {"-select_streams", "v"});
+    std::erase_if(times, [](const std::string& line) { return !std::isdigit(line[0]); });
+    for (std::size_t i = 0; i < times.size(); ++i)
+        ASSERT_NEAR(std::stod(times[i]), double(i) / 30, 0.001) << "frame " << i;
+}
+
+TEST_F(Saving, CutsBetweenKeyFramesAreExactAndLossless)
+{
+    for (const char* audioCodec : {"aac", "pcm_s16le"}) {
+        SCOPED_TRACE(audioCodec);
+        Composition source = opened(longClip(audioCodec));
+        saved(cutFrom(source, {frames(0, 74), frames(201, 299), frames(111, 149)}), _path);
+
+        auto expected = joined({numbers(0, 74), numbers(201, 299), numbers(111, 149)});
+        EXPECT_EQ(decodedBarCodes(_path), expected);
+        EXPECT_EQ(presentedBarCodes(opened(_path)), expected);
+        EXPECT_EQ(decodingComplaints(_path), "");
+        expectEvenlySpacedFrames(_path);
+        auto at = [](int frame) { return DoubleNear(frame / 30.0, 0.03); };
+        auto sound = decodedSound(_path);
+        EXPECT_NEAR(double(sound.size()) / 48000, 7.1, 0.03);
+        sound.resize(7 * 48000);
+        EXPECT_THAT(marksIn(sound), ElementsAre(at(0), at(30), at(60), at(84), at(114), at(144), at(183)));
+
+        auto originals = sampleBytes(*source.tracks[0].media);
+        auto copies = sampleBytes(*opened(_path).tracks[0].media);
+        EXPECT_THAT(copies, testing::Each(testing::AnyOfArray(originals)));
+        EXPECT_LE(copies.size(), 75u + 120 + 90 + 4);
+    }
+}
+
+TEST_F(Saving, RandomCutsOfSeveralFilesAreExactInFFmpeg)
+{
+    Composition sources[] = {opened(longClip()), opened(clip({.frameCount = 90, .firstFrame = 400, .bFrames = 0})),
+        opened(clip({.container = "mkv", .frameCount = 90, .firstFrame = 600, .bFrames = 3, .audioCodec = ""}))};
+    constexpr int firstFrames[] = {0, 400, 600};
+    std::mt19937 random(3);
+    Composition movie;
+    std::vector<int> expected;
+    for (int cut = 0; cut < 25; ++cut) {
+        auto which = random() % 3;
+        int first = int(random() % 75);
+        int last = first + int(random() % 15);
+        movie.insert(sources[which], frames(first, last), movie.duration());
+        expected = joined({expected, numbers(firstFrames[which] + first, firstFrames[which] + last)});
+    }
+    saved(movie, _path);
+    EXPECT_EQ(presentedBarCodes(opened(_path)), expected);
+    EXPECT_EQ(decodedBarCodes(_path), expected);
+    expectEvenlySpacedFrames(_path);
+}
+
+TEST_F(Saving, GapsRatesAndClipsOfOtherCodecsAndSizesSurvive)
+{
+    Composition movie = opened(clip()).slice(frames(10, 19));
+    movie.insert(opened(clip({.container = "avi",
+                     .firstFrame = 100,
+                     .width = 320,
+                     .videoCodec = "mjpeg",
+                     .audioCodec = "pcm_s16le",
+                     .sampleRate = 44100})),
+        frames(7, 9), movie.duration());
+    movie.scale(frames(2, 3), TLTimeMake(6, 30));
+    movie.insertEmpty(frames(0, 1));
+    movie.insertEmpty(frames(12, 12));
+    std::vector expected {-1, -1, 10, 11, 12, 12, 12, 13, 13, 13, 14, 15, -1, 16, 17, 18, 19, 107, 108, 109};
+    ASSERT_EQ(presentedBarCodes(movie), expected);
+
+    Composition reopened = opened(saved(movie, _path));
+    EXPECT_EQ(presentedBarCodes(reopened), expected);
+    ASSERT_EQ(reopened.tracks.size(), 2u);
+    EXPECT_EQ(reopened.tracks[1].duration(), movie.tracks[1].duration());
+    EXPECT_EQ(reopened.tracks[1].media->storage().size(), 2u);
+}
+
+Composition movieWithEverything()
+{
+    Composition movie = opened(clip({.container = "mov",
+        .languages = {"eng", "deu"},
+        .subtitles = {"One", "Two"},
+        .chapters = {"First", "Second"},
+        .options = {"-timecode", "01:00:00:00"}}));
+    movie.preferredRate = 1.5;
+    movie.preferredVolume = 0.25;
+    movie.matrix = MovieMatrix::withTransform({0, 1, -1, 0, 96, 0});
+    movie.posterTime = TLTimeMake(1, 2);
+    movie.preview = frames(3, 8);
+    movie.creationTime = ZKDate::withComponents(2050, 1, 2);
+    Data artwork = *contentsOfFile(clip({.container = "png", .frameCount = 1, .videoCodec = "png", .audioCodec = ""}));
+    movie.metadata.keyed = {MetadataEntry::withText("org.example.title", "Été"),
+        {"org.example.count", MetadataEntry::SignedInteger, Data({0xFF, 0xFE})}};
+    movie.metadata.tags = {MetadataEntry::withText("©nam", "Title"),
+        MetadataEntry::withText("----:org.example:mood", "calm"), {"covr", MetadataEntry::PNG, artwork}};
+    movie.metadata.userData.push_back({fourCC("xyzw"), Data({1, 2, 3})});
+    movie.metadata.setUserDataText(fourCC("\xA9"
+                                          "cpy"),
+        "© us");
+
+    Track& video = movie.tracks[0];
+    video.layer = -2;
+    video.isInPoster = true;
+    video.matrix = MovieMatrix::withTransform(DWAffineTransform::translation(3.5, 4));
+    video.apertures = {{150, 90}, {160, 96}, {160, 96}};
+    video.references.push_back({fourCC("abcd"), 77});
+    video.otherBoxes.push_back(Data::copying(std::string_view("\0\0\0\x09wxyz!", 9)));
+    Track& sound = movie.tracks[2];
+    sound.id = 77;
+    sound.volume = 0.5;
+    sound.balance = -0.25;
+    sound.extendedLanguage = "de-CH";
+    sound.metadata.setUserDataText(trackNameUserDataType, "Kommentar");
+    movie.addTrack(trackWithTexts(fourCC("what"), {{frames(0, 29), "of an unknown kind"}})).isEnabled = false;
+    return movie;
+}
+
+void expectSameTrack(Track copy, const Track& original)
+{
+    EXPECT_EQ(sampleBytes(*copy.media), sampleBytes(*original.media));
+    auto timing = [](const Sample& sample) {
+        return std::tuple(sample.decodeTime, sample.presentationOffset, sample.duration, sample.isSync);
+    };
+    EXPECT_TRUE(std::ranges::equal(*copy.media->samples(), *original.media->samples(), {}, timing, timing));
+    if (!original.media->format()->sampleDescription.empty()) {
+        EXPECT_EQ(*copy.media->format(), *original.media->format());
+    }
+    auto shape = [](const Edit& edit) { return std::tuple(edit.isEmpty(), edit.mediaRange, edit.duration); };
+    EXPECT_TRUE(std::ranges::equal(copy.edits.edits(), original.edits.edits(), {}, shape, shape));
+    std::tie(copy.media, copy.edits) = std::tie(original.media, original.edits);
+    if (original.mediaHeader.empty())
+        copy.mediaHeader = {};
+    EXPECT_TRUE(copy == original);
+}
+
+TEST_F(Saving, EverythingThatACompositionHoldsIsKept)
+{
+    Composition movie = movieWithEverything();
+    for (const char* name : {"all.mov", "all.mp4"}) {
+        std::string path = saved(movie, _folder.file(name));
+        Composition copy = opened(path);
+        ASSERT_EQ(copy.tracks.size(), movie.tracks.size());
+        for (std::size_t i = 0; i < movie.tracks.size(); ++i) {
+            SCOPED_TRACE(printableFourCC(movie.tracks[i].type()));
+            expectSameTrack(copy.tracks[i], movie.tracks[i]);
+        }
+        copy.tracks = movie.tracks;
+        EXPECT_TRUE(copy == movie);
+        EXPECT_EQ(copy.metadata.keyed.at(1).value(), Value(-2));
+
+        EXPECT_EQ(decodingComplaints(path), "");
+        EXPECT_THAT(probe(path, "chapter_tags=title"), ElementsAre("First", "Second"));
+        EXPECT_THAT(probe(path, "format_tags=title,org.example.title"), ElementsAre("Title,Été"));
+        EXPECT_EQ(movieFileData(movie, {.type = movieFileTypeForPath(path)}), contentsOfFile(path));
+    }
+}
+
+TEST_F(Saving, TheIndexComesFirstAndTracksAreInterleaved)
+{
+    std::string path = saved(opened(longClip()), _folder.file("a.mp4"));
+    Data file = *contentsOfFile(path);
+    std::vector<std::string> types;
+    for (const Box& box : Box::sequence(file.bytes()))
+        types.push_back(printableFourCC(box.type()));
+    EXPECT_THAT(types, ElementsAre("ftyp", "moov", "free", "mdat"));
+
+    std::map<std::uint64_t, double> secondsByOffset;
+    for (const Track& track : opened(path).tracks) {
+        for (const Sample& sample : *track.media->samples())
+            secondsByOffset[sample.offset] = track.media->time(sample.decodeTime).seconds();
+    }
+    double reached = 0;
+    for (auto [offset, seconds] : secondsByOffset)
+        ASSERT_LT((reached = std::max(reached, seconds)) - seconds, 1);
+}
+
+TEST_F(Saving, AMovieWithNothingLeftStillOpens)
+{
+    Composition movie = opened(clip());
+    movie.remove({kTLTimeZero, movie.duration()});
+    EXPECT_EQ(opened(saved(movie, _path)).tracks.size(), 2u);
+    EXPECT_EQ(opened(_path).duration(), kTLTimeZero);
+    EXPECT_TRUE(opened(saved({}, _path)).tracks.empty());
+}
+
+TEST_F(Saving, AReferenceMovieIsSmallAndFollowedOnlyByPermission)
+{
+    for (std::string container : {"mp4", "mkv"}) {
+        SCOPED_TRACE(container);
+        std::string source = _folder.file("my source." + container);
+        std::filesystem::copy_file(
+            clip({.container = container, .audioCodec = container == "mp4" ? "aac" : "pcm_s16le"}), source);
+        saved(cutFrom(opened(source), {frames(40, 49), frames(3, 9)}), _path, {.isSelfContained = false});
+        EXPECT_LT(std::filesystem::file_size(_path), 3000u);
+        auto expected = joined({numbers(40, 49), numbers(3, 9)});
+        EXPECT_EQ(presentedBarCodes(opened(_path, anyReference)), expected);
+
+        auto refused = openMovie(ZKURL::fileURLWithPath(_path));
+        ASSERT_EQ(refused->unresolved.size(), 1u);
+        EXPECT_EQ(refused->unresolved[0]->url(), ZKURL::fileURLWithPath(source));
+        std::shared_ptr<ZKError> error;
+        EXPECT_FALSE(movieFileData(refused->composition, {}, &error));
+        EXPECT_EQ(error ? error->code() : 0, errUnresolvedReference);
+
+        TemporaryDirectory elsewhere;
+        std::filesystem::rename(source, elsewhere.file("my source." + container));
+        std::filesystem::rename(_path, elsewhere.file("moved.mov"));
+        EXPECT_EQ(decodedBarCodes(saved(opened(elsewhere.file("moved.mov"), anyReference), _path)), expected);
+    }
+}
+
+TEST_F(Saving, SavingOverTheSourceLosesNothingEvenAsAReference)
+{
+    std::filesystem::copy_file(clip(), _path);
+    Composition original = opened(_path);
+    saved(original.slice(frames(20, 39)), _path, {.isSelfContained = false});
+    EXPECT_EQ(decodedBarCodes(_path), numbers(20, 39));
+    saved(original, _path, {.isSelfContained = false});
+    EXPECT_EQ(decodedBarCodes(_path), numbers(0, 59));
+}
+
+TEST_F(Saving, CancellingLeavesTheDestinationAsItWas)
+{
+    Composition movie = opened(longClip("pcm_s16le"));
+    ASSERT_TRUE(writeFile(_path, Data::copying("old").bytes()));
+    std::shared_ptr<ZKError> error;
+    EXPECT_FALSE(saveMovie(movie, _path, {.progress = [](double fraction) { return fraction < 0.3; }}, &error));
+    EXPECT_EQ(error->code(), errCancelled);
+    EXPECT_EQ(contentsOfFile(_path)->text(), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(_folder.path()), {}), 1);
+
+    std::vector<double> fractions;
+    saved(movie, _path, {.progress = [&](double fraction) { return fractions.emplace_back(fraction) <= 1; }});
+    EXPECT_TRUE(std::ranges::is_sorted(fractions));
+    EXPECT_EQ(fractions.back(), 1);
+}
+
+TEST_F(Saving, SamplesMayLieBeyondFourGigabytes)
+{
+    // The source is a sparse file, so only a reference to it is cheap.
+    constexpr std::uint64_t distance = 5ull << 30;
+    Composition movie = opened(clip({.audioCodec = ""}));
+    std::string far = _folder.file("far");
+    auto file = ReplacingFile::create(far);
+    ASSERT_TRUE(
+        writeFully(file->descriptor(), contentsOfFile(clip({.audioCodec = ""}))->bytes(), distance) && file->commit());
+    const Media& media = *movie.tracks[0].media;
+    std::vector<Sample> samples = *media.samples();
+    for (Sample& sample : samples)
+        sample.offset += distance;
+    Edit edit = movie.tracks[0].edits.edits().at(0);
+    edit.media = std::make_shared<IndexedMedia>(media.type(), media.timescale(),
+        std::vector<Media::Storage> {{media.format(), ByteSource::withFile(far)}}, samples);
+    movie.tracks[0].edits = EditList({edit});
+
+    EXPECT_EQ(presentedBarCodes(opened(saved(movie, _path, {.isSelfContained = false}), anyReference)), numbers(0, 59));
+}
+
+} // namespace
+} // namespace lumavex::test
