@@ -49,20 +49,6 @@ std::string percentEncoded(std::string_view text, std::string_view keptPunctuati
     return encoded;
 }
 
-std::string percentDecoded(std::string_view text)
-{
-    std::string decoded;
-    for (std::size_t index = 0; index < text.size(); ++index) {
-        const char* hex = text.data() + index + 1;
-        std::uint8_t byte = 0;
-        bool isEscape
-            = text[index] == '%' && index + 2 < text.size() && std::from_chars(hex, hex + 2, byte, 16).ptr == hex + 2;
-        decoded += isEscape ? char(byte) : text[index];
-        index += isEscape ? 2 : 0;
-    }
-    return decoded;
-}
-
 /// Leaves empty segments alone: unlike in a file's path, they count in a URL.
 std::string withoutDotSegments(std::string_view path)
 {
@@ -80,6 +66,20 @@ std::string withoutDotSegments(std::string_view path)
 }
 
 } // namespace
+
+std::string percentDecoded(std::string_view text)
+{
+    std::string decoded;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const char* hex = text.data() + index + 1;
+        std::uint8_t byte = 0;
+        bool isEscape
+            = text[index] == '%' && index + 2 < text.size() && std::from_chars(hex, hex + 2, byte, 16).ptr == hex + 2;
+        decoded += isEscape ? char(byte) : text[index];
+        index += isEscape ? 2 : 0;
+    }
+    return decoded;
+}
 
 std::optional<ZKURL> ZKURL::URLWithString(std::string_view text)
 {

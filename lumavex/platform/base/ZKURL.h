@@ -43,4 +43,7 @@ private:
     std::string _text;
 };
 
+/// With each percent escape replaced by its byte.
+[[nodiscard]] std::string percentDecoded(std::string_view text);
+
 } // namespace lumavex

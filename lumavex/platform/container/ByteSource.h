@@ -67,6 +67,8 @@ public:
     [[nodiscard]] bool isLoaded(ByteRange range) const;
     /// Why the source is unavailable, or its download has stopped short.
     [[nodiscard]] virtual std::shared_ptr<ZKError> failure() const { return nullptr; }
+    /// Whether a download goes only a few megabytes beyond what was last read.
+    virtual void setLimitsReadAhead(bool) const { }
 
     /// Reads at least one byte, or none at the end.
     [[nodiscard]] virtual std::optional<std::size_t> readSome(

@@ -18,6 +18,7 @@ constexpr std::size_t blockSize = 64 << 10;
 constexpr std::uint64_t shortestJump = 256 << 10;
 /// A stream that may have no end is fetched only this far ahead of its readers.
 constexpr std::uint64_t longestOpenEndedLead = 64 << 20;
+constexpr std::uint64_t longestLimitedLead = 8 << 20;
 constexpr std::chrono::milliseconds progressInterval {50};
 
 FileDescriptor namelessTemporaryFile()
@@ -83,6 +84,7 @@ public:
         auto isPastEnd = [&] { return size && offset >= *size; };
         auto place = _awaited.insert(_awaited.end(), offset);
         _furthestRead = std::max(_furthestRead, offset);
+        _lastRead = offset;
         _changed.notify_all();
         _changed.wait(
             lock, Cancellation::current(), [&] { return firstMissing(offset) > offset || isPastEnd() || failure; });
@@ -97,6 +99,13 @@ public:
         if (result < 0)
             return failWith(error, ZKError::errorWithErrno(errno, "The download's temporary file"));
         return result;
+    }
+
+    void setLimitsReadAhead(bool limits)
+    {
+        std::lock_guard lock(mutex);
+        _limitsReadAhead = limits;
+        _changed.notify_all();
     }
 
     ZKURL url;
@@ -124,13 +133,21 @@ private:
         loaded.insert(loaded.erase(first, last), range);
     }
 
+    bool isComplete() const { return size && firstMissing(0) >= *size; }
+
+    bool wantsMore() const
+    {
+        if (_limitsReadAhead)
+            return !_awaited.empty() || firstMissing(_lastRead) - _lastRead < longestLimitedLead;
+        return size || _position - std::min(_position, _furthestRead) < longestOpenEndedLead;
+    }
+
     /// Where to read next; nothing when all is here or nobody wants more.
     std::optional<std::uint64_t> nextOffset()
     {
         std::unique_lock lock(mutex);
-        _changed.wait(lock, stop.get_token(),
-            [&] { return size || _position - std::min(_position, _furthestRead) < longestOpenEndedLead; });
-        if (stop.stop_requested() || (size && firstMissing(0) >= *size))
+        _changed.wait(lock, stop.get_token(), [&] { return isComplete() || wantsMore(); });
+        if (stop.stop_requested() || isComplete())
             return std::nullopt;
         if (!_canJump)
             return _position;
@@ -191,6 +208,8 @@ private:
     /// The offsets that readers are waiting for, oldest first.
     std::list<std::uint64_t> _awaited;
     std::uint64_t _furthestRead = 0;
+    std::uint64_t _lastRead = 0;
+    bool _limitsReadAhead = false;
 };
 
 std::shared_ptr<ByteSource> WebSource::open(
@@ -233,6 +252,8 @@ std::shared_ptr<ZKError> WebSource::failure() const
     std::lock_guard lock(_download->mutex);
     return _download->failure;
 }
+
+void WebSource::setLimitsReadAhead(bool limits) const { _download->setLimitsReadAhead(limits); }
 
 std::optional<std::size_t> WebSource::readSome(
     std::uint64_t offset, std::span<std::uint8_t> buffer, std::shared_ptr<ZKError>* error) const

@@ -19,6 +19,7 @@ public:
     bool isRemote() const override { return true; }
     std::vector<ByteRange> loadedRanges() const override;
     std::shared_ptr<ZKError> failure() const override;
+    void setLimitsReadAhead(bool limits) const override;
     std::optional<std::size_t> readSome(
         std::uint64_t offset, std::span<std::uint8_t> buffer, std::shared_ptr<ZKError>* error) const override;
 

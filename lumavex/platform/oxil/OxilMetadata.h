@@ -24,6 +24,11 @@ inline constexpr std::string_view kOxilMetadataFormat_KestraneMetadata = "mdta";
 inline constexpr std::string_view kOxilMetadataFormat_Melorack = "itsk";
 inline constexpr std::string_view kOxilMetadataFormat_ID3 = "org.id3";
 
+// An entry of common metadata is a dictionary of these.
+inline constexpr std::string_view kOxilPlaybackItemCommonMetadata_CommonKey = "commonKey";
+inline constexpr std::string_view kOxilPlaybackItemCommonMetadata_Value = "value";
+inline constexpr std::string_view kOxilPlaybackItemCommonMetadata_Properties = "properties";
+
 /// The items that a movie or a track has in one format. Never empty.
 struct OxilMetadataList {
     std::string_view format;

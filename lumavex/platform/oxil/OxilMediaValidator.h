@@ -1,0 +1,31 @@
+#pragma once
+
+#include <lumavex/platform/container/OpenMovie.h>
+#include <lumavex/platform/container/SecurityPolicy.h>
+
+namespace lumavex {
+
+/// Says whether the engine takes a movie: whether it opens, in a container and with codecs that are
+/// modern, and with all that it refers to in reach.
+struct OxilMediaValidator {
+    struct Verdict {
+        Errstat status = noErr;
+        bool containsStreamingSource = false;
+        bool containsProtectedMedia = false;
+    };
+
+    SecurityPolicy securityPolicy;
+    /// A container is allowed if one of its extensions or MIME types is listed, or both lists are empty.
+    /// The container is told by the movie's contents, never by its name.
+    std::vector<std::string> allowedFileTypes;
+    std::vector<std::string> allowedMIMETypes;
+
+    /// Waits for a server, as long as that keeps answering.
+    [[nodiscard]] Verdict validate(const ZKURL& url) const;
+};
+
+[[nodiscard]] std::vector<std::string> OxilCopySetOfFormatReaderSupportedFileExtensions();
+[[nodiscard]] std::vector<std::string> OxilCopySetOfFormatReaderSupportedMIMETypes();
+[[nodiscard]] bool OxilIsFormatDescriptionProtected(const TLFormatDescription& format);
+
+} // namespace lumavex
