@@ -55,6 +55,8 @@ std::optional<std::string> audioFormatName(const AudioStreamBasicDescription& st
         = codecDisplayName({.mediaType = kTLMediaType_Audio, .mediaSubType = stream.mFormatID, .audio = {stream}});
     if (!name)
         return std::nullopt;
+    if (stream.mFormatID == kAudioFormatLinearPCM)
+        name = formatString("Linear PCM, %u-bit%@", stream.mBitsPerChannel, stream.mFormatFlags & kAudioFormatFlagIsFloat ? " float" : "");
     return formatString(
         "%@, %.0f Hz, %@", *name, stream.mSampleRate, AudioChannelLayout::standard(stream.mChannelsPerFrame).name());
 }

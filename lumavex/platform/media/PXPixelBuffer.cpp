@@ -1,7 +1,9 @@
 #include <lumavex/platform/media/PXPixelBuffer.h>
 
 #include <lumavex/platform/base/SharedMemory.h>
+#include <lumavex/platform/media/FFmpeg.h>
 #include <lumavex/platform/media/FFmpegPixels.h>
+#include <lumavex/platform/media/PackedFormat.h>
 
 #include <algorithm>
 
@@ -20,9 +22,13 @@ std::size_t aligned(std::size_t size) { return (size + alignment - 1) / alignmen
 /// The least bytes per row of each plane; nothing for an unknown format or an absurd size.
 std::optional<std::array<int, 4>> tightRowSizes(int width, int height, PixelFormat format)
 {
+    quietenFFmpeg();
+    if (!PixelFormatDescription::of(format) || av_image_check_size(width, height, 0, nullptr) < 0)
+        return std::nullopt;
     std::array<int, 4> rowSizes {};
-    if (!PixelFormatDescription::of(format) || av_image_check_size(width, height, 0, nullptr) < 0
-        || av_image_fill_linesizes(rowSizes.data(), ffmpegFormatOf(format), width) < 0)
+    if (const auto* packing = PackedFormat::of(format))
+        rowSizes[0] = int(packing->bytesPerRow(width));
+    else if (av_image_fill_linesizes(rowSizes.data(), ffmpegFormatOf(format), width) < 0)
         return std::nullopt;
     return rowSizes;
 }
@@ -30,6 +36,8 @@ std::optional<std::array<int, 4>> tightRowSizes(int width, int height, PixelForm
 std::optional<std::array<std::size_t, 4>> planeSizes(
     int height, PixelFormat format, const std::array<std::size_t, 4>& bytesPerRow)
 {
+    if (PackedFormat::of(format))
+        return std::array<std::size_t, 4> {bytesPerRow[0] * height};
     std::array<std::ptrdiff_t, 4> strides {};
     std::ranges::transform(bytesPerRow, strides.begin(), saturatingCast<int, std::size_t>);
     std::array<std::size_t, 4> sizes {};

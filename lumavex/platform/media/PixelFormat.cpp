@@ -1,6 +1,7 @@
 #include <lumavex/platform/media/PixelFormat.h>
 
 #include <lumavex/platform/media/FFmpegPixels.h>
+#include <lumavex/platform/media/PackedFormat.h>
 
 namespace lumavex {
 namespace {
@@ -56,6 +57,8 @@ PixelFormat pixelFormatOf(AVPixelFormat format)
 
 std::optional<PixelFormatDescription> PixelFormatDescription::of(PixelFormat format)
 {
+    if (const auto* packing = PackedFormat::of(format))
+        return PixelFormatDescription {.planeCount = 1, .isYCbCr = true, .containsAlpha = packing->containsAlpha()};
     AVPixelFormat ffmpeg = ffmpegFormatOf(format);
     const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(ffmpeg);
     if (!layout || (layout->flags & AV_PIX_FMT_FLAG_HWACCEL))
@@ -77,6 +80,8 @@ std::vector<PixelFormat> allPixelFormats()
     std::vector<PixelFormat> formats;
     for (const auto& named : namedFormats)
         formats.push_back(named.format);
+    for (const auto& packing : PackedFormat::all())
+        formats.push_back(packing.format);
     return formats;
 }
 

@@ -2,6 +2,7 @@
 
 #include <lumavex/platform/media/FFmpeg.h>
 #include <lumavex/platform/media/FFmpegPixels.h>
+#include <lumavex/platform/media/PackedFormat.h>
 
 #include <cmath>
 
@@ -137,12 +138,27 @@ Errstat PixelTransfer::transfer(const PXPixelBuffer& source, PXPixelBuffer& dest
 Errstat PixelTransfer::transfer(
     const PXPixelBuffer& source, const DWRect& from, PXPixelBuffer& destination, const DWRect& to)
 {
+    if (const auto* packing = PackedFormat::of(source.pixelFormat())) {
+        auto planar = packing->unpacked(source);
+        return planar ? transfer(*planar, from, destination, to) : errOutOfMemory;
+    }
+    if (const auto* packing = PackedFormat::of(destination.pixelFormat())) {
+        auto planar = packing->unpacked(destination);
+        Errstat status = planar ? transfer(source, from, *planar, to) : errOutOfMemory;
+        if (status == noErr)
+            packing->pack(*planar, destination);
+        return status;
+    }
+
     auto input = regionOf(source, from);
     auto output = regionOf(destination, to);
     if (!input || !output)
         return errInvalidArgument;
-    if (isYCbCr(source.pixelFormat()) && destination.traits().color.matrix == ColorDescription::unspecified)
-        output->shape.matrix = input->shape.matrix;
+    if (PictureTraits traits = destination.traits(); traits.color.matrix == ColorDescription::unspecified
+        && isYCbCr(source.pixelFormat()) && isYCbCr(destination.pixelFormat())) {
+        output->shape.matrix = traits.color.matrix = source.colorMatrix();
+        destination.setTraits(traits);
+    }
     if (!_scaler->prepare(input->shape, output->shape, _quality))
         return errUnsupported;
     return _scaler->scaleWithinEdges(*input, *output) ? noErr : errBadMediaData;
@@ -158,7 +174,8 @@ PXPixelBufferRef PixelTransfer::converted(const PXPixelBuffer& source, PixelForm
         return nullptr;
     PictureTraits traits = source.traits();
     traits.color.matrix = isYCbCr(format) ? source.colorMatrix() : ColorDescription::unspecified;
-    traits.color.isFullRange = !isYCbCr(format);
+    if (format != source.pixelFormat())
+        traits.color.isFullRange = !isYCbCr(format);
     if (result->encodedSize() != source.encodedSize()) {
         traits.pixelAspectRatio = {};
         if (auto& aperture = traits.cleanAperture)

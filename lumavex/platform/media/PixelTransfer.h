@@ -6,7 +6,8 @@
 namespace lumavex {
 
 /// Crops, scales and converts pictures in one pass, honouring the colour matrix and range of both
-/// sides. It keeps its set-up from one frame to the next; one thread at a time may use it.
+/// sides. A Y'CbCr destination that states no matrix is given a Y'CbCr source's. The transfer keeps
+/// its set-up from one frame to the next; one thread at a time may use it.
 class PixelTransfer {
 public:
     enum class Quality {
