@@ -47,8 +47,8 @@ std::optional<Stamp> hdvStampOf(const TLSampleBuffer& sample)
         const Data& notes = sample.attachments[at.attachmentKey].dataValue();
         if (notes.size() <= at.hours || !notes[at.hasDate] || !notes[at.hasTime])
             continue;
-        return Stamp {ZKDate::withComponents(firstYear + notes[at.year], notes[at.month], notes[at.day], notes[at.hours],
-                          notes[at.minutes], notes[at.seconds], notes[at.zoneHours] * 3600),
+        return Stamp {ZKDate::withComponents(firstYear + notes[at.year], notes[at.month], notes[at.day],
+                          notes[at.hours], notes[at.minutes], notes[at.seconds], notes[at.zoneHours] * 3600),
             notes[at.frames]};
     }
     return std::nullopt;
@@ -63,8 +63,8 @@ std::optional<Stamp> dvStampOf(const TLSampleBuffer& sample)
     if (!notes.hasRecDate || !notes.hasRecTime || !isKnown)
         return std::nullopt;
     int zoneMinutes = date.timeZoneHours < 0 ? 0 : date.timeZoneHours * 60 + date.thirtyMinutes * 30;
-    return Stamp {
-        ZKDate::withComponents(date.year, date.month, date.day, time.hours, time.minutes, time.seconds, zoneMinutes * 60),
+    return Stamp {ZKDate::withComponents(
+                      date.year, date.month, date.day, time.hours, time.minutes, time.seconds, zoneMinutes * 60),
         std::max(time.frames, 0)};
 }
 

@@ -13,7 +13,8 @@ namespace {
 AudioStreamBasicDescription streamFromBytes(Bytes bytes)
 {
     ByteReader in(bytes);
-    return {std::bit_cast<double>(in.u64()), in.u32(), in.u32(), in.u32(), in.u32(), in.u32(), in.u32(), in.u32(), in.u32()};
+    return {std::bit_cast<double>(in.u64()), in.u32(), in.u32(), in.u32(), in.u32(), in.u32(), in.u32(), in.u32(),
+        in.u32()};
 }
 
 } // namespace
@@ -26,9 +27,11 @@ LVAudioCompressionOptions::LVAudioCompressionOptions(
 {
 }
 
-std::shared_ptr<LVAudioCompressionOptions> LVAudioCompressionOptions::compressionOptionsWithDescription(const Dictionary& preset)
+std::shared_ptr<LVAudioCompressionOptions> LVAudioCompressionOptions::compressionOptionsWithDescription(
+    const Dictionary& preset)
 {
-    auto layout = AudioChannelLayout::fromBytes(preset["channelLayout"].dataValue().bytes(), AudioChannelLayout::ByteOrder::BigEndian);
+    auto layout = AudioChannelLayout::fromBytes(
+        preset["channelLayout"].dataValue().bytes(), AudioChannelLayout::ByteOrder::BigEndian);
     if (!layout)
         return nullptr;
     return std::make_shared<LVAudioCompressionOptions>(
@@ -47,7 +50,8 @@ bool LVAudioCompressionOptions::isEqualToCompressionOptions(const LVCompressionO
 {
     const auto* audio = dynamic_cast<const LVAudioCompressionOptions*>(&other);
     return audio == this
-        || (audio && _stream == audio->_stream && _channelLayout == audio->_channelLayout && _magicCookie == audio->_magicCookie);
+        || (audio && _stream == audio->_stream && _channelLayout == audio->_channelLayout
+            && _magicCookie == audio->_magicCookie);
 }
 
 } // namespace lumavex

@@ -13,7 +13,8 @@ public:
         std::optional<Data> magicCookie = std::nullopt);
 
     /// Without the preset's identifier. Null unless it has a whole channel layout.
-    [[nodiscard]] static std::shared_ptr<LVAudioCompressionOptions> compressionOptionsWithDescription(const Dictionary& preset);
+    [[nodiscard]] static std::shared_ptr<LVAudioCompressionOptions> compressionOptionsWithDescription(
+        const Dictionary& preset);
 
     [[nodiscard]] const AudioStreamBasicDescription& audioStreamBasicDescription() const { return _stream; }
     [[nodiscard]] const std::optional<Data>& channelLayout() const { return _channelLayout; }

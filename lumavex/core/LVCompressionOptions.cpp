@@ -36,17 +36,21 @@ std::vector<std::string> LVCompressionOptions::compressionOptionsIdentifiersForM
 {
     std::vector<std::string> identifiers;
     for (const Dictionary& preset : _compressionOptionsPropertyList()) {
-        if (preset["mediaType"].stringValue() == mediaType && _canUseCompressionOptionsWithDescription(preset, Visibility::Public))
+        if (preset["mediaType"].stringValue() == mediaType
+            && _canUseCompressionOptionsWithDescription(preset, Visibility::Public))
             identifiers.push_back(preset["identifier"].stringValue());
     }
     return identifiers;
 }
 
-std::shared_ptr<LVCompressionOptions> LVCompressionOptions::compressionOptionsWithIdentifier(std::string_view identifier)
+std::shared_ptr<LVCompressionOptions> LVCompressionOptions::compressionOptionsWithIdentifier(
+    std::string_view identifier)
 {
     for (const Dictionary& preset : _compressionOptionsPropertyList()) {
         if (preset["identifier"].stringValue() == identifier)
-            return _canUseCompressionOptionsWithDescription(preset, Visibility::Any) ? compressionOptionsWithDescription(preset) : nullptr;
+            return _canUseCompressionOptionsWithDescription(preset, Visibility::Any)
+                ? compressionOptionsWithDescription(preset)
+                : nullptr;
     }
     return nullptr;
 }
@@ -71,7 +75,10 @@ std::optional<std::string> LVCompressionOptions::localizedText(std::string_view 
     return isMissing ? std::nullopt : std::optional(text);
 }
 
-std::string LVCompressionOptions::localizedDisplayName() const { return localizedText("_displayName").value_or(_identifier); }
+std::string LVCompressionOptions::localizedDisplayName() const
+{
+    return localizedText("_displayName").value_or(_identifier);
+}
 
 std::string LVCompressionOptions::localizedCompressionOptionsSummary() const
 {

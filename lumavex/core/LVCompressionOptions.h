@@ -13,9 +13,11 @@ public:
     /// The public presets for `LVMediaTypeVideo` or `LVMediaTypeSound` that this system can encode.
     [[nodiscard]] static std::vector<std::string> compressionOptionsIdentifiersForMediaType(std::string_view mediaType);
     /// Null when there is no such preset, or no encoder for it.
-    [[nodiscard]] static std::shared_ptr<LVCompressionOptions> compressionOptionsWithIdentifier(std::string_view identifier);
+    [[nodiscard]] static std::shared_ptr<LVCompressionOptions> compressionOptionsWithIdentifier(
+        std::string_view identifier);
     /// From a dictionary like those of the preset list. Null for a malformed one.
-    [[nodiscard]] static std::shared_ptr<LVCompressionOptions> compressionOptionsWithDescription(const Dictionary& preset);
+    [[nodiscard]] static std::shared_ptr<LVCompressionOptions> compressionOptionsWithDescription(
+        const Dictionary& preset);
 
     [[nodiscard]] static std::vector<Dictionary> _compressionOptionsPropertyList();
     [[nodiscard]] static bool _canUseCompressionOptionsWithDescription(const Dictionary& preset, Visibility visibility);

@@ -60,7 +60,8 @@ std::shared_ptr<LVFormatDescription> LVFormatDescription::formatDescriptionWithO
     return std::make_shared<LVFormatDescription>(std::move(format));
 }
 
-std::shared_ptr<LVFormatDescription> LVFormatDescription::initEmptyFormatDescriptionWithMediaType(std::string_view mediaType)
+std::shared_ptr<LVFormatDescription> LVFormatDescription::initEmptyFormatDescriptionWithMediaType(
+    std::string_view mediaType)
 {
     auto description = std::make_shared<LVFormatDescription>();
     description->_mediaType = mediaType;

@@ -8,15 +8,18 @@ namespace lumavex {
 // The attributes of video, each a DWSize.
 
 /// With square pixels, of the part of the picture that is meant to be seen.
-inline constexpr std::string_view LVFormatDescriptionVideoCleanApertureDisplaySizeAttribute = "videoCleanApertureDisplaySize";
+inline constexpr std::string_view LVFormatDescriptionVideoCleanApertureDisplaySizeAttribute
+    = "videoCleanApertureDisplaySize";
 /// With square pixels, of the whole picture.
-inline constexpr std::string_view LVFormatDescriptionVideoProductionApertureDisplaySizeAttribute = "videoProductionApertureDisplaySize";
+inline constexpr std::string_view LVFormatDescriptionVideoProductionApertureDisplaySizeAttribute
+    = "videoProductionApertureDisplaySize";
 inline constexpr std::string_view LVFormatDescriptionVideoEncodedPixelsSizeAttribute = "videoEncodedPixelsSize";
 
 // The attributes of sound.
 
 /// An AudioStreamBasicDescription.
-inline constexpr std::string_view LVFormatDescriptionAudioStreamBasicDescriptionAttribute = "audioStreamBasicDescription";
+inline constexpr std::string_view LVFormatDescriptionAudioStreamBasicDescriptionAttribute
+    = "audioStreamBasicDescription";
 /// Data, which `AudioChannelLayout::fromBytes` reads.
 inline constexpr std::string_view LVFormatDescriptionAudioChannelLayoutAttribute = "audioChannelLayout";
 /// Data: the codec's own set-up bytes.

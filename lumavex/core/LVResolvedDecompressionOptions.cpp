@@ -61,7 +61,8 @@ void LVResolvedDecompressionOptions::resolveDecompressionAttributes(const Dictio
     resolve<double>(held, wishes, LVResolvedDecompressionOptionsMinimumVideoFrameIntervalKey, std::ranges::min);
 }
 
-void LVResolvedDecompressionOptions::resolveDecompressionAttributesAndUseDefaultPixelBufferAttributes(const Dictionary& wishes)
+void LVResolvedDecompressionOptions::resolveDecompressionAttributesAndUseDefaultPixelBufferAttributes(
+    const Dictionary& wishes)
 {
     _useDefaultPixelBufferAttributes = true;
     _decompressionAttributes.remove(LVResolvedDecompressionOptionsPixelBufferAttributesKey);
@@ -88,7 +89,8 @@ void LVResolvedDecompressionOptions::resolvePixelBufferAttributes(const Dictiona
 
 Dictionary LVResolvedDecompressionOptions::pixelBufferAttributes() const
 {
-    Dictionary attributes = _decompressionAttributes[LVResolvedDecompressionOptionsPixelBufferAttributesKey].dictionaryValue();
+    Dictionary attributes
+        = _decompressionAttributes[LVResolvedDecompressionOptionsPixelBufferAttributesKey].dictionaryValue();
     if (!attributes.contains(kPXPixelBufferPixelFormatTypeKey))
         attributes.set(kPXPixelBufferPixelFormatTypeKey, allPixelFormats());
     return attributes;
@@ -114,8 +116,8 @@ double LVResolvedDecompressionOptions::minimumVideoFrameInterval() const
 
 std::string LVResolvedDecompressionOptions::description() const
 {
-    return formatString("<%@: %p _decompressionAttributes = %@ _useDefaultPixelBufferAttributes = %@>", className(), this,
-        _decompressionAttributes, _useDefaultPixelBufferAttributes ? "YES" : "NO");
+    return formatString("<%@: %p _decompressionAttributes = %@ _useDefaultPixelBufferAttributes = %@>", className(),
+        this, _decompressionAttributes, _useDefaultPixelBufferAttributes ? "YES" : "NO");
 }
 
 } // namespace lumavex

@@ -7,12 +7,16 @@ namespace lumavex {
 // What an output can ask of the decoder that feeds it.
 
 /// A dictionary of pixel-buffer attributes.
-inline constexpr std::string_view LVResolvedDecompressionOptionsPixelBufferAttributesKey = "LVResolvedDecompressionOptionsPixelBufferAttributesKey";
+inline constexpr std::string_view LVResolvedDecompressionOptionsPixelBufferAttributesKey
+    = "LVResolvedDecompressionOptionsPixelBufferAttributesKey";
 /// An LVVideoFieldMode.
-inline constexpr std::string_view LVResolvedDecompressionOptionsVideoFieldModeKey = "LVResolvedDecompressionOptionsVideoFieldModeKey";
-inline constexpr std::string_view LVResolvedDecompressionOptionsAllowUpscalingKey = "LVResolvedDecompressionOptionsAllowUpscalingKey";
+inline constexpr std::string_view LVResolvedDecompressionOptionsVideoFieldModeKey
+    = "LVResolvedDecompressionOptionsVideoFieldModeKey";
+inline constexpr std::string_view LVResolvedDecompressionOptionsAllowUpscalingKey
+    = "LVResolvedDecompressionOptionsAllowUpscalingKey";
 /// In seconds.
-inline constexpr std::string_view LVResolvedDecompressionOptionsMinimumVideoFrameIntervalKey = "LVResolvedDecompressionOptionsMinimumVideoFrameIntervalKey";
+inline constexpr std::string_view LVResolvedDecompressionOptionsMinimumVideoFrameIntervalKey
+    = "LVResolvedDecompressionOptionsMinimumVideoFrameIntervalKey";
 
 enum class LVVideoFieldMode : std::uint32_t { BothFields, TopFieldOnly, BottomFieldOnly, DeinterlaceFields };
 

@@ -63,7 +63,10 @@ std::shared_ptr<LVFormatDescription> LVSampleBuffer::formatDescription() const
 
 LVTime LVSampleBuffer::duration() const { return LVTimeFromOxilTime(retainedOxilSampleBuffer()->duration); }
 LVTime LVSampleBuffer::decodeTime() const { return LVTimeFromOxilTime(retainedOxilSampleBuffer()->decodeTime); }
-LVTime LVSampleBuffer::presentationTime() const { return LVTimeFromOxilTime(retainedOxilSampleBuffer()->presentationTime); }
+LVTime LVSampleBuffer::presentationTime() const
+{
+    return LVTimeFromOxilTime(retainedOxilSampleBuffer()->presentationTime);
+}
 std::int64_t LVSampleBuffer::numberOfSamples() const { return std::int64_t(retainedOxilSampleBuffer()->sampleCount); }
 
 void LVSampleBuffer::requireData() const
@@ -80,7 +83,8 @@ void LVSampleBuffer::requireSound(std::string_view method) const
     auto format = retainedOxilSampleBuffer()->format;
     if (!format || format->mediaType != kTLMediaType_Audio)
         throw ZKException(ZKInternalInconsistencyException,
-            LVMethodExceptionProem(*this, method) + " cannot be used on sample buffers whose media type is not LVMediaTypeSound.");
+            LVMethodExceptionProem(*this, method)
+                + " cannot be used on sample buffers whose media type is not LVMediaTypeSound.");
 }
 
 Bytes LVSampleBuffer::allBytes() const
@@ -113,7 +117,8 @@ bool LVSampleBuffer::getAudioStreamPacketDescriptions(
     if (all.empty())
         return false;
     if (location > all.size() || length > all.size() - location)
-        throw ZKException(ZKRangeException, "-[LVSampleBuffer getAudioStreamPacketDescriptions:inRange:] range out of bounds");
+        throw ZKException(
+            ZKRangeException, "-[LVSampleBuffer getAudioStreamPacketDescriptions:inRange:] range out of bounds");
     if (descriptions)
         std::ranges::copy(all.subspan(location, length), descriptions);
     return true;

@@ -19,7 +19,8 @@ inline constexpr std::string_view LVSampleBufferHostTimeAttribute = "hostTime";
 /// One of the two strings below, where a new scene begins.
 inline constexpr std::string_view LVSampleBufferSceneChangeTypeAttribute = "sceneChangeType";
 inline constexpr std::string_view LVSampleBufferExplicitSceneChange = "LVSampleBufferExplicitSceneChange";
-inline constexpr std::string_view LVSampleBufferTimeStampDiscontinuitySceneChange = "LVSampleBufferTimeStampDiscontinuitySceneChange";
+inline constexpr std::string_view LVSampleBufferTimeStampDiscontinuitySceneChange
+    = "LVSampleBufferTimeStampDiscontinuitySceneChange";
 
 /// An option of `audioBufferListWithOptions`.
 inline constexpr std::uint64_t LVSampleBufferAudioBufferListOptionAssure16ByteAlignment = 1;

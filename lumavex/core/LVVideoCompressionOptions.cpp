@@ -22,7 +22,8 @@ LVVideoCompressionOptions::LVVideoCompressionOptions(Tetrakind codecType, std::i
 {
 }
 
-std::shared_ptr<LVVideoCompressionOptions> LVVideoCompressionOptions::compressionOptionsWithDescription(const Dictionary& preset)
+std::shared_ptr<LVVideoCompressionOptions> LVVideoCompressionOptions::compressionOptionsWithDescription(
+    const Dictionary& preset)
 {
     return std::make_shared<LVVideoCompressionOptions>(LVTetrakindForString(preset["codecType"].stringValue()),
         preset["sizeMode"].integerValue(), preset["width"].integerValue(), preset["height"].integerValue(),
@@ -76,7 +77,10 @@ std::string LVVideoCompressionOptions::localizedCompressionOptionsSummary() cons
     return summary;
 }
 
-bool LVVideoCompressionOptions::isRecommendedOnCurrentHardware() const { return isRecommendedOnHardware(hardwareModel()); }
+bool LVVideoCompressionOptions::isRecommendedOnCurrentHardware() const
+{
+    return isRecommendedOnHardware(hardwareModel());
+}
 
 bool LVVideoCompressionOptions::isRecommendedOnHardware(std::string_view model) const
 {

@@ -19,7 +19,8 @@ public:
         std::optional<Dictionary> cxCompressionProperties = std::nullopt);
 
     /// Without the preset's identifier.
-    [[nodiscard]] static std::shared_ptr<LVVideoCompressionOptions> compressionOptionsWithDescription(const Dictionary& preset);
+    [[nodiscard]] static std::shared_ptr<LVVideoCompressionOptions> compressionOptionsWithDescription(
+        const Dictionary& preset);
 
     [[nodiscard]] Tetrakind codecType() const { return _codecType; }
     [[nodiscard]] std::int64_t sizeMode() const { return _sizeMode; }

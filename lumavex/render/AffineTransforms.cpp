@@ -9,7 +9,8 @@ DWAffineTransform LVDWAffineTransformMakeRectToRect(const DWRect& from, const DW
     return {a, 0, 0, d, to.minX() - from.minX() * a, to.minY() - from.minY() * d};
 }
 
-DWAffineTransform LVDWAffineTransformMakeTriangleToTriangle(DWPoint p1, DWPoint p2, DWPoint p3, DWPoint q1, DWPoint q2, DWPoint q3)
+DWAffineTransform LVDWAffineTransformMakeTriangleToTriangle(
+    DWPoint p1, DWPoint p2, DWPoint p3, DWPoint q1, DWPoint q2, DWPoint q3)
 {
     // Cramer's rule, on the two sides that meet at the first corner.
     DWPoint from2 = p2 - p1, from3 = p3 - p1, to2 = q2 - q1, to3 = q3 - q1;

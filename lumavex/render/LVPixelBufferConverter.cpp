@@ -38,7 +38,8 @@ void propagateAttachments(const PXPixelBuffer& source, PXPixelBuffer& destinatio
     traits.color.matrix = destination.traits().color.matrix;
     traits.color.isFullRange = destination.traits().color.isFullRange;
     if (auto& aperture = traits.cleanAperture)
-        aperture = LVDWAffineTransformMakeRectToRect({{}, source.encodedSize()}, {{}, destination.encodedSize()}).apply(*aperture);
+        aperture = LVDWAffineTransformMakeRectToRect({{}, source.encodedSize()}, {{}, destination.encodedSize()})
+                       .apply(*aperture);
     destination.setTraits(traits);
     destination.addAttachments(source.attachments());
 }

@@ -20,12 +20,14 @@ TEST(CompressionOptions, EveryPresetIsNamedAndEncodes)
 {
     auto videoPresets = LVCompressionOptions::compressionOptionsIdentifiersForMediaType(LVMediaTypeVideo);
     auto soundPresets = LVCompressionOptions::compressionOptionsIdentifiersForMediaType(LVMediaTypeSound);
-    EXPECT_EQ(videoPresets.size() + soundPresets.size(), LVCompressionOptions::_compressionOptionsPropertyList().size());
+    EXPECT_EQ(
+        videoPresets.size() + soundPresets.size(), LVCompressionOptions::_compressionOptionsPropertyList().size());
     ASSERT_FALSE(videoPresets.empty() || soundPresets.empty());
     for (const auto& identifier : videoPresets) {
         auto options = preset<LVVideoCompressionOptions>(identifier);
         EXPECT_NE(options->localizedDisplayName(), identifier);
-        auto encoder = VideoEncoder::create({options->codecType(), 160, 96, 30, options->cxCompressionProperties().value_or(Dictionary())});
+        auto encoder = VideoEncoder::create(
+            {options->codecType(), 160, 96, 30, options->cxCompressionProperties().value_or(Dictionary())});
         ASSERT_TRUE(encoder && encoder->send(barCodeFrame(1), kTLTimeZero, TLTimeMake(1, 30))) << identifier;
         encoder->finish();
         EXPECT_TRUE(encoder->receive()) << identifier;
@@ -66,10 +68,12 @@ TEST(CompressionOptions, DescribeAndCompareTheirSettings)
     EXPECT_EQ(LVVideoCompressionOptions(fourCC("zzz "), 1, 0, 0).localizedCompressionOptionsSummary(), "zzz");
     EXPECT_EQ(sound->localizedCompressionOptionsSummary(), "AAC, 48000 Hz, Stereo");
 
-    EXPECT_TRUE(large->isEqual(LVVideoCompressionOptions(fourCC("avc1"), 0, 1280, 720, large->cxCompressionProperties())));
+    EXPECT_TRUE(
+        large->isEqual(LVVideoCompressionOptions(fourCC("avc1"), 0, 1280, 720, large->cxCompressionProperties())));
     EXPECT_FALSE(large->isEqual(LVVideoCompressionOptions(fourCC("avc1"), 0, 1280, 720)));
     EXPECT_FALSE(large->isEqual(*sound));
-    EXPECT_TRUE(sound->isEqual(LVAudioCompressionOptions(sound->audioStreamBasicDescription(), sound->channelLayout())));
+    EXPECT_TRUE(
+        sound->isEqual(LVAudioCompressionOptions(sound->audioStreamBasicDescription(), sound->channelLayout())));
     EXPECT_FALSE(sound->isEqual(LVAudioCompressionOptions(sound->audioStreamBasicDescription(), std::nullopt)));
 
     constexpr std::string_view slowModel = "TI AM335x BeagleBone Black";
@@ -80,8 +84,11 @@ TEST(CompressionOptions, DescribeAndCompareTheirSettings)
 
 TEST(CompressionOptions, SizeThePicturesForTheEncoder)
 {
-    auto options = [](std::int64_t mode, std::string_view codec = "avc1") { return LVVideoCompressionOptions(fourCC(codec), mode, 640, 480); };
-    for (auto [mode, size] : {std::pair(0, DWSize {640, 360}), {1, {1920, 1080}}, {2, {960, 540}}, {3, {1920, 1080}}, {4, {480, 270}}})
+    auto options = [](std::int64_t mode, std::string_view codec = "avc1") {
+        return LVVideoCompressionOptions(fourCC(codec), mode, 640, 480);
+    };
+    for (auto [mode, size] :
+        {std::pair(0, DWSize {640, 360}), {1, {1920, 1080}}, {2, {960, 540}}, {3, {1920, 1080}}, {4, {480, 270}}})
         EXPECT_EQ(options(mode).compressedSizeForOriginalSize({1920, 1080}), size) << mode;
     EXPECT_EQ(options(0).compressedSizeForOriginalSize({1080, 1920}), (DWSize {270, 480}));
 
@@ -104,7 +111,8 @@ TEST(DecompressionOptions, AgreeOnPixelBuffersOrLeaveThemToTheDecoder)
 {
     constexpr auto key = LVResolvedDecompressionOptionsPixelBufferAttributesKey;
     auto wish = [](int width, int height, Value format = kPXPixelFormatType_32BGRA) {
-        return Dictionary {{kPXPixelBufferWidthKey, width}, {kPXPixelBufferHeightKey, height}, {kPXPixelBufferPixelFormatTypeKey, format}};
+        return Dictionary {{kPXPixelBufferWidthKey, width}, {kPXPixelBufferHeightKey, height},
+            {kPXPixelBufferPixelFormatTypeKey, format}};
     };
     auto inSharedMemory = [](Dictionary attributes) {
         attributes.set(kPXPixelBufferGlazenPropertiesKey, Dictionary());
@@ -116,7 +124,8 @@ TEST(DecompressionOptions, AgreeOnPixelBuffersOrLeaveThemToTheDecoder)
         {{wish(640, 480), wish(1280, 960, Array {kPXPixelFormatType_32BGRA})}, wish(1280, 960)},
         {{wish(1280, 960), nullptr, inSharedMemory(wish(640, 480))}, inSharedMemory(wish(1280, 960))},
         {{wish(640, 480), wish(1280, 720), wish(640, 480)}, anything},
-        {{wish(640, 480), wish(640, 480, kPXPixelFormatType_24RGB), inSharedMemory(wish(8, 8))}, inSharedMemory(anything)},
+        {{wish(640, 480), wish(640, 480, kPXPixelFormatType_24RGB), inSharedMemory(wish(8, 8))},
+            inSharedMemory(anything)},
     };
     for (const auto& [wishes, agreed] : cases)
         EXPECT_EQ(Value(resolved(key, wishes)->pixelBufferAttributes()), Value(agreed));
@@ -128,13 +137,17 @@ TEST(DecompressionOptions, AgreeOnPixelBuffersOrLeaveThemToTheDecoder)
 
 TEST(DecompressionOptions, KeepWhatTheMostDemandingOutputNeeds)
 {
-    const std::pair<Array, Value> fieldModes[] = {{{}, {}}, {{4}, {}}, {{1, 2}, "TopFieldOnly"}, {{1, 3}, "DeinterlaceFields"},
-        {{3, 1}, "DeinterlaceFields"}, {{2, 0}, "BothFields"}, {{0, 3}, "BothFields"}};
+    const std::pair<Array, Value> fieldModes[] = {{{}, {}}, {{4}, {}}, {{1, 2}, "TopFieldOnly"},
+        {{1, 3}, "DeinterlaceFields"}, {{3, 1}, "DeinterlaceFields"}, {{2, 0}, "BothFields"}, {{0, 3}, "BothFields"}};
     for (const auto& [wishes, mode] : fieldModes)
-        EXPECT_EQ(resolved(LVResolvedDecompressionOptionsVideoFieldModeKey, wishes)->cxDecompressionProperties()[kCXDecompressionPropertyKey_FieldMode], mode);
+        EXPECT_EQ(resolved(LVResolvedDecompressionOptionsVideoFieldModeKey, wishes)
+                      ->cxDecompressionProperties()[kCXDecompressionPropertyKey_FieldMode],
+            mode);
     EXPECT_TRUE(LVResolvedDecompressionOptions().allowUpscaling());
     EXPECT_FALSE(resolved(LVResolvedDecompressionOptionsAllowUpscalingKey, {true, false, true})->allowUpscaling());
-    EXPECT_EQ(resolved(LVResolvedDecompressionOptionsMinimumVideoFrameIntervalKey, {0.04, 0.02, 0.03})->minimumVideoFrameInterval(), 0.02);
+    EXPECT_EQ(resolved(LVResolvedDecompressionOptionsMinimumVideoFrameIntervalKey, {0.04, 0.02, 0.03})
+                  ->minimumVideoFrameInterval(),
+        0.02);
 }
 
 } // namespace

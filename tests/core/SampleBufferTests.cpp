@@ -2,11 +2,12 @@
 #include <lumavex/core/LVSampleBuffer.h>
 #include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/base/ZKException.h>
+#include <lumavex/platform/media/Encoder.h>
 #include <lumavex/platform/media/TLIOSampleBuffer.h>
 #include <tests/support/Frames.h>
 
-#include <thread>
 #include <gmock/gmock.h>
+#include <thread>
 
 namespace lumavex::test {
 namespace {
@@ -14,17 +15,22 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-TLFormatDescriptionRef shareable(TLFormatDescription format) { return std::make_shared<TLFormatDescription>(std::move(format)); }
+TLFormatDescriptionRef shareable(TLFormatDescription format)
+{
+    return std::make_shared<TLFormatDescription>(std::move(format));
+}
 
 TLFormatDescription widescreenVideo()
 {
-    return {.mediaType = kTLMediaType_Video, .mediaSubType = fourCC("avc1"),
+    return {.mediaType = kTLMediaType_Video,
+        .mediaSubType = fourCC("avc1"),
         .video = {720, 480, 24, {.pixelAspectRatio = {10, 11}, .cleanAperture = DWRect(8, 0, 704, 480)}}};
 }
 
 TLFormatDescription stereoSound(std::uint32_t flags = 0)
 {
-    return {.mediaType = kTLMediaType_Audio, .mediaSubType = fourCC("sowt"),
+    return {.mediaType = kTLMediaType_Audio,
+        .mediaSubType = fourCC("sowt"),
         .audio = {AudioStreamBasicDescription::linearPCM(44100, 2, 16, kAudioFormatFlagIsSignedInteger | flags),
             AudioChannelLayout::standard(2)}};
 }
@@ -70,15 +76,18 @@ TEST(FormatDescription, AnswersTheAttributesOfItsMediaType)
     EXPECT_EQ(video.mediaType(), LVMediaTypeVideo);
     EXPECT_EQ(video.formatType(), fourCC("avc1"));
     EXPECT_EQ(video.formatDescriptionAttributes(),
-        (Dictionary {{"videoEncodedPixelsSize", DWSize {720, 480}}, {"videoCleanApertureDisplaySize", DWSize {640, 480}},
+        (Dictionary {{"videoEncodedPixelsSize", DWSize {720, 480}},
+            {"videoCleanApertureDisplaySize", DWSize {640, 480}},
             {"videoProductionApertureDisplaySize", DWSize {7200.0 / 11, 480}}}));
     EXPECT_EQ(video.valueForKey("videoEncodedPixelsSize"), Value(DWSize {720, 480}));
     EXPECT_THAT(complaintOf([&] { (void)video.valueForKey("audioMagicCookie"); }), HasSubstr(ZKUnknownKeyException));
 
     LVFormatDescription sound(shareable(stereoSound()));
     EXPECT_EQ(sound.formatType(), kAudioFormatLinearPCM);
-    EXPECT_THAT(sound.formatDescriptionAttributes().keys(), ElementsAre("audioChannelLayout", "audioStreamBasicDescription"));
-    EXPECT_EQ(AudioChannelLayout::fromBytes(sound.attributeForKey("audioChannelLayout").dataValue().bytes()), AudioChannelLayout::standard(2));
+    EXPECT_THAT(
+        sound.formatDescriptionAttributes().keys(), ElementsAre("audioChannelLayout", "audioStreamBasicDescription"));
+    EXPECT_EQ(AudioChannelLayout::fromBytes(sound.attributeForKey("audioChannelLayout").dataValue().bytes()),
+        AudioChannelLayout::standard(2));
     EXPECT_EQ(LVFormatDescription(shareable({kTLMediaType_TimeCode})).mediaType(), std::nullopt);
 }
 
@@ -96,6 +105,27 @@ TEST(FormatDescription, SummarisesEachKindOfMedia)
     };
     for (const auto& [format, summary] : summaries)
         EXPECT_EQ(LVFormatDescription(shareable(format)).localizedFormatSummary(), summary);
+}
+
+TEST(FormatDescription, GivesItsSampleDescriptionInHostOrder)
+{
+    auto fieldOf = []<class Field>(const Data& description, std::size_t offset, Field field) {
+        std::memcpy(&field, description.data() + offset, sizeof field);
+        return field;
+    };
+    Data video = LVFormatDescription(VideoEncoder::create({fourCC("avc1"), 160, 96})->format())
+                     .kestraneSampleDescription()
+                     .value();
+    EXPECT_EQ(fieldOf(video, 0, 0u), video.size());
+    EXPECT_EQ(fieldOf(video, 4, 0u), fourCC("avc1"));
+    EXPECT_EQ(fieldOf(video, 34, short()), 96);
+    EXPECT_EQ(fieldOf(video, 82, short()), 24);
+    EXPECT_THAT(video.text(), HasSubstr("avcC"));
+
+    Data sound = LVFormatDescription(shareable(stereoSound())).kestraneSampleDescription().value();
+    EXPECT_EQ(fieldOf(sound, 24, short()), 2);
+    EXPECT_EQ(fieldOf(sound, 32, 0u), 44100u << 16);
+    EXPECT_FALSE(LVFormatDescription(shareable({kTLMediaType_Muxed})).kestraneSampleDescription());
 }
 
 TEST(FormatDescription, EmptyOnesEqualOnlyEachOther)
@@ -116,8 +146,10 @@ TEST(SampleBuffer, GivesItsDataBackWhenTheUseCountReachesZero)
     auto pixels = barCodeFrame(7);
     std::weak_ptr held = pixels;
     const void* address = pixels->baseAddress();
-    LVSampleBuffer buffer({.format = shareable(widescreenVideo()), .imageBuffer = std::move(pixels),
-        .presentationTime = TLTimeMake(3, 30), .attachments = {{kTLIOSampleBufferAttachmentKey_HostTime, 99}}});
+    LVSampleBuffer buffer({.format = shareable(widescreenVideo()),
+        .imageBuffer = std::move(pixels),
+        .presentationTime = TLTimeMake(3, 30),
+        .attachments = {{kTLIOSampleBufferAttachmentKey_HostTime, 99}}});
     buffer.incrementSampleUseCount();
     buffer.decrementSampleUseCount();
     EXPECT_EQ(buffer.bytesForAllSamples(), address);
@@ -149,8 +181,10 @@ TEST(SampleBuffer, JoinsScatteredDataOnceForAllThreads)
     EXPECT_EQ(Data::copying(answers[0], buffer.lengthForAllSamples()).text(), "scattered");
 
     auto whole = barCodeFrame(5, kPXPixelFormatType_420YpCbCr8Planar);
-    LVSampleBuffer planes({.imageBuffer = std::make_shared<PXPixelBuffer>(160, 96, whole->pixelFormat(), whole->planes(), whole)});
-    EXPECT_EQ(Data::copying(planes.bytesForAllSamples(), planes.lengthForAllSamples()), Data::copying(whole->contiguousBytes()));
+    LVSampleBuffer planes(
+        {.imageBuffer = std::make_shared<PXPixelBuffer>(160, 96, whole->pixelFormat(), whole->planes(), whole)});
+    EXPECT_EQ(Data::copying(planes.bytesForAllSamples(), planes.lengthForAllSamples()),
+        Data::copying(whole->contiguousBytes()));
 }
 
 TEST(SampleBuffer, ListsItsChannelsWithoutACopyUnlessTheyMustBeAligned)
@@ -165,25 +199,30 @@ TEST(SampleBuffer, ListsItsChannelsWithoutACopyUnlessTheyMustBeAligned)
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(channel.mData.data()) % 16, 0);
     EXPECT_EQ(buffer.audioBufferListWithOptions(0), aligned);
 
-    EXPECT_EQ(LVSampleBuffer({shareable(stereoSound()), bytes}).audioBufferListWithOptions(0)->mBuffers.at(0).mNumberChannels, 2);
+    EXPECT_EQ(
+        LVSampleBuffer({shareable(stereoSound()), bytes}).audioBufferListWithOptions(0)->mBuffers.at(0).mNumberChannels,
+        2);
     EXPECT_THAT(complaintOf([] { (void)LVSampleBuffer({shareable(widescreenVideo())}).audioBufferListWithOptions(0); }),
         HasSubstr("*** -[LVSampleBuffer audioBufferListWithOptions:] cannot be used on sample buffers whose"));
 }
 
 TEST(SampleBuffer, CopiesPacketDescriptionsOnlyWithinBounds)
 {
-    LVSampleBuffer buffer({.format = shareable({kTLMediaType_Audio}), .packetDescriptions = {{0, 0, 5}, {5, 0, 6}, {11, 0, 7}}});
+    LVSampleBuffer buffer(
+        {.format = shareable({kTLMediaType_Audio}), .packetDescriptions = {{0, 0, 5}, {5, 0, 6}, {11, 0, 7}}});
     AudioStreamPacketDescription packets[2];
     ASSERT_TRUE(buffer.getAudioStreamPacketDescriptions(packets, 1, 2));
     EXPECT_EQ(packets[1].mStartOffset, 11);
     for (auto range : {std::pair<std::size_t, std::size_t>(2, 2), {2, SIZE_MAX}, {SIZE_MAX, 2}})
-        EXPECT_THAT(complaintOf([&] { buffer.getAudioStreamPacketDescriptions(packets, range.first, range.second); }), HasSubstr(ZKRangeException));
+        EXPECT_THAT(complaintOf([&] { buffer.getAudioStreamPacketDescriptions(packets, range.first, range.second); }),
+            HasSubstr(ZKRangeException));
     EXPECT_FALSE(LVSampleBuffer({shareable(stereoSound())}).getAudioStreamPacketDescriptions(packets, 0, 1));
 }
 
 TEST(SampleBuffer, ReadsTheCamerasClock)
 {
-    Data hdv1 = bytesWith(38, {{27, 1}, {33, 1}, {28, 2}, {29, 9}, {31, 3}, {32, 7}, {34, 6}, {35, 30}, {36, 20}, {37, 10}});
+    Data hdv1
+        = bytesWith(38, {{27, 1}, {33, 1}, {28, 2}, {29, 9}, {31, 3}, {32, 7}, {34, 6}, {35, 30}, {36, 20}, {37, 10}});
     Data hdv2 = bytesWith(68, {{49, 1}, {50, 1}, {59, 1}, {60, 9}, {61, 3}, {63, 8}, {65, 30}, {66, 20}, {67, 10}});
     auto dv = [](std::uint8_t zone, std::uint8_t day, std::uint8_t frames, std::string_view tag = "dvcp") {
         return withTimeCode(dvFrame({0x62, zone, day, 0x03, 0x98, 0x63, frames, 0x30, 0x20, 0x10}, tag), 1);
@@ -201,14 +240,17 @@ TEST(SampleBuffer, ReadsTheCamerasClock)
         {dv(0x45, 0x09, 0x05, "avc1"), ""},
     };
     for (const auto& [sample, date] : dates)
-        EXPECT_EQ(LVSampleBuffer(sample).attributeForKey(LVSampleBufferDateRecordedAttribute), Value(ZKDate::fromString(date))) << date;
+        EXPECT_EQ(LVSampleBuffer(sample).attributeForKey(LVSampleBufferDateRecordedAttribute),
+            Value(ZKDate::fromString(date)))
+            << date;
 }
 
 TEST(SampleBuffer, TellsWhereASceneBegins)
 {
     const Value explicitly = LVSampleBufferExplicitSceneChange;
     const std::pair<TLSampleBuffer, Value> changes[] = {
-        {attached(kTLIOSampleBufferAttachmentKey_DiscontinuityFlags, 6), LVSampleBufferTimeStampDiscontinuitySceneChange},
+        {attached(kTLIOSampleBufferAttachmentKey_DiscontinuityFlags, 6),
+            LVSampleBufferTimeStampDiscontinuitySceneChange},
         {attached(kTLIOSampleBufferAttachmentKey_DiscontinuityFlags, 4), {}},
         {attached(kTLIOSampleBufferAttachmentKey_HDV1_PackData, bytesWith(20, {{14, 1}})), explicitly},
         {attached(kTLIOSampleBufferAttachmentKey_HDV1_PackData, bytesWith(20, {{14, 1}, {19, 1}})), {}},
@@ -226,7 +268,8 @@ TEST(SampleBuffer, DeprecatedAccessorsWarnOnce)
     std::vector<std::string> lines;
     auto capture = captureLog([&](std::string_view line) { lines.emplace_back(line); });
     EXPECT_EQ(LVSampleBuffer(withTimeCode({}, 0)).SMPTETime().mHours, 1);
-    EXPECT_EQ(LVSampleBuffer(attached(kTLIOSampleBufferAttachmentKey_SMPTETime, bytesWith(23, {{16, 1}}))).SMPTETime(), SMPTETime {});
+    EXPECT_EQ(LVSampleBuffer(attached(kTLIOSampleBufferAttachmentKey_SMPTETime, bytesWith(23, {{16, 1}}))).SMPTETime(),
+        SMPTETime {});
     EXPECT_EQ(LVSampleBuffer(dvFrame({0x61, 0, 0x7A})).sceneChangeType(), 2);
     EXPECT_THAT(lines, ElementsAre(HasSubstr("SMPTETime] is deprecated"), HasSubstr("sceneChangeType] is deprecated")));
 }

@@ -9,7 +9,8 @@
 namespace lumavex::test {
 namespace {
 
-constexpr PixelFormat bgra = kPXPixelFormatType_32BGRA, argb = kPXPixelFormatType_32ARGB, ycbcr = kPXPixelFormatType_422YpCbCr8;
+constexpr PixelFormat bgra = kPXPixelFormatType_32BGRA, argb = kPXPixelFormatType_32ARGB,
+                      ycbcr = kPXPixelFormatType_422YpCbCr8;
 
 PXPixelBufferRef convertedTo(PixelFormat format, const PXPixelBufferRef& source)
 {
@@ -28,7 +29,8 @@ TEST(PixelBufferConverter, CarriesAttachmentsOverAndTheMatrixOnlyToYCbCr)
     auto source = barCodeFrame(9, ycbcr);
     source->setTraits({{.matrix = ColorDescription::bt709}, {10, 11}, DWRect(8, 0, 144, 96)});
     source->setAttachment("note", 1);
-    for (auto [format, matrix] : {std::pair(fourCC("v210"), ColorDescription::bt709), {bgra, ColorDescription::unspecified}}) {
+    for (auto [format, matrix] :
+        {std::pair(fourCC("v210"), ColorDescription::bt709), {bgra, ColorDescription::unspecified}}) {
         auto result = convertedTo(format, source);
         EXPECT_EQ(result->traits(), (PictureTraits {{.matrix = matrix}, {10, 11}, DWRect(4, 0, 72, 48)}));
         EXPECT_EQ(result->attachment("note"), Value(1));
@@ -65,13 +67,15 @@ TEST(ImageBufferConformer, ConvertsOnlyTheFramesThatDoNotFit)
         auto conformer = conformerFor(attributes);
         EXPECT_FALSE(conformer.isConformantImageBuffer(frame));
         auto result = std::dynamic_pointer_cast<PXPixelBuffer>(conformer.copyConformedImageBufferForImageBuffer(frame));
-        EXPECT_EQ(std::tuple(result->pixelFormat(), result->width(), readBarCode(*result)), std::tuple(format, width, 42));
+        EXPECT_EQ(
+            std::tuple(result->pixelFormat(), result->width(), readBarCode(*result)), std::tuple(format, width, 42));
         EXPECT_EQ(conformer.copyConformedImageBufferForImageBuffer(result), result);
     }
 
     for (const auto& unusable : {PXPixelBufferRef(), frame}) {
         std::shared_ptr<ZKError> error;
-        EXPECT_FALSE(conformerFor({{kPXPixelBufferWidthKey, -1}}).copyConformedImageBufferForImageBuffer(unusable, &error));
+        EXPECT_FALSE(
+            conformerFor({{kPXPixelBufferWidthKey, -1}}).copyConformedImageBufferForImageBuffer(unusable, &error));
         EXPECT_EQ(error->code(), -6661);
     }
 }
@@ -80,12 +84,14 @@ TEST(ImageBufferConformer, ReadsFramesBackFromTheGraphicsDeviceForOtherDisplays)
 {
     PXOpenGLTextureCache cache;
     auto frame = barCodeFrame(3);
-    EXPECT_EQ(LVImageBufferConformer().copyConformedImageBufferForImageBuffer(cache.createTextureFromImage(frame)), frame);
+    EXPECT_EQ(
+        LVImageBufferConformer().copyConformedImageBufferForImageBuffer(cache.createTextureFromImage(frame)), frame);
 
     auto onDevice = PXOpenGLBufferPool().createOpenGLBuffer(16, 8);
     ASSERT_TRUE(onDevice);
     auto conformed = [&](int mask) {
-        return LVImageBufferConformer({{LVImageConsumerOpenGLDisplayMaskKey, mask}}).copyConformedImageBufferForImageBuffer(onDevice);
+        return LVImageBufferConformer({{LVImageConsumerOpenGLDisplayMaskKey, mask}})
+            .copyConformedImageBufferForImageBuffer(onDevice);
     };
     EXPECT_EQ(conformed(1), onDevice);
     EXPECT_TRUE(std::dynamic_pointer_cast<PXPixelBuffer>(conformed(0)));
@@ -93,7 +99,8 @@ TEST(ImageBufferConformer, ReadsFramesBackFromTheGraphicsDeviceForOtherDisplays)
 
 TEST(AffineTransforms, MapOneShapeOntoAnother)
 {
-    EXPECT_EQ(LVDWAffineTransformMakeRectToRect({5, 1, 100, 50}, {10, 20, 200, 200}), (DWAffineTransform {2, 0, 0, 4, 0, 16}));
+    EXPECT_EQ(LVDWAffineTransformMakeRectToRect({5, 1, 100, 50}, {10, 20, 200, 200}),
+        (DWAffineTransform {2, 0, 0, 4, 0, 16}));
     const DWAffineTransform skew {1, 2, -3, 4, 5, 6};
     const DWPoint a {1, 1}, b {5, 2}, c {3, 7};
     EXPECT_EQ(LVDWAffineTransformMakeTriangleToTriangle(a, b, c, skew.apply(a), skew.apply(b), skew.apply(c)), skew);

@@ -85,7 +85,7 @@ struct Plan {
                 "-r", std::to_string(recipe.framesPerSecond), "-i", "frames"});
         const auto& codec = recipe.videoCodec;
         bool isRGB = codec == "png" || codec == "cinepak" || codec == "rawvideo";
-        bool isLarge = recipe.height > 576;
+        bool isLarge = recipe.height > 576 && codec != "mjpeg"; // JPEG has one matrix for all sizes.
         append(outputs,
             {"-map", input, "-c:v", codec, "-g", std::to_string(recipe.keyFrameInterval), "-vf",
                 formatString("scale=%d:%d:flags=neighbor,format=rgb24,setsar=1,scale=out_color_matrix=%@", recipe.width,

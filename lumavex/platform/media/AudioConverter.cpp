@@ -3,6 +3,7 @@
 #include <lumavex/platform/media/FFmpeg.h>
 
 extern "C" {
+#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -25,6 +26,8 @@ struct AudioConverter::Resampler {
         SwrContext* made = nullptr;
         swr_alloc_set_opts2(&made, &to, AV_SAMPLE_FMT_FLT, outputRate, &from, AV_SAMPLE_FMT_FLT, inputRate, 0, nullptr);
         context.reset(made);
+        // Channels that are mixed into fewer must not add up to more than full scale.
+        av_opt_set_double(made, "rematrix_maxval", 1, 0);
         bool isKnown = from.order == AV_CHANNEL_ORDER_NATIVE && to.order == AV_CHANNEL_ORDER_NATIVE;
         if (context && (!isKnown || inputChannelCount == 1))
             mapChannelsInOrder(outputChannelCount);
@@ -55,12 +58,17 @@ AudioConverter::~AudioConverter() = default;
 
 AudioFrames AudioConverter::convert(AudioFrames frames)
 {
-    if (frames.sampleRate == _sampleRate && frames.channelCount == _channelCount) {
-        _resampler = nullptr;
-        return frames;
+    if (_resampler
+        && (_resampler->inputRate != frames.sampleRate || _resampler->inputChannelCount != frames.channelCount)) {
+        AudioFrames heldBack = finish();
+        AudioFrames result = convert(std::move(frames));
+        result.samples.insert(result.samples.begin(), heldBack.samples.begin(), heldBack.samples.end());
+        result.time -= TLTimeMake(std::int64_t(heldBack.frameCount()), _sampleRate);
+        return result;
     }
-    if (!_resampler || _resampler->inputRate != frames.sampleRate
-        || _resampler->inputChannelCount != frames.channelCount)
+    if (frames.sampleRate == _sampleRate && frames.channelCount == _channelCount)
+        return frames;
+    if (!_resampler)
         _resampler = std::make_unique<Resampler>(frames, _sampleRate, _channelCount);
     return resample(&frames);
 }

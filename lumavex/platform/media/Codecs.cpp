@@ -56,7 +56,8 @@ std::optional<std::string> audioFormatName(const AudioStreamBasicDescription& st
     if (!name)
         return std::nullopt;
     if (stream.mFormatID == kAudioFormatLinearPCM)
-        name = formatString("Linear PCM, %u-bit%@", stream.mBitsPerChannel, stream.mFormatFlags & kAudioFormatFlagIsFloat ? " float" : "");
+        name = formatString("Linear PCM, %u-bit%@", stream.mBitsPerChannel,
+            stream.mFormatFlags & kAudioFormatFlagIsFloat ? " float" : "");
     return formatString(
         "%@, %.0f Hz, %@", *name, stream.mSampleRate, AudioChannelLayout::standard(stream.mChannelsPerFrame).name());
 }

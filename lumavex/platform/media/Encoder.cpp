@@ -54,8 +54,10 @@ void applyProperties(AVCodecContext& context, const Dictionary& properties)
     if (!properties[kCXCompressionPropertyKey_AllowFrameReordering].as<bool>().value_or(true))
         context.max_b_frames = 0;
 
-    if (context.codec_id == AV_CODEC_ID_H264) {
+    if (context.codec_id == AV_CODEC_ID_H264 || context.codec_id == AV_CODEC_ID_HEVC) {
+        // Each of the two encoders ignores the other's option.
         av_opt_set(context.priv_data, "x264-params", "annexb=0", 0);
+        av_opt_set(context.priv_data, "x265-params", "log-level=none", 0);
         av_opt_set(context.priv_data, "preset",
             properties[kCXCompressionPropertyKey_RealTime].boolValue() ? "veryfast" : "medium", 0);
         if (context.bit_rate == 0)
@@ -148,7 +150,8 @@ PXPixelBufferRef VideoEncoder::conformed(const PXPixelBufferRef& pixels)
     const ColorDescription& color = _format->video.traits.color;
     bool hasColor = color.matrix == ColorDescription::unspecified
         || (pixels->colorMatrix() == color.matrix && pixels->traits().color.isFullRange == color.isFullRange);
-    if (hasColor && pixels->isCompatibleWithAttributes(pixelBufferAttributes()))
+    bool isAllSeen = pixels->cleanRect().size == pixels->encodedSize();
+    if (hasColor && isAllSeen && pixels->isCompatibleWithAttributes(pixelBufferAttributes()))
         return pixels;
     auto converted = _pool.createPixelBuffer(context.width, context.height, pixelFormatOf(context.pix_fmt));
     if (!converted)

@@ -21,7 +21,10 @@ constexpr PackedFormat packedFormats[] = {
 constexpr std::string_view planeOrder = "YUVA";
 
 int pixelsPerGroup(const PackedFormat& packing) { return int(std::ranges::count(packing.order, 'Y')); }
-bool halvesChroma(const PackedFormat& packing) { return std::ranges::count(packing.order, 'U') < pixelsPerGroup(packing); }
+bool halvesChroma(const PackedFormat& packing)
+{
+    return std::ranges::count(packing.order, 'U') < pixelsPerGroup(packing);
+}
 
 std::size_t firstBitOf(const PackedFormat& packing, std::size_t index)
 {
@@ -33,7 +36,9 @@ std::size_t bytesPerGroup(const PackedFormat& packing) { return firstBitOf(packi
 AVPixelFormat planarFormatOf(const PackedFormat& packing)
 {
     if (packing.bits == 8)
-        return packing.containsAlpha() ? AV_PIX_FMT_YUVA444P : halvesChroma(packing) ? AV_PIX_FMT_YUV422P : AV_PIX_FMT_YUV444P;
+        return packing.containsAlpha() ? AV_PIX_FMT_YUVA444P
+            : halvesChroma(packing)    ? AV_PIX_FMT_YUV422P
+                                       : AV_PIX_FMT_YUV444P;
     if (packing.bits == 10)
         return halvesChroma(packing) ? AV_PIX_FMT_YUV422P10LE : AV_PIX_FMT_YUV444P10LE;
     return AV_PIX_FMT_YUV422P16LE;
@@ -56,7 +61,8 @@ void forEachComponent(const PackedFormat& packing, const PXPixelBuffer& packed, 
         for (int y = 0; y < packed.height(); ++y) {
             std::size_t offset = y * packed.bytesPerRow() + bit / 8;
             for (auto x = first; x < width; x += step, offset += groupSize)
-                visit(packed.baseAddress() + offset, bit % 8, plane.bytes + y * plane.bytesPerRow + x * componentSize, bias);
+                visit(packed.baseAddress() + offset, bit % 8, plane.bytes + y * plane.bytesPerRow + x * componentSize,
+                    bias);
         }
     }
 }

@@ -2,7 +2,20 @@
 
 #include <lumavex/platform/base/ZKNotificationCenter.h>
 
+#include <cmath>
+
 namespace lumavex {
+namespace {
+
+constexpr auto nanoseconds = std::int32_t(hostTicksPerSecond);
+
+/// In the direction of play, so that a time on a frame's boundary doesn't fall back into the frame before.
+TLTime roundedOnward(TLTime time, double rate)
+{
+    return TLTimeConvertScale(time, nanoseconds, rate > 0 ? TLTimeRounding::Up : TLTimeRounding::Down);
+}
+
+} // namespace
 
 TLTimebase::TLTimebase(std::shared_ptr<const HostClock> clock)
     : _clock(std::move(clock))
@@ -13,10 +26,8 @@ TLTime TLTimebase::Anchor::timeAt(HostTime when) const
 {
     if (rate == 0 || when == hostTime)
         return time;
-    constexpr auto nanoseconds = std::int32_t(hostTicksPerSecond);
-    // Rounded onward, so that a time on a frame's boundary doesn't fall back into the frame before.
-    TLTime start = TLTimeConvertScale(time, nanoseconds, rate > 0 ? TLTimeRounding::Up : TLTimeRounding::Down);
-    return start + TLTimeMultiplyByFloat(TLTimeMake(std::int64_t(when - hostTime), nanoseconds), rate);
+    return roundedOnward(time, rate)
+        + TLTimeMultiplyByFloat(TLTimeMake(std::int64_t(when - hostTime), nanoseconds), rate);
 }
 
 TLTimebase::Anchor TLTimebase::anchor() const
@@ -33,10 +44,11 @@ std::optional<HostTime> TLTimebase::hostTimeOf(TLTime time) const
     Anchor from = anchor();
     if (from.rate == 0 || !time.isNumeric())
         return std::nullopt;
-    double seconds = (time - from.time).seconds() / from.rate;
-    if (seconds < 0)
-        return from.hostTime - std::min(hostTicksFromSeconds(-seconds), from.hostTime);
-    return from.hostTime + std::min(hostTicksFromSeconds(seconds), noHostTime - from.hostTime);
+    TLTime distance = roundedOnward(time, from.rate) - roundedOnward(from.time, from.rate);
+    double ticks = std::ceil(double(distance.ticks(nanoseconds)) / from.rate);
+    if (ticks < 0)
+        return from.hostTime - std::min(saturatingCast<HostTime>(-ticks), from.hostTime);
+    return from.hostTime + std::min(saturatingCast<HostTime>(ticks), noHostTime - from.hostTime);
 }
 
 void TLTimebase::setRate(double rate) { change(rate, std::nullopt, _clock->now()); }

@@ -1,0 +1,180 @@
+#include <lumavex/platform/base/SharedMemory.h>
+#include <lumavex/platform/media/PXPixelBufferPool.h>
+#include <lumavex/platform/media/PixelTransfer.h>
+#include <tests/support/Frames.h>
+#include <tests/support/Process.h>
+
+#include <gmock/gmock.h>
+#include <set>
+#include <unistd.h>
+
+namespace lumavex::test {
+namespace {
+
+using Quality = PixelTransfer::Quality;
+constexpr PixelFormat bgra = kPXPixelFormatType_32BGRA, planar = kPXPixelFormatType_420YpCbCr8Planar;
+
+PXPixelBufferRef filledWith(std::array<int, 3> components, ColorDescription color, int width = 64, int height = 32)
+{
+    auto pixels = PXPixelBuffer::create(width, height, planar);
+    pixels->setTraits({color});
+    for (int plane = 0; plane < 3; ++plane)
+        std::fill_n(pixels->planes()[plane].bytes, pixels->planes()[plane].bytesPerRow * height / (plane ? 2 : 1),
+            components[plane]);
+    return pixels;
+}
+
+Color colorOfBGRA(const PXPixelBuffer& pixels)
+{
+    return pictureOfPixels(pixels.baseAddress(), pixels.width(), pixels.height(), pixels.bytesPerRow(), "BGRA")(
+        0.5, 0.5);
+}
+
+TEST(PixelBuffer, RefusesLayoutsThatDoNotLieWithinTheirBytes)
+{
+    std::vector<std::uint8_t> bytes(24);
+    auto isTaken = [&](const PXPixelBuffer::Layout& layout, PixelFormat format = planar, int width = 4) {
+        return PXPixelBuffer::createWithBytes(width, 4, format, bytes, layout, nullptr) != nullptr;
+    };
+    EXPECT_TRUE(isTaken({{0, 16, 20}, {4, 2, 2}}));
+    EXPECT_FALSE(isTaken({{0, 16, 21}, {4, 2, 2}}));
+    EXPECT_FALSE(isTaken({{0, 16, SIZE_MAX}, {4, 2, 2}}));
+    EXPECT_FALSE(isTaken({{0, 16, 20}, {3, 2, 2}}));
+    EXPECT_FALSE(isTaken({{0, 16, 20}, {4, 2, 0}}));
+    EXPECT_FALSE(isTaken({{0, 16, 20}, {SIZE_MAX / 4 + 2, 2, 2}}));
+    EXPECT_FALSE(isTaken({{0}, {SIZE_MAX / 4 + 2}}, fourCC("v308"), 1));
+    EXPECT_FALSE(isTaken({{0, 16, 20}, {4, 2, 2}}, fourCC("what")));
+    EXPECT_FALSE(isTaken({{0, 16, 20}, {4, 2, 2}}, planar, -4));
+    EXPECT_FALSE(PXPixelBuffer::create(1 << 20, 1 << 20, bgra));
+}
+
+TEST(PixelBuffer, AttributesResolveToWhatSuitsEveryone)
+{
+    constexpr auto formats = kPXPixelBufferPixelFormatTypeKey;
+    EXPECT_EQ(PXPixelBufferCreateResolvedAttributesDictionary(
+                  {{{formats, Array {planar, bgra}}, {kPXPixelBufferOpenGLCompatibilityKey, false}},
+                      {{formats, bgra}, {kPXPixelBufferOpenGLCompatibilityKey, true}, {kPXPixelBufferWidthKey, 8}}}),
+        (Dictionary {{formats, bgra}, {kPXPixelBufferOpenGLCompatibilityKey, true}, {kPXPixelBufferWidthKey, 8}}));
+    for (std::string_view key : {formats, kPXPixelBufferWidthKey})
+        EXPECT_FALSE(PXPixelBufferCreateResolvedAttributesDictionary({Dictionary {{key, 24}}, Dictionary {{key, 32}}})
+                .has_value());
+}
+
+TEST(PixelBufferPool, ReusesSharedMemoryOnlyOnceEveryAliasIsGone)
+{
+    auto pool = std::make_unique<PXPixelBufferPool>(PXPixelBufferPool::Memory::Shared, 1);
+    auto alias = pool->createPixelBuffer(160, 96, planar)->alias();
+    EXPECT_FALSE(pool->createPixelBuffer(160, 96, planar));
+    const void* address = alias->baseAddress();
+    alias = nullptr;
+    auto pixels = pool->createPixelBuffer(160, 96, planar);
+    EXPECT_EQ(pixels->baseAddress(), address);
+
+    pool = nullptr;
+    auto mapped = PXPixelBuffer::createWithSharedMemory(160, 96, planar,
+        SharedMemory::map(FileDescriptor(dup(pixels->sharedMemory()->descriptor().get()))),
+        *PXPixelBuffer::Layout::of(160, 96, planar));
+    PixelTransfer().transfer(*barCodeFrame(77), *pixels);
+    EXPECT_EQ(readBarCode(*mapped), 77);
+}
+
+TEST(PixelTransfer, HonoursTheMatrixAndRangeOfBothSides)
+{
+    // One colour, worked out by hand in each encoding.
+    constexpr Color orange {200, 100, 50};
+    const std::pair<std::array<int, 3>, ColorDescription> encodings[] = {
+        {{123, 91, 175}, {.matrix = ColorDescription::bt601}},
+        {{117, 96, 174}, {.matrix = ColorDescription::bt709}},
+        {{124, 86, 182}, {.matrix = ColorDescription::bt601, .isFullRange = true}},
+        {{118, 92, 180}, {.matrix = ColorDescription::bt709, .isFullRange = true}},
+    };
+    for (Quality quality : {Quality::Fast, Quality::Best}) {
+        PixelTransfer transfer(quality);
+        for (DWSize size : {DWSize {64, 32}, {50, 21}}) {
+            for (const auto& [components, color] : encodings) {
+                SCOPED_TRACE(testing::Message() << int(quality) << ' ' << size.width << ' ' << components[0]);
+                auto source = filledWith(components, color);
+                auto rgb = transfer.converted(*source, bgra, size);
+                EXPECT_LE(colorOfBGRA(*rgb).distanceTo(orange), quality == Quality::Best ? 1 : 3);
+                for (const auto& [wanted, otherColor] : encodings) {
+                    for (const auto& input : {source, rgb}) {
+                        auto other = filledWith({}, otherColor);
+                        transfer.transfer(*input, *other);
+                        for (int plane = 0; plane < 3; ++plane)
+                            EXPECT_NEAR(other->planes()[plane].bytes[9], wanted[plane], 3)
+                                << wanted[0] << (input == rgb ? " from RGB" : "");
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(PixelTransfer, KeepsColoursWhenTheUsualMatrixChangesWithTheSize)
+{
+    auto small = PXPixelBuffer::create(64, 36, planar);
+    PixelTransfer().transfer(*barCodeFrame(1, planar, 1280, 720), *small);
+    EXPECT_LE(colorError(pictureOf(*small)), 3);
+}
+
+TEST(PixelTransfer, ConvertsToAndFromEveryFormatAtOddSizes)
+{
+    for (PixelFormat format : allPixelFormats()) {
+        SCOPED_TRACE(printableFourCC(format));
+        auto pixels = barCodeFrame(1234, format, 131, 67);
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(readBarCode(*pixels), 1234);
+        bool isGrey = format == kPXPixelFormatType_8Gray || format == fourCC("b16g");
+        bool isCoarse = std::set<PixelFormat> {16, fourCC("L555"), fourCC("B565"), fourCC("L565")}.contains(format);
+        EXPECT_LE(colorError(pictureOf(*pixels)), isGrey ? 255 : isCoarse ? 16 : 3);
+    }
+}
+
+TEST(PixelTransfer, PacksVideoAsOtherProgramsDo)
+{
+    for (std::string codec : {"v210", "v308", "v408", "v410"}) {
+        auto pixels = PXPixelBuffer::create(192, 16, fourCC(codec));
+        auto made = run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=0xC86432:s=192x16", "-frames", "1",
+            "-c:v", codec, "-f", "rawvideo", "-"});
+        ASSERT_EQ(made.output.size(), pixels->contiguousBytes().size()) << codec;
+        std::ranges::copy(made.output, pixels->baseAddress());
+        EXPECT_LE(pictureOf(*pixels)(0.5, 0.5).distanceTo({200, 100, 50}), 2) << codec;
+    }
+}
+
+TEST(PixelTransfer, WritesOnlyWithinTheRectangleThatItIsGiven)
+{
+    auto source = filledWith({235, 128, 128}, {}, 64, 32);
+    for (Quality quality : {Quality::Fast, Quality::Best}) {
+        for (DWRect to : {DWRect(3, 1, 64, 32), {5, 2, 37, 21}, {1, 3, 48, 9}, {79, 39, 1, 1}}) {
+            auto canvas = PXPixelBuffer::create(80, 40, bgra);
+            ASSERT_EQ(PixelTransfer(quality).transfer(*source, source->cleanRect(), *canvas, to), noErr);
+            int wrongCount = 0;
+            for (int y = 0; y < canvas->height(); ++y) {
+                for (int x = 0; x < canvas->width(); ++x)
+                    wrongCount += (canvas->baseAddress()[y * canvas->bytesPerRow() + x * 4] > 250)
+                        != to.contains(DWPoint {x + 0.5, y + 0.5});
+            }
+            EXPECT_EQ(wrongCount, 0) << ZKStringFromRect(to);
+        }
+    }
+}
+
+TEST(PixelTransfer, CropsAndScalesInOnePass)
+{
+    for (PixelFormat format :
+        {planar, kPXPixelFormatType_422YpCbCr8, kPXPixelFormatType_420YpCbCr8BiPlanar, fourCC("v210"), bgra}) {
+        auto canvas = PXPixelBuffer::create(300, 200, format);
+        auto frame = barCodeFrame(321);
+        constexpr DWRect place {102, 70, 128, 64};
+        ASSERT_EQ(PixelTransfer().transfer(*frame, frame->cleanRect(), *canvas, place), noErr);
+        ASSERT_EQ(PixelTransfer(Quality::Fast).transfer(*canvas, place, *frame, frame->cleanRect()), noErr);
+        EXPECT_EQ(readBarCode(*frame), 321);
+        EXPECT_LE(colorError(pictureOf(*frame)), 4);
+        EXPECT_EQ(PixelTransfer().transfer(*canvas, {300, 0, 8, 8}, *frame, place), errInvalidArgument);
+    }
+}
+
+} // namespace
+
+} // namespace lumavex::test
