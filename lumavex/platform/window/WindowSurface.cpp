@@ -1,0 +1,116 @@
+#include <lumavex/platform/window/WindowSurface.h>
+
+#include <lumavex/platform/base/Numbers.h>
+#include <lumavex/platform/window/Pane.h>
+#include <lumavex/platform/window/WindowServer.h>
+
+namespace lumavex {
+namespace {
+
+DWRect areaOf(const PXPixelBuffer& pixels) { return DWRect(0, 0, pixels.width(), pixels.height()); }
+
+} // namespace
+
+WindowSurface::WindowSurface(std::shared_ptr<WindowServer> server, std::shared_ptr<Pane> pane)
+    : _server(std::move(server))
+    , _pane(std::move(pane))
+{
+}
+
+double WindowSurface::scale() const { return _server->scale(); }
+
+DWRect WindowSurface::bounds() const
+{
+    const std::scoped_lock lock(_mutex);
+    return _bounds;
+}
+
+template <class T>
+void WindowSurface::place(T& property, const T& value)
+{
+    const std::scoped_lock lock(_mutex);
+    _isPlaced &= std::exchange(property, value) == value;
+    showChanges();
+}
+
+void WindowSurface::setBounds(const DWRect& bounds) { place(_bounds, bounds); }
+
+void WindowSurface::setOrderedIn(bool isOrderedIn) { place(_isOrderedIn, isOrderedIn); }
+
+void WindowSurface::setOpaque(bool isOpaque)
+{
+    const std::scoped_lock lock(_mutex);
+    if (std::exchange(_isOpaque, isOpaque) != isOpaque)
+        damageAll();
+}
+
+DWColorSpaceRef WindowSurface::colorSpace() const
+{
+    const std::scoped_lock lock(_mutex);
+    return _colorSpace;
+}
+
+void WindowSurface::setColorSpace(DWColorSpaceRef colorSpace)
+{
+    const std::scoped_lock lock(_mutex);
+    _colorSpace = std::move(colorSpace);
+}
+
+PXPixelBufferRef WindowSurface::beginFrame()
+{
+    const std::scoped_lock lock(_mutex);
+    const DWSize size = frameInPixels().size;
+    if (!_pixels || areaOf(*_pixels).size != size)
+        _pixels = _pane->makePixels(saturatingCast<int>(size.width), saturatingCast<int>(size.height));
+    _isBeingDrawn = _pixels != nullptr;
+    return _pixels;
+}
+
+void WindowSurface::endFrame(std::span<const DWRect> damage)
+{
+    const std::scoped_lock lock(_mutex);
+    _isBeingDrawn = false;
+    _damage.insert(_damage.end(), damage.begin(), damage.end());
+    showChanges();
+}
+
+void WindowSurface::expose()
+{
+    const std::scoped_lock lock(_mutex);
+    damageAll();
+}
+
+void WindowSurface::flush()
+{
+    const std::scoped_lock lock(_mutex);
+    showChanges();
+}
+
+DWRect WindowSurface::frameInPixels() const
+{
+    return DWAffineTransform::scaling(scale(), scale()).apply(_bounds).integral();
+}
+
+void WindowSurface::damageAll()
+{
+    if (_pixels)
+        _damage = {areaOf(*_pixels)};
+    showChanges();
+}
+
+void WindowSurface::showChanges()
+{
+    if (_server->areUpdatesDisabled())
+        return;
+    if (!std::exchange(_isPlaced, true))
+        _pane->place(frameInPixels(), _isOrderedIn && !_bounds.isEmpty());
+    if (_isBeingDrawn || !_pixels)
+        return;
+    for (DWRect& rect : _damage)
+        rect = rect.intersection(areaOf(*_pixels));
+    std::erase_if(_damage, [](const DWRect& rect) { return rect.isEmpty(); });
+    if (!_damage.empty())
+        _pane->present(_pixels, std::exchange(_damage, {}), _isOpaque);
+}
+
+} // namespace lumavex
