@@ -1,10 +1,14 @@
 #include <lumavex/Utilities/LVRuntime.h>
 
+#include <lumavex/platform/base/Format.h>
+#include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/base/Text.h>
 #include <lumavex/platform/base/ZKThread.h>
 #include <lumavex/platform/base/ZKUserDefaults.h>
 
 #include <algorithm>
+
+#include <set>
 
 namespace lumavex {
 namespace {
@@ -24,6 +28,18 @@ bool LVDebugSettingGetKeyAsBOOL(std::string_view key, bool* value, bool defaultV
     if (value)
         *value = exists ? setting.boolValue() : defaultValue;
     return exists;
+}
+
+void LVWarnOnceOfObsoleteMethod(std::string_view method, std::string_view className)
+{
+    static std::mutex mutex;
+    static auto& warned = *new std::set<std::string>;
+    std::string warning = formatString("*** WARNING: Method %@ in class %@ is obsolete ***", method, className);
+    std::unique_lock lock(mutex);
+    bool isNew = warned.insert(warning).second;
+    lock.unlock();
+    if (isNew)
+        logLine(warning);
 }
 
 void LVSetThreadName(std::string_view name) { ZKThread::setCurrentName(std::string("Lumavex: ").append(name)); }

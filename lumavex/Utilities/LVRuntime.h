@@ -8,6 +8,17 @@ namespace lumavex {
 /// whether the setting was there.
 bool LVDebugSettingGetKeyAsBOOL(std::string_view key, bool* value, bool defaultValue);
 
+/// For a setting that is off unless it is given.
+[[nodiscard]] inline bool LVDebugSettingIsOn(std::string_view key)
+{
+    bool isOn = false;
+    LVDebugSettingGetKeyAsBOOL(key, &isOn, false);
+    return isOn;
+}
+
+/// Logs that the method is obsolete, the first time that it is told of that method.
+void LVWarnOnceOfObsoleteMethod(std::string_view method, std::string_view className);
+
 /// Names the calling thread "Lumavex: <name>".
 void LVSetThreadName(std::string_view name);
 

@@ -10,8 +10,6 @@
 namespace lumavex {
 namespace {
 
-constexpr LVTimeRange indefiniteRange {LVIndefiniteTime, LVIndefiniteTime};
-
 bool isBefore(LVTime a, LVTime b) { return LVTimeCompare(a, b) < 0; }
 /// An indefinite start makes the end indefinite too.
 bool isIndefinite(LVTimeRange range) { return LVTimeIsIndefinite(LVTimeRangeEnd(range)); }
@@ -51,14 +49,14 @@ bool LVEqualTimeRanges(LVTimeRange a, LVTimeRange b)
 LVTimeRange LVUnionTimeRange(LVTimeRange a, LVTimeRange b)
 {
     if (isIndefinite(a) || isIndefinite(b))
-        return indefiniteRange;
+        return LVIndefiniteTimeRange;
     return between(std::min(a.time, b.time, isBefore), std::max(LVTimeRangeEnd(a), LVTimeRangeEnd(b), isBefore));
 }
 
 LVTimeRange LVIntersectionTimeRange(LVTimeRange a, LVTimeRange b)
 {
     if (isIndefinite(a) || isIndefinite(b))
-        return indefiniteRange;
+        return LVIndefiniteTimeRange;
     LVTime start = std::max(a.time, b.time, isBefore);
     LVTime end = std::min(LVTimeRangeEnd(a), LVTimeRangeEnd(b), isBefore);
     return isBefore(end, start) ? LVTimeRange {LVIndefiniteTime, LVZeroTime} : between(start, end);
@@ -81,7 +79,7 @@ LVTimeRange LVTimeRangeFromString(std::string_view text)
 
 LVTimeRange LVTimeRangeValue(const Value& value)
 {
-    return value.isNil() ? LVTimeRange {} : value.as<LVTimeRange>().value_or(indefiniteRange);
+    return value.isNil() ? LVTimeRange {} : value.as<LVTimeRange>().value_or(LVIndefiniteTimeRange);
 }
 
 void encodeLVTimeRange(ZKCoder& coder, LVTimeRange range, std::string_view key)

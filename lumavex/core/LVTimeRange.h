@@ -14,6 +14,8 @@ struct LVTimeRange {
     bool operator==(const LVTimeRange&) const = default;
 };
 
+inline constexpr LVTimeRange LVIndefiniteTimeRange {LVIndefiniteTime, LVIndefiniteTime};
+
 /// Two definite times are brought to their least common scale, or to microseconds if that is too fine.
 [[nodiscard]] LVTimeRange LVMakeTimeRange(LVTime time, LVTime duration);
 [[nodiscard]] LVTime LVTimeRangeEnd(LVTimeRange range);

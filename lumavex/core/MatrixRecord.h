@@ -15,6 +15,8 @@ struct MatrixRecord {
     bool operator==(const MatrixRecord&) const = default;
 };
 
+inline constexpr MatrixRecord LumavexIdentityMatrix;
+
 // Terms are truncated toward zero, and saturate at both ends.
 [[nodiscard]] MatrixRecord MatrixRecordFromDWAffineTransform(const DWAffineTransform& transform);
 [[nodiscard]] MatrixRecord MatrixRecordFromZKAffineTransformStruct(const ZKAffineTransformStruct& transform);

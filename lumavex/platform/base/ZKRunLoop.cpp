@@ -212,7 +212,7 @@ void ZKRunLoop::add(const std::shared_ptr<RunLoopSource>& source, std::string_vi
             _entries, source->_order, {}, [](const Entry& entry) { return entry.source->_order; });
         _entries.insert(place, {source, std::string(mode)});
         if (std::ranges::none_of(source->_loops, [this](const auto& loop) { return loop.lock().get() == this; }))
-            source->_loops.push_back(weak_from_this());
+            source->_loops.push_back(weak(this));
     }
     wakeUp();
 }

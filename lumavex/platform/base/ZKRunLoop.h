@@ -2,6 +2,7 @@
 
 #include <lumavex/platform/base/FileDescriptor.h>
 #include <lumavex/platform/base/RunLoopSource.h>
+#include <lumavex/platform/base/ZKObject.h>
 
 #include <deque>
 #include <limits>
@@ -21,7 +22,7 @@ inline constexpr std::string_view ZKRunLoopCommonModes = "ZKRunLoopCommonModes";
 /// what was added for that mode; runs may nest. With nothing to do it sleeps.
 ///
 /// Only its own thread runs it. Any thread may do the rest.
-class ZKRunLoop : public std::enable_shared_from_this<ZKRunLoop> {
+class ZKRunLoop final : public ZKObject {
 public:
     using Modes = std::vector<std::string_view>;
     enum class Result { Stopped, TimedOut, HandledSource };

@@ -2,6 +2,7 @@
 
 #include <lumavex/platform/base/AwaitedWork.h>
 #include <lumavex/platform/base/ZKException.h>
+#include <lumavex/platform/base/ZKNotificationCenter.h>
 
 #include <pthread.h>
 #include <sys/resource.h>
@@ -33,7 +34,14 @@ struct ZKThread::Attachment {
     }
     static void detach(void* attachment)
     {
-        std::unique_ptr<Attachment>(static_cast<Attachment*>(attachment))->thread->didEnd();
+        std::unique_ptr<Attachment> ending(static_cast<Attachment*>(attachment));
+        // The system has cleared the key already, but to the observers this is still the current thread.
+        pthread_setspecific(key(), attachment);
+        runCatching([&] {
+            ZKNotificationCenter::defaultCenter().postNotificationName(ZKThreadWillExitNotification, ending->thread);
+        });
+        pthread_setspecific(key(), nullptr);
+        ending->thread->didEnd();
     }
 };
 

@@ -6,8 +6,11 @@
 
 namespace lumavex {
 
+/// Posted by a thread other than the main one, on itself, when its work is done.
+inline constexpr std::string_view ZKThreadWillExitNotification = "ZKThreadWillExitNotification";
+
 /// A handle to a thread, which stays safe to use after the thread has ended.
-class ZKThread {
+class ZKThread final : public ZKObject {
 public:
     ZKThread();
 

@@ -1,0 +1,66 @@
+#include <lumavex/movie/LVTrackHelper.h>
+
+#include <lumavex/core/ColorConversions.h>
+#include <lumavex/movie/LVMovie.h>
+#include <lumavex/movie/LVTrack.h>
+#include <lumavex/platform/base/Format.h>
+
+namespace lumavex {
+
+std::string LVTrackHelper::description() const
+{
+    return formatString("<%@: %p track = %@>", className(), this, lvTrack());
+}
+
+bool LVTrackHelper::isRestricted() const
+{
+    auto track = lvTrack();
+    return track && track->restrictedToPlaybackAPI();
+}
+
+AttributeKeys LVTrackHelper::_readableAttributeKeysForVisibility(std::uint64_t visibility) const
+{
+    return AttributeTable::ofTracks().keys(AttributeTable::Access::Get, visibility, isRestricted());
+}
+
+AttributeKeys LVTrackHelper::_writableAttributeKeysForVisibility(std::uint64_t visibility) const
+{
+    return AttributeTable::ofTracks().keys(AttributeTable::Access::Set, visibility, isRestricted());
+}
+
+Dictionary LVTrackHelper::trackAttributes()
+{
+    Dictionary attributes;
+    for (auto key : _readableAttributeKeysForVisibility(LVAttributeVisibilityReported))
+        attributes.set(key, attributeForKey(key));
+    return attributes;
+}
+
+void LVTrackHelper::setTrackAttributes(const Dictionary& attributes)
+{
+    for (const auto& [key, value] : attributes)
+        setAttribute(value, key);
+}
+
+Value LVTrackHelper::attributeForKey(std::string_view key) { return LVTrackAttributesGetAttribute(*this, key); }
+void LVTrackHelper::setAttribute(const Value& value, std::string_view key)
+{
+    LVTrackAttributesSetAttribute(*this, key, value);
+}
+DWAffineTransform LVTrackHelper::affineTransform() { return DWAffineTransformFromMatrixRecord(matrix()); }
+
+void LVTrackHelper::setTransferMode(std::int64_t mode, const std::optional<ZKColor>& color)
+{
+    setTransferMode(mode);
+    setOperationColor(RGBColorFromZKColor(color.value_or(ZKColor::black())));
+}
+
+bool LVTrackHelper::isChapterTrack()
+{
+    auto track = lvTrack();
+    auto owner = movie();
+    auto chapterTrack = owner ? owner->chapterTrack() : nullptr;
+    return track && chapterTrack && track->isEqual(*chapterTrack);
+}
+
+} // namespace lumavex
