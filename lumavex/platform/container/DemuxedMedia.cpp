@@ -2,6 +2,7 @@
 
 #include <lumavex/platform/container/Demuxer.h>
 #include <lumavex/platform/container/DemuxerPool.h>
+#include <lumavex/platform/container/PictureOrder.h>
 #include <lumavex/platform/container/SubtitlePackets.h>
 #include <lumavex/platform/container/TimedText.h>
 
@@ -72,6 +73,7 @@ private:
     {
         _owner._pool->giveBack(std::move(_demuxer));
         _ahead.reset();
+        _pictureOrder.reset();
         _givenUntil = 0;
         _expectedTime = _clock.start();
     }
@@ -135,6 +137,7 @@ private:
     {
         if (!borrow(DemuxerPool::Position::Any) || !_demuxer->seek(_owner._stream, _clock.timestamp(aim)))
             return false;
+        _pictureOrder.reset();
         passOverSuspects();
         while ((_ahead = read()) && _ahead->hasOwnTime) {
             if (_ahead->sample.isSync || _ahead->sample.decodeTime > target) {
@@ -156,26 +159,40 @@ private:
             return std::nullopt;
         }
 
+        const AVStream& stream = *_demuxer->context().streams[_owner._stream];
         if (!_owner._estimates.hasUsableTimestamps)
             packet->pts = packet->dts = AV_NOPTS_VALUE;
-        AVCodecParameters* codec = _demuxer->context().streams[_owner._stream]->codecpar;
-        bool isSubtitle = _owner.type() == kTLMediaType_Subtitle;
-        Data data = isSubtitle ? textSampleOfPacket(codec->codec_id, dataOfPacket(*packet)) : dataOfPacket(*packet);
+        Data data = dataOfPacket(*packet);
+        if (_owner.type() == kTLMediaType_Subtitle)
+            data = textSampleOfPacket(stream.codecpar->codec_id, data);
+        Sample sample = timingOf(*packet, stream);
+        sample.size = std::uint32_t(data.size());
+        sample.isSync = _owner.type() != kTLMediaType_Video || (packet->flags & AV_PKT_FLAG_KEY);
+        return Packet {
+            sample, std::move(data), packet->pts != AV_NOPTS_VALUE || packet->dts != AV_NOPTS_VALUE, packet->pos};
+    }
+
+    Sample timingOf(const AVPacket& packet, const AVStream& stream)
+    {
         auto timeOr = [&](std::int64_t stamp, std::int64_t otherwise) {
             return stamp == AV_NOPTS_VALUE ? otherwise : _clock.mediaTime(stamp);
         };
-        std::int64_t presentationTime = timeOr(packet->pts, timeOr(packet->dts, _expectedTime));
-        std::int64_t decodeTime = std::min(timeOr(packet->dts, presentationTime), presentationTime);
-        Sample sample {
-            .decodeTime = decodeTime,
-            .presentationOffset = saturatingCast<std::int32_t>(presentationTime - decodeTime),
-            .duration = saturatingCast<std::uint32_t>(durationOf(*packet, codec)),
-            .size = std::uint32_t(data.size()),
-            .isSync = _owner.type() != kTLMediaType_Video || (packet->flags & AV_PKT_FLAG_KEY),
-        };
-        _expectedTime = decodeTime + sample.duration;
-        return Packet {
-            sample, std::move(data), packet->pts != AV_NOPTS_VALUE || packet->dts != AV_NOPTS_VALUE, packet->pos};
+        auto duration = saturatingCast<std::uint32_t>(durationOf(packet, stream.codecpar));
+        std::int64_t decodeTime = timeOr(packet.dts, timeOr(packet.pts, _expectedTime));
+        std::int64_t presentationTime = timeOr(packet.pts, decodeTime);
+        _expectedTime = decodeTime + duration;
+
+        if (!_pictureOrder && PictureOrder::isNeededFor(_demuxer->context(), stream))
+            _pictureOrder.emplace(*stream.codecpar);
+        if (_pictureOrder) {
+            // An AVI packet lasts one tick of its stream, and empty packets fill the rest of the frame.
+            if (AVRational rate = stream.r_frame_rate; rate.num > 0)
+                duration = saturatingCast<std::uint32_t>(av_rescale(_clock.timescale(), rate.den, rate.num));
+            presentationTime = _pictureOrder->presentationTime(packet, decodeTime, duration);
+            decodeTime -= std::int64_t(stream.codecpar->video_delay) * duration;
+        }
+        decodeTime = std::min(decodeTime, presentationTime);
+        return {0, decodeTime, saturatingCast<std::int32_t>(presentationTime - decodeTime), duration};
     }
 
     std::int64_t durationOf(const AVPacket& packet, AVCodecParameters* codec) const
@@ -195,6 +212,7 @@ private:
     /// Null until a packet is needed, and then it starts at the start.
     std::unique_ptr<Demuxer> _demuxer;
     std::optional<Packet> _ahead;
+    std::optional<PictureOrder> _pictureOrder;
     Data _data;
     std::int64_t _givenUntil = 0;
     std::int64_t _expectedTime = 0;

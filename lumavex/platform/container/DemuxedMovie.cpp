@@ -16,6 +16,8 @@ constexpr TLTime nominalLiveDuration = TLTimeMake(7 * 24 * 3600, 1);
 constexpr TLTime longestCoveredLead = TLTimeMake(1, 2);
 /// Beyond this, a stream that states more than it has is taken to have been cut short.
 constexpr TLTime longestHold = TLTimeMake(1, 1);
+/// If more than these follow, seeking has missed the last seconds.
+constexpr int mostLastPackets = 5000;
 /// A file up to this size is scanned if its duration would otherwise be a guess from its bit rate.
 constexpr std::uint64_t largestScannedGuess = 64 << 20;
 
@@ -109,6 +111,15 @@ bool startsFarTooEarly(const Media& media)
     return first && media.time(first->presentationTime()) < TLTimeMake(-1, 1);
 }
 
+TLTime scannedEnd(const Media& media)
+{
+    std::int64_t end = 0;
+    auto cursor = media.cursor();
+    while (auto sample = cursor->next())
+        end = std::max(end, sample->presentationEnd());
+    return media.time(end);
+}
+
 class Opener {
 public:
     Opener(std::shared_ptr<DemuxerPool> pool, const AVFormatContext& context)
@@ -117,6 +128,7 @@ public:
         , _streams(context.streams, context.nb_streams)
         , _origin(std::max<std::int64_t>(context.start_time, 0))
     {
+        readLastPackets();
     }
 
     OpenedMovie open() const
@@ -139,6 +151,12 @@ public:
     }
 
 private:
+    /// In its stream's time base.
+    struct LastPacket {
+        std::int64_t time;
+        std::int64_t duration;
+    };
+
     std::string_view container() const { return split(_context.iformat->name, ',').front(); }
     bool hasDuration() const { return _context.duration > 0; }
     bool isLive() const { return !hasDuration() && (container() == "hls" || !_pool->source()->size()); }
@@ -150,13 +168,11 @@ private:
         auto makeMedia = [&] { return std::make_shared<DemuxedMedia>(_pool, stream.index, clock, format, estimates); };
         if (format->mediaType == kTLMediaType_Audio && container() == "ogg")
             estimates.hasUsableTimestamps = !startsFarTooEarly(*makeMedia());
-        if (auto end
-            = format->mediaType == kTLMediaType_Subtitle && hasDuration() ? std::nullopt : measuredEnd(*makeMedia())) {
-            // A last picture that is held by empty packets lasts as long as its stream says.
-            bool isHeld = format->mediaType == kTLMediaType_Video && (container() == "ogg" || container() == "avi");
-            estimates.duration
-                = isHeld && *end + longestHold > estimates.duration ? std::max(*end, estimates.duration) : *end;
-        }
+        bool isMeasured = _lastPackets.contains(stream.index) && format->mediaType != kTLMediaType_Subtitle;
+        if (needsScan() || (!estimates.hasUsableTimestamps && !_pool->source()->isRemote()))
+            estimates.duration = scannedEnd(*makeMedia());
+        else if (isMeasured)
+            estimates.duration = measuredEnd(stream, clock);
 
         Track track = Track::withMedia(makeMedia());
         TLTime start = track.media->time(clock.start());
@@ -179,26 +195,58 @@ private:
             TLTimeMake(std::max<std::int64_t>(_context.duration, 0), AV_TIME_BASE), clock.timescale());
     }
 
-    /// What containers state is often a little out, and an edit that ended early would lose frames. So in
-    /// a local file the last samples are looked at; and all of them, if there is no other way to know.
-    std::optional<TLTime> measuredEnd(const Media& media) const
+    bool isGuessed() const { return _context.duration_estimation_method == AVFMT_DURATION_FROM_BITRATE; }
+
+    bool needsScan() const
     {
         const ByteSource& source = *_pool->source();
-        if (isLive() || (hasDuration() && (source.isRemote() || container() == "hls")))
-            return std::nullopt;
-        bool isGuess = _context.duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
-        bool needsScan = !hasDuration() || (isGuess && source.size() <= largestScannedGuess);
-        bool seeksByScanning = _context.iformat->flags & AVFMT_GENERIC_INDEX && container() != "ogg";
-        if (!needsScan && (isGuess || seeksByScanning))
-            return std::nullopt;
+        return !isLive()
+            && (!hasDuration() || (isGuessed() && !source.isRemote() && source.size() <= largestScannedGuess));
+    }
 
-        auto cursor = media.cursor();
-        if (!needsScan)
-            cursor->seek(media.duration() - TLTimeMake(1, 2));
-        std::int64_t end = 0;
-        while (auto sample = cursor->next())
-            end = std::max(end, sample->presentationEnd());
-        return end > 0 ? std::optional(media.time(end)) : std::nullopt;
+    /// What containers state is often a little out, and an edit that ended early would lose frames. So
+    /// the last seconds of a local file are read, unless finding them would take a scan.
+    void readLastPackets()
+    {
+        bool seeksByScanning = _context.iformat->flags & AVFMT_GENERIC_INDEX && container() != "ogg";
+        if (!hasDuration() || isGuessed() || seeksByScanning || _pool->source()->isRemote() || container() == "hls"
+            || _streams.empty())
+            return;
+        auto demuxer = _pool->take(DemuxerPool::Position::Any, nullptr);
+        std::int64_t time = av_sat_add64(_origin, _context.duration - 2 * AV_TIME_BASE);
+        if (!demuxer
+            || (time > _origin && !demuxer->seek(0, av_rescale_q(time, {1, AV_TIME_BASE}, _streams[0]->time_base))))
+            return;
+        int left = mostLastPackets;
+        for (PacketHandle packet; left > 0 && (packet = demuxer->read(Demuxer::anyStream)); --left)
+            notePacket(*packet, *demuxer->context().streams[packet->stream_index]->codecpar);
+        if (left == 0)
+            _lastPackets.clear();
+        _pool->giveBack(std::move(demuxer));
+    }
+
+    void notePacket(const AVPacket& packet, const AVCodecParameters& codec)
+    {
+        if (packet.duration <= 0 || packet.duration > INT32_MAX)
+            return;
+        // The last picture to be shown may have no time of its own.
+        std::int64_t delayed
+            = packet.dts == AV_NOPTS_VALUE ? packet.dts : av_sat_add64(packet.dts, codec.video_delay * packet.duration);
+        LastPacket seen {std::max(packet.pts, delayed), packet.duration};
+        if (seen.time != AV_NOPTS_VALUE) {
+            LastPacket& last = _lastPackets.try_emplace(packet.stream_index, seen).first->second;
+            last = seen.time > last.time ? seen : last;
+        }
+    }
+
+    TLTime measuredEnd(const AVStream& stream, const StreamClock& clock) const
+    {
+        LastPacket last = _lastPackets.at(stream.index);
+        TLTime stated = statedEnd(stream, clock);
+        TLTime end = TLTimeMake(clock.mediaTime(last.time) + clock.mediaDuration(last.duration), clock.timescale());
+        // These count their frames, among them the empty ones that hold a last picture.
+        bool countsFrames = container() == "ogg" || container() == "avi";
+        return countsFrames && end + longestHold > stated ? std::max(stated, end) : end;
     }
 
     static double frameRate(const AVStream& stream)
@@ -257,6 +305,7 @@ private:
     std::span<AVStream*> _streams;
     /// In microseconds. What comes before time 0 is an encoder's priming.
     std::int64_t _origin;
+    std::map<int, LastPacket> _lastPackets;
 };
 
 } // namespace

@@ -84,7 +84,7 @@ bool Demuxer::openContext(const ByteSource& source)
     _context = avformat_alloc_context();
     _context->pb = _input;
     _context->opaque = this;
-    _context->flags |= AVFMT_FLAG_GENPTS;
+
     _context->interrupt_callback = {[](void*) -> int { return isCancelled(); }, nullptr};
     _context->io_open = openPart;
     _context->io_close2 = [](AVFormatContext*, AVIOContext* input) {
@@ -146,7 +146,8 @@ void Demuxer::fail(int code, Errstat status, std::string_view what)
 void Demuxer::select(int stream, int other)
 {
     for (AVStream* each : std::span(_context->streams, _context->nb_streams))
-        each->discard = each->index == stream || each->index == other ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        each->discard
+            = stream == anyStream || each->index == stream || each->index == other ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
 }
 
 bool Demuxer::seek(int stream, std::int64_t time)
@@ -157,7 +158,7 @@ bool Demuxer::seek(int stream, std::int64_t time)
     int guide = stream;
     if (std::string_view(_context->iformat->name).starts_with("matroska")
         && _context->streams[stream]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) {
-        select(-1, -1);
+        select(anyStream, anyStream);
         guide = av_find_default_stream_index(_context);
     }
     select(stream, guide);
@@ -169,6 +170,9 @@ bool Demuxer::seek(int stream, std::int64_t time)
 PacketHandle Demuxer::read(int stream)
 {
     select(stream, stream);
+    // libavformat's way of filling in missing presentation times is right only for reordered pictures.
+    bool isReordered = unsigned(stream) < _context->nb_streams && _context->streams[stream]->codecpar->video_delay > 0;
+    _context->flags = isReordered ? _context->flags | AVFMT_FLAG_GENPTS : _context->flags & ~AVFMT_FLAG_GENPTS;
     _isAtStart = false;
     PacketHandle packet(av_packet_alloc());
     while (!_failure) {
@@ -178,7 +182,8 @@ PacketHandle Demuxer::read(int stream)
             break;
         if (result < 0 && result != AVERROR(EAGAIN))
             fail(result, errBadMediaData, "The movie's samples can't be read");
-        else if (result >= 0 && !_failure && packet->stream_index == stream && packet->size > 0)
+        else if (result >= 0 && !_failure && (stream == anyStream || packet->stream_index == stream)
+            && packet->size > 0)
             return packet;
         av_packet_unref(packet.get());
     }

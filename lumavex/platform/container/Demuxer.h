@@ -30,6 +30,7 @@ public:
 
     /// Aims at or before a time in the stream's own time base, but may miss. False if it can't seek.
     bool seek(int stream, std::int64_t time);
+    static constexpr int anyStream = -1;
     /// The stream's next packet; null at the end or on failure.
     [[nodiscard]] PacketHandle read(int stream);
 

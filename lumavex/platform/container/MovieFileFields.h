@@ -9,6 +9,8 @@ namespace lumavex {
 
 /// Dates count seconds from the start of 1904.
 inline constexpr double secondsFrom1904To1970 = 2'082'844'800;
+/// No movie lasts longer, so its duration fits 64 bits in any scale.
+inline constexpr std::int64_t mostSeconds = INT32_MAX;
 /// The media time of an empty edit.
 inline constexpr std::int64_t noMediaTime = -1;
 /// A data reference's flag: the samples are in the movie file itself.

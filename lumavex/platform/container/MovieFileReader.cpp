@@ -216,7 +216,7 @@ private:
         track.edits = edits.empty() ? uneditedList(track.media) : EditList(edits);
         if (pending.indexer.isCutShort())
             track.edits = withinMedia(track.edits);
-        if (!(track.duration() < TLTimeMake(latestTime, 1)))
+        if (!(track.duration() < TLTimeMake(mostSeconds, 1)))
             throw DamagedMovie("track " + std::to_string(track.id) + " is impossibly long");
         if (auto own = std::ranges::find_if_not(edits, &Edit::isEmpty);
             own != edits.end() && track.media->samples()->empty())

@@ -105,6 +105,8 @@ Data indexAfter(std::uint64_t offset, MovieIndex index)
 bool writeMovie(const Composition& movie, const std::string& path, const SaveOptions& options, const Output& output,
     std::shared_ptr<ZKError>* error)
 {
+    if (!(movie.duration() < TLTimeMake(mostSeconds, 1)))
+        return failWith(error, ZKError::errorWithStatus(errInvalidTime, "The movie is too long to save."));
     TrackLayout::Policy policy {
         .type = options.type.value_or(movieFileTypeForPath(path)),
         .refersTo =

@@ -38,6 +38,8 @@ void describeSound(const TLFormatDescription::Audio& audio, AVCodecParameters& c
         av_channel_layout_from_mask(&codec.ch_layout, audio.layout->mChannelBitmap);
     if (std::cmp_not_equal(codec.ch_layout.nb_channels, stream.mChannelsPerFrame))
         av_channel_layout_default(&codec.ch_layout, saturatingCast<int>(stream.mChannelsPerFrame));
+    if (int frames = av_get_audio_frame_duration2(&codec, codec.block_align); codec.frame_size == 0 && frames > 1)
+        codec.frame_size = frames;
 }
 
 bool describe(const TLFormatDescription& format, AVStream& stream)

@@ -82,11 +82,22 @@ void writeSoundFields(BoxWriter& writer, const AudioStreamBasicDescription& stre
     writer.u16(0);
 }
 
+Tetrakind tagFor(const TLFormatDescription& format)
+{
+    if (format.mediaSubType)
+        return format.mediaSubType;
+    if (format.codec != "rawvideo")
+        return fourCC(untaggedCodecBox);
+    // Raw pictures without a tag are bitmaps from an AVI file, which may be stored either way up.
+    bool isBottomUp = format.configuration.text().find("BottomUp") != std::string_view::npos;
+    return fourCC(isBottomUp || format.video.depth < 24 ? "WRAW" : format.video.depth == 24 ? "24BG" : "BGRA");
+}
+
 /// For text, and for codecs that have no standard description; those it names in a box of our own.
 Data plainDescription(const TLFormatDescription& format)
 {
     BoxWriter writer;
-    writer.box(format.mediaSubType ? format.mediaSubType : fourCC(untaggedCodecBox), [&] {
+    writer.box(tagFor(format), [&] {
         writer.zeros(commonDescriptionFields);
         if (format.mediaType == kTLMediaType_Video)
             writeVideoFields(writer, format.video);

@@ -7,7 +7,7 @@
 namespace lumavex {
 namespace {
 
-constexpr std::int64_t finestTimescale = 1'000'000;
+constexpr std::int64_t finestTimescale = 1'200'000;
 /// Leaves room for sums of times.
 constexpr std::int64_t latestTime = 1ll << 52;
 constexpr int milliseconds = 1000;

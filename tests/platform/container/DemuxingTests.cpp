@@ -1,6 +1,7 @@
 #include <lumavex/platform/base/Text.h>
 #include <lumavex/platform/media/Codecs.h>
 #include <tests/platform/container/Movies.h>
+#include <tests/support/Process.h>
 
 namespace lumavex::test {
 namespace {
@@ -15,6 +16,7 @@ const ClipRecipe recipes[] = {
     {.container = "ts", .videoCodec = "libx265", .audioCodec = "ac3"},
     {.container = "mpg", .videoCodec = "mpeg2video", .audioCodec = "mp2"},
     {.container = "avi", .videoCodec = "mpeg4", .audioCodec = "libmp3lame"},
+    {.container = "avi", .audioCodec = "adpcm_ms"},
     {.container = "avi", .videoCodec = "mjpeg", .audioCodec = "pcm_mulaw"},
     {.container = "ogg", .videoCodec = "libtheora", .audioCodec = "libvorbis"},
     {.container = "flv", .videoCodec = "flv", .audioCodec = "libmp3lame", .sampleRate = 44100},
@@ -75,12 +77,28 @@ TEST_P(Demuxing, ACutSavesIntoAMovieFileWithoutReencoding)
     EXPECT_TRUE(canDecode(*reopened.mainTrack(kTLMediaType_Audio)->media->format()));
 }
 
+TEST(DemuxedMovie, OpeningAndSeekingDoNotScan)
+{
+    TemporaryDirectory folder;
+    std::string piece = clip({.container = "mov", .videoCodec = "mpeg4", .bFrames = 0, .audioCodec = "ac3"});
+    for (const char* name : {"long.mkv", "long.ts", "long.avi"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(run({"ffmpeg", "-stream_loop", "599", "-i", piece, "-c", "copy", folder.file(name)}).status, 0);
+        auto source = std::make_shared<CountingSource>(folder.file(name));
+        Composition movie = openMovie(source).value().composition;
+        for (const Track& track : movie.tracks)
+            EXPECT_NEAR(track.frameAt(TLTimeMake(1000, 1)).value().start.seconds(), 1000, 0.1);
+        EXPECT_LT(source->bytesRead, *source->size() / 4);
+    }
+}
+
 class RealRecording : public testing::TestWithParam<std::string> { };
 INSTANTIATE_TEST_SUITE_P(, RealRecording, testing::ValuesIn(realRecordings()));
 
 void expectIndexAgreesWithFFprobe(const Media& media, const std::string& path)
 {
-    auto theirs = probe(path, "packet=pts_time,size,flags",
+    // An AVI file has only decode times.
+    auto theirs = probe(path, path.ends_with(".avi") ? "packet=dts_time,size,flags" : "packet=pts_time,size,flags",
         {"-fflags", "+genpts", "-select_streams", std::to_string(*media.demuxedStream())});
     std::erase_if(theirs, [](const auto& line) { return split(line, ',').size() < 3 || split(line, ',')[1] == "0"; });
     const auto& ours = *media.samples();

@@ -7,26 +7,6 @@
 namespace lumavex::test {
 namespace {
 
-class CountingSource final : public ByteSource {
-public:
-    explicit CountingSource(const std::string& path)
-        : _file(withFile(path))
-    {
-    }
-    std::optional<std::uint64_t> size() const override { return _file->size(); }
-    std::optional<std::size_t> readSome(
-        std::uint64_t offset, std::span<std::uint8_t> buffer, std::shared_ptr<ZKError>* error) const override
-    {
-        bytesRead += buffer.size();
-        return _file->readSome(offset, buffer, error);
-    }
-
-    mutable std::uint64_t bytesRead = 0;
-
-private:
-    std::shared_ptr<ByteSource> _file;
-};
-
 TEST(Reading, TheIndexAgreesWithFFprobe)
 {
     std::vector<std::string> paths {
