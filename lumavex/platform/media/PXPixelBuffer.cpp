@@ -144,6 +144,7 @@ PXPixelBufferRef PXPixelBuffer::createWithBytes(int width, int height, PixelForm
     }
     auto buffer = std::make_shared<PXPixelBuffer>(width, height, format, planes, std::move(backing));
     buffer->_block = bytes.first(end);
+    buffer->_isPadded = bytes.size() - end >= alignment;
     return buffer;
 }
 
@@ -160,6 +161,7 @@ PXPixelBufferRef PXPixelBuffer::alias() const
 {
     auto buffer = std::make_shared<PXPixelBuffer>(width(), height(), _format, _planes, _backing);
     buffer->_block = _block;
+    buffer->_isPadded = _isPadded;
     buffer->_sharedMemory = _sharedMemory;
     buffer->setTraits(traits());
     buffer->addAttachments(attachments());

@@ -44,7 +44,7 @@ public:
         [[nodiscard]] static std::optional<Layout> of(int width, int height, PixelFormat format);
     };
 
-    /// Over planes that stay valid while `backing` lives; the caller vouches for their size.
+    /// Over planes that stay valid while `backing` lives; the caller vouches for their size and padding.
     PXPixelBuffer(int width, int height, PixelFormat format, const Planes& planes, std::shared_ptr<const void> backing);
 
     /// Filled with zeros. Null for an unknown format or an absurd size.
@@ -66,6 +66,8 @@ public:
     [[nodiscard]] std::size_t bytesPerRow() const { return _planes[0].bytesPerRow; }
     /// All the planes, when they are known to lie in one block; else empty.
     [[nodiscard]] Bytes contiguousBytes() const { return _block; }
+    /// Whether vector code may read a little past the last row, as it can't in tightly packed foreign bytes.
+    [[nodiscard]] bool isPadded() const { return _isPadded; }
     /// Null unless the pixels are in shared memory.
     [[nodiscard]] const std::shared_ptr<SharedMemory>& sharedMemory() const { return _sharedMemory; }
     [[nodiscard]] bool isCompatibleWithAttributes(const Dictionary& attributes) const;
@@ -75,6 +77,7 @@ private:
     const Planes _planes;
     const std::shared_ptr<const void> _backing;
     Bytes _block;
+    bool _isPadded = true;
     std::shared_ptr<SharedMemory> _sharedMemory;
 };
 

@@ -15,6 +15,9 @@ extern "C" {
 namespace lumavex {
 namespace {
 
+/// The scaler reads and writes whole blocks of pixels, even at the end of a row.
+constexpr int pixelsPerBlock = 16;
+
 /// A rectangle of a buffer, as the scaler takes it.
 struct Region {
     /// All that the scaler's set-up depends on.
@@ -60,6 +63,20 @@ std::optional<Region> regionOf(const PXPixelBuffer& buffer, const DWRect& wanted
     return region;
 }
 
+void copy(const Region& from, Region to)
+{
+    av_image_copy(to.planes.data(), to.strides.data(), const_cast<const std::uint8_t**>(from.planes.data()),
+        from.strides.data(), to.shape.format, std::min(from.shape.width, to.shape.width), to.shape.height);
+}
+
+/// Room for a picture of that shape and a block of pixels more in each row, made on first use.
+std::optional<Region> roomFor(const Region::Shape& shape, PXPixelBufferRef& scratch)
+{
+    if (!scratch)
+        scratch = PXPixelBuffer::create(shape.width + pixelsPerBlock, shape.height, pixelFormatOf(shape.format));
+    return scratch ? regionOf(*scratch, {{}, scratch->encodedSize()}) : std::nullopt;
+}
+
 bool isYCbCr(PixelFormat format)
 {
     return PixelFormatDescription::of(format).value_or(PixelFormatDescription {}).isYCbCr;
@@ -70,7 +87,7 @@ bool isYCbCr(PixelFormat format)
 struct PixelTransfer::Scaler {
     std::unique_ptr<SwsContext, decltype(&sws_freeContext)> context {nullptr, sws_freeContext};
     Region::Shape from, to;
-    PXPixelBufferRef scratch;
+    PXPixelBufferRef sourceScratch, destinationScratch;
 
     bool prepare(const Region::Shape& source, const Region::Shape& destination, Quality quality)
     {
@@ -78,7 +95,7 @@ struct PixelTransfer::Scaler {
             return true;
         from = source;
         to = destination;
-        scratch = nullptr;
+        sourceScratch = destinationScratch = nullptr;
         int flags = quality == Quality::Fast ? SWS_BILINEAR : SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
         context.reset(sws_alloc_context());
         const std::pair<const char*, int> options[] = {{"srcw", from.width}, {"srch", from.height},
@@ -103,20 +120,25 @@ struct PixelTransfer::Scaler {
             > 0;
     }
 
-    /// The scaler writes whole blocks of pixels, which would spill over the edge of other widths.
-    bool scaleWithinEdges(const Region& source, Region destination)
+    bool moveToPaddedMemory(Region& source)
     {
-        constexpr int block = 16;
-        if (to.width % block == 0)
+        auto roomy = roomFor(from, sourceScratch);
+        if (roomy) {
+            copy(source, *roomy);
+            source = *roomy;
+        }
+        return roomy.has_value();
+    }
+
+    /// The last block of a row must not spill over the destination's edge.
+    bool scaleWithinEdges(const Region& source, const Region& destination)
+    {
+        if (to.width % pixelsPerBlock == 0)
             return scale(source, destination);
-        if (!scratch)
-            scratch = PXPixelBuffer::create(to.width + block, to.height, pixelFormatOf(to.format));
-        auto roomy = scratch ? regionOf(*scratch, {{}, scratch->encodedSize()}) : std::nullopt;
+        auto roomy = roomFor(to, destinationScratch);
         if (!roomy || !scale(source, *roomy))
             return false;
-        av_image_copy(destination.planes.data(), destination.strides.data(),
-            const_cast<const std::uint8_t**>(roomy->planes.data()), roomy->strides.data(), to.format, to.width,
-            to.height);
+        copy(*roomy, destination);
         return true;
     }
 };
@@ -161,6 +183,8 @@ Errstat PixelTransfer::transfer(
     }
     if (!_scaler->prepare(input->shape, output->shape, _quality))
         return errUnsupported;
+    if (!source.isPadded() && !_scaler->moveToPaddedMemory(*input))
+        return errOutOfMemory;
     return _scaler->scaleWithinEdges(*input, *output) ? noErr : errBadMediaData;
 }
 

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 #include <set>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace lumavex::test {
@@ -158,6 +159,19 @@ TEST(PixelTransfer, WritesOnlyWithinTheRectangleThatItIsGiven)
             EXPECT_EQ(wrongCount, 0) << ZKStringFromRect(to);
         }
     }
+}
+
+TEST(PixelTransfer, NeverReadsPastForeignBytes)
+{
+    // The picture ends where its mapping does, as the buffers of cameras and of other processes may.
+    auto pageSize = std::size_t(getpagesize());
+    auto* pages = static_cast<std::uint8_t*>(mmap(nullptr, 2 * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_EQ(mprotect(pages + pageSize, pageSize, PROT_NONE), 0);
+    constexpr std::size_t bytesPerRow = 51 * 3, size = bytesPerRow * 21;
+    auto pixels = PXPixelBuffer::createWithBytes(51, 21, kPXPixelFormatType_24RGB, {pages + pageSize - size, size}, {{0}, {bytesPerRow}}, nullptr);
+    paintRGB(barCodePicture(5), pixels->baseAddress(), 51, 21, bytesPerRow);
+    EXPECT_EQ(readBarCode(*PixelTransfer().converted(*pixels->alias(), planar, {64, 32})), 5);
+    munmap(pages, 2 * pageSize);
 }
 
 TEST(PixelTransfer, CropsAndScalesInOnePass)
