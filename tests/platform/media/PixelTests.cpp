@@ -165,10 +165,12 @@ TEST(PixelTransfer, NeverReadsPastForeignBytes)
 {
     // The picture ends where its mapping does, as the buffers of cameras and of other processes may.
     auto pageSize = std::size_t(getpagesize());
-    auto* pages = static_cast<std::uint8_t*>(mmap(nullptr, 2 * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    auto* pages = static_cast<std::uint8_t*>(
+        mmap(nullptr, 2 * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     ASSERT_EQ(mprotect(pages + pageSize, pageSize, PROT_NONE), 0);
     constexpr std::size_t bytesPerRow = 51 * 3, size = bytesPerRow * 21;
-    auto pixels = PXPixelBuffer::createWithBytes(51, 21, kPXPixelFormatType_24RGB, {pages + pageSize - size, size}, {{0}, {bytesPerRow}}, nullptr);
+    auto pixels = PXPixelBuffer::createWithBytes(
+        51, 21, kPXPixelFormatType_24RGB, {pages + pageSize - size, size}, {{0}, {bytesPerRow}}, nullptr);
     paintRGB(barCodePicture(5), pixels->baseAddress(), 51, 21, bytesPerRow);
     EXPECT_EQ(readBarCode(*PixelTransfer().converted(*pixels->alias(), planar, {64, 32})), 5);
     munmap(pages, 2 * pageSize);
