@@ -148,6 +148,7 @@ SoundFormat AudioMixer::format() const { return _state->format; }
 
 void AudioMixer::setComposition(const Composition& movie)
 {
+    _state->effects.reset();
     auto old = std::exchange(_state->voices, {});
     for (const Track* track : presentedTracks(movie, kTLMediaType_Audio)) {
         _state->voices.insert(old.extract(track->id));

@@ -17,8 +17,9 @@ public:
     [[nodiscard]] static std::optional<SoundFormat> naturalFormat(const Composition& movie);
 
     [[nodiscard]] SoundFormat format() const;
-    /// The decoders of media that the tracks still present are kept.
+    /// Starts a new stream. The decoders of media that the tracks still present are kept.
     void setComposition(const Composition& movie);
+    /// Within a stream, a change of level is spread over a few milliseconds.
     void setSettings(const SoundSettings& settings);
 
     /// Fills `samples` with what is heard when the movie plays from `start` at `rate`, which may be

@@ -50,12 +50,13 @@ std::optional<MediaFrameReader::Frame> MediaFrameReader::read(
 void MediaFrameReader::aimAt(TLTime time, bool isGoingBack)
 {
     TLTime keyTime = _media->syncTimeAtOrBefore(time).value_or(kTLTimeNegativeInfinity);
-    if (time < _wantedFrom || keyTime > _latestSent)
+    if (time < _wantedFrom || keyTime > _latestSent || _cursor->error())
         restartAt(time);
 
     TLTime earliest = isGoingBack ? std::max(keyTime, time - spanKeptGoingBack()) : time;
     auto frame = _media->frameAt(earliest);
-    _wantedFrom = frame && frame->start <= earliest ? frame->start : kTLTimeNegativeInfinity;
+    if (frame && frame->start <= earliest)
+        _wantedFrom = std::max(_wantedFrom, frame->start);
 }
 
 void MediaFrameReader::restartAt(TLTime time)
@@ -64,7 +65,7 @@ void MediaFrameReader::restartAt(TLTime time)
     _cursor->seek(time);
     if (_decoder)
         _decoder->reset();
-    _latestSent = kTLTimeNegativeInfinity;
+    _wantedFrom = _latestSent = kTLTimeNegativeInfinity;
     _isAtEnd = false;
 }
 

@@ -41,6 +41,8 @@ SoundEffects::SoundEffects(SoundFormat format)
 {
 }
 
+void SoundEffects::reset() { std::ranges::fill(_channels, Channel {}); }
+
 void SoundEffects::apply(const SoundSettings& settings, std::span<float> samples)
 {
     if (settings.bass != 0 || settings.treble != 0)

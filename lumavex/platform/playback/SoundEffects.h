@@ -17,6 +17,8 @@ public:
 
     /// A change of level is spread over a few milliseconds, so that it doesn't click.
     void apply(const SoundSettings& settings, std::span<float> samples);
+    /// What follows is a new stream, which starts at its proper level.
+    void reset();
 
 private:
     struct Channel {

@@ -40,7 +40,8 @@ struct VideoSettings {
     /// Red, green and blue of what no track covers.
     std::array<std::uint8_t, 3> background {};
     /// Where frames are put, such as memory that another process maps. While it is exhausted they
-    /// come in private memory, as they do without one.
+    /// come in private memory, as they do without one. A player keeps up to 10 for itself, and 26 when
+    /// it plays backwards.
     std::shared_ptr<PXPixelBufferPool> pool;
 
     bool operator==(const VideoSettings&) const = default;

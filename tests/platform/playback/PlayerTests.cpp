@@ -403,7 +403,8 @@ TEST(Player, CanBeReleasedAtAnyMoment)
 {
     const Composition movie = movieOf({.subtitles = {"One", "Two"}});
     auto countIn = [](const char* folder) { return std::ranges::distance(std::filesystem::directory_iterator(folder)); };
-    drainRunLoop();
+    // The run loop takes a descriptor when it first waits.
+    std::ignore = waitUntil([] { return false; }, 0.01);
     auto descriptorCount = 0l;
     std::minstd_rand random;
     for (int round = 0; round < 60; ++round) {

@@ -75,6 +75,10 @@ TEST(VideoReader, GivesEveryFrameInAnyOrder)
         std::ranges::shuffle(order, std::minstd_rand());
         for (int number : std::span(order).first(25))
             EXPECT_EQ(numberAt(reader, frames(number) + TLTimeMake(1, 60)), number);
+        EXPECT_EQ(numberAt(reader, frames(0)), 0);
+        EXPECT_EQ(numberAt(reader, frames(19)), 19);
+        for (int number : numbers(29, 14))
+            EXPECT_EQ(readBarCode(*reader.frameBefore(frames(number + 1)).value().pixels), number);
         EXPECT_EQ(numberAt(reader, movie.duration()), 59);
         EXPECT_EQ(numberAt(reader, frames(-5)), 0);
         EXPECT_LT(colorError(pictureAt(movie)), 12);
@@ -144,6 +148,28 @@ TEST(VideoReader, ReadsLittleMoreThanItNeeds)
     EXPECT_EQ(error->status(), errInputOutput);
     source->limitTo(1);
     EXPECT_EQ(numberAt(reader, frames(100)), 100);
+}
+
+TEST(VideoReader, GetsPastDamagedFrames)
+{
+    const std::string path = clip({.audioCodec = ""});
+    const Composition intact = movieOf({.audioCodec = ""});
+    auto readDamaged = [&](std::size_t first, std::size_t count) {
+        auto file = ByteSource::withFile(path);
+        Data original = file->read({0, *file->size()}).value();
+        std::vector bytes(original.begin(), original.end());
+        for (const Sample& sample : std::span(*intact.tracks[0].media->samples()).subspan(first, count))
+            std::fill_n(&bytes[sample.offset], sample.size, 0xA5);
+        return openMovie(ByteSource::withData(std::move(bytes))).value().composition;
+    };
+    for (auto read : {readForwards, readBackwards}) {
+        auto found = read(readDamaged(15, 15));
+        EXPECT_EQ(std::vector(found.begin(), found.begin() + 15), numbers(0, 14));
+        EXPECT_EQ(std::vector(found.end() - 30, found.end()), numbers(30, 59));
+    }
+    std::shared_ptr<ZKError> error;
+    EXPECT_FALSE(VideoReader(readDamaged(0, 60)).frameAt(frames(5), &error));
+    EXPECT_EQ(error->status(), errBadMediaData);
 }
 
 TEST(VideoReader, TurnsAndLayersTracks)
