@@ -33,8 +33,12 @@ std::unique_ptr<PulseConnection> PulseConnection::open(const std::stop_token& st
 {
     std::unique_ptr<PulseConnection> connection(new PulseConnection);
     pa_context* context = connection->_context;
-    bool isOpen = context && pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0
-        && connection->waitUntil([&] { return pa_context_get_state(context) == PA_CONTEXT_READY; }, stop);
+    if (!context || pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        return nullptr;
+    // The client library leaks descriptors if it is cut off while shaking hands, so a stop has to wait a little.
+    constexpr double handshakeSeconds = 1;
+    auto isReady = [&] { return pa_context_get_state(context) == PA_CONTEXT_READY; };
+    bool isOpen = connection->waitUntil(isReady, {}, handshakeSeconds) || connection->waitUntil(isReady, stop);
     return isOpen ? std::move(connection) : nullptr;
 }
 

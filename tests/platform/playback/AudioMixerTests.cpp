@@ -18,8 +18,10 @@ AudioFrames mixOf(const Composition& movie, double seconds, const SoundSettings&
     mixer.setSettings(settings);
     AudioFrames sound {std::vector<float>(std::size_t(seconds * 48000) * channelCount), channelCount, 48000};
     for (std::size_t done = 0; done < sound.frameCount(); done += block) {
-        auto samples = std::span(sound.samples).subspan(done * channelCount, std::min(block, sound.frameCount() - done) * channelCount);
-        EXPECT_TRUE(mixer.render(start + TLTimeMultiplyByFloat(TLTimeMake(std::int64_t(done), 48000), rate), rate, samples));
+        auto samples = std::span(sound.samples)
+                           .subspan(done * channelCount, std::min(block, sound.frameCount() - done) * channelCount);
+        EXPECT_TRUE(
+            mixer.render(start + TLTimeMultiplyByFloat(TLTimeMake(std::int64_t(done), 48000), rate), rate, samples));
     }
     return sound;
 }
@@ -147,7 +149,9 @@ TEST(AudioMixer, ChangesOnlyBassOrTreble)
 {
     auto decibels = [](double rate, SoundSettings settings) {
         settings.keepsPitch = false;
-        auto level = [&](const SoundSettings& with) { return powerLevels(mixOf(movieOf(uncompressed), 0.1 / rate, with, rate, frames(15)))[0]; };
+        auto level = [&](const SoundSettings& with) {
+            return powerLevels(mixOf(movieOf(uncompressed), 0.1 / rate, with, rate, frames(15)))[0];
+        };
         return 20 * std::log10(level(settings) / level({.keepsPitch = false}));
     };
     constexpr double low = 0.1, high = 16;

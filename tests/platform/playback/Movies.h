@@ -8,7 +8,10 @@
 
 namespace lumavex::test {
 
-inline Composition movieOf(const ClipRecipe& recipe = {}) { return openMovie(ZKURL::fileURLWithPath(clip(recipe))).value().composition; }
+inline Composition movieOf(const ClipRecipe& recipe = {})
+{
+    return openMovie(ZKURL::fileURLWithPath(clip(recipe))).value().composition;
+}
 
 /// In the clips' thirtieths of a second.
 constexpr TLTime frames(std::int64_t count) { return TLTimeMake(count, 30); }

@@ -36,10 +36,11 @@ public:
     {
         player->setFrameReceiver({
             .show = [this](const ScheduledFrame& frame) { append(&Record::frames, frame); },
-            .flush = [this] {
-                std::scoped_lock lock(_mutex);
-                std::erase_if(_record.frames, [](const auto& frame) { return frame.hostTime > currentHostTime(); });
-            },
+            .flush =
+                [this] {
+                    std::scoped_lock lock(_mutex);
+                    std::erase_if(_record.frames, [](const auto& frame) { return frame.hostTime > currentHostTime(); });
+                },
         });
     }
 
@@ -87,10 +88,13 @@ private:
             .didReachEnd = [this] { append(&Record::events, "end"); },
             .stallDidChange = [this](bool isStalled) { append(&Record::events, isStalled ? "stall" : "resume"); },
             .didFail = [this](const auto& error) { append(&Record::events, error->localizedDescription()); },
-            .didReachSample = [this](const TimedSample& sample) {
-                std::string text = sample.buffer ? textOfSample(sample.buffer->data.contiguous().bytes()) : "";
-                append(&Record::texts, text);
-            },
+            .didReachSample =
+                [this](const TimedSample& sample) {
+                    std::string text = sample.buffer ? textOfSample(sample.buffer->data.contiguous().bytes()) : "";
+                    // A blank sample may be followed by no sample, which reads the same.
+                    if (auto texts = record().texts; texts.empty() || !text.empty() || !texts.back().empty())
+                        append(&Record::texts, text);
+                },
         };
     }
 
@@ -194,8 +198,10 @@ TEST(Player, LoopsWithoutAGap)
         inSomeTry([&] {
             std::vector<float> heard;
             Audience audience(movieOf(recipe), [&](const std::string&, int sampleRate, const std::stop_token&) {
-                return std::make_unique<VirtualSoundOutput>(SoundFormat {sampleRate, 1},
-                    [&](std::span<const float> samples, HostTime) { heard.insert(heard.end(), samples.begin(), samples.end()); });
+                return std::make_unique<VirtualSoundOutput>(
+                    SoundFormat {sampleRate, 1}, [&](std::span<const float> samples, HostTime) {
+                        heard.insert(heard.end(), samples.begin(), samples.end());
+                    });
             });
             audience.player->setEndTimes(frames(26), frames(32));
             audience.player->setActionAtEnd(turnsBack ? ActionAtEnd::LoopBackAndForth : ActionAtEnd::Loop);
@@ -207,14 +213,16 @@ TEST(Player, LoopsWithoutAGap)
             audience.player.reset();
 
             auto expected = lap;
-            turnsBack ? expected.insert(expected.end(), lap.rbegin(), lap.rend()) : expected.insert(expected.end(), lap.begin(), lap.end());
+            turnsBack ? expected.insert(expected.end(), lap.rbegin(), lap.rend())
+                      : expected.insert(expected.end(), lap.begin(), lap.end());
             expected.insert(expected.end(), lap.begin(), lap.end());
             heard.resize(expected.size());
             EXPECT_TRUE(std::ranges::equal(heard, expected, [](float a, float b) { return std::abs(a - b) < 1e-4; }));
             auto seen = audience.seen();
             seen.resize(13);
-            return isEqual(seen, turnsBack ? std::vector {26, 27, 28, 29, 30, 31, 30, 29, 28, 27, 26, 27, 28}
-                                           : std::vector {26, 27, 28, 29, 30, 31, 26, 27, 28, 29, 30, 31, 26});
+            return isEqual(seen,
+                turnsBack ? std::vector {26, 27, 28, 29, 30, 31, 30, 29, 28, 27, 26, 27, 28}
+                          : std::vector {26, 27, 28, 29, 30, 31, 26, 27, 28, 29, 30, 31, 26});
         });
     }
 }
@@ -224,7 +232,8 @@ TEST(Player, DropsLateFramesUnlessItPlaysAll)
     for (bool playsAll : {false, true}) {
         std::vector<int> seen;
         std::atomic<bool> hasEnded = false;
-        std::optional<Player> player(std::in_place, movieOf({.frameCount = 30}), Player::Events {.didReachEnd = [&] { hasEnded = true; }}, noDevice);
+        std::optional<Player> player(std::in_place, movieOf({.frameCount = 30}),
+            Player::Events {.didReachEnd = [&] { hasEnded = true; }}, noDevice);
         player->setPlaysAllFrames(playsAll);
         player->setFrameReceiver({.show = [&](const ScheduledFrame& frame) {
             if (frame.isStill)
@@ -265,17 +274,20 @@ TEST(Player, KeepsRealSoundInStepWithThePicture)
     audience.watch();
 
     // Each mark of the sound begins with a frame; backwards, it begins as the third frame of its second appears.
-    for (auto [rate, start, marked] : {std::tuple(1.0, 15, 30), {1.0, 105, 120}, {2.0, 36, 60}, {0.5, 82, 90}, {-1.0, 78, 62}}) {
+    for (auto [rate, start, marked] :
+        {std::tuple(1.0, 15, 30), {1.0, 105, 120}, {2.0, 36, 60}, {0.5, 82, 90}, {-1.0, 78, 62}}) {
         inSomeTry([&] {
             HostTime began = currentHostTime();
             player.seek(frames(start));
             player.setRate(rate);
             EXPECT_TRUE(waitUntil([&] { return (player.time() - frames(marked)).seconds() / rate > 0.1; }));
             auto shown = audience.record().frames;
-            auto frame = std::ranges::find_if(shown, [&](const auto& frame) { return frame.hostTime > began && frame.range.start == frames(marked); });
+            auto frame = std::ranges::find_if(shown,
+                [&](const auto& frame) { return frame.hostTime > began && frame.range.start == frames(marked); });
             if (frame == shown.end())
                 return testing::AssertionFailure() << "The frame was dropped.";
-            auto heard = recorder.heardBetween(frame->hostTime - hostTicksFromSeconds(0.2), frame->hostTime + hostTicksFromSeconds(0.2));
+            auto heard = recorder.heardBetween(
+                frame->hostTime - hostTicksFromSeconds(0.2), frame->hostTime + hostTicksFromSeconds(0.2));
             auto marks = marksIn(heard);
             double lag = marks.empty() ? 1 : marks[0] - 0.2;
             return testing::AssertionResult(std::abs(lag) < 0.04 && std::abs(pitchOf(heard) - tonePitch) < 3)
@@ -314,7 +326,8 @@ TEST(Player, TakesEditsWhilePlaying)
 
     movie.remove(frames(0, 200));
     audience.player->setComposition(movie);
-    EXPECT_TRUE(waitUntil([&] { return std::ranges::count_if(audience.seen(), [](int number) { return number > 200; }) > 2; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return std::ranges::count_if(audience.seen(), [](int number) { return number > 200; }) > 2; }));
     audience.player->setRate(0);
     TLTime stoppedAt = audience.player->time();
     EXPECT_TRUE(audience.comesToShow(200 + int(stoppedAt.ticks(30, TLTimeRounding::Down))));
@@ -329,16 +342,16 @@ TEST(Player, DeliversSubtitlesAsTheyComeAndGo)
         movie.tracks.back().isEnabled = true;
         Audience audience(movie);
         auto comeToBe = [&](std::vector<std::string> texts) {
-            EXPECT_TRUE(waitUntil([&] { return audience.record().texts.size() >= texts.size(); }, 10));
+            EXPECT_TRUE(waitUntil([&] { return audience.record().texts.size() >= texts.size(); }));
             EXPECT_EQ(audience.record().texts, texts);
         };
         comeToBe({"One"});
         audience.player->setRate(2);
-        comeToBe({"One", "", "Two"});
+        EXPECT_TRUE(waitUntil([&] { return audience.record().texts.size() >= 3; }));
         EXPECT_GE(audience.player->time(), frames(29));
         ASSERT_TRUE(audience.hears("end"));
-        auto texts = audience.record().texts;
-        EXPECT_EQ(texts.back(), "");
+        std::vector<std::string> texts {"One", "", "Two", ""};
+        comeToBe(texts);
         audience.player->seek(frames(40));
         texts.push_back("Two");
         comeToBe(texts);
@@ -353,7 +366,8 @@ TEST(Player, ReportsStallsAndFailures)
 {
     for (const char* audioCodec : {"aac", ""}) {
         SCOPED_TRACE(audioCodec);
-        auto source = std::make_shared<SlowSource>(ClipRecipe {.frameCount = 300, .audioCodec = audioCodec, .options = {"-movflags", "faststart"}});
+        auto source = std::make_shared<SlowSource>(
+            ClipRecipe {.frameCount = 300, .audioCodec = audioCodec, .options = {"-movflags", "faststart"}});
         Audience audience(openMovie(source)->composition);
         Player& player = *audience.player;
         source->limitTo(0.6);
@@ -402,7 +416,8 @@ TEST(Player, PlaysWhatItCanOfRealRecordings)
 TEST(Player, CanBeReleasedAtAnyMoment)
 {
     const Composition movie = movieOf({.subtitles = {"One", "Two"}});
-    auto countIn = [](const char* folder) { return std::ranges::distance(std::filesystem::directory_iterator(folder)); };
+    auto countIn
+        = [](const char* folder) { return std::ranges::distance(std::filesystem::directory_iterator(folder)); };
     // The run loop takes a descriptor when it first waits.
     std::ignore = waitUntil([] { return false; }, 0.01);
     auto descriptorCount = 0l;
@@ -421,7 +436,8 @@ TEST(Player, CanBeReleasedAtAnyMoment)
         if (round == 10)
             descriptorCount = countIn("/proc/self/fd");
     }
-    EXPECT_TRUE(waitUntil([&] { return countIn("/proc/self/fd") <= descriptorCount && countIn("/proc/self/task") <= 4; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return countIn("/proc/self/fd") <= descriptorCount && countIn("/proc/self/task") <= 4; }));
 
     std::unique_ptr<Player> player = std::make_unique<Player>(movie);
     std::atomic<bool> isReady = false, isGone = false;

@@ -88,7 +88,8 @@ TEST(VideoReader, GivesEveryFrameInAnyOrder)
 TEST(VideoReader, FollowsEditsAcrossCodecs)
 {
     Composition movie = movieOf({.audioCodec = ""}).slice(frames(20, 6));
-    movie.insert(movieOf({.container = "mov", .firstFrame = 100, .width = 320, .videoCodec = "mpeg4", .audioCodec = ""}),
+    movie.insert(
+        movieOf({.container = "mov", .firstFrame = 100, .width = 320, .videoCodec = "mpeg4", .audioCodec = ""}),
         frames(7, 2), frames(2));
     movie.insertEmpty(frames(5, 3));
     movie.scale(frames(9, 2), frames(7));
@@ -112,7 +113,12 @@ TEST(VideoReader, ChangesDecoderWithinOneMedia)
     std::vector<Media::Storage> storage;
     std::vector<Sample> samples;
     for (const char* codec : {"mpeg4", "mjpeg"}) {
-        auto part = movieOf({.container = "mov", .frameCount = 10, .firstFrame = int(samples.size()), .videoCodec = codec, .bFrames = 0, .audioCodec = ""});
+        auto part = movieOf({.container = "mov",
+            .frameCount = 10,
+            .firstFrame = int(samples.size()),
+            .videoCodec = codec,
+            .bFrames = 0,
+            .audioCodec = ""});
         for (Sample sample : *part.tracks[0].media->samples()) {
             sample.decodeTime = std::ssize(samples);
             sample.duration = 1;
@@ -129,7 +135,8 @@ TEST(VideoReader, ChangesDecoderWithinOneMedia)
 
 TEST(VideoReader, ReadsLittleMoreThanItNeeds)
 {
-    auto source = std::make_shared<SlowSource>(ClipRecipe {.frameCount = 240, .keyFrameInterval = 30, .audioCodec = ""});
+    auto source
+        = std::make_shared<SlowSource>(ClipRecipe {.frameCount = 240, .keyFrameInterval = 30, .audioCodec = ""});
     Composition movie = openMovie(source)->composition;
     auto bytesFor = [&](auto work) {
         source->bytesRead = 0;
@@ -140,7 +147,9 @@ TEST(VideoReader, ReadsLittleMoreThanItNeeds)
     EXPECT_LE(whole, double(*source->size()));
     EXPECT_LT(bytesFor([&] { readBackwards(movie); }), 2 * whole);
     VideoReader reader(movie);
-    EXPECT_LT(bytesFor([&] { numberAt(reader, frames(2)), numberAt(reader, frames(185)), numberAt(reader, frames(200)); }), whole / 4);
+    EXPECT_LT(
+        bytesFor([&] { numberAt(reader, frames(2)), numberAt(reader, frames(185)), numberAt(reader, frames(200)); }),
+        whole / 4);
 
     source->limitTo(0, ZKError::errorWithStatus(errInputOutput, "Broken."));
     std::shared_ptr<ZKError> error;
@@ -188,7 +197,8 @@ TEST(VideoReader, TurnsAndLayersTracks)
     EXPECT_EQ(readBarCode([&](double x, double y) {
         DWPoint place = turned.tracks[0].matrix.transform().apply(DWPoint {x * 160, y * 96}) - bounds.origin;
         return slanted(place.x / bounds.width(), place.y / bounds.height());
-    }), 21);
+    }),
+        21);
 
     TrackID inset = movie.overlay(movieOf({.firstFrame = 200, .audioCodec = ""}), frames(0, 30), frames(20))[0];
     movie.track(inset)->matrix = MovieMatrix::withTransform({0.5, 0, 0, 0.5, 80, 48});
@@ -207,7 +217,8 @@ TEST(VideoReader, TurnsAndLayersTracks)
 TEST(VideoReader, HonoursApertureModes)
 {
     Composition movie = movieOf({.container = "mov", .audioCodec = "", .options = {"-aspect", "10:3"}});
-    for (auto [mode, width] : {std::pair(ApertureMode::Clean, 320), {ApertureMode::Production, 320}, {ApertureMode::EncodedPixels, 160}}) {
+    for (auto [mode, width] :
+        {std::pair(ApertureMode::Clean, 320), {ApertureMode::Production, 320}, {ApertureMode::EncodedPixels, 160}}) {
         VideoReader reader(movie, {.apertureMode = mode});
         EXPECT_EQ(reader.size(), DWSize(width, 96));
         EXPECT_EQ(reader.frameAt(frames(3))->pixels->displaySize(), DWSize(width, 96));
@@ -227,7 +238,8 @@ TEST(VideoReader, AdjustsColors)
         {{.hue = 1}, {0, 108, 108}},
     };
     for (auto [adjustments, color] : redBecomes)
-        EXPECT_LT(pictureAt(movieOf({.audioCodec = ""}), {.adjustments = adjustments})(0.125, 0.875).distanceTo(color), 10);
+        EXPECT_LT(
+            pictureAt(movieOf({.audioCodec = ""}), {.adjustments = adjustments})(0.125, 0.875).distanceTo(color), 10);
 }
 
 TEST(VideoReader, SharesPixelsUnlessTheyGoToAPool)
