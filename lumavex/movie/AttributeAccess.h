@@ -36,7 +36,7 @@ template <class T>
         bool isNumeric = value.isNil() || value.isNumber() || value.isString() || (object && object->numericValue());
         return isNumeric ? std::optional(value.to<T>()) : std::nullopt;
     } else if constexpr (std::same_as<T, LVTime>) {
-        LVTime time = LVTimeValue(value);
+        LVTime time = value.isNil() ? LVIndefiniteTime : LVTimeValue(value);
         return value.isNil() || value.as<LVTime>() || !LVTimeIsIndefinite(time) ? std::optional(time) : std::nullopt;
     } else if constexpr (std::same_as<T, LVTimeRange>) {
         return value.isNil() ? LVIndefiniteTimeRange : value.as<T>();

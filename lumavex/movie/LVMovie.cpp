@@ -209,7 +209,7 @@ void LVMovie::setAttribute(const Value& value, std::string_view key)
 {
     if (!table().check(Access::Set, key, restrictedToPlaybackAPI()))
         return;
-    registerAttributeUndo(*this, key);
+    registerAttributeUndo(*this, key, shared(this), [](LVMovie& movie) { return &movie; });
     helper().setAttribute(value, key);
 }
 

@@ -31,6 +31,7 @@ public:
     void autoplay() override;
     void autoplay(float rate) override;
     void setRate(float) override { _autoplay = nullptr; }
+    void stop() override { _autoplay = nullptr; }
 
     // The settings that it remembers. Until one is made, it is what the open attributes say.
 

@@ -122,7 +122,8 @@ void LVTrack::setAttribute(const Value& value, std::string_view key)
 {
     if (!table().check(Access::Set, key, _isRestricted))
         return;
-    registerAttributeUndo(*this, key);
+    registerAttributeUndo(
+        *this, key, _movie, [trackID = _trackID](LVMovie& movie) { return movie.trackByID(trackID); });
     helper().setAttribute(value, key);
 }
 

@@ -1,0 +1,130 @@
+#include <lumavex/platform/base/ZKThread.h>
+#include <lumavex/render/LVImageConsumerFanOut.h>
+#include <tests/support/ScriptedBackend.h>
+#include <tests/support/Wait.h>
+
+#include <gmock/gmock.h>
+
+namespace lumavex::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+struct AsyncLoad : testing::Test, ScriptedBackends {
+    std::shared_ptr<LVMovie> open() { return openForPlayback({{LVMovieOpenAsyncOKAttribute, true}}); }
+    static bool settles(const std::shared_ptr<LVMovie>& movie)
+    {
+        return waitUntil([&] { return movie->loadState() != LVMovieLoadStateLoading; });
+    }
+};
+
+TEST_F(AsyncLoad, ReplaysSettingsMovesConsumersAndAnnouncesTheLoadStateFirst)
+{
+    auto movie = open();
+    NotificationLog log(movie);
+    auto consumer = std::make_shared<LVImageConsumerFanOut>();
+    movie->addImageConsumer(consumer);
+    movie->setVolume(0.5f);
+    movie->setLoops(false);
+    movie->autoplay(2);
+    EXPECT_EQ(movie->volume(), 0.5f);
+    EXPECT_EQ(movie->duration(), LVZeroTime);
+    EXPECT_THAT(std::exchange(log.names, {}),
+        ElementsAre(LVMovieImageConsumersWillChangeNotification, LVMovieImageConsumersDidChangeNotification,
+            LVMovieVolumeDidChangeNotification, LVMovieLoopModeDidChangeNotification));
+
+    ASSERT_TRUE(settles(movie));
+    EXPECT_EQ(helperOf(movie).level, 0.5f);
+    EXPECT_THAT(helperOf(movie).calls, ElementsAre("loops 0", "autoplay 2"));
+    EXPECT_THAT(movie->imageConsumers(), ElementsAre(consumer));
+    EXPECT_THAT(log.names,
+        ElementsAre(LVMovieMediaHelperDidChangeNotification, LVMovieLoadStateDidChangeNotification,
+            LVMovieTimeDidChangeNotification, LVMovieNaturalSizeDidChangeNotification,
+            LVMovieWouldUseVisualContextDidChangeNotification));
+}
+
+TEST_F(AsyncLoad, ARequestToPlayCanBeTakenBack)
+{
+    for (auto cancel : {+[](LVMovie& movie) { movie.autoplay(0); }, +[](LVMovie& movie) { movie.setRate(1); },
+             +[](LVMovie& movie) { movie.stop(); }}) {
+        auto movie = open();
+        movie->autoplay();
+        cancel(*movie);
+        ASSERT_TRUE(settles(movie));
+        EXPECT_THAT(helperOf(movie).calls, IsEmpty());
+    }
+}
+
+TEST_F(AsyncLoad, EveryKindOfFailureIsReportedOnce)
+{
+    using Helper = std::shared_ptr<ScriptedHelper>&;
+    const std::pair<decltype(modern->didMake), int> cases[] = {
+        {[](Helper helper, auto* error) { helper = failWith(error, ZKError::errorWithStatus(-2048, "no")); }, -2048},
+        {[](Helper helper, auto*) { helper = nullptr; }, -2000},
+        {[](Helper helper, auto*) { helper->canLeaveThread = false; }, -2098},
+        {[](Helper, auto*) { throw ZKException(ZKGenericException, "a faulty backend"); }, -2000},
+    };
+    for (const auto& [failure, code] : cases) {
+        modern->didMake = failure;
+        auto movie = open();
+        NotificationLog log(movie);
+        ASSERT_TRUE(settles(movie));
+        EXPECT_EQ(movie->loadState(), -1);
+        EXPECT_EQ(movie->loadStateError()->code(), code);
+        EXPECT_EQ(movie->status(), code);
+        EXPECT_THAT(log.names, ElementsAre(LVMovieLoadStateDidChangeNotification));
+    }
+}
+
+TEST_F(AsyncLoad, AnInvalidatedMovieDiscardsItsHelper)
+{
+    std::weak_ptr<ScriptedHelper> made;
+    std::atomic<bool> wasMade = false;
+    modern->didMake = [&](auto& helper, auto*) {
+        made = helper;
+        wasMade = true;
+    };
+    auto movie = open();
+    NotificationLog log(movie);
+    movie->invalidate();
+    ASSERT_TRUE(waitUntil([&] { return wasMade && made.expired(); }));
+    EXPECT_EQ(movie->loadState(), LVMovieLoadStateLoading);
+    EXPECT_THAT(log.names, IsEmpty());
+}
+
+TEST_F(AsyncLoad, AMovieThatNobodyHoldsLivesUntilTheHandOver)
+{
+    std::weak_ptr<LVMovie> movie = open();
+    EXPECT_FALSE(movie.expired());
+    EXPECT_TRUE(waitUntil([&] { return movie.expired(); }));
+}
+
+TEST_F(AsyncLoad, AHelperPostsOnTheThreadAskedForAndOnlyWhileItServesAMovie)
+{
+    modern->didMake
+        = [](auto& helper, auto*) { helper->postMovieNotificationName("early", {}, *ZKThread::mainThread()); };
+    std::vector<std::string> heard;
+    auto observer = ZKNotificationCenter::defaultCenter().addObserver({}, nullptr, [&](const ZKNotification& posted) {
+        if (posted.name == ZKThreadWillExitNotification)
+            return;
+        EXPECT_TRUE(ZKThread::isMainThread());
+        heard.push_back(posted.name);
+    });
+    auto movie = openForPlayback();
+    auto helper = movie->mediaHelper();
+    auto postFromEngine = [&](std::string_view name) {
+        ZKThread::start({}, [&] { helper->postMovieNotificationName(name, {}, *ZKThread::mainThread()); })->join();
+    };
+    postFromEngine("served");
+    drainRunLoop();
+    postFromEngine("overtaken");
+    movie = nullptr;
+    postFromEngine("late");
+    drainRunLoop();
+    EXPECT_THAT(heard, ElementsAre(LVMovieMediaHelperDidChangeNotification, "served"));
+}
+
+} // namespace
+
+} // namespace lumavex::test
