@@ -1,7 +1,8 @@
+#include <lumavex/backends/modern/ModernBackend.h>
 #include <lumavex/movie/MovieBackends.h>
 
 namespace lumavex {
 
-std::vector<std::shared_ptr<MovieBackend>> MovieBackends::builtIn() { return {}; }
+std::vector<std::shared_ptr<MovieBackend>> MovieBackends::builtIn() { return {std::make_shared<ModernBackend>()}; }
 
 } // namespace lumavex

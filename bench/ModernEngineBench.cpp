@@ -1,0 +1,84 @@
+#include <bench/Bench.h>
+#include <lumavex/movie/LVMovie.h>
+#include <lumavex/platform/base/ZKRunLoop.h>
+#include <lumavex/render/LVImageConsumer.h>
+#include <tests/support/Process.h>
+#include <tests/support/TemporaryDirectory.h>
+
+namespace lumavex::test {
+namespace {
+
+using Command = std::vector<std::string>;
+
+struct BlindConsumer final : LVImageConsumer {
+    void setImageBuffer(const PXImageBufferRef&, HostTime) override { }
+    void flushImageBuffersAfterHostTime(HostTime) override { }
+};
+
+std::shared_ptr<LVMovie> openWithConsumer(const std::string& path)
+{
+    auto movie = LVMovie::movieWithAttributes({{LVMovieFileNameAttribute, path},
+        {LVMovieOpenForPlaybackAttribute, true}, {LVMovieOpenAsyncOKAttribute, false}});
+    movie->addImageConsumer(std::make_shared<BlindConsumer>());
+    return movie;
+}
+
+/// This program runs itself for it, so that a whole process is measured against a whole process.
+void playToTheEnd(const std::string& path)
+{
+    auto movie = openWithConsumer(path);
+    movie->play();
+    ZKRunLoop::currentRunLoop()->runUntil([&] { return movie->rate() == 0; });
+}
+
+double cpuMilliseconds() { return 1000 * double(std::clock()) / CLOCKS_PER_SEC; }
+
+double cpuMillisecondsWhilePaused(const std::string& path)
+{
+    auto movie = openWithConsumer(path);
+    auto wait = [](double seconds) { ZKRunLoop::currentRunLoop()->runInMode(ZKDefaultRunLoopMode, seconds); };
+    movie->play();
+    wait(1);
+    movie->stop();
+    wait(3);
+    double before = cpuMilliseconds();
+    wait(2);
+    return cpuMilliseconds() - before;
+}
+
+std::function<double()> measuring(double ProcessResult::* figure, Command command)
+{
+    return [=] {
+        ProcessResult result = run(command);
+        if (result.status != 0)
+            throw std::runtime_error(command[0] + ": " + result.errors);
+        return 1000 * result.*figure;
+    };
+}
+
+void measure()
+{
+    TemporaryDirectory directory;
+    const std::string path = directory.file("1080p.mp4");
+    const std::string picture = directory.file("frame.png");
+    run({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=30:d=6", "-f", "lavfi", "-i", "sine=d=6:r=48000", "-ac",
+        "2", "-c:v", "libx264", "-preset", "veryfast", "-g", "60", path});
+
+    constexpr auto wall = &ProcessResult::wallSeconds;
+    constexpr auto cpu = &ProcessResult::cpuSeconds;
+    compare("1080p: lumavex-info / ffprobe", "ms", measuring(wall, {builtFile("bin/lumavex-info"), path}),
+        measuring(wall, {"ffprobe", path}), 1);
+    compare("1080p: lumavex-frame / ffmpeg", "ms",
+        measuring(wall, {builtFile("bin/lumavex-frame"), path, "3.5", picture}),
+        measuring(wall, {"ffmpeg", "-y", "-ss", "3.5", "-i", path, "-frames:v", "1", picture}), 1);
+    compare("1080p: CPU to play / mpv --vo=null", "ms",
+        measuring(cpu, {builtFile("benchmarks/modern_engine_bench"), path}),
+        measuring(cpu, {"mpv", "--no-config", "--vo=null", path}), 1, 3);
+    report("1080p: CPU in 2 s of pause / one millisecond", "ms", cpuMillisecondsWhilePaused(path), 1, 1);
+}
+
+} // namespace
+
+} // namespace lumavex::test
+
+int main(int count, char** words) { count == 2 ? lumavex::test::playToTheEnd(words[1]) : lumavex::test::measure(); }

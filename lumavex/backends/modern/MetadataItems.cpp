@@ -1,0 +1,80 @@
+#include <lumavex/backends/modern/MetadataItems.h>
+
+#include <lumavex/core/LVLocalizedString.h>
+#include <lumavex/core/LVMetadataKeys.h>
+
+#include <unordered_set>
+
+namespace lumavex {
+namespace {
+
+struct Format {
+    std::string_view engineName;
+    std::string_view name;
+    std::optional<std::string_view> (*commonKey)(std::string_view);
+};
+
+constexpr Format knownFormats[] = {
+    {kOxilMetadataFormat_KestraneMetadata, LVMetadataFormatKestraneMetadata, LVCommonKeyFromKestraneMetadataKey},
+    {kOxilMetadataFormat_KestraneUserData, LVMetadataFormatKestraneUserData, LVCommonKeyFromKestraneUserdataKey},
+    {kOxilMetadataFormat_Melorack, LVMetadataFormatMelorackMetadata, LVCommonKeyFromMelorackMetadataKey},
+    {kOxilMetadataFormat_ID3, LVMetadataFormatID3Metadata, LVCommonKeyFromID3MetadataKey},
+};
+
+const Format& formatOf(const OxilMetadataList& list)
+{
+    return *std::ranges::find(knownFormats, list.format, &Format::engineName);
+}
+
+LVMetadataItem::Items withoutRepeats(LVMetadataItem::Items items)
+{
+    std::unordered_set<Value> seen;
+    std::erase_if(items, [&](const auto& item) { return !seen.insert(item).second; });
+    return items;
+}
+
+} // namespace
+
+std::vector<std::string> MetadataItems::formats() const
+{
+    std::vector<std::string> names;
+    for (const OxilMetadataList& list : _lists)
+        names.emplace_back(formatOf(list).name);
+    return names;
+}
+
+LVMetadataItem::Items MetadataItems::itemsForFormat(std::string_view format) const
+{
+    LVMetadataItem::Items items;
+    for (const OxilMetadataList& list : _lists) {
+        if (formatOf(list).name != format)
+            continue;
+        for (const Dictionary& properties : list.items)
+            items.push_back(
+                LVMetadataItem::initWithAttributes(properties, properties[kOxilMetadataItemProperty_Value]));
+    }
+    return withoutRepeats(std::move(items));
+}
+
+LVMetadataItem::Items MetadataItems::commonItems() const
+{
+    LVMetadataItem::Items items;
+    for (const OxilMetadataList& list : _lists) {
+        const Format& format = formatOf(list);
+        for (const auto& item : itemsForFormat(format.name)) {
+            if (auto key = format.commonKey(item->key().stringValue())) {
+                items.push_back(std::make_shared<LVMetadataItem>(
+                    LVMetadataItem::Fields {*key, std::string(LVMetadataKeySpaceCommon), item->locale(), item->time(),
+                        item->value(), item->extraAttributes()}));
+            }
+        }
+    }
+    return withoutRepeats(std::move(items));
+}
+
+bool MetadataItems::suitsUser(const LVMetadataItem& item)
+{
+    return !item.locale() || item.locale()->localeIdentifier() == LVCurrentLanguageString();
+}
+
+} // namespace lumavex

@@ -1,0 +1,132 @@
+#include <lumavex/backends/modern/LVMovie_OxilMedia.h>
+#include <lumavex/platform/base/Files.h>
+#include <tests/backends/modern/Playback.h>
+#include <tests/support/Process.h>
+#include <tests/support/TemporaryDirectory.h>
+#include <tests/support/WebServer.h>
+
+namespace lumavex::test {
+namespace {
+
+using testing::ElementsAre;
+
+struct Download : testing::Test {
+    Download() { setenv("XDG_CACHE_HOME", directory.file("cache").c_str(), 1); }
+
+    /// With the second half of the file withheld.
+    std::shared_ptr<LVMovie> openHalf()
+    {
+        server.stallsFrom = std::filesystem::file_size(path) / 2;
+        return openForPlayback(server.url(path));
+    }
+
+    static bool comesToState(LVMovie& movie, std::int64_t state)
+    {
+        return waitUntil([&] { return movie.loadState() == state; });
+    }
+
+    /// Uncompressed sound makes it large enough to arrive in many pieces.
+    const std::string path = clip(
+        {.container = "mov", .frameCount = 180, .audioCodec = "pcm_s16le", .options = {"-movflags", "faststart"}});
+    TemporaryDirectory directory;
+    WebServer server;
+};
+
+TEST_F(Download, AStallLowersTheLoadStateUntilDataComesAgain)
+{
+    auto movie = openHalf();
+    auto screen = Screen::showing(*movie);
+    ASSERT_TRUE(
+        waitUntil([&] { return !movie->loadedRanges().empty() && secondsOf(movie->loadedRanges()[0].duration) > 1; }));
+    EXPECT_LT(secondsOf(movie->loadedRanges()[0].duration), 4);
+    EXPECT_EQ(movie->mediaHelper()->dataSize(), std::filesystem::file_size(path));
+    EXPECT_TRUE(comesToState(*movie, LVMovieLoadStatePlaythroughOK));
+
+    Heard ends(movie, LVMovieDidEndNotification);
+    Heard ranges(movie, LVMovieLoadedRangesDidChangeNotification);
+    movie->autoplay(4);
+    ASSERT_TRUE(comesToState(*movie, LVMovieLoadStatePlayable));
+    EXPECT_LT(secondsOf(movie->currentTime()), 4);
+
+    server.stallsFrom = UINT64_MAX;
+    EXPECT_TRUE(ends.comesTo(1) && screen->comesToShow(179));
+    EXPECT_EQ(movie->loadState(), LVMovieLoadStatePlaythroughOK);
+    EXPECT_THAT(movie->loadedRanges(), ElementsAre(LVMakeTimeRange(LVZeroTime, movie->duration())));
+    EXPECT_FALSE(ranges.empty());
+}
+
+TEST_F(Download, ADroppedConnectionIsAFailure)
+{
+    auto movie = openHalf();
+    Heard changes(movie, LVMovieLoadStateDidChangeNotification);
+    movie->play();
+    server.drops = true;
+    ASSERT_TRUE(comesToState(*movie, LVMovieLoadStateError));
+    EXPECT_TRUE(movie->loadStateError());
+    EXPECT_TRUE(changes.comesTo(1));
+}
+
+TEST_F(Download, AStalledMovieCanBeReleased)
+{
+    auto movie = openHalf();
+    Screen::showing(*movie);
+    movie->setCurrentTime(frames(150));
+    movie->play();
+    EXPECT_TRUE(comesToState(*movie, LVMovieLoadStatePlayable));
+}
+
+TEST_F(Download, AWholeOneIsCachedUntilItsSiteIsCleared)
+{
+    auto first = openForPlayback(server.url(path));
+    ASSERT_TRUE(waitUntil(
+        [&] { return std::distance(std::filesystem::recursive_directory_iterator(directory.path()), {}) == 5; }));
+    EXPECT_THAT(LVMovie_OxilMedia::sitesInDownloadCache(), ElementsAre("[127.0.0.1]"));
+
+    auto second = openHalf();
+    second->gotoEnd();
+    EXPECT_TRUE(Screen::showing(*second)->comesToShow(179));
+
+    for (const char* other : {"", "[localhost]", "127.0.0.2"})
+        LVMovie_OxilMedia::clearDownloadCacheForSite(other);
+    EXPECT_EQ(LVMovie_OxilMedia::sitesInDownloadCache().size(), 1u);
+    LVMovie_OxilMedia::clearDownloadCacheForSite("[127.0.0.1]");
+    EXPECT_TRUE(LVMovie_OxilMedia::sitesInDownloadCache().empty());
+}
+
+TEST_F(Download, ReadingAheadCanBeLimited)
+{
+    std::string large = directory.file("large.wav");
+    ASSERT_EQ(run({"ffmpeg", "-f", "lavfi", "-i", "anullsrc=d=180", large}).status, 0);
+    server.stallsFrom = 4 << 20;
+    auto movie = openForPlayback(server.url(large), {{LVMovieLimitReadAheadAttribute, true}});
+    auto loadedSeconds
+        = [&] { return movie->loadedRanges().empty() ? 0 : secondsOf(movie->loadedRanges()[0].duration); };
+    server.stallsFrom = UINT64_MAX;
+    ASSERT_TRUE(waitUntil([&] { return loadedSeconds() > 40; }));
+    EXPECT_FALSE(waitUntil([&] { return loadedSeconds() > 90; }, 0.5));
+    movie->setAttribute(false, LVMovieLimitReadAheadAttribute);
+    EXPECT_TRUE(waitUntil([&] { return loadedSeconds() == 180; }));
+}
+
+TEST_F(Download, AStreamPlays)
+{
+    std::string playlist = directory.file("stream.m3u8");
+    ASSERT_EQ(
+        run({"ffmpeg", "-i", clip(), "-c", "copy", "-hls_time", "0.5", "-hls_playlist_type", "vod", playlist}).status,
+        0);
+    auto movie = openForPlayback(server.url(playlist));
+    EXPECT_TRUE(movie->mediaHelper()->isStreaming());
+    EXPECT_EQ(movie->mediaHelper()->movieType(), 4u);
+    EXPECT_EQ(movie->naturalSize(), (DWSize {160, 96}));
+
+    auto screen = Screen::showing(*movie);
+    Heard ends(movie, LVMovieDidEndNotification);
+    movie->autoplay(2);
+    ASSERT_TRUE(ends.comesTo(1));
+    EXPECT_GE(screen->shown().back(), 57);
+    EXPECT_TRUE(std::ranges::is_sorted(screen->shown()));
+}
+
+} // namespace
+
+} // namespace lumavex::test

@@ -1,0 +1,119 @@
+#include <lumavex/platform/base/Files.h>
+#include <lumavex/platform/base/Text.h>
+#include <lumavex/platform/container/OpenMovie.h>
+#include <lumavex/platform/container/SaveMovie.h>
+#include <lumavex/platform/graphics/ImageFile.h>
+#include <tests/support/Clips.h>
+#include <tests/support/Frames.h>
+#include <tests/support/Process.h>
+#include <tests/support/TemporaryDirectory.h>
+#include <tests/support/WebServer.h>
+
+#include <gmock/gmock.h>
+
+namespace lumavex::test {
+namespace {
+
+using testing::HasSubstr;
+
+ProcessResult info(const std::string& source) { return run({builtFile("bin/lumavex-info"), source}); }
+
+/// The rest of each line that begins so.
+std::vector<std::string> linesAfter(std::string_view output, std::string_view beginning)
+{
+    std::vector<std::string> found;
+    for (std::string_view line : split(output, '\n')) {
+        if (line.starts_with(beginning))
+            found.emplace_back(line.substr(beginning.size()));
+    }
+    return found;
+}
+
+void expectAgreementWithProbe(const std::string& path, const std::string& output)
+{
+    SCOPED_TRACE(path + "\n" + output);
+    // Containers count a codec's priming in different ways.
+    EXPECT_NEAR(
+        std::stod(linesAfter(output, "duration: ").at(0)), std::stod(probe(path, "format=duration").at(0)), 0.08);
+
+    auto sizes = probe(path, "stream=width,height", {"-select_streams", "V"});
+    std::string size = sizes.empty() ? "0,0" : sizes[0];
+    EXPECT_THAT(size, testing::StartsWith(linesAfter(output, "size: ").at(0).replace(size.find(','), 1, ",")));
+    for (auto [selector, type] : {std::pair("V", ": vide "), {"a", ": soun "}}) {
+        auto count = std::ranges::count_if(
+            linesAfter(output, "track "), [&](const auto& line) { return line.find(type) == 1; });
+        EXPECT_EQ(count, std::ssize(probe(path, "stream=index", {"-select_streams", selector})));
+    }
+}
+
+TEST(Info, AgreesWithAnotherReader)
+{
+    const ClipRecipe recipes[] = {
+        {},
+        {.videoCodec = "libx265"},
+        {.container = "webm", .videoCodec = "libvpx-vp9", .audioCodec = "libopus"},
+        {.container = "mkv", .frameCount = 10, .videoCodec = "libaom-av1", .audioCodec = ""},
+        {.container = "m4a", .videoCodec = ""},
+        {.container = "mp3", .videoCodec = "", .audioCodec = "libmp3lame"},
+        {.container = "wav", .videoCodec = "", .audioCodec = "pcm_s16le"},
+    };
+    for (const ClipRecipe& recipe : recipes) {
+        ProcessResult result = info(clip(recipe));
+        ASSERT_THAT(result.output, testing::StartsWith("engine: modern\n")) << clip(recipe) << result.errors;
+        expectAgreementWithProbe(clip(recipe), result.output);
+    }
+}
+
+TEST(Info, AgreesOnRealRecordings)
+{
+    int takenCount = 0;
+    for (const std::string& path : realRecordings()) {
+        if (std::string output = info(path).output; output.starts_with("engine: modern")) {
+            expectAgreementWithProbe(path, output);
+            ++takenCount;
+        }
+    }
+    EXPECT_GT(takenCount, 0);
+}
+
+TEST(Info, ListsChaptersAndMetadataAlsoOverTheWeb)
+{
+    WebServer server;
+    std::string path = clip({.chapters = {"One", "Two"}, .options = {"-metadata", "title=Holiday"}});
+    EXPECT_THAT(info(server.url(path).absoluteString()).output,
+        testing::AllOf(HasSubstr("chapter 1: 0.000 One\nchapter 2: 1.000 Two\n"), HasSubstr("title: Holiday\n")));
+
+    ProcessResult missing = info("/no/such/file.mp4");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_THAT(missing.errors, HasSubstr("/no/such/file.mp4: "));
+}
+
+TEST(Frame, WritesTheFrameInForceThroughEdits)
+{
+    TemporaryDirectory directory;
+    Composition movie = openMovie(ZKURL::fileURLWithPath(clip()))->composition;
+    movie.remove({TLTimeMake(10, 30), TLTimeMake(13, 30)});
+    ASSERT_TRUE(saveMovie(movie, directory.file("cut.mov")));
+
+    const std::pair<std::string, int> expected[]
+        = {{"1.5", 58}, {"0", 0}, {"0.333", 9}, {"0.334", 23}, {"1", 43}, {"0.1", 3}};
+    std::vector<std::string> command {builtFile("bin/lumavex-frame"), directory.file("cut.mov")};
+    for (const auto& [seconds, number] : expected)
+        command.insert(command.end(), {seconds, directory.file(seconds + ".png")});
+    ProcessResult result = run(command);
+    ASSERT_EQ(result.status, 0) << result.errors;
+
+    for (const auto& [seconds, number] : expected) {
+        std::string path = directory.file(seconds + ".png");
+        EXPECT_THAT(decodedBarCodes(path), testing::ElementsAre(number)) << seconds;
+        auto image = decodeImageFile(contentsOfFile(path)->bytes());
+        ASSERT_EQ(image->size(), (DWSize {160, 96}));
+        const DWImage& pixels = image->native();
+        EXPECT_LE(colorError(pictureOfPixels(pixels.data().data(), 160, 96, pixels.layout().bytesPerRow, "BGRA")), 8);
+    }
+    EXPECT_EQ(run({command[0], command[1], "99", directory.file("late.png")}).status, 1);
+}
+
+} // namespace
+
+} // namespace lumavex::test
