@@ -45,6 +45,15 @@ function(lumavex_service name)
 endfunction()
 add_custom_target(services)
 
+# lumavex_service_library(<name> SOURCES <file>...): code of a service that other programs link too.
+function(lumavex_service_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES")
+  add_library(${name} STATIC ${arg_SOURCES})
+  target_link_libraries(${name} PUBLIC lumavex)
+  target_precompile_headers(${name} REUSE_FROM standard_headers)
+  set_target_properties(${name} PROPERTIES OPTIMIZE_DEPENDENCIES ON)
+endfunction()
+
 # lumavex_example(<name> <file>...): the program bin/lumavex-<name>.
 function(lumavex_example name)
   lumavex_program(lumavex-${name} bin ${ARGN})

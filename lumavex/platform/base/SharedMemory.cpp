@@ -16,13 +16,13 @@ std::shared_ptr<SharedMemory> SharedMemory::create(std::size_t size)
     return map(std::move(descriptor), size, PROT_READ | PROT_WRITE);
 }
 
-std::shared_ptr<SharedMemory> SharedMemory::map(FileDescriptor descriptor)
+std::shared_ptr<SharedMemory> SharedMemory::map(FileDescriptor descriptor, bool isWritable)
 {
     struct stat status {};
     int seals = fcntl(descriptor.get(), F_GET_SEALS);
     if (seals < 0 || !(seals & F_SEAL_SHRINK) || fstat(descriptor.get(), &status) != 0)
         return nullptr;
-    return map(std::move(descriptor), std::size_t(status.st_size), PROT_READ);
+    return map(std::move(descriptor), std::size_t(status.st_size), isWritable ? PROT_READ | PROT_WRITE : PROT_READ);
 }
 
 std::shared_ptr<SharedMemory> SharedMemory::map(FileDescriptor descriptor, std::size_t size, int protection)

@@ -14,8 +14,8 @@ class SharedMemory {
 public:
     /// Filled with zeros. Null when the system has none to give.
     [[nodiscard]] static std::shared_ptr<SharedMemory> create(std::size_t size);
-    /// Maps what a peer sent, for reading. Null unless it is sealed against shrinking.
-    [[nodiscard]] static std::shared_ptr<SharedMemory> map(FileDescriptor descriptor);
+    /// Maps what a peer sent, for reading or for writing too. Null unless it is sealed against shrinking.
+    [[nodiscard]] static std::shared_ptr<SharedMemory> map(FileDescriptor descriptor, bool isWritable = false);
     ~SharedMemory();
 
     [[nodiscard]] std::span<std::uint8_t> bytes() const { return _bytes; }

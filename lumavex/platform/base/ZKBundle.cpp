@@ -95,6 +95,8 @@ const ZKBundle& ZKBundle::mainBundle()
     return bundle;
 }
 
+std::string ZKBundle::libraryFolder() { return modulePath().parent_path(); }
+
 const ZKBundle& ZKBundle::libraryBundle()
 {
     static const auto& bundle = *new ZKBundle(modulePath().parent_path().parent_path() / "share/lumavex");

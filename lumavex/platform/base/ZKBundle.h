@@ -15,6 +15,8 @@ public:
     [[nodiscard]] static const ZKBundle& mainBundle();
     /// Ours: `share/lumavex` beside the folder of the library, wherever that has been moved.
     [[nodiscard]] static const ZKBundle& libraryBundle();
+    /// The folder that the library was loaded from.
+    [[nodiscard]] static std::string libraryFolder();
 
     /// Nothing when there is no such file.
     [[nodiscard]] std::optional<std::string> pathForResource(std::string_view name, std::string_view type) const;

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <lumavex/backends/legacy/protocol/WireTypes.h>
+#include <lumavex/platform/base/Subscription.h>
+
+#include <map>
+#include <mutex>
+
+namespace lumavex {
+
+class DispatchQueue;
+class SharedMemory;
+
+/// Posted without a sender, on the main thread, when a running server has been lost.
+inline constexpr std::string_view LumavexServerDidDieNotification = "LumavexServerDidDieNotification";
+inline constexpr std::string_view LumavexServerDidDieProcessIDKey = "LumavexServerDidDieProcessIDKey";
+
+/// The process's connection to LumavexServer, and its table of the objects that stand for the server's.
+/// It starts the server on first use, and another on the next use after that one has died. Proxies of
+/// a dead server mean nothing to its successors. Any thread may use it.
+class LumavexServerController {
+public:
+    [[nodiscard]] static LumavexServerController& sharedServerController();
+
+    /// One use of the server, until the subscription ends. If the server can't be started, that is
+    /// logged and calls fail.
+    Subscription startUsingServer();
+    /// Where routines are to be sent now; the null right without a server.
+    [[nodiscard]] MachRight serverMachPort() const;
+    /// 0 without a server.
+    [[nodiscard]] int serverProcessIdentifier() const;
+    /// Sends everybody's routines to `port` until the subscription ends or the server is lost.
+    Subscription changeServerPort(const MachRight& port);
+
+    /// Lets go of the running server, and has later uses start that program instead.
+    void setServiceName(std::string_view name);
+
+    /// The table holds its objects weakly, and ignores proxy 0.
+    void addObjectToObjectList(wire::Proxy proxy, const std::shared_ptr<ZKObject>& object);
+    /// Leaves alone an entry that another object has taken over. For destructors too.
+    void removeObjectFromObjectList(wire::Proxy proxy, const ZKObject* object);
+    [[nodiscard]] std::shared_ptr<ZKObject> objectForProxy(wire::Proxy proxy) const;
+
+    /// The one object for a proxy that came in a reply, whose reference this takes over. If there is
+    /// none yet, `make` gives one that will release the proxy when it goes. Null for proxy 0.
+    template <class Make>
+    [[nodiscard]] auto adoptProxy(wire::Proxy proxy, Make make)
+    {
+        return std::dynamic_pointer_cast<typename decltype(make())::element_type>(findOrInsert(proxy, make));
+    }
+
+private:
+    struct Connection;
+    struct Entry {
+        std::weak_ptr<ZKObject> object;
+        const ZKObject* address = nullptr;
+    };
+
+    LumavexServerController();
+    std::shared_ptr<ZKObject> findOrInsert(wire::Proxy proxy, const std::function<std::shared_ptr<ZKObject>()>& make);
+    void stopUsingServer();
+
+    // These run on the server queue.
+    bool initializeServer();
+    void unhookServerIfDead();
+    void unhookServer();
+
+    const std::shared_ptr<DispatchQueue> _serverQueue;
+    std::string _serviceName;
+    std::unique_ptr<Connection> _connection;
+    std::shared_ptr<SharedMemory> _proxyCounter;
+
+    /// Held while an object is made for a proxy, so that two threads don't both make one.
+    std::recursive_mutex _adoptionMutex;
+
+    mutable std::mutex _mutex;
+    MachRight _serverPort;
+    MachRight _temporaryPort;
+    int _serverProcessIdentifier = 0;
+    std::map<wire::Proxy, Entry> _objectList;
+};
+
+} // namespace lumavex

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <lumavex/backends/legacy/LumavexServerController.h>
+#include <lumavex/backends/legacy/protocol/Routines.h>
+#include <lumavex/backends/legacy/protocol/Selectors.h>
+
+namespace lumavex {
+
+class LVTrack;
+
+// Calls to the running server, from any thread. None starts the server or takes a use of it.
+
+/// Sends a routine, and answers its status with its result.
+template <class Result, class... Parameters>
+auto callServerForStatus(Routine<Result(Parameters...)> routine, const std::type_identity_t<Parameters>&... arguments)
+{
+    return routine(LumavexServerController::sharedServerController().serverMachPort(), arguments...);
+}
+
+/// Sends a routine and answers its result, which is `wire::unanswered` if the call fails:
+/// `callServer(routine::naturalSize, _proxy)`.
+template <class Result, class... Parameters>
+auto callServer(Routine<Result(Parameters...)> routine, const std::type_identity_t<Parameters>&... arguments)
+{
+    auto reply = callServerForStatus(routine, arguments...);
+    if constexpr (Routine<Result(Parameters...)>::hasResult)
+        return std::move(reply.value);
+}
+
+/// The same for a routine that answers an error and a result. The error, if there is one, goes to `error`.
+template <class Result, class... Parameters>
+Result callServer(std::shared_ptr<ZKError>* error, Routine<wire::Results<wire::Error, Result>(Parameters...)> routine,
+    const std::type_identity_t<Parameters>&... arguments)
+{
+    auto [failure, result] = callServer(routine, arguments...);
+    if (failure)
+        failWith(error, failure);
+    return result;
+}
+
+// The typed calls. Unanswered, they give false, zero, nothing, a time of 0/600, or 1.0 in fixed point.
+
+[[nodiscard]] bool boolFromServerWithSelector(wire::BoolSelector, wire::Proxy);
+[[nodiscard]] std::int64_t longFromServerWithSelector(wire::LongSelector, wire::Proxy);
+[[nodiscard]] float floatFromServerWithSelector(wire::FloatSelector, wire::Proxy);
+[[nodiscard]] std::uint32_t fixedFromServerWithSelector(wire::FixedSelector, wire::Proxy);
+[[nodiscard]] wire::Text stringFromServerWithSelector(wire::StringSelector, wire::Proxy);
+[[nodiscard]] wire::Date dateFromServerWithSelector(wire::DateSelector, wire::Proxy);
+[[nodiscard]] LVTime timeFromServerWithSelector(wire::TimeSelector, wire::Proxy);
+[[nodiscard]] LVTime timeFromServerWithSelectorAndTimeParameter(wire::TimeQuerySelector, wire::Proxy, LVTime);
+[[nodiscard]] LVTimeRange timeRangeFromServerWithSelector(wire::RangeSelector, wire::Proxy);
+
+using LegacyTracks = std::optional<std::vector<std::shared_ptr<LVTrack>>>;
+[[nodiscard]] LegacyTracks arrayOfTracksFromServerWithSelector(wire::TracksSelector, wire::Proxy);
+/// Takes over the references of the proxies, and skips proxy 0.
+[[nodiscard]] LegacyTracks tracksWithProxies(const wire::Proxies& proxies);
+
+Errstat setBOOLOnServerWithSelector(bool, wire::BoolSelector, wire::Proxy);
+/// Only the low 32 bits are sent.
+Errstat setLongOnServerWithSelector(std::int64_t, wire::LongSelector, wire::Proxy);
+Errstat setFloatOnServerWithSelector(wire::FloatSelector, wire::Proxy, float);
+Errstat setFixedOnServerWithSelector(std::uint32_t, wire::FixedSelector, wire::Proxy);
+Errstat setStringOnServerWithSelector(const wire::Text&, wire::StringSelector, wire::Proxy);
+Errstat setTimeOnServerWithSelector(wire::TimeSelector, wire::Proxy, LVTime);
+Errstat setTimeRangeOnServerWithSelector(wire::RangeSelector, wire::Proxy, LVTimeRange);
+
+} // namespace lumavex

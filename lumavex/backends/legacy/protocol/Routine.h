@@ -1,0 +1,110 @@
+#pragma once
+
+#include <lumavex/backends/legacy/protocol/MessageReader.h>
+
+namespace lumavex {
+
+/// What is the same for all routines, of whichever interface: their identifiers, and the frame of their replies.
+class RoutineFrame {
+public:
+    static constexpr std::int32_t firstIdentifier = 11031955;
+
+    constexpr RoutineFrame(int number)
+        : _identifier(firstIdentifier + number)
+    {
+    }
+
+    [[nodiscard]] constexpr std::int32_t identifier() const { return _identifier; }
+
+    /// Answers a request, if its sender waits, with the results that were written.
+    static void answer(MachMessage& request, MessageWriter& results);
+    /// Answers a request with nothing but a status.
+    static void answer(MachMessage& request, Errstat status);
+
+protected:
+    using Direction = MessageWriter::Direction;
+
+    Errstat send(const MachRight& port, MessageWriter& arguments) const;
+    /// Sends, waits, and checks the reply, out of which `read` is to take the results.
+    Errstat exchange(
+        const MachRight& port, MessageWriter& arguments, const std::function<void(MessageReader&)>& read) const;
+
+private:
+    std::int32_t _identifier;
+};
+
+/// The outcome of a call. The value is `wire::unanswered` unless the status is 0.
+template <class T>
+struct RoutineReply {
+    Errstat status = noErr;
+    T value = wire::unanswered<T>();
+};
+
+template <class Signature>
+class Routine;
+
+/// One row of an interface, which packs and unpacks its messages for both sides. Any thread may use it.
+template <class Result, class... Parameters>
+class Routine<Result(Parameters...)> : public RoutineFrame {
+public:
+    using Arguments = std::tuple<Parameters...>;
+    static constexpr bool isOneWay = std::same_as<Result, wire::OneWay>;
+    static constexpr bool hasResult = !isOneWay && !std::is_void_v<Result>;
+    using ResultValue = std::conditional_t<hasResult, Result, wire::OneWay>;
+
+    using RoutineFrame::RoutineFrame;
+
+    /// Sends the routine and, unless it is one-way, waits for its reply without a limit.
+    RoutineReply<ResultValue> operator()(const MachRight& port, const Parameters&... arguments) const
+    {
+        if constexpr (isOneWay) {
+            return {post(port, arguments...)};
+        } else {
+            MessageWriter writer(Direction::Request);
+            (writer.put(arguments), ...);
+            ResultValue result {};
+            if (Errstat status = exchange(port, writer, [&result](MessageReader& reader) { reader.get(result); }))
+                return {status};
+            return {noErr, std::move(result)};
+        }
+    }
+
+    /// Sends the routine and asks for no reply.
+    Errstat post(const MachRight& port, const Parameters&... arguments) const
+    {
+        MessageWriter writer(Direction::Request);
+        (writer.put(arguments), ...);
+        return send(port, writer);
+    }
+
+    [[nodiscard]] static RoutineReply<Arguments> unpack(const MachMessage& request)
+    {
+        MessageReader reader(request, Direction::Request);
+        Arguments arguments;
+        reader.get(arguments);
+        return {reader.finish(), std::move(arguments)};
+    }
+
+    /// False when the request is for another routine. Otherwise it is answered: by `handler`, which
+    /// takes the arguments and returns the result, or with an error if it is malformed.
+    template <class Handler>
+    bool serve(MachMessage& request, Handler&& handler) const
+    {
+        if (request.identifier != identifier())
+            return false;
+        auto [status, arguments] = unpack(request);
+        if (status != noErr) {
+            answer(request, status);
+            return true;
+        }
+        MessageWriter results(Direction::Reply);
+        if constexpr (hasResult)
+            results.put(Result(std::apply(handler, std::move(arguments))));
+        else
+            std::apply(handler, std::move(arguments));
+        answer(request, results);
+        return true;
+    }
+};
+
+} // namespace lumavex

@@ -1,0 +1,101 @@
+#include <lumavex/platform/ipc/KonveyConnection.h>
+
+#include <lumavex/platform/base/ZKBundle.h>
+#include <lumavex/platform/base/ZKThread.h>
+#include <lumavex/platform/ipc/MachPort.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace lumavex {
+namespace {
+
+std::string pathOfService(std::string_view name)
+{
+    std::filesystem::path folder = ZKBundle::libraryFolder();
+    auto beside = folder / "lumavex" / name;
+    // A program that has the library linked into it stands in a sibling of the library's folder.
+    return access(beside.c_str(), X_OK) == 0 ? beside : folder.parent_path() / "lib/lumavex" / name;
+}
+
+/// The child gets the socket and our output, and none of our other descriptors or signal settings.
+/// In a process group of its own, it isn't hit by an interrupt that the application means to survive.
+int spawnService(std::string path, int socket, pid_t& child)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, socket, konveyServiceDescriptor);
+    posix_spawn_file_actions_addclosefrom_np(&actions, konveyServiceDescriptor + 1);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    sigfillset(&signals);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+
+    char* arguments[] {path.data(), nullptr};
+    int failure = posix_spawn(&child, path.c_str(), &actions, &attributes, arguments, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return failure;
+}
+
+} // namespace
+
+std::unique_ptr<KonveyConnection> KonveyConnection::create(
+    std::string_view serviceName, std::function<void()> serviceEnded, std::shared_ptr<ZKError>* error)
+{
+    std::string path = pathOfService(serviceName);
+    auto ends = MachPort::allocate();
+    pid_t child = 0;
+    if (int failure = ends.port ? spawnService(path, ends.port.descriptor(), child) : errno)
+        return failWith(error, ZKError::errorWithErrno(failure, path));
+
+    ZKThread::start("Lumavex: watchService", [service = ends.right, child, serviceEnded = std::move(serviceEnded)] {
+        pollfd hangUp {service.descriptor(), 0, 0};
+        TEMP_FAILURE_RETRY(poll(&hangUp, 1, -1));
+        TEMP_FAILURE_RETRY(waitpid(child, nullptr, 0));
+        if (serviceEnded)
+            serviceEnded();
+    });
+    return std::unique_ptr<KonveyConnection>(new KonveyConnection(ends.right, child));
+}
+
+KonveyConnection::KonveyConnection(MachRight service, int processIdentifier)
+    : _service(std::move(service))
+    , _processIdentifier(processIdentifier)
+{
+}
+
+KonveyConnection::~KonveyConnection() { cancel(); }
+
+void KonveyConnection::sendMessage(const Dictionary& message) const
+{
+    machSend(_service, encodeKonveyMessage(message));
+}
+
+std::optional<Dictionary> KonveyConnection::sendMessageWithReplySync(
+    const Dictionary& message, std::shared_ptr<ZKError>* error) const
+{
+    MachMessage reply;
+    auto answer
+        = machCall(_service, encodeKonveyMessage(message), reply) == noErr ? decodeKonveyMessage(reply) : std::nullopt;
+    if (!answer)
+        return failWith(error, ZKError::errorWithErrno(ECONNRESET, "The service didn't answer"));
+    return answer;
+}
+
+void KonveyConnection::cancel() const { shutdown(_service.descriptor(), SHUT_RDWR); }
+
+} // namespace lumavex

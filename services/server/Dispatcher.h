@@ -1,0 +1,141 @@
+#pragma once
+
+#include <lumavex/backends/legacy/protocol/Routines.h>
+#include <lumavex/backends/legacy/protocol/Selectors.h>
+#include <services/server/HandlerCall.h>
+
+#include <map>
+
+namespace lumavex {
+
+/// Thrown by a handler to answer with a status instead of a result.
+struct RoutineFailure {
+    Errstat status;
+};
+
+/// Checks each request against its row of the routine table, and calls the handler bound to it:
+///
+///     dispatcher.on(routine::trackOfIndex, &ServerMovie::trackOfIndex);
+///     dispatcher.property(selector::rate, &ServerMovie::rate, &ServerMovie::setRate);
+///     dispatcher.get(selector::hasSkin, [](ServerMovie&) { return false; });
+///
+/// A handler is a function or a member function that takes the routine's arguments. For a proxy it
+/// takes a reference to the kind of object it serves, or a shared pointer if proxy 0 is fine, or
+/// ServerItself. For something that may be absent it takes the optional, or else the thing itself;
+/// an absent dictionary or array is then empty. Objects that it returns, alone or in a vector or
+/// tuple, become proxies with a reference each.
+///
+/// One routine may have a handler for each kind of object: the first whose parameters fit is called.
+/// If none fits, the answer is `errInvalidArgument`, and if there is none at all, `errUnknownRoutine`.
+class Dispatcher {
+public:
+    explicit Dispatcher(ObjectTable& objects)
+        : _objects(objects)
+    {
+    }
+
+    template <class Signature, class Handler>
+    void on(Routine<Signature> routine, Handler handler)
+    {
+        bind(routine, 0, handler);
+    }
+
+    template <int getter, class Handler>
+    void get(wire::Selector<getter> selector, Handler handler)
+    {
+        bind(routinesOf(selector).first, selector.code, handler);
+    }
+
+    template <int getter, class Handler>
+    void set(wire::Selector<getter> selector, Handler handler)
+    {
+        bind(routinesOf(selector).second, selector.code, handler);
+    }
+
+    template <int getter, class Getter, class Setter>
+    void property(wire::Selector<getter> selector, Getter read, Setter write)
+    {
+        get(selector, read);
+        set(selector, write);
+    }
+
+    /// Always answers. An exception from a handler is logged, and answered as an error.
+    void serve(MachMessage& request);
+
+private:
+    struct AnyEntry {
+        virtual ~AnyEntry() = default;
+        virtual Errstat serve(const MachMessage& request, MessageWriter& results) const = 0;
+    };
+
+    template <class Row>
+    struct Entry final : AnyEntry {
+        /// By selector code. Each answers whether the arguments fitted it.
+        std::multimap<std::uint32_t, std::function<bool(const typename Row::Arguments&, MessageWriter&)>> handlers;
+
+        Errstat serve(const MachMessage& request, MessageWriter& results) const override
+        {
+            auto [status, arguments] = Row::unpack(request);
+            if (status != noErr)
+                return status;
+            auto code = std::apply(
+                [](const auto&... each) { return (handlerCall::selectorCodeOf(each) + ... + 0u); }, arguments);
+            for (auto [handler, end] = handlers.equal_range(code); handler != end; ++handler) {
+                if (handler->second(arguments, results))
+                    return noErr;
+            }
+            return errInvalidArgument;
+        }
+    };
+
+    static auto routinesOf(wire::BoolSelector) { return std::pair(routine::getBOOL, routine::setBOOL); }
+    static auto routinesOf(wire::LongSelector) { return std::pair(routine::getLong, routine::setLong); }
+    static auto routinesOf(wire::FloatSelector) { return std::pair(routine::getFloat, routine::setFloat); }
+    static auto routinesOf(wire::FixedSelector) { return std::pair(routine::getFixed, routine::setFixed); }
+    static auto routinesOf(wire::StringSelector) { return std::pair(routine::getZKString, routine::setZKString); }
+    static auto routinesOf(wire::DateSelector) { return std::pair(routine::getZKDate, nullptr); }
+    static auto routinesOf(wire::TimeSelector) { return std::pair(routine::getLVTime, routine::setLVTime); }
+    static auto routinesOf(wire::TimeQuerySelector) { return std::pair(routine::getLVTimeWithLVTime, nullptr); }
+    static auto routinesOf(wire::RangeSelector) { return std::pair(routine::getLVTimeRange, routine::setLVTimeRange); }
+    static auto routinesOf(wire::TracksSelector) { return std::pair(routine::getArrayOfTracks, nullptr); }
+
+    template <class Row, class Handler>
+    void bind(Row row, std::uint32_t selectorCode, Handler handler)
+    {
+        auto& entry = _entries[row.identifier()];
+        if (!entry)
+            entry = std::make_unique<Entry<Row>>();
+        static_cast<Entry<Row>&>(*entry).handlers.emplace(
+            selectorCode, [this, handler](const typename Row::Arguments& arguments, MessageWriter& results) {
+                auto passed = std::apply(
+                    [](const auto&... each) { return std::tuple_cat(handlerCall::unlessSelector(each)...); },
+                    arguments);
+                return call<Row>(handler, decltype(handlerCall::parametersOf(handler))(), passed, results);
+            });
+    }
+
+    template <class Row, class Handler, class... Parameters, class... Arguments>
+    bool call(const Handler& handler, handlerCall::Parameters<Parameters...>, const std::tuple<Arguments...>& arguments,
+        MessageWriter& results)
+    {
+        static_assert(sizeof...(Parameters) == sizeof...(Arguments), "A handler takes all of its routine's arguments");
+        auto callIfAllFit = [&](auto... values) {
+            if (!(values && ...))
+                return false;
+            if constexpr (Row::hasResult)
+                results.put(handlerCall::delivered<typename Row::ResultValue>(
+                    _objects, std::invoke(handler, handlerCall::unpinned(*values)...)));
+            else
+                std::invoke(handler, handlerCall::unpinned(*values)...);
+            return true;
+        };
+        return std::apply(
+            [&](Arguments... each) { return callIfAllFit(handlerCall::resolved<Parameters>(_objects, each)...); },
+            arguments);
+    }
+
+    ObjectTable& _objects;
+    std::unordered_map<std::int32_t, std::unique_ptr<AnyEntry>> _entries;
+};
+
+} // namespace lumavex

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <lumavex/backends/legacy/protocol/WireTypes.h>
+
+namespace lumavex {
+
+/// Anything that the client can name by a proxy. It lives while the client holds a reference to it
+/// or the server holds it, and belongs to the main thread.
+class ServerObject : public ZKObject {
+public:
+    /// Whom the client wants to be asked about this object, and which questions.
+    struct Delegate {
+        std::int64_t token = 0;
+        std::int64_t mask = 0;
+    };
+
+    /// The client's object has been invalidated or is going. It may be told more than once.
+    virtual void invalidate() { }
+
+    /// 0 while the client holds no reference.
+    [[nodiscard]] wire::Proxy proxy() const { return _references > 0 ? _proxy : 0; }
+
+    [[nodiscard]] const Delegate& delegate() const { return _delegate; }
+    void setDelegate(const Delegate& delegate) { _delegate = delegate; }
+
+private:
+    friend class ObjectTable;
+
+    wire::Proxy _proxy = 0;
+    std::size_t _references = 0;
+    Delegate _delegate;
+};
+
+} // namespace lumavex
