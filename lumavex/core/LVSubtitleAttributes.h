@@ -18,6 +18,11 @@ inline constexpr std::string_view kLVSubtitleAttributeTextWrapKey = "text-wrap";
 /// True of a subtitle that is shown also when subtitles are switched off.
 inline constexpr std::string_view kLVSubtitleAttributeForcedKey = "forced";
 inline constexpr std::string_view kLVSubtitleAttributeDisplayTextVerticallyKey = "display-text-vertically";
+/// True of text that is to be placed by its text box.
+inline constexpr std::string_view kLVSubtitleAttributeObeyFormattingKey = "obey";
+/// A dictionary that holds the box's top edge, measured down from the top of the track.
+inline constexpr std::string_view kLVSubtitleAttributeTextBoxKey = "text-box";
+inline constexpr std::string_view kLVSubtitleAttributeBoxTopKey = "box-top";
 
 /// A dictionary of the four components below, each from 0 to 255.
 inline constexpr std::string_view kLVSubtitleAttributeTextColorKey = "text-color";

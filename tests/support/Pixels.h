@@ -31,6 +31,20 @@ inline DWColor pixelAt(const PXPixelBufferRef& pixels, int x, int y)
 
 inline DWColor pixelAt(const DWContext& context, int x, int y) { return pixelAt(context.pixelBuffer(), x, y); }
 
+/// The box, in device space, around the pixels that match. Empty when none does.
+inline DWRect boundsOfPixels(const DWContext& context, bool (*matches)(DWColor))
+{
+    const DWImageRef image = context.createImage();
+    DWRect bounds;
+    for (int y = 0; y < image->height(); ++y) {
+        for (int x = 0; x < image->width(); ++x) {
+            if (matches(image->colorAt(x, y)))
+                bounds = bounds.unionWith(DWRect(x, image->height() - 1 - y, 1, 1));
+        }
+    }
+    return bounds;
+}
+
 /// A picture that shows which way up it is: red at the top left, green at the top right, and blue below.
 inline std::unique_ptr<DWContext> drawFlag(int width, int height)
 {

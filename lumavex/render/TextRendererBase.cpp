@@ -1,0 +1,19 @@
+#include <lumavex/render/TextRendererBase.h>
+
+namespace lumavex {
+
+void TextRendererBase::SetProperties(const Dictionary& properties)
+{
+    for (const auto& [key, value] : properties)
+        SetProperty(key, value);
+}
+
+Errstat TextRendererBase::SetProperty(std::string_view key, const Value& value)
+{
+    if (key != kTextRendererPropertyKey_DoDisplay)
+        return errUnknownProperty;
+    _doesDisplay = value.boolValue();
+    return noErr;
+}
+
+} // namespace lumavex
