@@ -47,42 +47,47 @@ Picture pictureAt(const Composition& movie, const VideoSettings& settings = {})
     return pictureOf(*VideoReader(movie, settings).frameAt(frames(21)).value().pixels);
 }
 
-TEST(VideoReader, GivesEveryFrameInAnyOrder)
-{
-    const ClipRecipe recipes[] = {
-        {},
-        {.options = {"-x264-params", "open-gop=1:scenecut=0:b-adapt=0"}},
-        {.videoCodec = "libx265"},
-        {.container = "mkv"},
-        {.container = "webm", .videoCodec = "libvpx-vp9"},
-        {.videoCodec = "libaom-av1"},
-        {.container = "mov", .videoCodec = "mpeg4"},
-        {.container = "mov", .videoCodec = "mjpeg"},
-        {.container = "avi", .videoCodec = "mpeg4", .bFrames = 0},
-        {.container = "mpg", .videoCodec = "mpeg2video"},
-        {.container = "ts"},
-        {.width = 1280, .height = 720},
-    };
-    for (ClipRecipe recipe : recipes) {
-        recipe.audioCodec = "";
-        SCOPED_TRACE(clip(recipe) + " " + recipe.videoCodec);
-        Composition movie = movieOf(recipe);
-        EXPECT_EQ(readForwards(movie), numbers(0, 59));
-        EXPECT_EQ(readBackwards(movie), numbers(0, 59));
+const ClipRecipe recipes[] = {
+    {},
+    {.options = {"-x264-params", "open-gop=1:scenecut=0:b-adapt=0"}},
+    {.videoCodec = "libx265"},
+    {.container = "mkv"},
+    {.container = "webm", .videoCodec = "libvpx-vp9"},
+    {.videoCodec = "libaom-av1"},
+    {.container = "mov", .videoCodec = "mpeg4"},
+    {.container = "mov", .videoCodec = "mjpeg"},
+    {.container = "avi", .videoCodec = "mpeg4", .bFrames = 0},
+    {.container = "mpg", .videoCodec = "mpeg2video"},
+    {.container = "ts"},
+    // Large enough to be decoded on several threads.
+    {.width = 1280, .height = 720},
+};
 
-        VideoReader reader(movie);
-        auto order = numbers(0, 59);
-        std::ranges::shuffle(order, std::minstd_rand());
-        for (int number : std::span(order).first(25))
-            EXPECT_EQ(numberAt(reader, frames(number) + TLTimeMake(1, 60)), number);
-        EXPECT_EQ(numberAt(reader, frames(0)), 0);
-        EXPECT_EQ(numberAt(reader, frames(19)), 19);
-        for (int number : numbers(29, 14))
-            EXPECT_EQ(readBarCode(*reader.frameBefore(frames(number + 1)).value().pixels), number);
-        EXPECT_EQ(numberAt(reader, movie.duration()), 59);
-        EXPECT_EQ(numberAt(reader, frames(-5)), 0);
-        EXPECT_LT(colorError(pictureAt(movie)), 12);
-    }
+class AnyCodec : public testing::TestWithParam<ClipRecipe> { };
+
+INSTANTIATE_TEST_SUITE_P(VideoReader, AnyCodec, testing::ValuesIn(recipes));
+
+TEST_P(AnyCodec, GivesEveryFrameInAnyOrder)
+{
+    ClipRecipe recipe = GetParam();
+    recipe.audioCodec = "";
+    SCOPED_TRACE(clip(recipe) + " " + recipe.videoCodec);
+    Composition movie = movieOf(recipe);
+    EXPECT_EQ(readForwards(movie), numbers(0, 59));
+    EXPECT_EQ(readBackwards(movie), numbers(0, 59));
+
+    VideoReader reader(movie);
+    auto order = numbers(0, 59);
+    std::ranges::shuffle(order, std::minstd_rand());
+    for (int number : std::span(order).first(25))
+        EXPECT_EQ(numberAt(reader, frames(number) + TLTimeMake(1, 60)), number);
+    EXPECT_EQ(numberAt(reader, frames(0)), 0);
+    EXPECT_EQ(numberAt(reader, frames(19)), 19);
+    for (int number : numbers(29, 14))
+        EXPECT_EQ(readBarCode(*reader.frameBefore(frames(number + 1)).value().pixels), number);
+    EXPECT_EQ(numberAt(reader, movie.duration()), 59);
+    EXPECT_EQ(numberAt(reader, frames(-5)), 0);
+    EXPECT_LT(colorError(pictureAt(movie)), 12);
 }
 
 TEST(VideoReader, FollowsEditsAcrossCodecs)
