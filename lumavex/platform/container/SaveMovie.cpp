@@ -4,8 +4,6 @@
 #include <lumavex/platform/container/MovieIndex.h>
 #include <lumavex/platform/container/TrackLayout.h>
 
-#include <fcntl.h>
-
 namespace lumavex {
 namespace {
 
@@ -156,8 +154,6 @@ bool saveMovie(
     auto output = [&](Bytes bytes, std::shared_ptr<ZKError>* failure) -> bool {
         if (!writeFully(file->descriptor(), bytes, offset))
             return failWith(failure, ZKError::errorWithErrno(errno, path));
-        // The disk works while we copy, instead of all at once at the end.
-        sync_file_range(file->descriptor(), off_t(offset), std::ssize(bytes), SYNC_FILE_RANGE_WRITE);
         offset += bytes.size();
         return true;
     };
