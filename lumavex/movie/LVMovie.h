@@ -12,14 +12,21 @@ class LVMovieMediaHelper;
 
 /// A movie: tracks of pictures, sound and text that play together.
 ///
-///     std::shared_ptr<ZKError> error;
 ///     auto movie = LVMovie::movieWithAttributes(
-///         {{LVMovieFileNameAttribute, "holiday.mp4"}, {LVMovieOpenForPlaybackAttribute, true}}, &error);
+///         {{LVMovieFileNameAttribute, "holiday.mp4"}, {LVMovieOpenForPlaybackAttribute, true}});
+///     movie->autoplay();
+///     ZKRunLoop::currentRunLoop()->run();
 ///
 /// A movie that is opened for playback only is the quickest to open and the cheapest to play. It is
 /// restricted: what edits, selects, transforms or saves raises
 /// `LVDisallowedForInitializationPurposeException`. On the main thread it opens in the background,
-/// unless `LVMovieOpenAsyncOKAttribute` is false; `loadState` and its notification say how far it is.
+/// unless `LVMovieOpenAsyncOKAttribute` is false. Such an open doesn't fail at once: `loadState` and its
+/// notification say how far it is, and `loadStateError` what went wrong. Until it has loaded the movie
+/// has no tracks and can't play or seek, but it keeps consumers, `autoplay`, volume and looping for then.
+///
+/// Most such movies play on the modern engine, which has less to tell. It ignores tone, picture and
+/// panorama settings, and has only a zero or an indefinite time for `done`, `isBuffering`,
+/// `frameStartTime`, `posterTime` and the like. `LVMovieDidEndNotification` comes from either engine.
 ///
 /// Use a movie on the thread that opened it, and keep that thread's run loop running: that is where
 /// its notifications arrive. A failure comes back through `error`, as null or false.
@@ -27,8 +34,9 @@ class LVMovie : public ZKObject {
 public:
     ~LVMovie() override;
 
-    // Opening
+    // Opening. Only attributes can ask for playback only; the others give a movie that can be edited.
 
+    /// The source is `LVMovieFileNameAttribute`, `LVMovieURLAttribute` or `LVMovieDataReferenceAttribute`.
     [[nodiscard]] static std::shared_ptr<LVMovie> movieWithAttributes(
         const Dictionary& attributes, std::shared_ptr<ZKError>* error = nullptr);
     [[nodiscard]] static std::shared_ptr<LVMovie> movieWithFile(
@@ -57,6 +65,21 @@ public:
         const Data& data, std::shared_ptr<ZKError>* error = nullptr);
     [[nodiscard]] static std::shared_ptr<LVMovie> initToWritableDataReference(
         const std::shared_ptr<LVDataReference>& reference, std::shared_ptr<ZKError>* error = nullptr);
+    // Their shorter names.
+    [[nodiscard]] static auto initToFile(const std::string& path, std::shared_ptr<ZKError>* error = nullptr)
+    {
+        return initToWritableFile(path, error);
+    }
+    [[nodiscard]] static auto initToData(const Data& data, std::shared_ptr<ZKError>* error = nullptr)
+    {
+        return initToWritableData(data, error);
+    }
+    [[nodiscard]] static auto initToDataReference(
+        const std::shared_ptr<LVDataReference>& reference, std::shared_ptr<ZKError>* error = nullptr)
+    {
+        return initToWritableDataReference(reference, error);
+    }
+    /// Of a part of another movie.
     [[nodiscard]] static std::shared_ptr<LVMovie> initWithMovie(
         const std::shared_ptr<LVMovie>& source, LVTimeRange range, std::shared_ptr<ZKError>* error = nullptr);
     [[nodiscard]] std::shared_ptr<LVMovie> movieWithTimeRange(
@@ -107,11 +130,13 @@ public:
     /// Lets go of the engine, for the movie and its tracks, without waiting for their last owner.
     void invalidate();
     [[nodiscard]] std::string description() const override;
-    /// The keys that can be observed and bound to: "rate", "currentTime", "volume" and so on.
+    /// The keys that can be bound to: "rate", "currentTime", "volume" and so on. Their observers hear
+    /// of the setters; what changes by playing or loading comes as a notification instead.
     [[nodiscard]] const KeyTable& keyTable() const override;
 
     // Playing
 
+    /// Does nothing while the movie is still loading; `autoplay` waits for that.
     void play();
     void stop();
     /// Plays as soon as enough of the movie has loaded.
@@ -162,9 +187,11 @@ public:
     void gotoPreviousSelectionPoint();
     void stepForward();
     void stepBackward();
+    /// Stops, and moves by that many frames; backwards for a negative count.
     void step(int frameCount);
     void stepFrameForward();
     void stepFrameBackward();
+    /// Of the frame that shows at the time.
     [[nodiscard]] LVTime frameStartTime(LVTime time) const;
     [[nodiscard]] LVTime frameEndTime(LVTime time) const;
     /// Of the last frame, at or before the time, that decoding can start from.
@@ -201,7 +228,7 @@ public:
     [[nodiscard]] bool autoQuitWhenDone() const;
     void setAutoQuitWhenDone(bool flag);
     [[nodiscard]] std::optional<std::string> controllerType() const;
-    void setControllerType(const std::optional<std::string>& text);
+    void setControllerType(const std::optional<std::string>& type);
     void setAllowDynamicResize(bool allows);
 
     // Loading
@@ -217,6 +244,7 @@ public:
 
     // Sound
 
+    /// From 0, silent, to 1, as it was recorded. Muting leaves it as it is.
     [[nodiscard]] float volume() const;
     void setVolume(float volume);
     [[nodiscard]] virtual bool muted() const;
@@ -276,7 +304,7 @@ public:
     [[nodiscard]] std::vector<std::shared_ptr<LVImageConsumer>> imageConsumers() const;
     /// One of the `LVMovieApertureMode…` values.
     [[nodiscard]] std::optional<std::string> apertureMode() const;
-    void setApertureMode(const std::optional<std::string>& text);
+    void setApertureMode(const std::optional<std::string>& mode);
     [[nodiscard]] Tetrakind playerApertureMode() const;
     void setPlayerApertureMode(Tetrakind mode);
     [[nodiscard]] bool hasApertureModeDimensions() const;
@@ -329,8 +357,10 @@ public:
     [[nodiscard]] std::vector<Dictionary> missingComponentsWithOptions(const Dictionary& options) const;
     [[nodiscard]] std::optional<LVTrackEnumerator> trackEnumerator() const;
     [[nodiscard]] int trackCount() const;
+    /// Counts from 0; null outside the list.
     [[nodiscard]] std::shared_ptr<LVTrack> trackAtIndex(int index) const;
     [[nodiscard]] std::shared_ptr<LVTrack> trackByID(std::int64_t trackID) const;
+    /// Counts from 1. Flag 1 picks by media type, flag 2 by characteristic, and flag 4 only enabled tracks.
     [[nodiscard]] std::shared_ptr<LVTrack> trackByIndexAndType(
         std::int64_t index, Tetrakind mediaType, std::int64_t flags) const;
     [[nodiscard]] bool containsTrackType(Tetrakind mediaType) const;
@@ -379,8 +409,10 @@ public:
     /// With `LVMovieChapterName` and `LVMovieChapterStartTime`.
     [[nodiscard]] std::vector<Dictionary> chapters() const;
     [[nodiscard]] std::vector<Dictionary> chapterList() const;
+    /// These two count chapters from 0.
     [[nodiscard]] LVTime startTimeOfChapter(std::int64_t index) const;
     [[nodiscard]] std::int64_t chapterIndexForTime(LVTime time) const;
+    /// These two count from 1.
     [[nodiscard]] std::uint32_t currentChapterIndex() const;
     void setCurrentChapterIndex(std::uint32_t index);
     [[nodiscard]] std::optional<std::string> currentChapterName() const;
@@ -490,8 +522,10 @@ public:
     [[nodiscard]] LVTime selectionEnd() const;
     [[nodiscard]] LVTime selectionDuration() const;
     [[nodiscard]] LVTimeRange minimumRangeForEdit() const;
+    /// What follows the range moves up.
     void deleteSegment(LVTimeRange range);
     void insertEmptySegmentAt(LVTimeRange range);
+    /// Makes the range play faster or slower.
     void scaleSegment(LVTimeRange range, LVTime newDuration);
     void insertSegmentOfMovie(const std::shared_ptr<LVMovie>& source, LVTimeRange range, LVTime time);
     void insertSegmentOfMovie(const std::shared_ptr<LVMovie>& source, LVTimeRange range, LVTimeRange scaledRange);
@@ -613,7 +647,7 @@ public:
     [[nodiscard]] float tiltAngle() const;
     void setTiltAngle(float angle);
     [[nodiscard]] float fieldOfView() const;
-    void setFieldOfView(float view);
+    void setFieldOfView(float angle);
     [[nodiscard]] float panTiltSpeed() const;
     void setPanTiltSpeed(float speed);
     [[nodiscard]] float zoomRate() const;

@@ -127,7 +127,7 @@ void LVMovie::setPanAngle(float angle) { helper().setPanAngle(angle); }
 float LVMovie::tiltAngle() const { return helper().tiltAngle(); }
 void LVMovie::setTiltAngle(float angle) { helper().setTiltAngle(angle); }
 float LVMovie::fieldOfView() const { return helper().fieldOfView(); }
-void LVMovie::setFieldOfView(float view) { helper().setFieldOfView(view); }
+void LVMovie::setFieldOfView(float angle) { helper().setFieldOfView(angle); }
 float LVMovie::panTiltSpeed() const { return helper().panTiltSpeed(); }
 void LVMovie::setPanTiltSpeed(float speed) { helper().setPanTiltSpeed(speed); }
 float LVMovie::zoomRate() const { return helper().zoomRate(); }

@@ -138,14 +138,17 @@ Dictionary LVMovieMediaHelper::commonMetadataForLVAnnotations(const Dictionary& 
         {"artw", LVMetadataCommonKeyArtwork},
         {"©ope", LVMetadataCommonKeyContributor},
         {"©pub", LVMetadataCommonKeyPublisher},
-        {LVMetadataKestraneMetadataKeyPublisher, LVMetadataCommonKeyPublisher},
         {"@xyz", LVMetadataCommonKeyLocation},
-        {LVMetadataKestraneMetadataKeyLocationISO6709, LVMetadataCommonKeyLocation},
     };
     Dictionary common;
     for (auto [annotationKey, commonKey] : commonKeys) {
         if (annotations.contains(annotationKey))
             common.set(commonKey, annotations[annotationKey]);
+    }
+    for (const auto& [key, value] : annotations) {
+        auto commonKey = LVCommonKeyFromKestraneMetadataKey(key);
+        if (commonKey == LVMetadataCommonKeyPublisher || commonKey == LVMetadataCommonKeyLocation)
+            common.set(*commonKey, value);
     }
     return common;
 }

@@ -180,13 +180,7 @@ public:
 
     virtual float volume() { return initial<float>(LVMovieVolumeAttribute); }
     virtual void setVolume(float) { }
-    virtual bool isMuted()
-    {
-        return initializationAttributes()[initializationAttributes().contains(LVMovieMutedAttribute)
-                ? LVMovieMutedAttribute
-                : LVMovieAudioIsMutedAttribute]
-            .boolValue();
-    }
+    virtual bool isMuted() { return initial(LVMovieMutedAttribute, initial<bool>(LVMovieAudioIsMutedAttribute)); }
     virtual void setMuted(bool) { }
     virtual float balance() { return initial<float>(LVMovieAudioBalanceAttribute); }
     virtual void setBalance(float) { }
@@ -203,9 +197,15 @@ public:
     virtual bool usesAudioContext() { return false; }
     virtual std::uint32_t audioRenderQuality() { return 0; }
     virtual void setAudioRenderQuality(std::uint32_t) { }
-    virtual bool setAudioDevice(std::string_view /*deviceID*/, std::shared_ptr<ZKError>*) { return true; }
+    virtual bool setAudioDevice(std::string_view /*deviceID*/, std::shared_ptr<ZKError>* error)
+    {
+        return failAsUnsupported(error);
+    }
     virtual std::optional<AudioChannelLayout> audioChannelLayout() { return {}; }
-    virtual bool setAudioChannelLayout(const AudioChannelLayout& /*layout*/, std::shared_ptr<ZKError>*) { return true; }
+    virtual bool setAudioChannelLayout(const AudioChannelLayout& /*layout*/, std::shared_ptr<ZKError>* error)
+    {
+        return failAsUnsupported(error);
+    }
     virtual bool volumeMeteringEnabled(std::int64_t) { return false; }
     virtual void setVolumeMeteringEnabled(bool /*isEnabled*/, std::int64_t /*mix*/) { }
     virtual void powerLevels(LVAudioVolumeLevels& /*levels*/, std::int64_t /*mix*/) { }
@@ -222,14 +222,14 @@ public:
     virtual DWSize currentSize() { return initial<DWSize>(LVMovieCurrentSizeAttribute); }
     virtual void setCurrentSize(DWSize) { }
     virtual std::shared_ptr<ZKImage> frameImageAtTime(LVTime time);
-    virtual std::shared_ptr<ZKObject> frameImageAtTime(LVTime /*time*/, const Dictionary&, std::shared_ptr<ZKError>*)
+    virtual std::shared_ptr<ZKObject> frameImageAtTime(LVTime /*time*/, const Dictionary&, std::shared_ptr<ZKError>* error)
     {
-        return nullptr;
+        return failAsUnsupported(error);
     }
     virtual std::shared_ptr<ZKImage> frameImageAtTimeWithRepresentations(
-        LVTime /*time*/, const std::vector<std::string>& /*representations*/, std::shared_ptr<ZKError>*)
+        LVTime /*time*/, const std::vector<std::string>& /*representations*/, std::shared_ptr<ZKError>* error)
     {
-        return nullptr;
+        return failAsUnsupported(error);
     }
     virtual bool hasFrameImageAtTime(LVTime) { return false; }
     virtual bool hasPosterImage() { return false; }
@@ -309,10 +309,7 @@ public:
 
     // Languages, subtitles and captions
 
-    virtual bool autoAlternates()
-    {
-        return initializationAttributes()[LVMovieAutoAlternatesAttribute].as<bool>().value_or(true);
-    }
+    virtual bool autoAlternates() { return initial(LVMovieAutoAlternatesAttribute, true); }
     virtual void setAutoAlternates(bool) { }
     virtual std::shared_ptr<LVTrack> alternateTrack() { return nullptr; }
     virtual std::shared_ptr<LVTrack> subtitlesTrack() { return nullptr; }
@@ -349,20 +346,20 @@ public:
     virtual int chapterMode() { return 0; }
     virtual std::shared_ptr<LVTrack> chapterTrack() { return nullptr; }
     virtual void setChapterTrack(const std::shared_ptr<LVTrack>&) { }
-    virtual bool addChapters(const std::vector<Dictionary>&, const Dictionary&, std::shared_ptr<ZKError>*)
+    virtual bool addChapters(const std::vector<Dictionary>&, const Dictionary&, std::shared_ptr<ZKError>* error)
     {
-        return false;
+        return failAsUnsupported(error);
     }
     virtual bool removeChapters() { return false; }
     virtual std::shared_ptr<LVTrack> addTextTrack(const std::vector<std::string>& /*texts*/,
-        const std::vector<LVTimeRange>& /*ranges*/, const Dictionary&, std::shared_ptr<ZKError>*)
+        const std::vector<LVTimeRange>& /*ranges*/, const Dictionary&, std::shared_ptr<ZKError>* error)
     {
-        return nullptr;
+        return failAsUnsupported(error);
     }
     virtual std::shared_ptr<LVTrack> addURLTrack(const std::vector<ZKURL>& /*urls*/,
-        const std::vector<LVTimeRange>& /*ranges*/, const Dictionary&, std::shared_ptr<ZKError>*)
+        const std::vector<LVTimeRange>& /*ranges*/, const Dictionary&, std::shared_ptr<ZKError>* error)
     {
-        return nullptr;
+        return failAsUnsupported(error);
     }
     virtual std::int64_t findText(std::string_view /*text*/, std::int64_t /*trackIndex*/, LVTime /*start*/,
         std::int64_t /*offset*/, std::int64_t /*flags*/, Tetrakind /*result*/)
@@ -405,9 +402,9 @@ public:
     virtual std::vector<std::string> availableMetadataFormats() { return {}; }
     virtual std::vector<std::shared_ptr<LVMetadataItem>> metadataForFormat(std::string_view) { return {}; }
     virtual bool validateMetadata(
-        const std::vector<std::shared_ptr<LVMetadataItem>>&, std::string_view /*format*/, std::shared_ptr<ZKError>*)
+        const std::vector<std::shared_ptr<LVMetadataItem>>&, std::string_view /*format*/, std::shared_ptr<ZKError>* error)
     {
-        return false;
+        return failAsUnsupported(error);
     }
     virtual bool setMetadata(const std::vector<std::shared_ptr<LVMetadataItem>>&, std::string_view /*format*/)
     {
@@ -483,17 +480,17 @@ public:
         const std::shared_ptr<LVTrack>& source, LVTimeRange range, LVTimeRange scaledRange);
     virtual std::shared_ptr<LVTrack> targetTrackForInsertFromTrack(const std::shared_ptr<LVTrack>&) { return nullptr; }
     virtual std::shared_ptr<LVTrack> addTrack(
-        const std::shared_ptr<LVTrack>&, bool /*copiesMedia*/, std::shared_ptr<ZKError>*)
+        const std::shared_ptr<LVTrack>&, bool /*copiesMedia*/, std::shared_ptr<ZKError>* error)
     {
-        return nullptr;
+        return failAsUnsupported(error);
     }
     virtual void removeTrack(const std::shared_ptr<LVTrack>&) { }
     virtual void deleteReferencesToTrack(const std::shared_ptr<LVTrack>&, std::string_view /*referenceType*/) { }
     virtual void addImage(const std::shared_ptr<ZKImage>&, LVTime /*duration*/, LVTime /*time*/, const Dictionary&) { }
     virtual bool addPXImageBuffer(
-        const std::shared_ptr<PXImageBuffer>&, LVTimeRange /*range*/, const Dictionary&, std::shared_ptr<ZKError>*)
+        const std::shared_ptr<PXImageBuffer>&, LVTimeRange /*range*/, const Dictionary&, std::shared_ptr<ZKError>* error)
     {
-        return false;
+        return failAsUnsupported(error);
     }
 
     // Edit commands, on the selection and a scrap that movies share
@@ -515,22 +512,22 @@ public:
 
     // Saving
 
-    virtual bool writeToFile(const std::string& /*path*/, const Dictionary&, std::shared_ptr<ZKError>*)
+    virtual bool writeToFile(const std::string& /*path*/, const Dictionary&, std::shared_ptr<ZKError>* error)
     {
-        return false;
+        return failAsUnsupported(error);
     }
     virtual bool writeToDataReference(
-        const std::shared_ptr<LVDataReference>&, const Dictionary&, std::shared_ptr<ZKError>*)
+        const std::shared_ptr<LVDataReference>&, const Dictionary&, std::shared_ptr<ZKError>* error)
     {
-        return false;
+        return failAsUnsupported(error);
     }
     virtual bool canUpdateMovieFile() { return false; }
     virtual bool updateMovieFile() { return false; }
     virtual bool saveable() { return false; }
     virtual void setSaveable(bool) { }
-    virtual bool saveSourceDataToDataReference(const std::shared_ptr<LVDataReference>&, std::shared_ptr<ZKError>*)
+    virtual bool saveSourceDataToDataReference(const std::shared_ptr<LVDataReference>&, std::shared_ptr<ZKError>* error)
     {
-        return false;
+        return failAsUnsupported(error);
     }
     virtual std::optional<Data> movieFormatRepresentation() { return {}; }
     virtual Dictionary movieFormatRepresentationAndAnchor() { return {}; }
@@ -573,10 +570,7 @@ public:
 
     virtual Dictionary interactivityFeatures() { return {}; }
     virtual bool hasWiredActions() { return false; }
-    virtual bool _blocksAllWiredActions()
-    {
-        return initializationAttributes()[LVSecurityPolicyBlockAllWiredActionsAttribute].boolValue();
-    }
+    virtual bool _blocksAllWiredActions() { return initial<bool>(LVSecurityPolicyBlockAllWiredActionsAttribute); }
     virtual void _setBlocksAllWiredActions(bool) { }
     virtual void executeFrameLoadedActionsAtTime(LVTime) { }
     virtual void executeWiredActionsAtTime(LVTime) { }
@@ -640,10 +634,17 @@ protected:
     [[nodiscard]] const Dictionary& initializationAttributes() const { return _initializationAttributes; }
 
 private:
+    /// Reads an open attribute as leniently as `setAttribute` would.
     template <class T>
     [[nodiscard]] T initial(std::string_view key, T absent = {}) const
     {
-        return _initializationAttributes[key].as<T>().value_or(absent);
+        const Value& given = _initializationAttributes[key];
+        if constexpr (std::is_arithmetic_v<T>)
+            return given.isNil() ? absent : given.to<T>();
+        else if constexpr (std::same_as<T, LVTime>)
+            return given.isNil() ? absent : LVTimeValue(given);
+        else
+            return given.as<T>().value_or(absent);
     }
     [[nodiscard]] std::shared_ptr<LVMovie> movieToPostFor() const;
 

@@ -101,11 +101,14 @@ std::shared_ptr<LVMovie> LVMovie::initWithAttributes(const Dictionary& attribute
     Dictionary working = workingAttributes(attributes);
     MovieBackendChoice choice = mediaHelperClassForAttributes(working);
     working.merge(choice.additionalAttributes);
-    std::shared_ptr<LVMovieMediaHelper> helper;
-    if (choice.loadsInBackground)
-        helper = std::make_shared<LVMovie_AsyncLoadHelper>(working, shared(this));
-    else if (choice.backend)
-        helper = choice.backend->initWithAttributes(working, shared(this), &choice.error);
+    if (choice.loadsInBackground) {
+        auto loader = std::make_shared<LVMovie_AsyncLoadHelper>(working, shared(this));
+        setMediaHelper(loader);
+        loader->startLoading();
+        return shared(this);
+    }
+
+    auto helper = choice.backend ? choice.backend->initWithAttributes(working, shared(this), &choice.error) : nullptr;
     if (!helper)
         return failWith(error, choice.error ? choice.error : LVErrorFromErrstat(errUnresolvedReference));
 

@@ -119,7 +119,7 @@ void LVMovie::setAutoCloseWhenDone(bool flag)
 bool LVMovie::autoQuitWhenDone() const { return helper().autoQuitWhenDone(); }
 void LVMovie::setAutoQuitWhenDone(bool flag) { unrestrictedHelper("setAutoQuitWhenDone:").setAutoQuitWhenDone(flag); }
 std::optional<std::string> LVMovie::controllerType() const { return helper().controllerType(); }
-void LVMovie::setControllerType(const std::optional<std::string>& text) { helper().setControllerType(text); }
+void LVMovie::setControllerType(const std::optional<std::string>& type) { helper().setControllerType(type); }
 void LVMovie::setAllowDynamicResize(bool allows) { helper().setAllowDynamicResize(allows); }
 
 // Loading

@@ -130,7 +130,7 @@ void LVMovie::removeImageConsumer(const std::shared_ptr<LVImageConsumer>& consum
 }
 std::vector<std::shared_ptr<LVImageConsumer>> LVMovie::imageConsumers() const { return helper().imageConsumers(); }
 std::optional<std::string> LVMovie::apertureMode() const { return helper().apertureMode(); }
-void LVMovie::setApertureMode(const std::optional<std::string>& text) { helper().setApertureMode(text); }
+void LVMovie::setApertureMode(const std::optional<std::string>& mode) { helper().setApertureMode(mode); }
 Tetrakind LVMovie::playerApertureMode() const { return helper().playerApertureMode(); }
 void LVMovie::setPlayerApertureMode(Tetrakind mode) { helper().setPlayerApertureMode(mode); }
 bool LVMovie::hasApertureModeDimensions() const { return helper().hasApertureModeDimensions(); }

@@ -9,17 +9,13 @@ namespace lumavex {
 
 LVMovie_AsyncLoadHelper::LVMovie_AsyncLoadHelper(const Dictionary& attributes, const std::shared_ptr<LVMovie>& parent)
     : LVMovieMediaHelper(attributes, parent)
-    , _isToLoad(parent != nullptr)
 {
 }
 
-void LVMovie_AsyncLoadHelper::didBecomeMediaHelperForMovie(LVMovie& movie)
+void LVMovie_AsyncLoadHelper::startLoading()
 {
-    Base::didBecomeMediaHelperForMovie(movie);
-    if (!std::exchange(_isToLoad, false))
-        return;
-    auto load = std::make_shared<Load>(Load {shared(&movie), initializationAttributes()});
-    load->attributes.set(LVMovieWillMigrateToMainThreadAttribute, true);
+    auto load = std::make_shared<Load>(Load {lvMovie(), initializationAttributes()});
+    load->attributes.merge({{LVMovieWillMigrateToMainThreadAttribute, true}, {LVMovieDelegateAttribute, delegate()}});
     ZKThread::start({}, [self = shared(this), load]() mutable {
         runCatching([&] { loadOnBackgroundThread(*load); });
         ZKThread::mainThread()->perform([self = std::move(self), load] { self->finishLoading(std::move(*load)); });

@@ -11,10 +11,10 @@ class MovieBackend;
 /// the main thread. After a failure it stays, and reports the error.
 class LVMovie_AsyncLoadHelper final : public LVMovieMediaHelper {
 public:
-    /// Without a parent it never loads.
     LVMovie_AsyncLoadHelper(const Dictionary& attributes, const std::shared_ptr<LVMovie>& parent);
 
-    void didBecomeMediaHelperForMovie(LVMovie& movie) override;
+    /// The hand-over may come at any moment from now on, so the movie must be completely set up.
+    void startLoading();
     void invalidate() override;
     std::shared_ptr<LVMovieMediaHelper> copyForParent(const std::shared_ptr<LVMovie>& parent) override;
     void copyStateFromMediaHelper(LVMovieMediaHelper& other) override;
@@ -141,7 +141,6 @@ private:
     static void loadOnBackgroundThread(Load& load);
     void finishLoading(Load load);
 
-    bool _isToLoad;
     bool _wasInvalidated = false;
     std::shared_ptr<ZKError> _loadingError;
     std::function<void(LVMovieMediaHelper&)> _autoplay;

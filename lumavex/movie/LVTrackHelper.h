@@ -117,9 +117,9 @@ public:
     virtual std::vector<std::string> availableMetadataFormats() { return {}; }
     virtual std::vector<std::shared_ptr<LVMetadataItem>> metadataForFormat(std::string_view) { return {}; }
     virtual bool validateMetadata(
-        const std::vector<std::shared_ptr<LVMetadataItem>>&, std::string_view /*format*/, std::shared_ptr<ZKError>*)
+        const std::vector<std::shared_ptr<LVMetadataItem>>&, std::string_view /*format*/, std::shared_ptr<ZKError>* error)
     {
-        return false;
+        return failAsUnsupported(error);
     }
     virtual bool setMetadata(const std::vector<std::shared_ptr<LVMetadataItem>>&, std::string_view /*format*/)
     {
@@ -277,9 +277,9 @@ public:
     virtual void addImage(const std::shared_ptr<ZKImage>&, LVTime /*duration*/, const Dictionary&) { }
     virtual void addImage(const std::shared_ptr<ZKImage>&, LVTime /*duration*/, LVTime /*time*/, const Dictionary&) { }
     virtual bool addPXImageBuffer(
-        const std::shared_ptr<PXImageBuffer>&, LVTimeRange /*range*/, const Dictionary&, std::shared_ptr<ZKError>*)
+        const std::shared_ptr<PXImageBuffer>&, LVTimeRange /*range*/, const Dictionary&, std::shared_ptr<ZKError>* error)
     {
-        return false;
+        return failAsUnsupported(error);
     }
     virtual void dispose() { }
     virtual std::shared_ptr<ZKUndoManager> undoManager() { return nullptr; }

@@ -2,11 +2,11 @@
 
 #include <lumavex/core/ColorConversions.h>
 #include <lumavex/core/ImageConversions.h>
+#include <lumavex/core/LVError.h>
 #include <lumavex/core/LVTimeRange.h>
 #include <lumavex/core/MatrixRecord.h>
 #include <lumavex/platform/base/Geometry.h>
 #include <lumavex/platform/base/ZKDate.h>
-#include <lumavex/platform/base/ZKError.h>
 #include <lumavex/platform/media/AudioFormat.h>
 
 namespace lumavex {
@@ -22,9 +22,6 @@ class LVMovie;
 class LVNode;
 class LVStream;
 class LVTrack;
-class PXImageBuffer;
-
-class ZKImage;
 class ZKPasteboard;
 class ZKUndoManager;
 class ZKView;
@@ -68,5 +65,11 @@ struct ComponentDescription {
     std::uint32_t flags = 0;
     std::uint32_t flagsMask = 0;
 };
+
+/// The answer of an engine that can't do what it is asked.
+inline Failure failAsUnsupported(std::shared_ptr<ZKError>* error)
+{
+    return failWith(error, LVErrorFromErrstat(errUnsupported));
+}
 
 } // namespace lumavex

@@ -1,4 +1,5 @@
 #include <lumavex/platform/base/ZKThread.h>
+#include <lumavex/platform/base/ZKUserDefaults.h>
 #include <lumavex/render/LVImageConsumerFanOut.h>
 #include <tests/support/ScriptedBackend.h>
 #include <tests/support/Wait.h>
@@ -54,6 +55,44 @@ TEST_F(AsyncLoad, ARequestToPlayCanBeTakenBack)
         ASSERT_TRUE(settles(movie));
         EXPECT_THAT(helperOf(movie).calls, IsEmpty());
     }
+}
+
+TEST_F(AsyncLoad, WhatHasToWaitForTheEngineFailsWithAnError)
+{
+    using Error = std::shared_ptr<ZKError>*;
+    auto movie = LVMovie::movieWithAttributes(
+        {{LVMovieFileNameAttribute, "a.mov"}, {LVMovieOpenAsyncRequiredAttribute, true}});
+    const std::function<bool(Error)> attempts[] = {
+        [&](Error error) { return movie->writeToFile("b.mov", {}, error); },
+        [&](Error error) { return movie->setAudioDevice("speakers", error); },
+        [&](Error error) { return movie->frameImageAtTime(LVZeroTime, {}, error) != nullptr; },
+    };
+    for (const auto& attempt : attempts) {
+        std::shared_ptr<ZKError> error;
+        EXPECT_FALSE(attempt(&error));
+        EXPECT_EQ(error ? error->code() : 0, errUnsupported);
+    }
+    EXPECT_TRUE(settles(movie));
+}
+
+TEST_F(AsyncLoad, AnOpenOnAnotherThreadIsOverBeforeTheHandOver)
+{
+    constexpr std::size_t count = 20;
+    auto setting = ZKUserDefaults::libraryDefaults().overriding("LVMovieForceOpenAsyncRequired", true);
+    auto delegate = std::make_shared<LVMovieDelegate>();
+    std::atomic<std::size_t> madeWithDelegate = 0;
+    modern->didMake = [&](auto& helper, auto*) { madeWithDelegate += helper->delegate() == delegate; };
+    std::vector<std::shared_ptr<LVMovie>> movies;
+    auto opener = ZKThread::start({}, [&] {
+        while (movies.size() < count)
+            movies.push_back(openForPlayback({{LVMovieOpenAsyncOKAttribute, true}, {LVMovieDelegateAttribute, delegate}}));
+    });
+    ASSERT_TRUE(waitUntil([&] { return opener->isFinished(); }));
+    for (const auto& movie : movies) {
+        ASSERT_TRUE(settles(movie));
+        EXPECT_EQ(helperOf(movie).engine, "modern");
+    }
+    EXPECT_EQ(madeWithDelegate, count);
 }
 
 TEST_F(AsyncLoad, EveryKindOfFailureIsReportedOnce)

@@ -1,4 +1,5 @@
 #include <lumavex/movie/LVMetadataItem.h>
+#include <lumavex/movie/LVMovieMediaHelper.h>
 #include <lumavex/platform/base/FourCharCode.h>
 #include <lumavex/platform/base/ZKArchiver.h>
 #include <lumavex/platform/base/ZKUnarchiver.h>
@@ -59,6 +60,13 @@ TEST(MetadataItems, AreComparedAndFilteredByTheirFields)
     EXPECT_THAT(LVMetadataItem::metadataItemsFromArray(items, nullptr), testing::IsEmpty());
     EXPECT_THAT(LVMetadataItem::metadataItemsFromArray(items, "©nam", std::nullopt), testing::ElementsAre(item));
     EXPECT_THAT(LVMetadataItem::metadataItemsFromArray(items, "©nam", "comn"), testing::IsEmpty());
+}
+
+TEST(MetadataItems, AnnotationsOfAnyProgramHaveCommonKeys)
+{
+    EXPECT_EQ(LVMovieMediaHelper::commonMetadataForLVAnnotations(
+                  {{"name", "Holiday"}, {"com.example.camera.location.ISO6709", "+48.85+002.29/"}, {"odd ", 1}}),
+        (Dictionary {{"title", "Holiday"}, {"location", "+48.85+002.29/"}}));
 }
 
 TEST(MetadataItems, ConvertTheirValues)

@@ -66,6 +66,16 @@ TEST_F(Opening, GivesTheHelperTheAttributesAndTheValidationButHoldsTheDelegateWe
     EXPECT_EQ(movie->delegate(), nullptr);
 }
 
+TEST_F(Opening, OpenAttributesAreReadAsLenientlyAsOthers)
+{
+    auto movie = openForPlayback({{LVMovieOpenAsyncOKAttribute, true}, {LVMovieCurrentTimeAttribute, 2.5},
+        {LVMovieLoopsAttribute, "YES"}, {LVMovieVolumeAttribute, "0.5"}});
+    EXPECT_EQ(LVTimeCompare(movie->currentTime(), LVMakeTime(5, 2)), 0);
+    EXPECT_TRUE(movie->loops());
+    EXPECT_EQ(movie->volume(), 0.5f);
+    EXPECT_TRUE(waitUntil([&] { return movie->loadState() > LVMovieLoadStateLoading; }));
+}
+
 TEST_F(Opening, TheDebugSettingForcesPlaybackWithoutTheRestriction)
 {
     auto setting = ZKUserDefaults::libraryDefaults().overriding("LVMovieForceOpenForPlayback", true);

@@ -107,6 +107,7 @@ struct ScriptedHelper final : LVMovieMediaHelper {
     }
     void setSubtitlesVisible(bool flag) override { calls.push_back(formatString("subtitles %d", flag)); }
     void doEditOperation(Tetrakind command) override { calls.push_back(printableFourCC(command)); }
+    bool setAudioDevice(std::string_view, std::shared_ptr<ZKError>*) override { return true; }
     std::optional<AudioChannelLayout> audioChannelLayout() override { return layout; }
     bool setAudioChannelLayout(const AudioChannelLayout& value, std::shared_ptr<ZKError>*) override
     {

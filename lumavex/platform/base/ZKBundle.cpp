@@ -105,7 +105,7 @@ const ZKBundle& ZKBundle::libraryBundle()
 
 std::optional<std::string> ZKBundle::pathForResource(std::string_view name, std::string_view type) const
 {
-    std::string path = (fs::path(_resourcePath) / name).concat(".").concat(type);
+    std::string path = (fs::path(_resourcePath) / name).concat(type.empty() ? "" : ".").concat(type);
     std::error_code ignored;
     return fs::exists(path, ignored) ? std::optional(path) : std::nullopt;
 }

@@ -76,6 +76,15 @@ TEST_F(Files, StringTablesFallBackByLanguageThenToTheKey)
     EXPECT_EQ(bundle.localizedStringForKey("quit", "Menu"), "quit");
 }
 
+TEST_F(Files, AResourcesTypeMayBePartOfItsName)
+{
+    write("intro.mp4", "");
+    ZKBundle bundle(folder.path());
+    EXPECT_NE(bundle.pathForResource("intro", "mp4"), std::nullopt);
+    EXPECT_EQ(bundle.pathForResource("intro.mp4", ""), bundle.pathForResource("intro", "mp4"));
+    EXPECT_EQ(bundle.pathForResource("intro", "mov"), std::nullopt);
+}
+
 TEST_F(Files, DefaultsComeFromTheSettingsDirectory)
 {
     write("lumavex/player.plist", "<plist><dict><key>depth</key><integer>3</integer></dict></plist>");
