@@ -222,7 +222,8 @@ public:
     virtual DWSize currentSize() { return initial<DWSize>(LVMovieCurrentSizeAttribute); }
     virtual void setCurrentSize(DWSize) { }
     virtual std::shared_ptr<ZKImage> frameImageAtTime(LVTime time);
-    virtual std::shared_ptr<ZKObject> frameImageAtTime(LVTime /*time*/, const Dictionary&, std::shared_ptr<ZKError>* error)
+    virtual std::shared_ptr<ZKObject> frameImageAtTime(
+        LVTime /*time*/, const Dictionary&, std::shared_ptr<ZKError>* error)
     {
         return failAsUnsupported(error);
     }
@@ -401,8 +402,8 @@ public:
     virtual std::vector<std::shared_ptr<LVMetadataItem>> commonMetadata() { return {}; }
     virtual std::vector<std::string> availableMetadataFormats() { return {}; }
     virtual std::vector<std::shared_ptr<LVMetadataItem>> metadataForFormat(std::string_view) { return {}; }
-    virtual bool validateMetadata(
-        const std::vector<std::shared_ptr<LVMetadataItem>>&, std::string_view /*format*/, std::shared_ptr<ZKError>* error)
+    virtual bool validateMetadata(const std::vector<std::shared_ptr<LVMetadataItem>>&, std::string_view /*format*/,
+        std::shared_ptr<ZKError>* error)
     {
         return failAsUnsupported(error);
     }
@@ -487,8 +488,8 @@ public:
     virtual void removeTrack(const std::shared_ptr<LVTrack>&) { }
     virtual void deleteReferencesToTrack(const std::shared_ptr<LVTrack>&, std::string_view /*referenceType*/) { }
     virtual void addImage(const std::shared_ptr<ZKImage>&, LVTime /*duration*/, LVTime /*time*/, const Dictionary&) { }
-    virtual bool addPXImageBuffer(
-        const std::shared_ptr<PXImageBuffer>&, LVTimeRange /*range*/, const Dictionary&, std::shared_ptr<ZKError>* error)
+    virtual bool addPXImageBuffer(const std::shared_ptr<PXImageBuffer>&, LVTimeRange /*range*/, const Dictionary&,
+        std::shared_ptr<ZKError>* error)
     {
         return failAsUnsupported(error);
     }

@@ -116,8 +116,8 @@ public:
     virtual std::vector<std::shared_ptr<LVMetadataItem>> commonMetadata() { return {}; }
     virtual std::vector<std::string> availableMetadataFormats() { return {}; }
     virtual std::vector<std::shared_ptr<LVMetadataItem>> metadataForFormat(std::string_view) { return {}; }
-    virtual bool validateMetadata(
-        const std::vector<std::shared_ptr<LVMetadataItem>>&, std::string_view /*format*/, std::shared_ptr<ZKError>* error)
+    virtual bool validateMetadata(const std::vector<std::shared_ptr<LVMetadataItem>>&, std::string_view /*format*/,
+        std::shared_ptr<ZKError>* error)
     {
         return failAsUnsupported(error);
     }
@@ -276,8 +276,8 @@ public:
     }
     virtual void addImage(const std::shared_ptr<ZKImage>&, LVTime /*duration*/, const Dictionary&) { }
     virtual void addImage(const std::shared_ptr<ZKImage>&, LVTime /*duration*/, LVTime /*time*/, const Dictionary&) { }
-    virtual bool addPXImageBuffer(
-        const std::shared_ptr<PXImageBuffer>&, LVTimeRange /*range*/, const Dictionary&, std::shared_ptr<ZKError>* error)
+    virtual bool addPXImageBuffer(const std::shared_ptr<PXImageBuffer>&, LVTimeRange /*range*/, const Dictionary&,
+        std::shared_ptr<ZKError>* error)
     {
         return failAsUnsupported(error);
     }

@@ -85,7 +85,8 @@ TEST_F(AsyncLoad, AnOpenOnAnotherThreadIsOverBeforeTheHandOver)
     std::vector<std::shared_ptr<LVMovie>> movies;
     auto opener = ZKThread::start({}, [&] {
         while (movies.size() < count)
-            movies.push_back(openForPlayback({{LVMovieOpenAsyncOKAttribute, true}, {LVMovieDelegateAttribute, delegate}}));
+            movies.push_back(
+                openForPlayback({{LVMovieOpenAsyncOKAttribute, true}, {LVMovieDelegateAttribute, delegate}}));
     });
     ASSERT_TRUE(waitUntil([&] { return opener->isFinished(); }));
     for (const auto& movie : movies) {

@@ -1,0 +1,25 @@
+# `cmake --install` lays out what the build tree has: the library in lib/, its services in
+# lib/lumavex/ and its resources in share/lumavex/. They find each other from there, under any prefix.
+
+include(CMakePackageConfigHelpers)
+
+target_compile_features(lumavex INTERFACE cxx_std_20)
+target_include_directories(lumavex INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}> $<INSTALL_INTERFACE:include>)
+set_target_properties(lumavex PROPERTIES EXPORT_NAME Lumavex)
+
+install(TARGETS lumavex EXPORT Lumavex LIBRARY DESTINATION lib)
+install(DIRECTORY lumavex DESTINATION include FILES_MATCHING PATTERN *.h)
+install(DIRECTORY resources/ DESTINATION share/lumavex)
+
+get_property(services TARGET services PROPERTY MANUALLY_ADDED_DEPENDENCIES)
+foreach(service IN LISTS services)
+  set_target_properties(${service} PROPERTIES INSTALL_RPATH $ORIGIN/..)
+  install(TARGETS ${service} RUNTIME DESTINATION lib/lumavex)
+endforeach()
+
+# For find_package(Lumavex), and for pkg-config.
+install(EXPORT Lumavex NAMESPACE Lumavex:: FILE LumavexConfig.cmake DESTINATION lib/cmake/Lumavex)
+write_basic_package_version_file(LumavexConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/LumavexConfigVersion.cmake DESTINATION lib/cmake/Lumavex)
+configure_file(cmake/lumavex.pc.in lumavex.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/lumavex.pc DESTINATION lib/pkgconfig)
