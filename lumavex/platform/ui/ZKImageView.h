@@ -1,0 +1,36 @@
+#pragma once
+
+#include <lumavex/platform/ui/ZKButtonCell.h>
+#include <lumavex/platform/ui/ZKControl.h>
+
+namespace lumavex {
+
+/// Shows an image, dimmed while it is disabled. Clicks go to the view behind it.
+class ZKImageView : public ZKControl {
+public:
+    explicit ZKImageView(const DWRect& frame = {})
+        : ZKControl(frame, std::make_shared<ZKButtonCell>())
+    {
+        cell()->setBordered(false);
+    }
+
+    [[nodiscard]] const std::shared_ptr<ZKImage>& image() const { return cellAs<ZKButtonCell>().image(); }
+    void setImage(const std::shared_ptr<ZKImage>& image) { cellAs<ZKButtonCell>().setImage(image); }
+    void setImageScaling(ZKImageScaling scaling) { cellAs<ZKButtonCell>().setImageScaling(scaling); }
+
+    [[nodiscard]] bool acceptsFirstResponder() const override { return false; }
+    void mouseDown(const ZKEvent& event) override { ZKView::mouseDown(event); }
+
+    [[nodiscard]] static std::shared_ptr<ZKImageView> initWithCoder(ZKDecoder& coder)
+    {
+        return decodeNew<ZKImageView>(coder);
+    }
+
+protected:
+    [[nodiscard]] std::shared_ptr<ZKCell> decodeCell(ZKDecoder& coder) const override
+    {
+        return decodeCellOf<ZKButtonCell>(coder, "ZKButtonCell");
+    }
+};
+
+} // namespace lumavex

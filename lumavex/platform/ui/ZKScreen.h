@@ -1,0 +1,29 @@
+#pragma once
+
+#include <lumavex/platform/base/Geometry.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace lumavex {
+
+/// A display in screen coordinates: points from the bottom left of the main display, with y growing upwards.
+struct ZKScreen {
+    DWRect frame;
+    std::uint32_t displayID = 0;
+
+    /// The main screen comes first. Displays that mirror another are left out.
+    [[nodiscard]] static std::vector<ZKScreen> screens();
+    [[nodiscard]] static ZKScreen mainScreen() { return screenShowingRect({}); }
+    /// The one that shows most of the rectangle, or else the main one.
+    [[nodiscard]] static ZKScreen screenShowingRect(const DWRect& rect);
+
+    /// From screen coordinates to the window server's global ones, or back.
+    [[nodiscard]] static DWRect flipped(const DWRect& rect);
+    [[nodiscard]] static DWPoint flipped(DWPoint point) { return flipped(DWRect(point, {})).origin; }
+
+    /// The rectangle, moved as little as will bring it onto this screen.
+    [[nodiscard]] DWRect constrain(DWRect rect) const;
+};
+
+} // namespace lumavex
