@@ -13,6 +13,7 @@
 #include <lumavex/core/LVTimeRange.h>
 #include <lumavex/core/LVVideoCompressionOptions.h>
 #include <lumavex/core/SMPTETime.h>
+#include <lumavex/hud/LVHUDTimeFormatter.h>
 #include <lumavex/movie/LVDataReference.h>
 #include <lumavex/movie/LVMetadataItem.h>
 #include <lumavex/movie/LVMovie.h>
