@@ -45,7 +45,8 @@ public:
     }
 
 private:
-    static constexpr std::uint64_t blockSize = 1 << 20;
+    /// Larger writes measure slower: they leave the cache, and the kernel must find larger runs of pages.
+    static constexpr std::uint64_t blockSize = 256 << 10;
 
     bool fill(std::uint64_t length, std::shared_ptr<ZKError>* error, auto produce)
     {
