@@ -14,6 +14,7 @@
 #include <lumavex/core/LVVideoCompressionOptions.h>
 #include <lumavex/core/SMPTETime.h>
 #include <lumavex/hud/LVHUDTimeFormatter.h>
+#include <lumavex/hud/LVUI.h>
 #include <lumavex/movie/LVDataReference.h>
 #include <lumavex/movie/LVMetadataItem.h>
 #include <lumavex/movie/LVMovie.h>
