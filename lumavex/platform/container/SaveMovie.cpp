@@ -45,7 +45,7 @@ public:
     }
 
 private:
-    /// Larger writes measure slower: they leave the cache, and the kernel must find larger runs of pages.
+    /// Small enough to stay in the processor's cache between the read and the write.
     static constexpr std::uint64_t blockSize = 256 << 10;
 
     bool fill(std::uint64_t length, std::shared_ptr<ZKError>* error, auto produce)
