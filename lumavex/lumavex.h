@@ -2,6 +2,7 @@
 
 // Everything that an application needs.
 
+#include <lumavex/RenderingViews/LVMovieLayer.h>
 #include <lumavex/core/ImageConversions.h>
 #include <lumavex/core/LVAudioCompressionOptions.h>
 #include <lumavex/core/LVError.h>

@@ -54,7 +54,9 @@ class LVImageConsumerDelegateHelper {
 public:
     virtual ~LVImageConsumerDelegateHelper() = default;
     /// The image to show instead, or the same one.
-    [[nodiscard]] virtual std::shared_ptr<SBImage> _alteredImageForImage(const std::shared_ptr<SBImage>& image) = 0;
+    [[nodiscard]] virtual std::shared_ptr<const SBImage> _alteredImageForImage(
+        const std::shared_ptr<const SBImage>& image)
+        = 0;
 };
 
 /// The attributes that serve all of several consumers best. Equal dictionaries count once, a single

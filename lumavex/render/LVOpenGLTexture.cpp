@@ -1,0 +1,19 @@
+#include <lumavex/render/LVOpenGLTexture.h>
+
+#include <lumavex/render/FrameAlteration.h>
+
+namespace lumavex {
+
+SBImageRef LVOpenGLTexture::image(DWColorSpaceRef colorSpace) const
+{
+    return displayImageOfFrame(_texture->backing(), std::move(colorSpace));
+}
+
+DWPoint LVOpenGLTexture::textureCoordinateForContentPoint(DWPoint point) const
+{
+    const auto [lowerLeft, upperRight] = _texture->cleanTexCoords();
+    return {std::lerp(lowerLeft.x, upperRight.x, point.x / size().width),
+        std::lerp(lowerLeft.y, upperRight.y, point.y / size().height)};
+}
+
+} // namespace lumavex
