@@ -54,6 +54,8 @@ void ZKView::insertSubview(std::shared_ptr<ZKView> view, std::size_t index)
         return;
     if (isDescendantOf(view.get()))
         throw ZKException(ZKInvalidArgumentException, "A view can't be a subview of itself.");
+    if (view->_window && !view->_superview)
+        view->_window->setContentView(nullptr);
     view->invalidatePlaceInSuperview();
     view->moveTo(this, _window, index);
 }
