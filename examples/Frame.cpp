@@ -4,24 +4,14 @@
 #include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/graphics/ImageFile.h>
 
-#include <charconv>
-
 using namespace lumavex;
 
 namespace {
 
-std::optional<LVTime> timeFromText(std::string_view text)
-{
-    double seconds = 0;
-    auto [end, failure] = std::from_chars(text.begin(), text.end(), seconds);
-    return failure == std::errc() && end == text.end() ? std::optional(LVMakeTimeWithTimeInterval(seconds))
-                                                       : std::nullopt;
-}
-
 bool writeFrame(LVMovie& movie, const std::string& seconds, const std::string& path)
 {
     std::shared_ptr<ZKError> error;
-    if (auto time = timeFromText(seconds)) {
+    if (auto time = example::timeFromText(seconds)) {
         auto image = std::dynamic_pointer_cast<DWImage>(
             movie.frameImageAtTime(*time, {{LVMovieFrameImageType, LVMovieFrameImageTypeDWImageRef}}, &error));
         if (image && writeFile(path, encodeImageFile(*image, ImageFileType::PNG).bytes(), &error))

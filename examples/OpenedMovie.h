@@ -2,6 +2,7 @@
 
 #include <lumavex/lumavex.h>
 
+#include <charconv>
 #include <iostream>
 
 namespace example {
@@ -13,6 +14,15 @@ inline bool takeFlag(std::vector<std::string>& arguments, std::string_view flag)
     if (isThere)
         arguments.erase(arguments.begin());
     return isThere;
+}
+
+/// From decimal seconds.
+inline std::optional<lumavex::LVTime> timeFromText(std::string_view text)
+{
+    double seconds = 0;
+    auto [end, failure] = std::from_chars(text.begin(), text.end(), seconds);
+    bool isNumber = failure == std::errc() && end == text.end();
+    return isNumber ? std::optional(lumavex::LVMakeTimeWithTimeInterval(seconds)) : std::nullopt;
 }
 
 /// Opens a file or a URL, and waits until it has loaded. On failure it says why, and gives null.

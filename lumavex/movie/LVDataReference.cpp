@@ -1,8 +1,15 @@
 #include <lumavex/movie/LVDataReference.h>
 
 #include <lumavex/movie/MovieBackends.h>
+#include <lumavex/platform/base/Format.h>
+#include <lumavex/platform/base/ZKCoder.h>
 
 namespace lumavex {
+namespace {
+
+constexpr int classVersion = 1;
+
+} // namespace
 
 std::shared_ptr<LVDataReference> LVDataReference::dataReferenceWithReferenceToFile(const std::string& path)
 {
@@ -22,5 +29,36 @@ std::shared_ptr<LVDataReference> LVDataReference::dataReferenceWithReferenceToDa
     auto legacy = MovieBackends::legacy();
     return legacy ? legacy->dataReferenceToData(data, name, MIMEType) : nullptr;
 }
+
+std::shared_ptr<LVDataReference> LVDataReference::dataReferenceWithDataRefData(
+    const Data& contents, std::string_view type)
+{
+    auto legacy = MovieBackends::legacy();
+    return legacy ? legacy->dataReferenceOfType(contents, type) : nullptr;
+}
+
+std::shared_ptr<LVDataReference> LVDataReference::initWithCoder(ZKDecoder& coder)
+{
+    if (coder.versionForClassName("LVDataReference") != classVersion)
+        return nullptr;
+    Value type = coder.decode(archiveTypeKey);
+    return dataReferenceWithDataRefData(coder.decode(archiveDataKey).dataValue(), type.stringValue());
+}
+
+void LVDataReference::encodeWithCoder(ZKCoder& coder) const
+{
+    coder.setVersionForClassName("LVDataReference", classVersion);
+    coder.encode(dataRefType(), archiveTypeKey);
+    coder.encode(dataRefData(), archiveDataKey);
+}
+
+std::string LVDataReference::description() const
+{
+    if (auto url = referenceURL())
+        return formatString("'%@' - %@", dataRefType(), *url);
+    return dataRefType().value_or(ZKObject::description());
+}
+
+std::size_t LVDataReference::hash() const { return fourCC(dataRefType().value_or("")); }
 
 } // namespace lumavex

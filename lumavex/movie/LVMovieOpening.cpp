@@ -211,7 +211,7 @@ std::shared_ptr<LVMovie> LVMovie::movie(std::shared_ptr<ZKError>* error)
 std::shared_ptr<LVMovie> LVMovie::movieWithProxy(LVProxy proxy)
 {
     auto legacy = MovieBackends::legacy();
-    return proxy && legacy ? initWithMediaHelper(legacy->initWithProxy(proxy)) : nullptr;
+    return proxy && legacy ? legacy->movieWithProxy(proxy) : nullptr;
 }
 
 std::shared_ptr<LVMovie> LVMovie::initToWritableDataReference(

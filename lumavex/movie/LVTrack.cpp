@@ -71,7 +71,7 @@ std::shared_ptr<LVTrack> LVTrack::trackWithTrackID(
 std::shared_ptr<LVTrack> LVTrack::trackWithProxy(LVProxy proxy)
 {
     auto legacy = MovieBackends::legacy();
-    return proxy && legacy ? initWithTrackHelper(legacy->trackHelper(proxy)) : nullptr;
+    return proxy && legacy ? legacy->trackWithProxy(proxy) : nullptr;
 }
 
 void LVTrack::invalidate()

@@ -80,14 +80,18 @@ public:
     [[nodiscard]] virtual Helper initToDataReference(
         LVDataReference& reference, Parent parent, std::shared_ptr<ZKError>* error)
         = 0;
-    /// These two give the helper that already stands for the proxy, if one does.
-    [[nodiscard]] virtual Helper initWithProxy(LVProxy proxy) = 0;
-    [[nodiscard]] virtual std::shared_ptr<LVTrackHelper> trackHelper(LVProxy proxy) = 0;
+    /// These two give the object that already stands for the proxy, if one does.
+    [[nodiscard]] virtual std::shared_ptr<LVMovie> movieWithProxy(LVProxy proxy) = 0;
+    [[nodiscard]] virtual std::shared_ptr<LVTrack> trackWithProxy(LVProxy proxy) = 0;
 
     [[nodiscard]] virtual std::shared_ptr<LVDataReference> dataReferenceToFile(const std::string& path) = 0;
     [[nodiscard]] virtual std::shared_ptr<LVDataReference> dataReferenceToURL(const ZKURL& url) = 0;
     [[nodiscard]] virtual std::shared_ptr<LVDataReference> dataReferenceToData(
         const Data& data, std::string_view name, std::string_view MIMEType)
+        = 0;
+
+    [[nodiscard]] virtual std::shared_ptr<LVDataReference> dataReferenceOfType(
+        const Data& contents, std::string_view type)
         = 0;
 
     virtual void addTypesToArray(std::vector<std::string>& types, Tetrakind componentType, bool usesExtension,

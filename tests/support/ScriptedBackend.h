@@ -189,8 +189,9 @@ struct ScriptedLegacyBackend final : LegacyMovieBackend {
     {
         return initEmpty(parent, nullptr);
     }
-    Helper initWithProxy(LVProxy) override { return nullptr; }
-    std::shared_ptr<LVTrackHelper> trackHelper(LVProxy) override { return nullptr; }
+    std::shared_ptr<LVMovie> movieWithProxy(LVProxy) override { return nullptr; }
+    std::shared_ptr<LVTrack> trackWithProxy(LVProxy) override { return nullptr; }
+    std::shared_ptr<LVDataReference> dataReferenceOfType(const Data&, std::string_view) override { return nullptr; }
 
     std::shared_ptr<LVDataReference> dataReferenceToFile(const std::string& path) override
     {

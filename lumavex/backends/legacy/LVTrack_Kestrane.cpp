@@ -1,0 +1,47 @@
+#include <lumavex/backends/legacy/LVTrack_Kestrane.h>
+
+#include <lumavex/core/LVMediaTypes.h>
+#include <lumavex/platform/base/Text.h>
+
+namespace lumavex {
+
+LVTrack_Kestrane::LVTrack_Kestrane(wire::Proxy proxy)
+    : _remote(proxy)
+{
+    _remote.call(routine::observeProxy);
+}
+
+LVTrack_Kestrane::~LVTrack_Kestrane() { _remote.call(routine::unobserveProxy); }
+
+void LVTrack_Kestrane::setLVTrack(const std::shared_ptr<LVTrack>& track)
+{
+    LVTrackHelper::setLVTrack(track);
+    _remote.setStandIn(track);
+}
+
+std::optional<std::string> LVTrack_Kestrane::isoLanguageCodeAsString()
+{
+    auto code = Tetrakind(isoLanguageCode());
+    return code ? std::optional(std::string(trimmed(LVStringForTetrakind(code)))) : std::nullopt;
+}
+
+Rect LVTrack_Kestrane::defaultRect()
+{
+    DWRect rect = _remote.call(routine::defaultRect);
+    auto whole = saturatingCast<std::int16_t, double>;
+    return {whole(rect.minY()), whole(rect.minX()), whole(rect.maxY()), whole(rect.maxX())};
+}
+
+void LVTrack_Kestrane::setMatrixData(const Data& data)
+{
+    if (auto wanted = recordIn<MatrixRecord>(data); wanted && *wanted != matrix())
+        setMatrix(*wanted);
+}
+
+RGBColor LVTrack_Kestrane::operationColor()
+{
+    auto [red, green, blue] = _remote.call(routine::operationColor);
+    return {std::uint16_t(red), std::uint16_t(green), std::uint16_t(blue)};
+}
+
+} // namespace lumavex

@@ -1,0 +1,165 @@
+#include <lumavex/backends/legacy/LegacyBackend.h>
+
+#include <lumavex/backends/legacy/LVMovie_Kestrane.h>
+#include <lumavex/backends/legacy/LVTrack_Kestrane.h>
+
+namespace lumavex {
+namespace {
+
+LumavexServerController& controller() { return LumavexServerController::sharedServerController(); }
+
+/// Sends a routine that makes a data reference.
+template <class Routine, class... Arguments>
+std::shared_ptr<LVDataReference> newDataReference(Routine routine, const Arguments&... arguments)
+{
+    auto use = controller().startUsingServer();
+    return RemoteDataReference::withProxy(callServer(routine, arguments...));
+}
+
+wire::Text textUnlessEmpty(std::string_view text) { return text.empty() ? wire::Text() : std::string(text); }
+
+class LegacyBackend final : public LegacyMovieBackend {
+public:
+    std::string_view name() const override { return "LVMovie_Kestrane"; }
+
+    Helper initWithAttributes(const Dictionary& attributes, Parent parent, std::shared_ptr<ZKError>* error) override
+    {
+        return LVMovie_Kestrane::initWithAttributes(attributes, parent, error);
+    }
+
+    Helper initEmpty(Parent parent, std::shared_ptr<ZKError>* error) override
+    {
+        auto use = controller().startUsingServer();
+        return helperFor(callServer(error, routine::initWithError), parent);
+    }
+
+    Helper initWithMovie(LVMovie& source, LVTimeRange range, Parent parent, std::shared_ptr<ZKError>* error) override
+    {
+        auto use = controller().startUsingServer();
+        return helperFor(callServer(error, routine::initWithMovie, source.proxy(), range), parent);
+    }
+
+    Helper initToDataReference(LVDataReference& reference, Parent parent, std::shared_ptr<ZKError>* error) override
+    {
+        auto use = controller().startUsingServer();
+        FileAccessTokens tokens;
+        tokens.grant(SandboxAccess::ReadWrite, reference.referenceFile().value_or(""));
+        auto helper = helperFor(
+            callServer(error, routine::initToWritableDataReference, reference.proxy()), parent, std::move(tokens));
+        if (helper)
+            helper->setEditable(true);
+        return helper;
+    }
+
+    std::shared_ptr<LVMovie> movieWithProxy(LVProxy proxy) override
+    {
+        return controller().adoptProxy(
+            proxy, [proxy] { return LVMovie::initWithMediaHelper(helperFor(proxy, nullptr)); });
+    }
+
+    std::shared_ptr<LVTrack> trackWithProxy(LVProxy proxy) override
+    {
+        return controller().adoptProxy(
+            proxy, [proxy] { return LVTrack::initWithTrackHelper(std::make_shared<LVTrack_Kestrane>(proxy)); });
+    }
+
+    std::shared_ptr<LVDataReference> dataReferenceToFile(const std::string& path) override
+    {
+        return path.empty() ? nullptr : newDataReference(routine::initWithReferenceToFile, pathForServer(path));
+    }
+
+    std::shared_ptr<LVDataReference> dataReferenceToURL(const ZKURL& url) override
+    {
+        return newDataReference(routine::initWithReferenceToURL, url);
+    }
+
+    std::shared_ptr<LVDataReference> dataReferenceToData(
+        const Data& data, std::string_view name, std::string_view MIMEType) override
+    {
+        if (name.empty() && MIMEType.empty())
+            return newDataReference(routine::initWithReferenceToData, data);
+        return newDataReference(
+            routine::initWithReferenceToDataNameType, data, textUnlessEmpty(name), textUnlessEmpty(MIMEType));
+    }
+
+    std::shared_ptr<LVDataReference> dataReferenceOfType(const Data& contents, std::string_view type) override
+    {
+        return newDataReference(routine::initWithDataRefData, contents, textUnlessEmpty(type));
+    }
+
+    bool canInitWith(const MovieLocation& location, std::uint32_t fileTypes) override
+    {
+        auto use = controller().startUsingServer();
+        auto reference = referenceTo(location);
+        return reference
+            && callServer(routine::canInitWithDataReferenceAndTypes, reference->proxy(), std::int32_t(fileTypes));
+    }
+
+    std::vector<std::string> movieFileTypes(std::uint32_t options) override
+    {
+        auto use = controller().startUsingServer();
+        return Value(callServer(routine::movieFileTypes, std::int32_t(options))).to<std::vector<std::string>>();
+    }
+
+    void addTypesToArray(std::vector<std::string>& types, Tetrakind componentType, bool usesExtension,
+        bool usesNewFileImporters, bool usesAggressiveImporters) override
+    {
+        auto use = controller().startUsingServer();
+        if (auto all = callServer(routine::addTypesToArray, Value(types).arrayValue(), componentType, usesExtension,
+                usesNewFileImporters, usesAggressiveImporters))
+            types = Value(*all).to<std::vector<std::string>>();
+    }
+
+    bool setting(Setting setting) override
+    {
+        auto use = controller().startUsingServer();
+        return boolFromServerWithSelector(selectorFor(setting), theServer);
+    }
+
+    void setSetting(Setting setting, bool isOn) override
+    {
+        auto use = controller().startUsingServer();
+        setBOOLOnServerWithSelector(isOn, selectorFor(setting), theServer);
+    }
+
+    bool isServerRunning() override { return controller().serverProcessIdentifier() != 0; }
+
+    void disableComponents(const std::vector<DisabledComponent>& components) override
+    {
+        auto use = controller().startUsingServer();
+        for (const auto& [component, firstVersion, lastVersion] : components) {
+            callServer(routine::disableComponent, component.type, component.subtype, component.manufacturer,
+                component.flags, component.flagsMask, firstVersion, lastVersion);
+        }
+    }
+
+private:
+    static constexpr wire::Proxy theServer = 0;
+
+    static Helper helperFor(wire::Proxy proxy, Parent parent, FileAccessTokens tokens = {})
+    {
+        return proxy ? std::make_shared<LVMovie_Kestrane>(proxy, parent, Dictionary(), std::move(tokens)) : nullptr;
+    }
+
+    static wire::BoolSelector selectorFor(Setting setting)
+    {
+        constexpr wire::BoolSelector selectors[] = {selector::idleTimer, selector::frequentTimer,
+            selector::idlingEnabled, selector::isIdlingEnabledForNonLumavexMovies};
+        return selectors[int(setting)];
+    }
+
+    std::shared_ptr<LVDataReference> referenceTo(const MovieLocation& location)
+    {
+        if (const auto* path = std::get_if<std::string>(&location))
+            return dataReferenceToFile(*path);
+        if (const auto* url = std::get_if<ZKURL>(&location))
+            return dataReferenceToURL(*url);
+        return std::get<std::shared_ptr<LVDataReference>>(location);
+    }
+};
+
+} // namespace
+
+std::shared_ptr<LegacyMovieBackend> makeLegacyBackend() { return std::make_shared<LegacyBackend>(); }
+
+} // namespace lumavex

@@ -1,0 +1,83 @@
+#include <lumavex/backends/legacy/RemoteObject.h>
+
+#include <lumavex/backends/legacy/protocol/Annotations.h>
+#include <lumavex/core/LVError.h>
+#include <lumavex/core/LVMediaTypes.h>
+#include <lumavex/movie/LVMetadataItem.h>
+#include <lumavex/platform/base/Text.h>
+
+#include <filesystem>
+
+namespace lumavex {
+namespace {
+
+using Tracks = std::vector<std::shared_ptr<LVTrack>>;
+
+LumavexServerController& controller() { return LumavexServerController::sharedServerController(); }
+
+/// The annotation that a key means, which may be the name of its user data.
+std::string_view annotationCodeFor(std::string_view key)
+{
+    for (auto [userDataType, code] : annotationsByUserDataType) {
+        if (userDataType == key)
+            return code;
+    }
+    return key;
+}
+
+} // namespace
+
+RemoteObject::RemoteObject(wire::Proxy proxy)
+    : _serverUse(controller().startUsingServer())
+    , _proxy(proxy)
+{
+}
+
+RemoteObject::~RemoteObject()
+{
+    setStandIn(nullptr);
+    call(routine::releaseProxy);
+}
+
+void RemoteObject::setStandIn(const std::shared_ptr<ZKObject>& object)
+{
+    if (const auto* old = std::exchange(_standIn, object.get()); old && old != _standIn)
+        controller().removeObjectFromObjectList(_proxy, old);
+    if (object)
+        controller().addObjectToObjectList(_proxy, object);
+}
+
+bool RemoteObject::succeeded(Errstat status, const wire::Error& failure, std::shared_ptr<ZKError>* error)
+{
+    return (status == noErr && !failure) || failWith(error, failure ? failure : LVErrorFromErrstat(status));
+}
+
+Tracks RemoteObject::get(wire::TracksSelector selector) const
+{
+    return arrayOfTracksFromServerWithSelector(selector, _proxy).value_or(Tracks());
+}
+
+void RemoteObject::setAnnotation(const wire::Text& text, Tetrakind type) const
+{
+    if (text)
+        call(routine::setAnnotationOfType, type, text);
+}
+
+void RemoteObject::setAnnotations(const Dictionary& annotations) const
+{
+    for (const auto& [key, value] : annotations) {
+        if (codePoints(key).size() <= sizeof(Tetrakind))
+            setAnnotation(value.as<std::string>(), LVTetrakindForString(annotationCodeFor(key)));
+    }
+}
+
+Tracks tracksFor(const wire::Proxies& proxies) { return tracksWithProxies(proxies).value_or(Tracks()); }
+LVMetadataItem::Items metadataItemsIn(const wire::List& list) { return Value(list).to<LVMetadataItem::Items>(); }
+
+std::string pathForServer(const std::string& path)
+{
+    std::error_code ignored;
+    return std::filesystem::absolute(path, ignored);
+}
+
+} // namespace lumavex

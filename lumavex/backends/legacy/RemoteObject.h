@@ -1,0 +1,134 @@
+#pragma once
+
+#include <lumavex/backends/legacy/ServerCalls.h>
+#include <lumavex/backends/legacy/protocol/Routines.h>
+#include <lumavex/backends/legacy/protocol/Selectors.h>
+#include <lumavex/movie/MovieTypes.h>
+
+namespace lumavex {
+
+/// One reference to an object in LumavexServer, and the calls on it. It keeps the server in use
+/// while it lives. Any thread may use it; without a server, calls give their defaults.
+class RemoteObject {
+public:
+    /// Takes over the reference that came with the proxy.
+    explicit RemoteObject(wire::Proxy proxy);
+    ~RemoteObject();
+    RemoteObject(const RemoteObject&) = delete;
+    RemoteObject& operator=(const RemoteObject&) = delete;
+
+    [[nodiscard]] wire::Proxy proxy() const { return _proxy; }
+    /// Makes `object` the one that the server's notifications and replies mean by this proxy; null for none.
+    void setStandIn(const std::shared_ptr<ZKObject>& object);
+
+    template <class Result, class... Parameters>
+    auto call(
+        Routine<Result(wire::Proxy, Parameters...)> routine, const std::type_identity_t<Parameters>&... arguments) const
+    {
+        return callServer(routine, _proxy, arguments...);
+    }
+
+    /// For a routine that answers an error and a result. A call that gets no answer is an error too.
+    template <class Result, class... Parameters>
+    Result call(std::shared_ptr<ZKError>* error,
+        Routine<wire::Results<wire::Error, Result>(wire::Proxy, Parameters...)> routine,
+        const std::type_identity_t<Parameters>&... arguments) const
+    {
+        auto [status, results] = callServerForStatus(routine, _proxy, arguments...);
+        succeeded(status, std::get<0>(results), error);
+        return std::get<1>(results);
+    }
+
+    /// The same for a routine that answers only an error.
+    template <class... Parameters>
+    bool attempt(std::shared_ptr<ZKError>* error, Routine<wire::Error(wire::Proxy, Parameters...)> routine,
+        const std::type_identity_t<Parameters>&... arguments) const
+    {
+        auto [status, failure] = callServerForStatus(routine, _proxy, arguments...);
+        return succeeded(status, failure, error);
+    }
+
+    [[nodiscard]] bool get(wire::BoolSelector selector) const { return boolFromServerWithSelector(selector, _proxy); }
+    [[nodiscard]] std::int64_t get(wire::LongSelector selector) const
+    {
+        return longFromServerWithSelector(selector, _proxy);
+    }
+    [[nodiscard]] float get(wire::FloatSelector selector) const
+    {
+        return floatFromServerWithSelector(selector, _proxy);
+    }
+    [[nodiscard]] std::uint32_t get(wire::FixedSelector selector) const
+    {
+        return fixedFromServerWithSelector(selector, _proxy);
+    }
+    [[nodiscard]] wire::Text get(wire::StringSelector selector) const
+    {
+        return stringFromServerWithSelector(selector, _proxy);
+    }
+    [[nodiscard]] wire::Date get(wire::DateSelector selector) const
+    {
+        return dateFromServerWithSelector(selector, _proxy);
+    }
+    [[nodiscard]] LVTime get(wire::TimeSelector selector) const { return timeFromServerWithSelector(selector, _proxy); }
+    [[nodiscard]] LVTime get(wire::TimeQuerySelector selector, LVTime time) const
+    {
+        return timeFromServerWithSelectorAndTimeParameter(selector, _proxy, time);
+    }
+    [[nodiscard]] LVTimeRange get(wire::RangeSelector selector) const
+    {
+        return timeRangeFromServerWithSelector(selector, _proxy);
+    }
+    [[nodiscard]] std::vector<std::shared_ptr<LVTrack>> get(wire::TracksSelector selector) const;
+
+    void set(wire::BoolSelector selector, bool flag) const { setBOOLOnServerWithSelector(flag, selector, _proxy); }
+    void set(wire::LongSelector selector, std::int64_t value) const
+    {
+        setLongOnServerWithSelector(value, selector, _proxy);
+    }
+    void set(wire::FloatSelector selector, float value) const { setFloatOnServerWithSelector(selector, _proxy, value); }
+    void set(wire::StringSelector selector, const wire::Text& text) const
+    {
+        setStringOnServerWithSelector(text, selector, _proxy);
+    }
+    void set(wire::TimeSelector selector, LVTime time) const { setTimeOnServerWithSelector(selector, _proxy, time); }
+    void set(wire::RangeSelector selector, LVTimeRange range) const
+    {
+        setTimeRangeOnServerWithSelector(selector, _proxy, range);
+    }
+
+    // Movies and tracks have annotations alike.
+    void setAnnotation(const wire::Text& text, Tetrakind type) const;
+    void setAnnotations(const Dictionary& annotations) const;
+
+private:
+    static bool succeeded(Errstat status, const wire::Error& failure, std::shared_ptr<ZKError>* error);
+
+    const Subscription _serverUse;
+    const wire::Proxy _proxy;
+    const ZKObject* _standIn = nullptr;
+};
+
+/// 0 for null.
+template <class T>
+[[nodiscard]] wire::Proxy proxyOf(const std::shared_ptr<T>& object)
+{
+    return object ? object->proxy() : 0;
+}
+
+/// Nothing when the bytes are too few.
+template <Record T>
+[[nodiscard]] std::optional<T> recordIn(const Data& bytes)
+{
+    return Value::withRecord(T::recordName, bytes.slice(0, sizeof(T)).bytes()).template as<T>();
+}
+
+[[nodiscard]] inline std::optional<Data> unlessEmpty(Data bytes)
+{
+    return bytes.empty() ? std::nullopt : std::optional(bytes);
+}
+[[nodiscard]] std::vector<std::shared_ptr<LVTrack>> tracksFor(const wire::Proxies& proxies);
+[[nodiscard]] std::vector<std::shared_ptr<LVMetadataItem>> metadataItemsIn(const wire::List& list);
+/// The server has a working directory of its own, so it is given whole paths.
+[[nodiscard]] std::string pathForServer(const std::string& path);
+
+} // namespace lumavex

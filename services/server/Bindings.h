@@ -1,0 +1,22 @@
+#pragma once
+
+#include <lumavex/backends/legacy/protocol/PayloadArchive.h>
+#include <lumavex/backends/legacy/protocol/Selectors.h>
+#include <lumavex/core/LVError.h>
+#include <services/server/Server.h>
+
+namespace lumavex {
+
+/// Gives the server its movies, with their tracks, media and data references.
+void bindMovies(Server& server);
+
+// Its parts, one for each source file.
+void bindDataReferences(Dispatcher& on);
+void bindOpeningAndSaving(Server& server);
+void bindPlayback(Dispatcher& on);
+void bindSoundAndPicture(Dispatcher& on);
+void bindContents(Dispatcher& on);
+void bindEditing(Dispatcher& on);
+void bindTracks(Dispatcher& on);
+
+} // namespace lumavex

@@ -1,0 +1,244 @@
+#include <lumavex/backends/legacy/protocol/Annotations.h>
+#include <lumavex/backends/legacy/protocol/ArchivableAttributes.h>
+#include <lumavex/backends/modern/MetadataItems.h>
+#include <lumavex/core/LVMediaTypes.h>
+#include <lumavex/platform/container/TimedText.h>
+#include <lumavex/platform/playback/Timeline.h>
+#include <services/server/Bindings.h>
+#include <services/server/ServerTrack.h>
+
+namespace lumavex {
+namespace {
+
+// Chapters
+
+wire::List chapters(ServerMovie& movie)
+{
+    Array list;
+    for (const TimedText& chapter : chaptersOf(movie.composition()))
+        list.emplace_back(Dictionary {
+            {LVMovieChapterName, chapter.text}, {LVMovieChapterStartTime, movie.timeFor(chapter.range.start)}});
+    return archivableArrayOfDictionaries(list);
+}
+
+/// -1 before the first chapter.
+std::int32_t chapterIndexAt(ServerMovie& movie, TLTime time)
+{
+    return std::int32_t(std::ranges::count_if(chaptersOf(movie.composition()), [&](const TimedText& chapter) {
+        return chapter.range.start <= time;
+    })) - 1;
+}
+
+TimedText chapterAt(ServerMovie& movie, std::uint32_t index)
+{
+    auto all = chaptersOf(movie.composition());
+    if (index >= all.size())
+        throw RoutineFailure {errInvalidArgument};
+    return all[index];
+}
+
+wire::Error addChapters(ServerMovie& movie, Array list, Dictionary attributes)
+{
+    std::vector<TimedText> texts;
+    for (const Value& entry : lumavexArrayOfDictionaries(list)) {
+        TLTime start = LVTimeToOxilTime(
+            entry.dictionaryValue()[LVMovieChapterStartTime].as<LVTime>().value_or(LVIndefiniteTime));
+        if (!start.isNumeric())
+            return LVErrorFromErrstat(errInvalidTime);
+        texts.push_back({{start, kTLTimeZero}, entry.dictionaryValue()[LVMovieChapterName].stringValue()});
+    }
+    auto owner
+        = movie.server().objects().find<ServerTrack>(attributes[LVMovieChapterTargetTrackAttribute].to<wire::Proxy>());
+    movie.edit([&](Composition& composition) {
+        if (!setChapters(composition, texts, owner ? owner->id : 0))
+            throw RoutineFailure {errInvalidArgument};
+    });
+    movie.post(LVMovieChapterListDidChangeNotification);
+    return nullptr;
+}
+
+void bindChapters(Dispatcher& on)
+{
+    on.on(routine::chapters, chapters);
+    on.on(routine::chapterList, chapters);
+    on.on(routine::chapterCount, [](ServerMovie& movie) { return chaptersOf(movie.composition()).size(); });
+    on.get(selector::hasChapters, [](ServerMovie& movie) { return !chapterTracks(movie.composition()).empty(); });
+    on.on(routine::startTimeOfChapter,
+        [](ServerMovie& movie, std::uint32_t index) { return movie.timeFor(chapterAt(movie, index).range.start); });
+    on.on(routine::chapterIndexForTime,
+        [](ServerMovie& movie, LVTime time) { return chapterIndexAt(movie, LVTimeToOxilTime(time)); });
+    on.property(
+        selector::currentChapterIndex, [](ServerMovie& movie) { return chapterIndexAt(movie, movie.player().time()); },
+        [](ServerMovie& movie, std::uint32_t index) {
+            movie.player().seek(chapterAt(movie, index).range.start);
+            movie.post(LVMovieChapterDidChangeNotification);
+        });
+    on.get(selector::currentChapterName,
+        [](ServerMovie& movie) { return chapterAt(movie, chapterIndexAt(movie, movie.player().time())).text; });
+    on.on(routine::chapterTrack, [](ServerMovie& movie) {
+        auto tracks = chapterTracks(movie.composition());
+        return tracks.empty() ? nullptr : movie.track(tracks.front()->id);
+    });
+    on.on(routine::addChapters, addChapters);
+    on.on(routine::removeChapters, [](ServerMovie& movie) {
+        movie.edit([](Composition& composition) { setChapters(composition, {}); });
+        movie.post(LVMovieChapterListDidChangeNotification);
+        return true;
+    });
+}
+
+// Metadata, which movies and tracks have alike
+
+const Metadata& metadataOf(const ServerMovie& movie) { return movie.composition().metadata; }
+const Metadata& metadataOf(const ServerTrack& track) { return track->metadata; }
+MetadataItems itemsOf(const ServerMovie& movie)
+{
+    return MetadataItems(OxilMetadataLists(metadataOf(movie), movie.container));
+}
+MetadataItems itemsOf(const ServerTrack& track)
+{
+    return MetadataItems(OxilMetadataLists(metadataOf(track), track.movie->container));
+}
+
+std::string userDataTypeFor(std::string_view code)
+{
+    for (auto [type, annotation] : annotationsByUserDataType) {
+        if (annotation == code)
+            return std::string(type);
+    }
+    return std::string(code == "albm" ? "©alb" : code);
+}
+
+wire::Text annotation(const Metadata& metadata, std::string_view code)
+{
+    std::string type = userDataTypeFor(code);
+    if (auto text = metadata.userDataText(LVTetrakindForString(type)))
+        return text;
+    auto tag = std::ranges::find(metadata.tags, type, &MetadataEntry::key);
+    return tag == metadata.tags.end() ? std::nullopt : tag->value().as<std::string>();
+}
+
+Dictionary annotations(const Metadata& metadata)
+{
+    Dictionary all {{"albm", annotation(metadata, "albm")}};
+    for (auto [type, code] : annotationsByUserDataType)
+        all.set(code, annotation(metadata, code));
+    return all;
+}
+
+/// The record of that type with that number, counting from 1; the end if there is none.
+template <class Records>
+auto findUserData(Records& records, Tetrakind type, std::uint32_t index)
+{
+    return std::ranges::find_if(
+        records, [&](const UserDataEntry& entry) { return entry.type == type && --index == 0; });
+}
+
+template <class Owner>
+void bindMetadata(Dispatcher& on)
+{
+    on.on(routine::commonMetadata, [](Owner& owner) { return Value(itemsOf(owner).commonItems()).arrayValue(); });
+    on.on(routine::metadataFormats, [](Owner& owner) { return Value(itemsOf(owner).formats()).arrayValue(); });
+    on.on(routine::metadataForFormat,
+        [](Owner& owner, std::string format) { return Value(itemsOf(owner).itemsForFormat(format)).arrayValue(); });
+    on.on(routine::annotations, [](Owner& owner) { return annotations(metadataOf(owner)); });
+    on.on(routine::setAnnotationOfType, [](Owner& owner, Tetrakind code, std::string text) {
+        std::string type = userDataTypeFor(LVStringForTetrakind(code));
+        owner.change([&](auto& changed) {
+            changed.metadata.setUserDataText(LVTetrakindForString(type), text);
+            std::erase_if(changed.metadata.tags, [&](const MetadataEntry& tag) { return tag.key == type; });
+        });
+    });
+
+    on.on(routine::userDataCountOfType, [](Owner& owner, Tetrakind type) {
+        return std::ranges::count(metadataOf(owner).userData, type, &UserDataEntry::type);
+    });
+    on.on(routine::userDataOfTypeAtIndex, [](Owner& owner, Tetrakind type, std::uint32_t index) {
+        const auto& records = metadataOf(owner).userData;
+        auto record = findUserData(records, type, index);
+        return record == records.end() ? std::nullopt : wire::Blob(record->data);
+    });
+    on.on(routine::addUserDataOfType, [](Owner& owner, Data data, Tetrakind type) {
+        owner.change([&](auto& changed) { changed.metadata.userData.push_back({type, data}); });
+        return true;
+    });
+    on.on(routine::setUserDataOfTypeAtIndex, [](Owner& owner, Data data, Tetrakind type, std::uint32_t index) {
+        owner.change([&](auto& changed) {
+            auto& records = changed.metadata.userData;
+            if (auto record = findUserData(records, type, index); record != records.end())
+                record->data = data;
+            else
+                records.push_back({type, data});
+        });
+        return true;
+    });
+}
+
+wire::Text displayName(ServerMovie& movie)
+{
+    auto url = movie.dataReference ? movie.dataReference->url() : std::nullopt;
+    auto title = annotation(metadataOf(movie), "name");
+    return title || !url ? title : url->lastPathComponent();
+}
+
+// The list of tracks
+
+void bindTrackLists(Dispatcher& on)
+{
+    auto ofType = [](ServerMovie& movie, Tetrakind type) {
+        return movie.tracksWhere([type](const Track& track) { return track.type() == type; });
+    };
+    auto all = [](ServerMovie& movie) { return movie.tracksWhere([](const Track&) { return true; }); };
+    auto at = [](const auto& tracks, std::uint32_t index) { return index < tracks.size() ? tracks[index] : nullptr; };
+
+    on.get(selector::tracks, all);
+    on.get(selector::trackCount, [](ServerMovie& movie) { return movie.composition().tracks.size(); });
+    on.on(routine::trackOfID, &ServerMovie::track);
+    on.on(routine::trackOfIndex, [=](ServerMovie& movie, std::uint32_t index) { return at(all(movie), index); });
+    on.on(routine::trackOfIndexAndType, [=](ServerMovie& movie, std::uint32_t index, Tetrakind type, std::uint32_t) {
+        return at(ofType(movie, type), index - 1);
+    });
+    on.on(routine::tracksOfMediaType,
+        [=](ServerMovie& movie, std::string type) { return ofType(movie, LVTetrakindForString(type)); });
+    on.on(routine::tracksOfMediaCharacteristic, [](ServerMovie& movie, std::string characteristic) {
+        return movie.tracksWhere([&](const Track& track) { return hasCharacteristic(track, characteristic); });
+    });
+    on.on(routine::timeCodeTrack, [=](ServerMovie& movie) { return at(ofType(movie, kTLMediaType_TimeCode), 0); });
+    on.get(selector::subtitleTracks, [=](ServerMovie& movie) { return ofType(movie, kTLMediaType_Subtitle); });
+    on.get(selector::audioLanguageTracks, [=](ServerMovie& movie) { return ofType(movie, kTLMediaType_Audio); });
+    on.get(selector::alternateTracks, [](ServerMovie& movie) {
+        return movie.tracksWhere([](const Track& track) { return track.alternateGroup != 0; });
+    });
+
+    constexpr std::pair<wire::BoolSelector, Tetrakind> kinds[] = {{selector::hasVideo, kTLMediaType_Video},
+        {selector::hasFrameRate, kTLMediaType_Video}, {selector::hasAudio, kTLMediaType_Audio},
+        {selector::hasSubtitles, kTLMediaType_Subtitle}, {selector::hasClosedCaptions, kTLMediaType_ClosedCaption}};
+    for (auto [has, type] : kinds)
+        on.get(has, [type = type](ServerMovie& movie) { return movie.composition().mainTrack(type) != nullptr; });
+    on.get(selector::staticFrameRate, [](ServerMovie& movie) {
+        const Track* video = movie.composition().mainTrack(kTLMediaType_Video);
+        return video ? video->media->nominalFrameRate() : 0;
+    });
+}
+
+} // namespace
+
+void bindContents(Dispatcher& on)
+{
+    bindTrackLists(on);
+    bindChapters(on);
+    bindMetadata<ServerMovie>(on);
+    bindMetadata<ServerTrack>(on);
+
+    constexpr std::pair<wire::StringSelector, std::string_view> texts[]
+        = {{selector::author, "auth"}, {selector::artist, "arts"}, {selector::fullName, "name"},
+            {selector::copyright, "cprt"}, {selector::information, "info"}, {selector::metaDataDescription, "desc"},
+            {selector::album, "albm"}, {selector::comments, "cmmt"}, {selector::genre, "genr"}};
+    for (auto [text, code] : texts)
+        on.get(text, [code = code](ServerMovie& movie) { return annotation(metadataOf(movie), code); });
+    on.get(selector::displayName, displayName);
+    on.get(selector::creationTime, [](ServerMovie& movie) { return movie.composition().creationTime; });
+    on.get(selector::modificationTime, [](ServerMovie& movie) { return movie.composition().modificationTime; });
+}
+
+} // namespace lumavex

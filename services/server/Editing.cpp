@@ -1,0 +1,242 @@
+#include <services/server/Bindings.h>
+#include <services/server/ServerTrack.h>
+
+namespace lumavex {
+namespace {
+
+/// What was last cut or copied, from any movie.
+using Scrap = std::shared_ptr<std::optional<Composition>>;
+
+/// A saved state that the client holds by proxy.
+struct ServerEditState final : ServerObject {
+    ServerMovie::EditState state;
+};
+
+std::shared_ptr<ServerEditState> saveState(ServerMovie& movie)
+{
+    auto saved = std::make_shared<ServerEditState>();
+    saved->state = movie.editState();
+    return saved;
+}
+
+/// These fail the request for what no timeline has a place for.
+TLTime placeOf(LVTime time)
+{
+    TLTime place = LVTimeToOxilTime(time);
+    if (!place.isNumeric() || place < kTLTimeZero)
+        throw RoutineFailure {errInvalidTime};
+    return place;
+}
+
+TLTimeRange spanOf(LVTimeRange range) { return {placeOf(range.time), placeOf(range.duration)}; }
+TLTimeRange wholeOf(const Composition& movie) { return {kTLTimeZero, movie.duration()}; }
+Composition selectionOf(const ServerMovie& movie) { return movie.composition().slice(movie.composition().selection); }
+
+/// Puts `clip` in the place of `replaced`, and selects it.
+void replace(ServerMovie& movie, TLTimeRange replaced, const Composition& clip)
+{
+    movie.edit([&](Composition& composition) {
+        composition.remove(replaced);
+        composition.insert(clip, wholeOf(clip), replaced.start);
+        composition.selection = {replaced.start, clip.duration()};
+    });
+    movie.player().seek(replaced.start + clip.duration());
+}
+
+/// Lays `clip` over the movie in new tracks, stretched over `place` unless that has no duration.
+void overlay(ServerMovie& movie, TLTimeRange place, Composition clip)
+{
+    if (!place.isEmpty())
+        clip.scale(wholeOf(clip), place.duration);
+    movie.edit([&](Composition& composition) {
+        composition.overlay(clip, wholeOf(clip), place.start);
+        composition.selection = {place.start, clip.duration()};
+    });
+}
+
+Errstat executeCommand(ServerMovie& movie, Tetrakind command, std::optional<Composition>& scrap)
+{
+    TLTimeRange selection = movie.composition().selection;
+    TLTimeRange here {movie.player().time(), kTLTimeZero};
+    bool needsScrap = command == LVEditCommandPaste || command == LVEditCommandReplace || command == LVEditCommandAdd
+        || command == LVEditCommandAddScaled;
+    if (needsScrap ? !scrap : selection.isEmpty())
+        return errInvalidArgument;
+    Composition selected = needsScrap ? Composition() : selectionOf(movie);
+    switch (command) {
+    case LVEditCommandCut:
+        replace(movie, selection, {});
+        [[fallthrough]];
+    case LVEditCommandCopy:
+        scrap = selected;
+        break;
+    case LVEditCommandDelete:
+        replace(movie, selection, {});
+        break;
+    case LVEditCommandPaste:
+        replace(movie, here, *scrap);
+        break;
+    case LVEditCommandReplace:
+        replace(movie, selection.isEmpty() ? wholeOf(movie.composition()) : selection, *scrap);
+        break;
+    case LVEditCommandAdd:
+    case LVEditCommandAddScaled:
+        overlay(movie, command == LVEditCommandAdd || selection.isEmpty() ? here : selection, *scrap);
+        break;
+    case LVEditCommandTrim:
+        movie.edit([&](Composition& composition) {
+            composition.remove(TLTimeRange::between(selection.end(), composition.duration()));
+            composition.remove({kTLTimeZero, selection.start});
+            composition.selection = wholeOf(composition);
+        });
+        break;
+    default:
+        return errUnsupported;
+    }
+    return noErr;
+}
+
+void bindCommands(Dispatcher& on)
+{
+    Scrap scrap = std::make_shared<std::optional<Composition>>();
+    on.on(routine::executeCommand,
+        [scrap](ServerMovie& movie, Tetrakind command) { return executeCommand(movie, command, *scrap); });
+    on.set(selector::editOperation,
+        [scrap](ServerMovie& movie, Tetrakind command) { executeCommand(movie, command, *scrap); });
+    on.on(routine::addToScrap, [scrap](ServerMovie& movie) { *scrap = movie.composition(); });
+    on.get(selector::canCopy, [](ServerMovie& movie) { return !movie.composition().selection.isEmpty(); });
+    on.get(selector::canCut,
+        [](ServerMovie& movie) { return movie.isEditable && !movie.composition().selection.isEmpty(); });
+    on.get(selector::canPaste, [scrap](ServerMovie& movie) { return movie.isEditable && scrap->has_value(); });
+    on.get(selector::canUndo, [](ServerMovie& movie) { return movie.isEditable && movie.canUndo; });
+}
+
+void bindStates(Dispatcher& on)
+{
+    on.property(
+        selector::movieEditState,
+        [](ServerMovie& movie) {
+            movie.savedStates.push_back(movie.editState());
+            return movie.savedStates.size();
+        },
+        [](ServerMovie& movie, std::uint32_t number) {
+            if (number - 1 < movie.savedStates.size())
+                movie.restore(movie.savedStates[number - 1]);
+        });
+    on.on(routine::createMovieEditState, saveState);
+    on.on(routine::swapMovieEditStates, [](ServerMovie& movie, ServerEditState& given) {
+        auto left = saveState(movie);
+        movie.restore(given.state);
+        movie.server().objects().release(given);
+        return left;
+    });
+}
+
+void bindMovieSegments(Dispatcher& on)
+{
+    on.on(routine::deleteSegment, [](ServerMovie& movie, LVTimeRange range) {
+        movie.edit([&](Composition& edited) { edited.remove(movie.clipped(range)); });
+    });
+    on.on(routine::insertEmptySegmentAt, [](ServerMovie& movie, LVTimeRange range) {
+        movie.edit([&](Composition& edited) { edited.insertEmpty(spanOf(range)); });
+    });
+    on.on(routine::scaleSegment, [](ServerMovie& movie, LVTimeRange range, LVTime duration) {
+        movie.edit([&](Composition& edited) { edited.scale(movie.clipped(range), placeOf(duration)); });
+    });
+    on.on(routine::insertSegmentOfObjectAtTime,
+        [](ServerMovie& movie, ServerMovie& source, LVTimeRange range, LVTime time) {
+            movie.edit([&](Composition& edited) {
+                edited.insert(source.composition(), source.clipped(range), placeOf(time));
+            });
+        });
+    on.on(routine::insertSegmentOfObjectScaledToRange,
+        [](ServerMovie& movie, ServerMovie& source, LVTimeRange range, LVTimeRange target) {
+            movie.edit([&](Composition& edited) {
+                edited.insert(source.composition(), source.clipped(range), placeOf(target.time));
+                edited.scale({placeOf(target.time), source.clipped(range).duration}, placeOf(target.duration));
+            });
+        });
+    on.on(routine::replaceSelectionWithSelectionFromMovie, [](ServerMovie& movie, ServerMovie& source) {
+        replace(movie, movie.composition().selection, selectionOf(source));
+    });
+    on.on(routine::addMovieScaledToSelection, [](ServerMovie& movie, ServerMovie& source) {
+        overlay(movie, movie.composition().selection, source.composition());
+    });
+}
+
+/// A new track like that one, which presents `edits` and is tied to no other.
+std::shared_ptr<ServerTrack> addTrackLike(ServerMovie& movie, Track track, EditList edits)
+{
+    track.edits = std::move(edits);
+    track.references.clear();
+    track.alternateGroup = 0;
+    movie.edit([&](Composition& edited) { track.id = edited.addTrack(track).id; });
+    return movie.track(track.id);
+}
+
+void bindTrackSegments(Dispatcher& on)
+{
+    on.on(routine::deleteSegment, [](ServerTrack& track, LVTimeRange range) {
+        track.edit([&](Track& edited) { edited.edits = edited.edits.removing(spanOf(range)); });
+    });
+    on.on(routine::insertEmptySegmentAt, [](ServerTrack& track, LVTimeRange range) {
+        track.edit([&](Track& edited) { edited.edits = edited.edits.insertingEmpty(spanOf(range)); });
+    });
+    on.on(routine::scaleSegment, [](ServerTrack& track, LVTimeRange range, LVTime duration) {
+        track.edit([&](Track& edited) { edited.edits = edited.edits.scaling(spanOf(range), placeOf(duration)); });
+    });
+    auto insert
+        = [](ServerTrack& track, ServerTrack& source, LVTimeRange range, LVTime time, std::optional<LVTime> duration) {
+              if (source->type() != track->type())
+                  throw RoutineFailure {errInvalidArgument};
+              EditList segment = source->edits.slice(spanOf(range));
+              if (duration)
+                  segment = segment.scaling({kTLTimeZero, segment.duration()}, placeOf(*duration));
+              track.edit([&](Track& edited) { edited.edits = edited.edits.inserting(segment, placeOf(time)); });
+          };
+    on.on(routine::insertSegmentOfObjectAtTime,
+        [=](ServerTrack& track, ServerTrack& source, LVTimeRange range, LVTime time) {
+            insert(track, source, range, time, std::nullopt);
+        });
+    on.on(routine::insertSegmentOfObjectScaledToRange,
+        [=](ServerTrack& track, ServerTrack& source, LVTimeRange range, LVTimeRange target) {
+            insert(track, source, range, target.time, target.duration);
+        });
+
+    on.on(routine::targetTrackForInsertFromTrack,
+        [](ServerMovie& movie, ServerTrack& source) { return addTrackLike(movie, *source, {}); });
+    on.on(routine::addTrackCopyMedia, [](ServerMovie& movie, ServerTrack& source, bool) {
+        return std::tuple(wire::Error(), addTrackLike(movie, *source, source->edits));
+    });
+    on.on(routine::removeTrack, [](ServerMovie& movie, ServerTrack& track) {
+        if (track.movie.get() == &movie)
+            movie.edit([&](Composition& edited) { edited.removeTrack(track.id); });
+    });
+}
+
+} // namespace
+
+void bindEditing(Dispatcher& on)
+{
+    bindCommands(on);
+    bindStates(on);
+    bindMovieSegments(on);
+    bindTrackSegments(on);
+
+    on.property(
+        selector::editable, [](ServerMovie& movie) { return movie.isEditable; },
+        [](ServerMovie& movie, bool flag) {
+            if (std::exchange(movie.isEditable, flag) != flag)
+                movie.post(LVMovieEditabilityDidChangeNotification);
+        });
+    on.set(
+        selector::selection, [](ServerMovie& movie, LVTimeRange range) { movie.setSelection(movie.clipped(range)); });
+    on.get(selector::selectionStart,
+        [](ServerMovie& movie) { return movie.timeFor(movie.composition().selection.start); });
+    on.get(
+        selector::selectionEnd, [](ServerMovie& movie) { return movie.timeFor(movie.composition().selection.end()); });
+    on.get(selector::selectionDuration,
+        [](ServerMovie& movie) { return movie.timeFor(movie.composition().selection.duration); });
+}
+
+} // namespace lumavex

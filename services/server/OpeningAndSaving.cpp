@@ -1,0 +1,205 @@
+#include <lumavex/movie/LVDataReference.h>
+#include <lumavex/movie/LVMovieDelegate.h>
+#include <lumavex/movie/SecurityAttributes.h>
+#include <lumavex/platform/base/Files.h>
+#include <lumavex/platform/container/OpenMovie.h>
+#include <lumavex/platform/container/SaveMovie.h>
+#include <services/server/Bindings.h>
+#include <services/server/ServerTrack.h>
+
+namespace lumavex {
+namespace {
+
+using Movie = std::shared_ptr<ServerMovie>;
+using Reference = std::shared_ptr<ServerDataReference>;
+using Outcome = std::tuple<wire::Error, bool>;
+
+constexpr std::string_view readableExtensions[] = {"3g2", "3gp", "aac", "aif", "aiff", "avi", "dv", "flac", "m2ts",
+    "m4a", "m4v", "mkv", "mov", "mp3", "mp4", "mpeg", "mpg", "oga", "ogg", "ogv", "opus", "ts", "wav", "webm"};
+
+Reference referenceIn(const Dictionary& attributes)
+{
+    if (auto url = attributes[LVMovieURLAttribute].as<ZKURL>())
+        return ServerDataReference::toURL(*url);
+    if (auto path = attributes[LVMovieFileNameAttribute].as<std::string>())
+        return ServerDataReference::toFile(*path);
+    if (auto data = attributes[LVMovieDataAttribute].as<Data>())
+        return ServerDataReference::ofType(LVDataReferenceTypeHandle, *data);
+    return attributes[LVMovieDataReferenceAttribute].object<ServerDataReference>();
+}
+
+bool resolvesReferences(const Dictionary& attributes)
+{
+    return attributes[LVMovieResolveDataRefsAttribute].as<bool>().value_or(true);
+}
+
+std::optional<OpenedMovie> openReference(
+    const ServerDataReference& reference, const Dictionary& attributes, wire::Error* error)
+{
+    auto source = reference.open(error);
+    if (!source)
+        return std::nullopt;
+    OpenOptions options;
+    // A movie in memory is as local as a file.
+    if (resolvesReferences(attributes) && !attributes[LVSecurityPolicySelfContainedAttribute].boolValue()
+        && !attributes[LVMoviePreventRefMoviesAttribute].boolValue())
+        options.allowsReference = securityPolicyFromAttributes(attributes)
+                                      .referenceCheck(source->url().value_or(ZKURL::fileURLWithPath("/")));
+    return openMovie(source, options, error);
+}
+
+void applyOpenAttributes(ServerMovie& movie, const Dictionary& attributes)
+{
+    Player& player = movie.player();
+    SoundSettings sound = player.soundSettings();
+    sound.volume = attributes[LVMovieVolumeAttribute].as<float>().value_or(sound.volume);
+    sound.isMuted = attributes[LVMovieMutedAttribute].boolValue();
+    sound.keepsPitch = attributes[LVMovieRateChangesPreservePitchAttribute].boolValue();
+    player.setSoundSettings(sound);
+    if (attributes[LVMovieLoopsAttribute].boolValue())
+        player.setActionAtEnd(ActionAtEnd::Loop);
+    if (attributes[LVMovieLoopsBackAndForthAttribute].boolValue())
+        player.setActionAtEnd(ActionAtEnd::LoopBackAndForth);
+    if (auto selection = attributes[LVMovieSelectionAttribute].as<LVTimeRange>())
+        movie.setSelection(movie.clipped(*selection));
+    if (auto time = attributes[LVMovieCurrentTimeAttribute].as<LVTime>())
+        player.seek(LVTimeToOxilTime(*time));
+    if (auto rate = attributes[LVMovieRateAttribute].as<double>())
+        movie.setRate(*rate);
+
+    movie.isEditable = attributes[LVMovieEditableAttribute].boolValue();
+    movie.notes = {{selector::originalDontResolveDataRefsFlag.code, !resolvesReferences(attributes)},
+        {selector::originalDontInteractFlag.code, attributes[LVMovieDontInteractWithUserAttribute].boolValue()},
+        {selector::originalPreventExternalURLLinksFlag.code,
+            attributes[LVMoviePreventExternalURLLinksAttribute].boolValue()}};
+}
+
+std::tuple<wire::Error, Movie> open(Server& server, const Dictionary& attributes)
+{
+    auto reference = referenceIn(attributes);
+    wire::Error error = LVErrorFromErrstat(errInvalidDataReference);
+    auto opened = reference ? openReference(*reference, attributes, &error) : std::nullopt;
+    if (!opened)
+        return {error, nullptr};
+    auto movie = ServerMovie::create(server, std::move(opened->composition));
+    movie->dataReference = reference;
+    movie->container = opened->container;
+    applyOpenAttributes(*movie, attributes);
+    return {nullptr, movie};
+}
+
+/// Tells the delegate how far a save is, and answers whether to go on.
+bool shouldContinue(ServerMovie& movie, const Dictionary& attributes, LVMovieOperationPhase phase, double fraction)
+{
+    return movie.server()
+               .askDelegate(movie,
+                   {.type = DelegateQuestionType::ShouldContinue,
+                       .attributes = attributes,
+                       .operation = "Saving",
+                       .phase = std::int32_t(phase),
+                       .percent = float(fraction)})
+               .value
+        != 0;
+}
+
+Outcome save(ServerMovie& movie, ServerDataReference& destination, const Dictionary& attributes)
+{
+    if (attributes[LVMovieExport].boolValue())
+        return {
+            ZKError::errorWithStatus(errUnsupported, "Movies can be saved, but not converted to other codecs."), false};
+    // A copy, because the delegate may edit the movie while it is being saved.
+    Composition composition = movie.composition();
+    SaveOptions options {.isSelfContained = attributes[LVMovieFlatten].boolValue(), .progress = [&](double fraction) {
+                             return shouldContinue(movie, attributes, LVMovieOperationPhase::UpdatePercent, fraction);
+                         }};
+    if (!shouldContinue(movie, attributes, LVMovieOperationPhase::Begin, 0))
+        return {LVErrorFromErrstat(errCancelled), false};
+
+    wire::Error error;
+    if (auto path = destination.path())
+        saveMovie(composition, *path, options, &error);
+    else if (destination.type != LVDataReferenceTypeHandle)
+        error = LVErrorFromErrstat(errInvalidDataReference);
+    else if (auto data = movieFileData(composition, options, &error))
+        destination.contents = *data;
+    shouldContinue(movie, attributes, LVMovieOperationPhase::End, 1);
+    return {error, !error};
+}
+
+bool canUpdateMovieFile(ServerMovie& movie)
+{
+    const auto& home = movie.dataReference;
+    return home && movie.container == OpenedMovie::movieFile
+        && (home->path() || home->type == LVDataReferenceTypeHandle);
+}
+
+/// Samples that are in the file stay in it, and those in other files are still referred to there.
+bool updateMovieFile(ServerMovie& movie)
+{
+    if (auto home = movie.dataReference; !canUpdateMovieFile(movie) || !std::get<bool>(save(movie, *home, {})))
+        return false;
+    movie.isChanged = false;
+    return true;
+}
+
+} // namespace
+
+void bindOpeningAndSaving(Server& server)
+{
+    using Opened = std::tuple<wire::Error, Movie>;
+    Dispatcher& on = server.dispatcher();
+
+    on.on(routine::initWithAttributes, [&server](Dictionary attributes) { return open(server, attributes); });
+    on.on(routine::initWithError, [&server] { return Opened(nullptr, ServerMovie::create(server)); });
+    on.on(routine::initWithMovie, [&server](ServerMovie& source, LVTimeRange range) {
+        return Opened(nullptr, ServerMovie::create(server, source.composition().slice(source.clipped(range))));
+    });
+    on.on(routine::initToWritableDataReference, [&server](ServerDataReference& reference) {
+        auto movie = ServerMovie::create(server);
+        movie->dataReference = shared(&reference);
+        return Opened(nullptr, movie);
+    });
+    on.on(routine::canInitWithDataReferenceAndTypes,
+        [](ServerDataReference& reference, std::int32_t) { return openReference(reference, {}, nullptr).has_value(); });
+    on.on(routine::movieFileTypes,
+        [](std::int32_t) { return Array(std::begin(readableExtensions), std::end(readableExtensions)); });
+    on.get(selector::loadState, [](ServerMovie&) { return LVMovieLoadStateComplete; });
+
+    on.on(routine::dataReference, [](ServerMovie& movie) { return movie.dataReference; });
+    on.on(routine::setDataReference, [](ServerMovie& movie, Reference reference) { movie.dataReference = reference; });
+    on.on(routine::dataReferences, [](ServerMovie& movie) { return referencesTo(movie.composition().sources()); });
+    on.get(selector::fileName,
+        [](ServerMovie& movie) { return movie.dataReference ? movie.dataReference->path() : std::nullopt; });
+
+    on.on(routine::writeToFileWithError, [](ServerMovie& movie, std::string path, Dictionary attributes) {
+        return save(movie, *ServerDataReference::toFile(path), attributes);
+    });
+    on.on(routine::writeToDataReferenceWithError,
+        [](ServerMovie& movie, ServerDataReference& destination, Dictionary attributes) {
+            return save(movie, destination, attributes);
+        });
+    on.get(selector::canUpdateMovieFile, canUpdateMovieFile);
+    on.on(routine::updateMovieFile, updateMovieFile);
+    on.on(routine::movieFormatRepresentation,
+        [](ServerMovie& movie) { return movieFileData(movie.composition(), {.isSelfContained = false}); });
+    on.property(
+        selector::isChanged, [](ServerMovie& movie) { return movie.isChanged; },
+        [](ServerMovie& movie, bool flag) { movie.isChanged = flag; });
+    on.get(selector::canSerialize, [](ServerMovie&) { return true; });
+
+    constexpr std::pair<wire::BoolSelector, bool> notesWithDefaults[] = {{selector::saveable, true},
+        {selector::draggable, true}, {selector::isActive, true}, {selector::isIdling, true},
+        {selector::isAutoPlay, false}, {selector::autoCloseWhenDone, false}, {selector::autoQuitWhenDone, false},
+        {selector::blocksAllWiredActions, false}, {selector::originalDontInteractFlag, false},
+        {selector::originalDontResolveDataRefsFlag, false}, {selector::originalDontAskUnresolvedDataRefsFlag, true},
+        {selector::originalPreventExternalURLLinksFlag, false}, {selector::originalKeepInactiveFlag, false}};
+    for (auto [note, initial] : notesWithDefaults) {
+        on.property(
+            note,
+            [code = note.code, initial = initial](
+                ServerMovie& movie) { return movie.notes.emplace(code, initial).first->second; },
+            [code = note.code](ServerMovie& movie, bool flag) { movie.notes[code] = flag; });
+    }
+}
+
+} // namespace lumavex

@@ -1,0 +1,235 @@
+#include <services/server/ServerMovie.h>
+
+#include <lumavex/platform/base/ZKThread.h>
+#include <lumavex/platform/playback/Timeline.h>
+#include <services/server/Bindings.h>
+#include <services/server/ImageSender.h>
+#include <services/server/ServerTrack.h>
+
+namespace lumavex {
+
+std::shared_ptr<ServerMovie> ServerMovie::create(Server& server, Composition composition)
+{
+    std::shared_ptr<ServerMovie> movie(new ServerMovie(server, std::move(composition)));
+    movie->_player = std::make_unique<Player>(movie->_composition, movie->playerEvents());
+    movie->_player->setVideoSettings({.apertureMode = ApertureMode::Classic});
+    movie->_player->setSoundSettings({.volume = movie->_composition.preferredVolume, .keepsPitch = false});
+    return movie;
+}
+
+ServerMovie::ServerMovie(Server& server, Composition composition)
+    : _server(server)
+    , _composition(std::move(composition))
+{
+}
+
+ServerMovie::~ServerMovie() = default;
+
+void ServerMovie::invalidate()
+{
+    _player->setRate(0);
+    _player->setFrameReceiver({});
+    _imageSender = nullptr;
+    _stillReader = nullptr;
+}
+
+Player::Events ServerMovie::playerEvents()
+{
+    auto post = [held = weak(this)](std::string_view name, Dictionary userInfo = {}) {
+        ZKThread::mainThread()->perform([held, name, userInfo = std::move(userInfo)] {
+            if (auto movie = held.lock())
+                movie->post(name, userInfo);
+        });
+    };
+    return {
+        .rateDidChange =
+            [post](double rate) {
+                post(LVMovieRateDidChangeNotification, {{LVMovieRateDidChangeNotificationParameter, rate}});
+            },
+        .timeDidJump = [post] { post(LVMovieTimeDidChangeNotification); },
+        .didReachEnd = [post] { post(LVMovieDidEndNotification); },
+    };
+}
+
+void ServerMovie::post(std::string_view name, const Dictionary& userInfo)
+{
+    _server.postNotification(*this, name, userInfo);
+}
+
+LVTime ServerMovie::timeFor(TLTime time) const
+{
+    TLTime converted = TLTimeConvertScale(time, _composition.timescale);
+    return LVTimeFromOxilTime(converted == time ? converted : time);
+}
+
+TLTimeRange ServerMovie::clipped(LVTimeRange range) const
+{
+    TLTimeRange within = oxilRange(range).intersection({kTLTimeZero, _composition.duration()});
+    if (!within.start.isNumeric() || !within.duration.isNumeric())
+        return {kTLTimeZero, kTLTimeZero};
+    return {std::min(within.start, _composition.duration()), within.duration};
+}
+
+DWSize ServerMovie::size() const { return VideoReader::sizeOf(_composition, _player->videoSettings().apertureMode); }
+
+// Changes
+
+void ServerMovie::change(const std::function<void(Composition&)>& apply)
+{
+    DWSize oldSize = size();
+    TLTimeRange oldSelection = _composition.selection;
+    Composition changed = _composition;
+    apply(changed);
+    _composition = std::move(changed);
+    _composition.selection = clipped(rangeFor(_composition.selection));
+    isChanged = true;
+    updatePlayer();
+
+    if (size() != oldSize) {
+        post(LVMovieNaturalSizeDidChangeNotification);
+        post(LVMovieSizeDidChangeNotification);
+    }
+    if (_composition.selection != oldSelection)
+        post(LVMovieSelectionDidChangeNotification);
+}
+
+void ServerMovie::edit(const std::function<void(Composition&)>& apply)
+{
+    constexpr Errstat errEditingNotAllowed = -2030;
+    if (!isEditable)
+        throw RoutineFailure {errEditingNotAllowed};
+    change(apply);
+    canUndo = true;
+    post(LVMovieEditedNotification);
+}
+
+void ServerMovie::restore(EditState state)
+{
+    change([&](Composition& movie) { movie = std::move(state.composition); });
+    _player->seek(state.time);
+    post(LVMovieEditedNotification);
+}
+
+void ServerMovie::setSelection(TLTimeRange selection)
+{
+    if (std::exchange(_composition.selection, selection) == selection)
+        return;
+    updateEndTimes();
+    post(LVMovieSelectionDidChangeNotification);
+}
+
+void ServerMovie::setTrackMuted(TrackID track, bool isMuted)
+{
+    if (isMuted)
+        _mutedTracks.insert(track);
+    else
+        _mutedTracks.erase(track);
+    updatePlayer();
+}
+
+void ServerMovie::updatePlayer(std::optional<TLTime> time)
+{
+    Composition audible = _composition;
+    for (Track& track : audible.tracks)
+        track.volume = isTrackMuted(track.id) ? 0 : track.volume;
+    _player->setComposition(audible, time);
+    updateEndTimes();
+}
+
+// Playing
+
+void ServerMovie::setRate(double rate)
+{
+    if (!std::isfinite(rate))
+        return;
+    TLTimeRange range = _player->range();
+    TLTime now = _player->time();
+    if (rate > 0 && (now >= range.end() || now < range.start))
+        _player->seek(range.start);
+    else if (rate < 0 && (now <= range.start || now > range.end()))
+        _player->seek(range.end());
+    _player->setRate(rate);
+}
+
+void ServerMovie::setLimits(
+    std::optional<TLTimeRange> playbackRange, std::optional<TLTimeRange> activeSegment, bool playsSelectionOnly)
+{
+    _playbackRange = playbackRange;
+    _activeSegment = activeSegment;
+    _playsSelectionOnly = playsSelectionOnly;
+    updateEndTimes();
+}
+
+void ServerMovie::updateEndTimes()
+{
+    TLTimeRange range {kTLTimeZero, _composition.duration()};
+    for (const auto& limit :
+        {_playbackRange, _activeSegment, _playsSelectionOnly ? std::optional(_composition.selection) : std::nullopt}) {
+        if (limit && limit->intersection(range).duration > kTLTimeZero)
+            range = limit->intersection(range);
+    }
+    if (range != _player->range())
+        _player->setEndTimes(range.start, range.end() < _composition.duration() ? range.end() : kTLTimeInvalid);
+}
+
+// Pictures
+
+ImageSender& ServerMovie::imageSender()
+{
+    if (!_imageSender)
+        _imageSender = ImageSender::create(weakly(this, &ServerMovie::receiverDidChange));
+    if (!_imageSender)
+        throw RoutineFailure {errOutOfMemory};
+    return *_imageSender;
+}
+
+void ServerMovie::receiverDidChange()
+{
+    if (!_imageSender || !_imageSender->isSending())
+        return _player->setFrameReceiver({});
+    _player->setFrameReceiver({
+        .show = [sender = _imageSender](
+                    const ScheduledFrame& frame) { sender->setImageBuffer(frame.pixels, frame.hostTime); },
+        .flush = [sender = _imageSender] { sender->flushImageBuffersAfterHostTime(currentHostTime()); },
+    });
+}
+
+VideoReader& ServerMovie::stillReader()
+{
+    if (_stillReader)
+        _stillReader->setComposition(_composition, _player->videoSettings());
+    else
+        _stillReader = std::make_unique<VideoReader>(_composition, _player->videoSettings());
+    return *_stillReader;
+}
+
+// Tracks
+
+std::shared_ptr<ServerTrack> ServerMovie::track(TrackID id)
+{
+    if (!_composition.track(id))
+        return nullptr;
+    auto track = _tracks[id].lock();
+    if (!track)
+        _tracks[id] = track = std::make_shared<ServerTrack>(shared(this), id);
+    return track;
+}
+
+std::vector<std::shared_ptr<ServerTrack>> ServerMovie::tracksWhere(const std::function<bool(const Track&)>& isWanted)
+{
+    std::vector<std::shared_ptr<ServerTrack>> tracks;
+    for (const Track& each : _composition.tracks) {
+        if (isWanted(each))
+            tracks.push_back(track(each.id));
+    }
+    return tracks;
+}
+
+void bindMovies(Server& server)
+{
+    bindOpeningAndSaving(server);
+    for (auto bind : {bindDataReferences, bindPlayback, bindSoundAndPicture, bindContents, bindEditing, bindTracks})
+        bind(server.dispatcher());
+}
+
+} // namespace lumavex

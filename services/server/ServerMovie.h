@@ -1,0 +1,108 @@
+#pragma once
+
+#include <lumavex/core/LVTimeRange.h>
+#include <lumavex/movie/LVMovieConstants.h>
+#include <lumavex/platform/playback/Player.h>
+#include <lumavex/platform/playback/VideoReader.h>
+#include <services/server/ServerDataReference.h>
+
+#include <set>
+
+namespace lumavex {
+
+class ImageSender;
+class Server;
+class ServerTrack;
+
+/// A composition that is open in the server, with its player and what the client has set on it.
+class ServerMovie final : public ServerObject {
+public:
+    /// All that an undo brings back. The selection is part of the composition.
+    struct EditState {
+        Composition composition;
+        TLTime time;
+    };
+
+    [[nodiscard]] static std::shared_ptr<ServerMovie> create(Server& server, Composition composition = {});
+    ~ServerMovie() override;
+    void invalidate() override;
+
+    [[nodiscard]] const Composition& composition() const { return _composition; }
+    [[nodiscard]] Player& player() { return *_player; }
+    [[nodiscard]] Server& server() { return _server; }
+    void post(std::string_view name, const Dictionary& userInfo = {});
+
+    /// In the movie's time scale, where that loses nothing.
+    [[nodiscard]] LVTime timeFor(TLTime time) const;
+    [[nodiscard]] LVTimeRange rangeFor(TLTimeRange range) const
+    {
+        return {timeFor(range.start), timeFor(range.duration)};
+    }
+    /// The part of a client's range that lies in the movie.
+    [[nodiscard]] TLTimeRange clipped(LVTimeRange range) const;
+    [[nodiscard]] DWSize size() const;
+
+    /// Applies a change to the composition, plays on with it, and tells the client what it altered.
+    void change(const std::function<void(Composition&)>& apply);
+    /// The same for a change to the timeline, which is refused unless the movie is editable.
+    void edit(const std::function<void(Composition&)>& apply);
+    [[nodiscard]] EditState editState() const { return {_composition, _player->time()}; }
+    void restore(EditState state);
+    void setSelection(TLTimeRange selection);
+    void setTrackMuted(TrackID track, bool isMuted);
+    [[nodiscard]] bool isTrackMuted(TrackID track) const { return _mutedTracks.contains(track); }
+
+    /// Plays from the other end if the time is at the one that this rate leads to.
+    void setRate(double rate);
+    /// Playing keeps to these: the playback range, the active segment, and perhaps the selection.
+    void setLimits(
+        std::optional<TLTimeRange> playbackRange, std::optional<TLTimeRange> activeSegment, bool playsSelectionOnly);
+    [[nodiscard]] const std::optional<TLTimeRange>& playbackRange() const { return _playbackRange; }
+    [[nodiscard]] const std::optional<TLTimeRange>& activeSegment() const { return _activeSegment; }
+    [[nodiscard]] bool playsSelectionOnly() const { return _playsSelectionOnly; }
+
+    [[nodiscard]] ImageSender& imageSender();
+    /// Reads still pictures, apart from the player.
+    [[nodiscard]] VideoReader& stillReader();
+
+    /// The one object for that track; null when the movie has none.
+    [[nodiscard]] std::shared_ptr<ServerTrack> track(TrackID id);
+    [[nodiscard]] std::vector<std::shared_ptr<ServerTrack>> tracksWhere(
+        const std::function<bool(const Track&)>& isWanted);
+
+    /// Where it came from, and where `updateMovieFile` saves it.
+    std::shared_ptr<ServerDataReference> dataReference;
+    /// As in OpenedMovie.
+    std::string container = "mov";
+    bool isEditable = false;
+    bool isChanged = false;
+    /// Flags that are only the client's notes on the movie, by selector code.
+    std::map<std::uint32_t, bool> notes;
+    std::vector<EditState> savedStates;
+    bool canUndo = false;
+
+private:
+    ServerMovie(Server& server, Composition composition);
+    [[nodiscard]] Player::Events playerEvents();
+    void updatePlayer(std::optional<TLTime> time = std::nullopt);
+    void updateEndTimes();
+    void receiverDidChange();
+
+    Server& _server;
+    Composition _composition;
+    std::set<TrackID> _mutedTracks;
+    std::map<TrackID, std::weak_ptr<ServerTrack>> _tracks;
+    std::optional<TLTimeRange> _playbackRange;
+    std::optional<TLTimeRange> _activeSegment;
+    bool _playsSelectionOnly = false;
+    std::shared_ptr<ImageSender> _imageSender;
+    std::unique_ptr<VideoReader> _stillReader;
+    std::unique_ptr<Player> _player;
+};
+
+[[nodiscard]] inline TLTimeRange oxilRange(LVTimeRange range)
+{
+    return {LVTimeToOxilTime(range.time), LVTimeToOxilTime(range.duration)};
+}
+
+} // namespace lumavex

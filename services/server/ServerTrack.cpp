@@ -1,0 +1,252 @@
+#include <services/server/ServerTrack.h>
+
+#include <lumavex/backends/legacy/LVMedia.h>
+#include <lumavex/core/LVFormatDescription.h>
+#include <lumavex/core/LVLocalizedString.h>
+#include <lumavex/core/LVMediaTypes.h>
+#include <lumavex/platform/base/Format.h>
+#include <lumavex/platform/container/Language.h>
+#include <lumavex/platform/media/Codecs.h>
+#include <services/server/Bindings.h>
+
+namespace lumavex {
+namespace {
+
+struct ServerMedia final : ServerObject {
+    std::shared_ptr<ServerTrack> track;
+
+    Dictionary attributes() const
+    {
+        const Track& owner = **track;
+        const Media& media = *owner.media;
+        const auto* samples = media.samples();
+        return {{LVMediaTypeAttribute, LVStringForTetrakind(media.type())},
+            {LVMediaTypeInMediaAttribute, LVStringForTetrakind(media.type())},
+            {LVMediaSubTypeAttribute, LVStringForTetrakind(media.format()->mediaSubType)},
+            {LVMediaTimeScaleAttribute, media.timescale()},
+            {LVMediaDurationAttribute, LVTimeFromOxilTime(media.duration())},
+            {LVMediaSampleCountAttribute, samples ? samples->size() : 0},
+            {LVMediaLanguageAttribute, packedLanguageCode(owner.language)},
+            {LVMediaCreationTimeAttribute, owner.creationTime},
+            {LVMediaModificationTimeAttribute, owner.modificationTime}};
+    }
+
+    std::vector<std::shared_ptr<ServerDataReference>> dataReferences() const
+    {
+        return referencesTo(Composition {.tracks = {**track}}.sources());
+    }
+};
+
+std::shared_ptr<ServerObject> mediaOf(ServerTrack& track)
+{
+    if (auto known = track.media.lock())
+        return known;
+    auto media = std::make_shared<ServerMedia>();
+    media->track = shared(&track);
+    track.media = media;
+    return media;
+}
+
+const TLFormatDescription& formatOf(const ServerTrack& track) { return *track->media->format(); }
+
+wire::Text formatSummary(ServerTrack& track)
+{
+    const auto& format = formatOf(track);
+    auto codec = codecDisplayName(format).value_or(printableFourCC(format.mediaSubType));
+    if (format.mediaType == kTLMediaType_Video)
+        return formatString("%@, %d × %d", codec, format.video.width, format.video.height);
+    return format.mediaType == kTLMediaType_Audio ? audioFormatName(format.audio.stream).value_or(codec) : codec;
+}
+
+std::string displayName(ServerTrack& track)
+{
+    Tetrakind type = track->type();
+    auto fallback = type == kTLMediaType_Video ? "LVVideoTrackDefaultName"
+        : type == kTLMediaType_Audio           ? "LVSoundTrackDefaultName"
+                                               : "LVTrackDefaultName";
+    return track->metadata.userDataText(trackNameUserDataType).value_or(LVLocalizedStringFromKey(fallback));
+}
+
+/// The next of its group in file order, going round.
+std::shared_ptr<ServerTrack> alternate(ServerTrack& track)
+{
+    auto group = track.movie->tracksWhere(
+        [&](const Track& other) { return other.alternateGroup != 0 && other.alternateGroup == track->alternateGroup; });
+    auto place = std::ranges::find(group, &track, &std::shared_ptr<ServerTrack>::get);
+    return place == group.end() ? nullptr : group[(place - group.begin() + 1) % group.size()];
+}
+
+std::shared_ptr<ServerTrack> referenced(ServerTrack& track, Tetrakind type, std::uint32_t index)
+{
+    auto tracks = track->referencedTracks(type);
+    return index - 1 < tracks.size() ? track.movie->track(tracks[index - 1]) : nullptr;
+}
+
+template <class Selector, class T>
+void bindField(Dispatcher& on, Selector selector, T Track::* field)
+{
+    on.property(
+        selector, [field](ServerTrack& track) { return (*track).*field; },
+        [field](ServerTrack& track, T value) { track.change([&](Track& changed) { changed.*field = value; }); });
+}
+
+void bindDescription(Dispatcher& on)
+{
+    for (auto type : {selector::mediaType, selector::mediaTypeInMedia})
+        on.get(type, [](ServerTrack& track) { return LVStringForTetrakind(track->type()); });
+    for (auto codec : {selector::codecName, selector::trackFormat})
+        on.get(codec, [](ServerTrack& track) { return codecDisplayName(formatOf(track)); });
+    for (auto name : {selector::displayName, selector::displayNameShort, selector::fullName}) {
+        on.property(name, displayName, [](ServerTrack& track, std::string text) {
+            track.change([&](Track& changed) { changed.metadata.setUserDataText(trackNameUserDataType, text); });
+        });
+    }
+    on.get(
+        selector::mediaSubType, [](ServerTrack& track) { return LVStringForTetrakind(formatOf(track).mediaSubType); });
+    on.get(selector::formatSummary, formatSummary);
+    on.get(
+        selector::isVisual, [](ServerTrack& track) { return hasCharacteristic(*track, LVMediaCharacteristicVisual); });
+    on.get(
+        selector::hasAudio, [](ServerTrack& track) { return hasCharacteristic(*track, LVMediaCharacteristicAudio); });
+    on.get(selector::isTimeCode, [](ServerTrack& track) { return track->type() == kTLMediaType_TimeCode; });
+    on.get(selector::frameRate, [](ServerTrack& track) {
+        return saturatingCast<std::uint32_t>(track->media->nominalFrameRate() * 0x10000 + 0.5);
+    });
+    on.get(selector::dataRate,
+        [](ServerTrack& track) { return saturatingCast<std::int32_t>(track->media->bytesPerSecond()); });
+    on.get(selector::depth,
+        [](ServerTrack& track) { return track->type() == kTLMediaType_Video ? formatOf(track).video.depth : 0; });
+    on.get(
+        selector::audioChannelCount, [](ServerTrack& track) { return formatOf(track).audio.stream.mChannelsPerFrame; });
+    on.get(
+        selector::audioSampleRate, [](ServerTrack& track) { return formatOf(track).audio.stream.mSampleRate / 1000; });
+    on.on(routine::audioStreamBasicDesc, [](ServerTrack& track) {
+        return track->type() == kTLMediaType_Audio
+            ? wire::Blob(Data::copying(Value(formatOf(track).audio.stream).recordBytes()))
+            : std::nullopt;
+    });
+    on.get(selector::isoLanguageCode,
+        [](ServerTrack& track) { return track->language == "und" ? 0 : fourCC(track->language + ' '); });
+    on.get(selector::languageAsTarnOrMP4Code, [](ServerTrack& track) { return packedLanguageCode(track->language); });
+    on.property(
+        selector::language,
+        [](ServerTrack& track) {
+            return classicLanguageCode(track->language).value_or(packedLanguageCode(track->language));
+        },
+        [](ServerTrack& track, std::uint16_t code) {
+            track.change([&](Track& changed) { changed.language = languageFromCode(code); });
+        });
+    on.get(selector::creationTime, [](ServerTrack& track) { return track->creationTime; });
+    on.get(selector::modificationTime, [](ServerTrack& track) { return track->modificationTime; });
+}
+
+void bindTimeAndPlace(Dispatcher& on)
+{
+    on.get(selector::timeScale, [](ServerTrack& track) { return track->media->timescale(); });
+    on.get(selector::range, [](ServerTrack& track) {
+        auto first = track->edits.editAt(kTLTimeZero);
+        return track.movie->rangeFor(
+            TLTimeRange::between(first && first->isEmpty() ? first->end() : kTLTimeZero, track->duration()));
+    });
+    auto frame = [](ServerTrack& track, LVTime time) {
+        return track->frameAt(LVTimeToOxilTime(time)).value_or(TLTimeRange {});
+    };
+    on.get(selector::frameStartTime,
+        [=](ServerTrack& track, LVTime time) { return track.movie->timeFor(frame(track, time).start); });
+    on.get(selector::frameEndTime,
+        [=](ServerTrack& track, LVTime time) { return track.movie->timeFor(frame(track, time).end()); });
+    on.get(selector::keyframeStartTime, [](ServerTrack& track, LVTime time) {
+        return track.movie->timeFor(track->syncTimeAtOrBefore(LVTimeToOxilTime(time)).value_or(kTLTimeInvalid));
+    });
+    on.get(selector::mediaTimeForTrackTime, [](ServerTrack& track, LVTime time) {
+        auto edit = track->edits.editAt(LVTimeToOxilTime(time));
+        return edit && !edit->isEmpty() ? LVTimeFromOxilTime(edit->toMediaTime(LVTimeToOxilTime(time)))
+                                        : LVIndefiniteTime;
+    });
+
+    for (auto size : {routine::dimensions, routine::naturalSize})
+        on.on(size, [](ServerTrack& track) { return track->size; });
+    on.on(routine::setDimensions,
+        [](ServerTrack& track, DWSize size) { track.change([&](Track& changed) { changed.size = size; }); });
+    on.on(routine::sourceDimensions, [](ServerTrack& track) { return formatOf(track).encodedSize(); });
+    on.on(routine::currentSize, [](ServerTrack& track) { return track->bounds().size; });
+    on.on(routine::position, [](ServerTrack& track) { return track->bounds().origin; });
+    on.on(routine::trackBounds, [](ServerTrack& track) { return track->bounds(); });
+    on.on(routine::matrix, [](ServerTrack& track) { return matrixRecordOf(track->matrix); });
+    on.on(routine::setMatrix, [](ServerTrack& track, MatrixRecord matrix) {
+        track.change([&](Track& changed) { changed.matrix = movieMatrixOf(matrix); });
+    });
+    on.on(routine::setAffineTransform, [](ServerTrack& track, DWAffineTransform transform) {
+        track.change([&](Track& changed) { changed.matrix = MovieMatrix::withTransform(transform); });
+    });
+}
+
+void bindMedia(Dispatcher& on)
+{
+    on.on(routine::trackMedia, mediaOf);
+    on.on(routine::mediaTrack, [](ServerMedia& media) { return media.track; });
+    on.on(routine::objectAttributes, &ServerMedia::attributes);
+    on.on(routine::attributeForKey,
+        [](ServerMedia& media, std::string key) { return archivableAttribute(media.attributes()[key], key); });
+    on.on(routine::hasCharacteristic, [](ServerMedia& media, std::string characteristic) {
+        return hasCharacteristic(**media.track, characteristic);
+    });
+    on.on(routine::dataReferences, &ServerMedia::dataReferences);
+    on.on(routine::dataRefCount, [](ServerMedia& media) { return media.dataReferences().size(); });
+    on.on(routine::dataReferenceAtIndex, [](ServerMedia& media, std::uint32_t index) {
+        auto references = media.dataReferences();
+        return index < references.size() ? references[index] : nullptr;
+    });
+}
+
+} // namespace
+
+bool hasCharacteristic(const Track& track, std::string_view characteristic)
+{
+    Tetrakind type = track.type();
+    if (characteristic == LVMediaCharacteristicAudio)
+        return type == kTLMediaType_Audio;
+    return characteristic == LVMediaCharacteristicVisual
+        && (type == kTLMediaType_Video || type == kTLMediaType_Text || type == kTLMediaType_Subtitle
+            || type == kTLMediaType_ClosedCaption);
+}
+
+MatrixRecord matrixRecordOf(const MovieMatrix& matrix) { return std::bit_cast<MatrixRecord>(matrix); }
+MovieMatrix movieMatrixOf(const MatrixRecord& record) { return std::bit_cast<MovieMatrix>(record); }
+
+std::vector<std::shared_ptr<ServerDataReference>> referencesTo(
+    const std::vector<std::shared_ptr<const ByteSource>>& sources)
+{
+    std::vector<std::shared_ptr<ServerDataReference>> references;
+    for (const auto& source : sources) {
+        if (auto url = source->url())
+            references.push_back(
+                url->isFileURL() ? ServerDataReference::toFile(url->path()) : ServerDataReference::toURL(*url));
+    }
+    return references;
+}
+
+void bindTracks(Dispatcher& on)
+{
+    bindDescription(on);
+    bindTimeAndPlace(on);
+    bindMedia(on);
+
+    on.on(routine::trackMovie, [](ServerTrack& track) { return track.movie; });
+    on.get(selector::trackID, [](ServerTrack& track) { return track.id; });
+    bindField(on, selector::enabled, &Track::isEnabled);
+    bindField(on, selector::usageInMovie, &Track::isInMovie);
+    bindField(on, selector::usageInPoster, &Track::isInPoster);
+    bindField(on, selector::usageInPreview, &Track::isInPreview);
+    bindField(on, selector::layer, &Track::layer);
+    bindField(on, selector::volume, &Track::volume);
+    bindField(on, selector::balance, &Track::balance);
+    on.property(
+        selector::muted, [](ServerTrack& track) { return track.movie->isTrackMuted(track.id); },
+        [](ServerTrack& track, bool flag) { track.movie->setTrackMuted(track.id, flag); });
+    on.on(routine::alternate, alternate);
+    on.on(routine::referenceByType, referenced);
+    on.on(routine::chapterlist, [](ServerTrack& track) { return referenced(track, TrackReference::chapters, 1); });
+}
+
+} // namespace lumavex

@@ -1,0 +1,193 @@
+#include <lumavex/core/ImageConversions.h>
+#include <lumavex/platform/graphics/ImageFile.h>
+#include <lumavex/platform/playback/SoundLevels.h>
+#include <services/server/Bindings.h>
+#include <services/server/ImageSender.h>
+#include <services/server/ServerTrack.h>
+
+namespace lumavex {
+namespace {
+
+constexpr std::pair<std::string_view, ApertureMode> apertureModes[]
+    = {{LVMovieApertureModeClassic, ApertureMode::Classic}, {LVMovieApertureModeClean, ApertureMode::Clean},
+        {LVMovieApertureModeProduction, ApertureMode::Production},
+        {LVMovieApertureModeEncodedPixels, ApertureMode::EncodedPixels}};
+
+template <class Selector, class T>
+void bindSoundSetting(Dispatcher& on, Selector selector, T SoundSettings::* setting, std::string_view notification = {})
+{
+    on.property(
+        selector, [setting](ServerMovie& movie) { return movie.player().soundSettings().*setting; },
+        [setting, notification](ServerMovie& movie, T value) {
+            SoundSettings settings = movie.player().soundSettings();
+            if (!std::isfinite(double(value)) || std::exchange(settings.*setting, value) == value)
+                return;
+            movie.player().setSoundSettings(settings);
+            if (!notification.empty())
+                movie.post(notification);
+        });
+}
+
+void bindAdjustment(Dispatcher& on, wire::FloatSelector selector, float ColorAdjustments::* adjustment)
+{
+    on.property(
+        selector, [adjustment](ServerMovie& movie) { return movie.player().videoSettings().adjustments.*adjustment; },
+        [adjustment](ServerMovie& movie, float value) {
+            VideoSettings settings = movie.player().videoSettings();
+            settings.adjustments.*adjustment = value;
+            if (std::isfinite(value))
+                movie.player().setVideoSettings(settings);
+        });
+}
+
+/// The count of channels, then a level for each of as many as were asked for.
+Data levelRecord(std::vector<float> levels, std::uint32_t mostChannels)
+{
+    auto count = std::min(std::uint32_t(levels.size()), mostChannels);
+    levels.resize(count);
+    levels.insert(levels.begin(), std::bit_cast<float>(count));
+    return Data::copying(levels.data(), levels.size() * sizeof(float));
+}
+
+void bindSound(Dispatcher& on)
+{
+    bindSoundSetting(on, selector::volume, &SoundSettings::volume, LVMovieVolumeDidChangeNotification);
+    bindSoundSetting(on, selector::muted, &SoundSettings::isMuted, LVMovieMutedDidChangeNotification);
+    bindSoundSetting(on, selector::balance, &SoundSettings::balance, LVMovieBalanceDidChangeNotification);
+    bindSoundSetting(on, selector::bass, &SoundSettings::bass, LVMovieBassDidChangeNotification);
+    bindSoundSetting(on, selector::treble, &SoundSettings::treble, LVMovieTrebleDidChangeNotification);
+    bindSoundSetting(on, selector::gain, &SoundSettings::gain);
+    bindSoundSetting(on, selector::pitch, &SoundSettings::pitchShift);
+    bindSoundSetting(on, selector::rateChangePreservesPitch, &SoundSettings::keepsPitch);
+    on.property(
+        selector::preferredVolume, [](ServerMovie& movie) { return movie.composition().preferredVolume; },
+        [](ServerMovie& movie, float volume) {
+            movie.change([&](Composition& composition) { composition.preferredVolume = volume; });
+        });
+    on.on(routine::setAudioDevice, [](ServerMovie& movie, std::string device) {
+        return LVErrorFromErrstat(movie.player().setSoundDevice(device));
+    });
+    on.on(routine::powerLevelsOnMix, [](ServerMovie& movie, std::uint32_t channels, std::uint32_t) {
+        return levelRecord(powerLevels(movie.player().soundBeingHeard()), channels);
+    });
+    on.on(routine::peakLevelsOnMix, [](ServerMovie& movie, std::uint32_t channels, std::uint32_t) {
+        return levelRecord(peakLevels(movie.player().soundBeingHeard()), channels);
+    });
+}
+
+/// No larger than `LVMovieFrameImageSize`, if that is given.
+PXPixelBufferRef pictureAt(ServerMovie& movie, TLTime time, const Dictionary& attributes, wire::Error* error)
+{
+    if (!time.isNumeric())
+        return failWith(error, LVErrorFromErrstat(errInvalidTime));
+    DWSize size = movie.size();
+    if (auto largest = attributes[LVMovieFrameImageSize].to<DWSize>(); !largest.isEmpty())
+        size = DWRect({}, {std::min(largest.width, size.width), std::min(largest.height, size.height)})
+                   .fitting(size)
+                   .size;
+    auto frame = movie.stillReader().imageAt(time, kPXPixelFormatType_32ARGB, size, error);
+    return frame ? frame->pixels : nullptr;
+}
+
+wire::Blob encoded(const PXPixelBufferRef& pixels)
+{
+    auto image = DWImageRefFromPXPixelBufferRef(pixels);
+    return image ? wire::Blob(encodeImageFile(*image, ImageFileType::TIFF)) : std::nullopt;
+}
+
+wire::FrameImage frameImage(ServerMovie& movie, LVTime time, Dictionary attributes)
+{
+    wire::Error error;
+    auto pixels = pictureAt(movie, LVTimeToOxilTime(time), attributes, &error);
+    if (!pixels)
+        return {{}, error, 0, 0, 0};
+    bool isEncoded = attributes[LVMovieFrameImageType].as<std::string_view>().value_or(LVMovieFrameImageTypeZKImage)
+        == LVMovieFrameImageTypeZKImage;
+    Data bytes = isEncoded ? serialize(encoded(pixels), lumavexDataArchive)
+                           : Data({pixels->baseAddress(), pixels->bytesPerRow() * pixels->height()}, pixels);
+    return {bytes, nullptr, pixels->width(), pixels->height(), std::int32_t(pixels->bytesPerRow())};
+}
+
+void setApertureMode(ServerMovie& movie, std::string name)
+{
+    VideoSettings settings = movie.player().videoSettings();
+    auto named = std::ranges::find(apertureModes, name, &std::pair<std::string_view, ApertureMode>::first);
+    if (named == std::end(apertureModes) || std::exchange(settings.apertureMode, named->second) == named->second)
+        return;
+    movie.player().setVideoSettings(settings);
+    movie.post(LVMovieApertureModeDidChangeNotification);
+    movie.post(LVMovieNaturalSizeDidChangeNotification);
+}
+
+void transform(ServerMovie& movie, const DWAffineTransform& step, DWPoint center = {})
+{
+    auto around = DWAffineTransform::translation(-center.x, -center.y)
+                      .then(step)
+                      .then(DWAffineTransform::translation(center.x, center.y));
+    movie.change([&](Composition& composition) {
+        composition.matrix = MovieMatrix::withTransform(composition.matrix.transform().then(around));
+    });
+}
+
+void bindGeometry(Dispatcher& on)
+{
+    using Transform = DWAffineTransform;
+    on.on(routine::naturalSize, &ServerMovie::size);
+    on.on(routine::currentSize, &ServerMovie::size);
+    on.on(routine::setCurrentSize, [](ServerMovie& movie, DWSize size) {
+        if (DWSize old = movie.size(); !old.isEmpty() && !size.isEmpty())
+            transform(movie, Transform::scaling(size.width / old.width, size.height / old.height));
+    });
+    for (auto matrix : {routine::matrix, routine::originalMovieMatrix})
+        on.on(matrix, [](ServerMovie& movie) { return matrixRecordOf(movie.composition().matrix); });
+    on.on(routine::setMatrix, [](ServerMovie& movie, MatrixRecord matrix) {
+        movie.change([&](Composition& composition) { composition.matrix = movieMatrixOf(matrix); });
+    });
+    on.on(routine::centerPoint, [](ServerMovie& movie) { return movie.composition().bounds().center(); });
+    on.on(routine::rotateAround, [](ServerMovie& movie, double degrees, DWPoint center) {
+        transform(movie, Transform::rotation(degrees * std::numbers::pi / 180), center);
+    });
+    on.on(routine::scaleAround, [](ServerMovie& movie, double factor, DWPoint center) {
+        transform(movie, Transform::scaling(factor, factor), center);
+    });
+    on.on(routine::skewAround,
+        [](ServerMovie& movie, double x, double y, DWPoint center) { transform(movie, {1, y, x, 1}, center); });
+    on.on(routine::translate,
+        [](ServerMovie& movie, double x, double y) { transform(movie, Transform::translation(x, y)); });
+    on.on(routine::flipX,
+        [](ServerMovie& movie) { transform(movie, Transform::scaling(-1, 1), movie.composition().bounds().center()); });
+    on.on(routine::flipY,
+        [](ServerMovie& movie) { transform(movie, Transform::scaling(1, -1), movie.composition().bounds().center()); });
+}
+
+} // namespace
+
+void bindSoundAndPicture(Dispatcher& on)
+{
+    bindSound(on);
+    bindGeometry(on);
+    bindAdjustment(on, selector::visualHue, &ColorAdjustments::hue);
+    bindAdjustment(on, selector::visualSaturation, &ColorAdjustments::saturation);
+    bindAdjustment(on, selector::visualBrightness, &ColorAdjustments::brightness);
+    bindAdjustment(on, selector::visualContrast, &ColorAdjustments::contrast);
+    on.property(
+        selector::apertureMode,
+        [](ServerMovie& movie) {
+            return std::string(std::ranges::find(apertureModes, movie.player().videoSettings().apertureMode,
+                &std::pair<std::string_view, ApertureMode>::second)
+                    ->first);
+        },
+        setApertureMode);
+
+    on.on(routine::imageSenderPortAndContext, [](ServerMovie& movie) { return movie.imageSender().portAndContext(); });
+    on.on(routine::frameImageAtTimeWithAttributes, frameImage);
+    on.on(routine::hasFrameImageAtTime, [](ServerMovie& movie, LVTime time) {
+        return !movie.size().isEmpty()
+            && TLTimeRange {kTLTimeZero, movie.composition().duration()}.contains(LVTimeToOxilTime(time));
+    });
+    on.get(selector::hasPosterImage, [](ServerMovie& movie) { return !movie.size().isEmpty(); });
+    on.on(routine::posterImageData,
+        [](ServerMovie& movie) { return encoded(pictureAt(movie, movie.composition().posterTime, {}, nullptr)); });
+}
+
+} // namespace lumavex

@@ -1,0 +1,210 @@
+#include <lumavex/backends/legacy/LVMedia.h>
+#include <lumavex/backends/legacy/LumavexServerController.h>
+#include <lumavex/platform/base/Files.h>
+#include <tests/backends/modern/Playback.h>
+#include <tests/support/Clips.h>
+#include <tests/support/Frames.h>
+#include <tests/support/Process.h>
+#include <tests/support/TemporaryDirectory.h>
+#include <tests/support/Wait.h>
+
+#include <csignal>
+#include <gmock/gmock.h>
+#include <lumavex/lumavex.h>
+#include <random>
+
+namespace lumavex::test {
+namespace {
+
+std::shared_ptr<LVMovie> openEditable(const std::string& path)
+{
+    std::shared_ptr<ZKError> error;
+    auto movie = LVMovie::movieWithFile(path, &error);
+    if (!movie)
+        throw std::runtime_error(error->description());
+    movie->setEditable(true);
+    return movie;
+}
+
+LVTimeRange span(int first, int count) { return {frames(first), frames(count)}; }
+
+int barCodeAt(const LVMovie& movie, int frame)
+{
+    auto pixels = std::dynamic_pointer_cast<PXPixelBuffer>(
+        movie.frameImageAtTime(frames(frame), {{LVMovieFrameImageType, LVMovieFrameImageTypePXPixelBufferRef}}));
+    return pixels ? readBarCode(*pixels) : -1;
+}
+
+std::vector<int> barCodesOf(const LVMovie& movie)
+{
+    std::vector<int> codes;
+    for (int frame = 0; LVTimeCompare(frames(frame), movie.duration()) < 0; ++frame)
+        codes.push_back(barCodeAt(movie, frame));
+    return codes;
+}
+
+std::vector<int> joined(std::initializer_list<std::vector<int>> runs)
+{
+    std::vector<int> all;
+    for (const auto& each : runs)
+        all.insert(all.end(), each.begin(), each.end());
+    return all;
+}
+
+TEST(EditableMovie, DescribesItsFile)
+{
+    std::string path = clip({.chapters = {"One", "Two"}, .options = {"-metadata", "title=Holiday"}});
+    auto movie = openEditable(path);
+    EXPECT_TRUE(movie->usesKestrane());
+    EXPECT_EQ(movie->fileName(), path);
+    EXPECT_EQ(movie->displayName(), "Holiday");
+    EXPECT_EQ(movie->naturalSize(), DWSize(160, 96));
+    EXPECT_NEAR(secondsOf(movie->duration()), 2, 0.03);
+    ASSERT_EQ(movie->chapters().size(), 2);
+    EXPECT_EQ(secondsOf(movie->chapters()[1][LVMovieChapterStartTime].to<LVTime>()), 1);
+    EXPECT_EQ(movie->frameImageAtTime(frames(3))->size(), DWSize(160, 96));
+
+    auto video = movie->tracks().at(0);
+    EXPECT_EQ(video, movie->trackByID(1));
+    EXPECT_EQ(video->movie(), movie);
+    EXPECT_EQ(video->mediaType(), "vide");
+    EXPECT_EQ(video->frameRate(), 30);
+    EXPECT_EQ(video->media()->sampleCount(), 60);
+    EXPECT_GE(secondsOf(video->media()->duration()), 2);
+    EXPECT_EQ(video->media()->track(), video);
+}
+
+TEST(EditableMovie, AFileThatTheModernEngineRefusesPlaysHere)
+{
+    auto movie = openForPlayback(
+        clip({.container = "avi", .frameCount = 15, .videoCodec = "mpeg4", .bFrames = 0, .audioCodec = ""}));
+    ASSERT_TRUE(movie->usesKestrane());
+    Heard ends(movie, LVMovieDidEndNotification);
+    struct Consumer : LVImageConsumer {
+        std::atomic<int> latest = -1;
+        void setImageBuffer(const PXImageBufferRef& frame, HostTime) override
+        {
+            latest = readBarCode(dynamic_cast<PXPixelBuffer&>(*frame));
+        }
+        void flushImageBuffersAfterHostTime(HostTime) override { }
+    };
+    auto consumer = std::make_shared<Consumer>();
+    movie->addImageConsumer(consumer);
+    EXPECT_TRUE(waitUntil([&] { return consumer->latest == 0; }));
+    movie->step(3);
+    EXPECT_TRUE(waitUntil([&] { return consumer->latest == 3; }));
+    movie->play();
+    EXPECT_TRUE(waitUntil([&] { return !ends.empty() && consumer->latest == 14; }));
+    EXPECT_EQ(movie->rate(), 0);
+}
+
+TEST(EditableMovie, RandomEditsAndUndosMatchAListOfFramesBeforeAndAfterSaving)
+{
+    auto movie = openEditable(clip({.audioCodec = ""}));
+    std::vector<int> model = numbers(0, 59), scrap;
+    std::vector<std::pair<LVMovieEditState, std::vector<int>>> history;
+    std::mt19937 random(7);
+    for (int step = 0; step < 30; ++step) {
+        history.emplace_back(movie->newMovieEditState(), model);
+        int first = int(random() % model.size()),
+            count = 1 + int(random() % std::min<std::size_t>(model.size() - first, 9));
+        auto from = model.begin() + first;
+        if (int kind = int(random() % 4); kind == 0 && model.size() > 20) {
+            movie->setSelection(span(first, count));
+            movie->doCutOperation();
+            scrap.assign(from, from + count);
+            model.erase(from, from + count);
+        } else if (kind == 1 && !scrap.empty()) {
+            movie->setCurrentTime(frames(first));
+            movie->doPasteOperation();
+            model.insert(from, scrap.begin(), scrap.end());
+        } else if (kind == 2) {
+            movie->insertSegmentOfMovie(movie, span(first, count), frames(1));
+            std::vector<int> copied(from, from + count);
+            model.insert(model.begin() + 1, copied.begin(), copied.end());
+        } else {
+            const auto& [state, frames]
+                = history[history.size() - 1 - random() % std::min<std::size_t>(history.size(), 3)];
+            movie->useMovieEditState(state);
+            model = frames;
+        }
+        ASSERT_EQ(LVTimeCompare(movie->duration(), frames(std::ssize(model))), 0) << "step " << step;
+    }
+    EXPECT_EQ(barCodesOf(*movie), model);
+
+    TemporaryDirectory directory;
+    for (bool flattens : {true, false}) {
+        ASSERT_TRUE(movie->writeToFile(directory.file("out.mov"), {{LVMovieFlatten, flattens}}));
+        EXPECT_EQ(barCodesOf(*openEditable(directory.file("out.mov"))), model);
+    }
+    EXPECT_EQ(barCodesOf(*LVMovie::movieWithData(*movie->movieFormatRepresentation())), model);
+}
+
+TEST(EditableMovie, SavesOverItsOwnFileAndCanStillUndo)
+{
+    TemporaryDirectory directory;
+    std::string path = directory.file("own.mp4");
+    std::filesystem::copy(clip(), path);
+    auto movie = openEditable(path);
+    auto before = movie->newMovieEditState();
+    movie->deleteSegment(span(7, 31));
+    movie->setCopyright("Ours");
+    EXPECT_TRUE(movie->isChanged());
+    ASSERT_TRUE(movie->updateMovieFile());
+    EXPECT_FALSE(movie->isChanged());
+    EXPECT_EQ(decodedBarCodes(path), joined({numbers(0, 6), numbers(38, 59)}));
+    EXPECT_EQ(openEditable(path)->copyright(), "Ours");
+
+    movie->useMovieEditState(before);
+    EXPECT_EQ(barCodeAt(*movie, 20), 20);
+    movie->setEditable(false);
+    movie->deleteSegment(span(0, 30));
+    EXPECT_EQ(barCodeAt(*movie, 20), 20);
+}
+
+TEST(EditableMovie, AFailedSaveSaysWhyAndLeavesTheDestination)
+{
+    TemporaryDirectory directory;
+    auto movie = openEditable(clip());
+    std::shared_ptr<ZKError> error;
+    EXPECT_FALSE(movie->writeToFile(directory.file("no/folder.mov"), {{LVMovieFlatten, true}}, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), errFileNotFound);
+    EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
+}
+
+TEST(EditableMovie, OutlivesItsServer)
+{
+    auto movie = openEditable(clip());
+    movie->play();
+    auto& controller = LumavexServerController::sharedServerController();
+    kill(controller.serverProcessIdentifier(), SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return controller.serverProcessIdentifier() == 0; }));
+    EXPECT_EQ(movie->duration(), LVMakeTime(0, 600));
+    std::shared_ptr<ZKError> error;
+    EXPECT_FALSE(movie->writeToFile("/nowhere.mov", {}, &error));
+    EXPECT_TRUE(error);
+
+    auto next = openEditable(clip());
+    movie->deleteSegment(span(0, 30));
+    movie = nullptr;
+    EXPECT_EQ(barCodeAt(*next, 5), 5);
+}
+
+TEST(EditableMovie, TheCutExampleJoinsRangesBetweenKeyFrames)
+{
+    TemporaryDirectory directory;
+    std::string out = directory.file("cut.mp4");
+    auto result = run({builtFile("bin/lumavex-cut"), out, clip(), "0.333333", "0.7", clip({.firstFrame = 100}), "1.1",
+        "0.5", clip(), "0.1", "0.1"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    auto expected = joined({numbers(10, 30), numbers(133, 147), numbers(3, 5)});
+    EXPECT_EQ(decodedBarCodes(out), expected);
+    EXPECT_EQ(decodingComplaints(out), "");
+    EXPECT_EQ(run({builtFile("bin/lumavex-cut"), out, clip(), "5", "1"}).status, 1);
+    EXPECT_EQ(run({builtFile("bin/lumavex-cut"), out, clip(), "soon", "1"}).status, 2);
+}
+
+} // namespace
+
+} // namespace lumavex::test
