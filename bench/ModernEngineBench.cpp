@@ -5,6 +5,8 @@
 #include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
 
+#include <sys/resource.h>
+
 namespace lumavex::test {
 namespace {
 
@@ -31,9 +33,18 @@ void playToTheEnd(const std::string& path)
     ZKRunLoop::currentRunLoop()->runUntil([&] { return movie->rate() == 0; });
 }
 
-double cpuMilliseconds() { return 1000 * double(std::clock()) / CLOCKS_PER_SEC; }
+/// How often threads other than the caller's have been on a processor.
+long runsOfOtherThreads()
+{
+    rusage all {};
+    rusage own {};
+    getrusage(RUSAGE_SELF, &all);
+    getrusage(RUSAGE_THREAD, &own);
+    return all.ru_nvcsw + all.ru_nivcsw - own.ru_nvcsw - own.ru_nivcsw;
+}
 
-double cpuMillisecondsWhilePaused(const std::string& path)
+/// Counted rather than timed, because merely sleeping is charged some time on a busy machine.
+double wakeUpsWhilePaused(const std::string& path)
 {
     auto movie = openWithConsumer(path);
     auto wait = [](double seconds) { ZKRunLoop::currentRunLoop()->runInMode(ZKDefaultRunLoopMode, seconds); };
@@ -41,9 +52,9 @@ double cpuMillisecondsWhilePaused(const std::string& path)
     wait(1);
     movie->stop();
     wait(3);
-    double before = cpuMilliseconds();
+    long before = runsOfOtherThreads();
     wait(2);
-    return cpuMilliseconds() - before;
+    return double(runsOfOtherThreads() - before);
 }
 
 std::function<double()> measuring(double ProcessResult::* figure, Command command)
@@ -74,7 +85,7 @@ void measure()
     compare("1080p: CPU to play / mpv --vo=null", "ms",
         measuring(cpu, {builtFile("benchmarks/modern_engine_bench"), path}),
         measuring(cpu, {"mpv", "--no-config", "--vo=null", path}), 1, 3);
-    report("1080p: CPU in 2 s of pause / one millisecond", "ms", cpuMillisecondsWhilePaused(path), 1, 1);
+    report("1080p: engine wake-ups in 2 s of pause / one", "runs", wakeUpsWhilePaused(path), 1, 0);
 }
 
 } // namespace
