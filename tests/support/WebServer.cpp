@@ -54,7 +54,15 @@ void WebServer::respond(int socket, const std::stop_token& stop) const
         if (recv(socket, &byte, 1, 0) != 1)
             return;
     }
-    auto file = contentsOfFile(ZKURL::URLWithString("file://" + std::string(split(request, ' ').at(1)))->path());
+    std::string target(split(request, ' ').at(1));
+    // A path below this folder is redirected to the rest of it, under another name of this host.
+    if (constexpr std::string_view moved = "/moved/"; target.starts_with(moved)) {
+        sendAll(socket,
+            formatString("HTTP/1.1 302 Found\r\nLocation: http://localhost:%d/%@\r\nContent-Length: 0\r\n\r\n", _port,
+                target.substr(moved.size())));
+        return;
+    }
+    auto file = contentsOfFile(ZKURL::URLWithString("file://" + target)->path());
     if (!file) {
         sendAll(socket, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
         return;

@@ -85,7 +85,12 @@ OxilMediaValidator::Verdict verdictOnTracks(const Composition& movie)
 OxilMediaValidator::Verdict OxilMediaValidator::validate(const ZKURL& url) const
 {
     std::shared_ptr<ZKError> error;
-    auto movie = openMovie(url, {.allowsReference = securityPolicy.referenceCheck(url)}, &error);
+    auto bytes = ByteSource::withURL(url, {}, &error);
+    if (!bytes)
+        return {error->status()};
+    // After a redirection, the movie belongs to the site that really sent it.
+    auto movie
+        = openMovie(bytes, {.allowsReference = securityPolicy.referenceCheck(bytes->url().value_or(url))}, &error);
     if (!movie)
         return {error->status()};
     if (!movie->unresolved.empty())

@@ -45,11 +45,13 @@ Errstat OxilPlaybackItem::load()
 
 std::optional<OpenedMovie> OxilPlaybackItem::open(std::shared_ptr<ZKError>* error)
 {
-    OpenOptions options {.allowsReference = _source.securityPolicy.referenceCheck(_source.url)};
+    OpenOptions options;
     options.network.didProgress = performingOn(_queue, weakly(this, &OxilPlaybackItem::downloadDidProgress));
     auto bytes = ByteSource::withURL(_source.url, options.network, error);
     if (!bytes)
         return std::nullopt;
+    // After a redirection, the movie belongs to the site that really sent it.
+    options.allowsReference = _source.securityPolicy.referenceCheck(bytes->url().value_or(_source.url));
     auto cached = bytes->isRemote() && _source.usesDiskCache ? OxilDiskCache::sharedCache().copyOf(*bytes) : nullptr;
     return openMovie(cached ? cached : bytes, options, error);
 }

@@ -1,7 +1,9 @@
 #include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/container/SaveMovie.h>
 #include <lumavex/platform/oxil/OxilMediaValidator.h>
+#include <lumavex/platform/oxil/OxilPlayer.h>
 #include <tests/support/Clips.h>
+#include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/WebServer.h>
 
@@ -44,6 +46,25 @@ TEST(Validator, FollowsReferencesOnlyAsThePolicyAllows)
     WebServer server;
     EXPECT_EQ(OxilMediaValidator().validate(server.url(reference)).status, errUnresolvedReference);
     EXPECT_EQ(OxilMediaValidator {{0}}.validate(server.url(reference)).status, noErr);
+}
+
+TEST(Validator, ARedirectedStreamBelongsToTheSiteThatSentIt)
+{
+    TemporaryDirectory directory;
+    WebServer server;
+    auto redirectedStream = [&](const std::string& partsBase) {
+        std::string playlist = directory.file("stream.m3u8");
+        run({"ffmpeg", "-y", "-i", clip(), "-c", "copy", "-hls_base_url", partsBase, playlist});
+        return server.url("/moved" + playlist);
+    };
+
+    ZKURL url = redirectedStream("./");
+    EXPECT_EQ(OxilMediaValidator().validate(url).status, noErr);
+    EXPECT_EQ(OxilPlayer::create({url})->playbackItem()->load(), noErr);
+
+    url = redirectedStream(server.url(directory.path()).absoluteString() + "/");
+    EXPECT_EQ(OxilMediaValidator().validate(url).status, errPermissionDenied);
+    EXPECT_EQ(OxilPlayer::create({url})->playbackItem()->load(), errPermissionDenied);
 }
 
 TEST(SecurityPolicy, RestrictsEachKindOfReference)
