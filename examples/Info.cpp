@@ -2,6 +2,7 @@
 
 #include <examples/OpenedMovie.h>
 
+#include <cmath>
 #include <iomanip>
 #include <sstream>
 

@@ -6,6 +6,8 @@
 #include <lumavex/platform/ui/ZKWindow.h>
 #include <lumavex/platform/window/MemoryWindowServer.h>
 
+#include <filesystem>
+
 using namespace lumavex;
 
 namespace {

@@ -29,5 +29,7 @@
 #include <lumavex/platform/base/ZKUndoManager.h>
 #include <lumavex/platform/graphics/ImageFile.h>
 #include <lumavex/platform/graphics/ZKAffineTransform.h>
+#include <lumavex/platform/ui/ZKApplication.h>
 #include <lumavex/platform/ui/ZKPasteboard.h>
+#include <lumavex/platform/ui/ZKWindow.h>
 #include <lumavex/render/LVImageConsumer.h>
