@@ -72,6 +72,7 @@ TEST(Info, AgreesOnRealRecordings)
             expectAgreementWithProbe(path, output);
             ++takenCount;
         }
+        expectAgreementWithProbe(path, run({builtFile("bin/lumavex-info"), "--editable", path}).output);
     }
     EXPECT_GT(takenCount, 0);
 }

@@ -173,6 +173,38 @@ TEST(EditableMovie, AFailedSaveSaysWhyAndLeavesTheDestination)
     EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
 }
 
+TEST(EditableMovie, FollowsOnlyTheReferencesThatItsPolicyAllows)
+{
+    TemporaryDirectory directory;
+    std::string path = directory.file("reference.mov");
+    ASSERT_TRUE(openEditable(clip())->writeToFile(path, {{LVMovieFlatten, false}}));
+    auto showsItsMedia = [&](std::string_view key, bool value) {
+        auto movie = LVMovie::movieWithAttributes(
+            {{LVMovieFileNameAttribute, path}, {LVMovieOpenAsyncOKAttribute, false}, {key, value}});
+        return movie && barCodeAt(*movie, 5) == 5;
+    };
+    EXPECT_TRUE(showsItsMedia(LVSecurityPolicyNoLocalToLocalSiteAttribute, false));
+    EXPECT_FALSE(showsItsMedia(LVSecurityPolicyNoLocalToLocalSiteAttribute, true));
+    EXPECT_FALSE(showsItsMedia(LVSecurityPolicySelfContainedAttribute, true));
+    EXPECT_FALSE(showsItsMedia(LVMovieResolveDataRefsAttribute, false));
+}
+
+TEST(EditableMovie, TheServerLetsGoOfReleasedMovies)
+{
+    auto kept = openEditable(clip());
+    auto descriptors = [process = LumavexServerController::sharedServerController().serverProcessIdentifier()] {
+        return std::ranges::distance(std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/fd"));
+    };
+    ASSERT_EQ(kept->tracks().size(), 2);
+    auto before = descriptors();
+    for (int round = 0; round < 20; ++round) {
+        auto movie = openEditable(clip());
+        EXPECT_EQ(movie->tracks().at(0)->media()->sampleCount(), 60);
+        EXPECT_EQ(barCodeAt(*movie, round), round);
+    }
+    EXPECT_TRUE(waitUntil([&] { return descriptors() <= before; }));
+}
+
 TEST(EditableMovie, OutlivesItsServer)
 {
     auto movie = openEditable(clip());
