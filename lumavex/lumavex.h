@@ -15,7 +15,11 @@
 #include <lumavex/core/LVTimeRange.h>
 #include <lumavex/core/LVVideoCompressionOptions.h>
 #include <lumavex/core/SMPTETime.h>
+#include <lumavex/hud/LVHUDBackgroundView.h>
+#include <lumavex/hud/LVHUDButton.h>
+#include <lumavex/hud/LVHUDPopUpButton.h>
 #include <lumavex/hud/LVHUDTimeFormatter.h>
+#include <lumavex/hud/LVHUDTimeline.h>
 #include <lumavex/hud/LVUI.h>
 #include <lumavex/movie/LVDataReference.h>
 #include <lumavex/movie/LVMetadataItem.h>

@@ -35,12 +35,14 @@ inline DWColor pixelAt(const DWContext& context, int x, int y) { return pixelAt(
 inline DWRect boundsOfPixels(const DWContext& context, bool (*matches)(DWColor))
 {
     const DWImageRef image = context.createImage();
+    const int width = image->width(), height = image->height();
+    std::vector<std::uint8_t> rgba(std::size_t(4) * width * height);
+    image->copyPixels({width, height, 32, std::size_t(4) * width, std::uint32_t(AlphaInfo::Last)}, rgba.data());
     DWRect bounds;
-    for (int y = 0; y < image->height(); ++y) {
-        for (int x = 0; x < image->width(); ++x) {
-            if (matches(image->colorAt(x, y)))
-                bounds = bounds.unionWith(DWRect(x, image->height() - 1 - y, 1, 1));
-        }
+    for (int i = 0; i < width * height; ++i) {
+        const std::uint8_t* pixel = &rgba[4 * i];
+        if (matches({pixel[0] / 255.0, pixel[1] / 255.0, pixel[2] / 255.0, pixel[3] / 255.0}))
+            bounds = bounds.unionWith(DWRect(i % width, height - 1 - i / width, 1, 1));
     }
     return bounds;
 }
