@@ -579,7 +579,7 @@ public:
     void setDraggable(bool flag);
     [[nodiscard]] std::shared_ptr<ZKUndoManager> undoManager() const;
     void setUndoManager(const std::shared_ptr<ZKUndoManager>& manager);
-    /// Changes through `setAttribute` can be undone for the keys that this holds.
+    /// The keys whose changes register with the undo manager. Neither engine keeps one: use edit states.
     [[nodiscard]] Dictionary undoAttributes() const;
     void setUndoAttributes(const Dictionary& attributes);
     LVMovieEditState newMovieEditState();
