@@ -8,6 +8,8 @@
 #include <lumavex/platform/base/Geometry.h>
 #include <lumavex/platform/base/Text.h>
 
+#include <algorithm>
+
 namespace lumavex {
 namespace {
 

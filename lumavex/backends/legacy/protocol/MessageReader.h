@@ -35,7 +35,7 @@ public:
     template <class... Types>
     void get(std::tuple<Types...>& fields)
     {
-        std::apply([this](auto&... field) { (get(field), ...); }, fields);
+        std::apply([&](auto&... field) { (get(field), ...); }, fields);
     }
     void get(wire::OneWay&) { }
     void get(LVTime&);

@@ -36,7 +36,7 @@ public:
     template <class... Types>
     void put(const std::tuple<Types...>& results)
     {
-        std::apply([this](const auto&... result) { (put(result), ...); }, results);
+        std::apply([&](const auto&... result) { (put(result), ...); }, results);
     }
     void put(const LVTime&);
     void put(const LVTimeRange&);

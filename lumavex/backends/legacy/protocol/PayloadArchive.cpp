@@ -9,6 +9,8 @@
 #include <lumavex/platform/graphics/ZKAffineTransform.h>
 #include <lumavex/platform/graphics/ZKImage.h>
 
+#include <algorithm>
+
 namespace lumavex {
 namespace {
 

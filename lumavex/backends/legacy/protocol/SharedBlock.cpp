@@ -1,5 +1,7 @@
 #include <lumavex/backends/legacy/protocol/SharedBlock.h>
 
+#include <algorithm>
+
 namespace lumavex {
 
 std::shared_ptr<SharedMemory> sharedBlockOf(std::initializer_list<Bytes> parts)
