@@ -106,19 +106,27 @@ template <class T>
     return shared(object);
 }
 
+namespace detail {
+
+template <class Function, class T, class... Arguments>
+void invokeWithArgumentsIfTaken(const Function& function, T& object, Arguments&&... arguments)
+{
+    if constexpr (std::is_invocable_v<const Function&, T&, Arguments...>)
+        std::invoke(function, object, std::forward<Arguments>(arguments)...);
+    else
+        std::invoke(function, object);
+}
+
+} // namespace detail
+
 /// A callback that holds `object` weakly: it calls `function(*object, arguments...)`, or nothing once
 /// the object is gone. `function` may be a member pointer. Not for use during construction.
 template <class T, class Function>
 [[nodiscard]] auto weakly(T* object, Function function)
 {
     return [held = weak(object), function = std::move(function)](auto&&... arguments) {
-        auto strong = held.lock();
-        if (!strong)
-            return;
-        if constexpr (std::is_invocable_v<const Function&, T&, decltype(arguments)...>)
-            std::invoke(function, *strong, std::forward<decltype(arguments)>(arguments)...);
-        else
-            std::invoke(function, *strong);
+        if (auto strong = held.lock())
+            detail::invokeWithArgumentsIfTaken(function, *strong, std::forward<decltype(arguments)>(arguments)...);
     };
 }
 
