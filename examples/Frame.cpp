@@ -27,9 +27,11 @@ int main(int count, char** words)
 {
     std::vector<std::string> arguments(words + 1, words + count);
     bool isEditable = example::takeFlag(arguments, "--editable");
-    if (arguments.size() < 3 || arguments.size() % 2 == 0) {
-        std::cerr << "usage: lumavex-frame [--editable] FILE SECONDS OUT.png [SECONDS OUT.png]...\n";
-        return 2;
+    bool wantsHelp = example::takeFlag(arguments, "--help");
+    if (wantsHelp || arguments.size() < 3 || arguments.size() % 2 == 0) {
+        (wantsHelp ? std::cout : std::cerr)
+            << "usage: lumavex-frame [--editable] FILE SECONDS OUT.png [SECONDS OUT.png]...\n";
+        return wantsHelp ? 0 : 2;
     }
     auto movie = example::openedMovie(arguments[0], isEditable);
     if (!movie)

@@ -48,9 +48,10 @@ int main(int count, char** words)
 {
     std::vector<std::string> arguments(words + 1, words + count);
     bool isEditable = example::takeFlag(arguments, "--editable");
-    if (arguments.size() != 1) {
-        std::cerr << "usage: lumavex-info [--editable] FILE|URL\n";
-        return 2;
+    bool wantsHelp = example::takeFlag(arguments, "--help");
+    if (wantsHelp || arguments.size() != 1) {
+        (wantsHelp ? std::cout : std::cerr) << "usage: lumavex-info [--editable] FILE|URL\n";
+        return wantsHelp ? 0 : 2;
     }
     auto movie = example::openedMovie(arguments[0], isEditable);
     if (!movie)
