@@ -1,5 +1,6 @@
 #include <lumavex/render/LVRZImageQueueBoss.h>
 
+#include <lumavex/platform/base/ZKException.h>
 #include <lumavex/platform/graphics/DWContext.h>
 #include <sys/sdt.h>
 
@@ -63,7 +64,9 @@ void LVRZImageQueueBoss::setImageBuffer(const PXImageBufferRef& buffer, HostTime
     const PXImageBufferRef conformed = _imageBufferConformer.copyConformedImageBufferForImageBuffer(buffer);
     if (!conformed)
         return;
-    const PXImageBufferRef prepared = _copyPreparedImageBufferForImageBuffer(conformed);
+    // The helper is the application's code. If it throws, the frame shows as it is and those behind it follow.
+    PXImageBufferRef prepared;
+    runCatching([&] { prepared = _copyPreparedImageBufferForImageBuffer(conformed); });
     insert({.buffer = prepared ? prepared : conformed, .time = hostTime, .didRelease = fireDropProbe});
 }
 

@@ -64,6 +64,7 @@ TEST(ImageQueueBoss, QueuesAFrameItselfUnlessItIsAltered)
     EXPECT_EQ(queued(frame, std::identity()), frame);
     EXPECT_EQ(queued(frame, [](const SBImageRef&) { return nullptr; }), frame);
     EXPECT_EQ(readBarCode(*queued(frame, frame99)), 99);
+    EXPECT_EQ(queued(frame, [](const SBImageRef&) -> SBImageRef { throw std::runtime_error("no filter"); }), frame);
 
     const auto altered = queued(framedBarCode(7), overRed);
     EXPECT_EQ(altered->encodedSize(), (DWSize {213, 96}));
