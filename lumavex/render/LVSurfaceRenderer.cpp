@@ -79,7 +79,10 @@ void LVSurfaceRenderer::setImageBuffer(const PXImageBufferRef& buffer, HostTime 
 void LVSurfaceRenderer::flushImageBuffersAfterHostTime(HostTime hostTime)
 {
     const std::scoped_lock lock(_queueLock);
-    _imageQueue.removeImageBuffersAfterHostTime(hostTime);
+    if (hostTime == 0)
+        _imageQueue.removeAllImageBuffers();
+    else
+        _imageQueue.removeImageBuffersAfterHostTime(hostTime);
     scheduleDisplayAt(hostTime);
 }
 
@@ -100,6 +103,8 @@ PXImageBufferRef LVSurfaceRenderer::advanceTo(HostTime time)
 
 void LVSurfaceRenderer::scheduledDisplay()
 {
+    // This may become the last hold on a helper that invalidates the renderer as it goes, so it outlasts the locks.
+    const auto helper = _alteration.helper();
     const std::scoped_lock renderLock(_renderLock);
     std::unique_lock queueLock(_queueLock);
     const HostTime scheduled = std::exchange(_scheduledDisplayTime, noHostTime);
@@ -210,6 +215,15 @@ std::string LVSurfaceRenderer::diagnosticString() const
     for (int number = 0; const auto& tile : _tiles)
         text += formatString("\nTile %d: %@", ++number, tile->diagnosticString());
     return text;
+}
+
+std::string LVSurfaceRenderer::description() const
+{
+    const std::scoped_lock lock(_renderLock);
+    Array tiles;
+    for (const auto& tile : _tiles)
+        tiles.push_back(tile->diagnosticString());
+    return formatString("<%@: %p tiles = %@", className(), this, tiles);
 }
 
 } // namespace lumavex

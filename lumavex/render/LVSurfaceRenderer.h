@@ -31,6 +31,7 @@ public:
     [[nodiscard]] std::optional<Dictionary> preferredAttributes() const override;
     void setPreferredAttributes(Dictionary attributes);
     [[nodiscard]] std::string diagnosticString() const override;
+    [[nodiscard]] std::string description() const override;
 
     /// The changes between these take effect together; any other takes effect at once. Pairs may nest.
     void beginConfiguration() { ++_configCount; }

@@ -1,3 +1,5 @@
+#include <lumavex/platform/base/ZKArchiver.h>
+#include <lumavex/platform/base/ZKUnarchiver.h>
 #include <lumavex/platform/base/ZKUserDefaults.h>
 #include <lumavex/platform/window/MemoryWindowServer.h>
 #include <lumavex/render/LVDisplayList.h>
@@ -54,6 +56,7 @@ TEST_P(SurfaceRenderer, ShowsFramesAtTheirTimesUntilAFullFlush)
 {
     EXPECT_THAT(renderer->diagnosticString(),
         testing::HasSubstr(ROXDevice::accelerated() ? "Tile 1: Accelerated Tile" : "Tile 1: Software Tile"));
+    EXPECT_THAT(renderer->description(), testing::ContainsRegex("^<LVSurfaceRenderer: .* tiles = .*Tile"));
     EXPECT_TRUE(!GetParam() || ROXDevice::accelerated());
     for (int number = 0; number < 5; ++number)
         renderer->setImageBuffer(
@@ -64,9 +67,14 @@ TEST_P(SurfaceRenderer, ShowsFramesAtTheirTimesUntilAFullFlush)
     renderer->setImageBuffer(framedBarCode(6), currentHostTime());
     EXPECT_TRUE(shows(6));
 
+    auto isBlank = [&] { return readBarCode(pictureIn(window->screenshot(), renderer->config().contentRect)) == -1; };
     renderer->flushImageBuffersAfterHostTime(0);
-    EXPECT_TRUE(
-        waitUntil([&] { return readBarCode(pictureIn(window->screenshot(), renderer->config().contentRect)) == -1; }));
+    EXPECT_TRUE(waitUntil(isBlank));
+    renderer->setImageBuffer(barCodeFrame(3), 0);
+    EXPECT_TRUE(shows(3));
+    renderer->flushImageBuffersAfterHostTime(0);
+    EXPECT_TRUE(waitUntil(isBlank));
+
     renderer->invalidate();
     renderer->setImageBuffer(barCodeFrame(7), 0);
     renderer->setContentRect({0, 0, 10, 10});
@@ -128,6 +136,52 @@ TEST_P(SurfaceRenderer, AltersAndMatchesColorsOnlyWhenAccelerated)
     renderer->_setDrawsWithEdgecraftCompatibleColors(true);
     EXPECT_EQ(patch().distanceTo(plain) > 2, isAccelerated);
     EXPECT_EQ(readBarCode(pictureIn(window->screenshot(), renderer->config().contentRect)), isAccelerated ? 99 : 1);
+}
+
+TEST_P(SurfaceRenderer, FillsEveryPixelOfADenseDisplay)
+{
+    const auto dense = std::make_shared<MemoryWindowServer>(2);
+    const Subscription denseInstallation = WindowServer::install(dense);
+    const auto denseWindow = std::static_pointer_cast<MemoryWindow>(dense->createWindow(window->frame(), {}));
+    denseWindow->orderFront();
+    renderer->beginConfiguration();
+    renderer->setConnectionID(dense->connectionID());
+    renderer->setWindowID(denseWindow->number());
+    renderer->commitConfiguration();
+    renderer->setImageBuffer(framedBarCode(11), currentHostTime());
+    EXPECT_TRUE(comesToShow(11, [&] { return pictureIn(denseWindow->screenshot(), {80, 40, 640, 384}); }));
+    renderer->invalidate();
+}
+
+/// Only accelerated tiles consult the helper.
+struct AcceleratedSurfaceRenderer : SurfaceRenderer { };
+
+INSTANTIATE_TEST_SUITE_P(Tiles, AcceleratedSurfaceRenderer, testing::Values(true));
+
+TEST_P(AcceleratedSurfaceRenderer, SurvivesAnOwnerThatGoesWhileItAltersAFrame)
+{
+    std::shared_ptr<Alteration> owner;
+    auto ending = std::make_shared<Subscription>([held = renderer] { held->invalidate(); });
+    owner = std::make_shared<Alteration>([&owner, ending = std::move(ending)](const SBImageRef& image) {
+        owner.reset();
+        return image;
+    });
+    renderer->_setImageConsumerDelegateHelper(owner);
+    renderer->setImageBuffer(barCodeFrame(1), currentHostTime());
+    EXPECT_TRUE(waitUntil([&] { return window->surfaceFrames().empty() && renderer.use_count() == 1; }));
+}
+
+TEST(GraphicsDevice, ComesOutOfAnArchiveAsTheSameObject)
+{
+    const Subscription acceleration
+        = ZKUserDefaults::libraryDefaults().overriding(ROXSoftwareCountsAsAcceleratedKey, true);
+    const LVGraphicsDeviceRef device = LVGraphicsDevice::graphicsDevices().at(0);
+    for (auto style : {ZKArchiver::Style::Keyed, ZKArchiver::Style::Sequential}) {
+        const Value decoded
+            = ZKUnarchiver::unarchiveObjectWithData(ZKArchiver::archivedDataWithRootObject(device, style),
+                {ArchivedClass::of<LVGraphicsDevice>("LVGraphicsDevice")});
+        EXPECT_EQ(decoded.object<LVGraphicsDevice>(), device);
+    }
 }
 
 } // namespace
