@@ -19,10 +19,7 @@ double secondsNow()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-double seconds(timeval time)
-{
-    return double(time.tv_sec) + double(time.tv_usec) / 1e6;
-}
+double seconds(timeval time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; }
 
 std::string contents(int descriptor)
 {
@@ -74,10 +71,7 @@ Process::~Process()
     close(_errors);
 }
 
-std::string Process::outputSoFar() const
-{
-    return contents(_output);
-}
+std::string Process::outputSoFar() const { return contents(_output); }
 
 void Process::signal(int number) const
 {
