@@ -72,7 +72,10 @@ private:
     void _startPlayheadTimer();
     void _stopPlayheadTimer();
     void _playHeadUpdater();
+    void _actOnLoadStateChanged();
     void _actOnRateChanged();
+    void _actOnVolumeChanged();
+    void _actOnEditabilityChanged();
     void _actOnChapterChanged();
     void _actOnStatusStringPosted(const Dictionary& userInfo);
     /// The edit actions go to the movie screen as they are, with the controller as sender.

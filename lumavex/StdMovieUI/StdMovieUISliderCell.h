@@ -23,7 +23,7 @@ public:
     /// Nil counts as 0, and anything that isn't a number as 1.
     void setObjectValue(const Value& value) override;
     void setDoubleValue(double value) override { drawCellInside(value); }
-    /// Raises ZKInvalidArgumentException for nothing.
+    /// Text that isn't a number counts as 0.
     void setStringValue(const std::string& text) override;
 
     [[nodiscard]] bool editable() const { return _editable; }
@@ -94,8 +94,6 @@ private:
     bool _selectionChanged = false;
     /// Set when a tracking may leave the track: then no grip on the knob is taken.
     bool _mayLeaveTrack = false;
-    /// Modifiers and kind of the event that the tracking is at.
-    std::optional<ZKEvent> _trackedEvent;
 };
 
 } // namespace lumavex

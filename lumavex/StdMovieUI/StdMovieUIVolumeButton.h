@@ -25,10 +25,7 @@ public:
     /// Shows the slider to the left of the button and returns when the user is done with it.
     void popupVolumeSlider();
     /// Null until the first pop-up.
-    [[nodiscard]] const std::shared_ptr<StdMovieUIVolumeSliderPopupView>& volumeSlider() const
-    {
-        return _volumeSlider;
-    }
+    [[nodiscard]] const std::shared_ptr<StdMovieUIVolumeSliderPopupView>& volumeSlider() const { return _volumeSlider; }
 
     [[nodiscard]] const KeyTable& keyTable() const override;
 
