@@ -11,6 +11,8 @@ constexpr double itemHeight = 16;
 constexpr double fontSize = 10;
 /// The title's bottom left corner.
 constexpr DWPoint titleOrigin {1, 1};
+/// That of the bar's glyphs.
+constexpr ZKColor statusColor = ZKColor::gray(0.88);
 
 } // namespace
 
@@ -22,11 +24,11 @@ StdMovieUITextItem::StdMovieUITextItem(const DWRect& frame, bool isResizable, bo
     if (isResizable)
         setAutoresizingMask(FlexibleWidth);
     _titleAttributes.set(ZKFontAttributeName, ZKFont::menuFontOfSize(fontSize));
-    if (isCentered) {
+    // Light on the dark bar; a centred title, the chapter's, in white.
+    _titleAttributes.set(ZKForegroundColorAttributeName, isCentered ? ZKColor::white() : statusColor);
+    if (isCentered)
         _titleAttributes.set(
             ZKParagraphStyleAttributeName, ZKParagraphStyle {ZKTextAlignment::Center, ZKLineBreakMode::TruncatingTail});
-        _titleAttributes.set(ZKForegroundColorAttributeName, ZKColor::white());
-    }
     // Its own copy, which follows the item's size.
     if (_backgroundImage) {
         auto stretched = std::make_shared<ZKImage>(frame.size);

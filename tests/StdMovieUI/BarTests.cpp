@@ -6,7 +6,9 @@
 #include <lumavex/StdMovieUI/StdMovieUIPlayPauseButton.h>
 #include <lumavex/StdMovieUI/StdMovieUISlider.h>
 #include <lumavex/StdMovieUI/StdMovieUIVolumeButton.h>
+#include <lumavex/StdMovieUI/StdMovieUIVolumeSliderPopupView.h>
 #include <lumavex/platform/base/ZKArchiver.h>
+#include <lumavex/platform/base/ZKRunLoop.h>
 #include <lumavex/platform/base/ZKUnarchiver.h>
 #include <lumavex/platform/graphics/ImageFile.h>
 #include <lumavex/platform/graphics/ZKImage.h>
@@ -252,6 +254,25 @@ TEST_F(Bar, DrawsEveryState)
     helper->selected = LVTimeRange {LVMakeTime(20, 1), LVMakeTime(15, 1)};
     helper->post(LVMovieSelectionDidChangeNotification);
     save("selection");
+    bar->setStatusMessage("Buffering");
+    save("status");
+    bar->setStatusMessage(std::nullopt);
+
+    // The volume slider, open over the bar.
+    auto& button = *bar->volumeButton();
+    const auto look = ZKTimer::timerWithTimeInterval(0.01, true, [&] {
+        const auto popup = button.volumeSlider() ? button.volumeSlider()->popupWindow() : nullptr;
+        if (!popup || !popup->isVisible())
+            return;
+        if (folder)
+            std::ofstream(std::string(folder) + "/volume.png")
+                << encodeImageFile(*Desktop::screenshot(*popup), ImageFileType::PNG).text();
+        ZKApp().postEvent(ZKEvent {{ZKEventType::KeyDown, popup->windowNumber()}});
+    });
+    ZKRunLoop::currentRunLoop()->add(look, ZKRunLoopCommonModes);
+    button.popupVolumeSlider();
+    look->invalidate();
+
     setWidth(60);
     save("narrow");
     setWidth(30);
