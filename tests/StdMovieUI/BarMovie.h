@@ -1,9 +1,12 @@
 #pragma once
 
+#include <lumavex/StdMovieUI/LumavexMovieControllerView.h>
 #include <lumavex/movie/LVMovie.h>
 #include <lumavex/movie/LVMovieMediaHelper.h>
 #include <lumavex/movie/MovieBackends.h>
 #include <lumavex/platform/base/ZKNotificationCenter.h>
+
+#include <tests/support/Desktop.h>
 
 namespace lumavex::test {
 
@@ -144,6 +147,18 @@ struct BarMovieBackend final : ModernMovieBackend {
         movie->setRestrictedToPlaybackAPI(false);
         return {movie, &dynamic_cast<BarMovieHelper&>(*movie->mediaHelper())};
     }
+};
+
+/// A bar, 400 points wide, and a movie of a BarMovieHelper; the window is the test's to make.
+struct BarOnDesktop {
+    Desktop desktop;
+    const std::shared_ptr<BarMovieBackend> backend = std::make_shared<BarMovieBackend>();
+    const Subscription installed = MovieBackends::install(backend);
+    const std::pair<std::shared_ptr<LVMovie>, BarMovieHelper*> opened = BarMovieBackend::open();
+    const std::shared_ptr<LVMovie>& movie = opened.first;
+    BarMovieHelper& helper = *opened.second;
+    const std::shared_ptr<LumavexMovieControllerView> bar
+        = std::make_shared<LumavexMovieControllerView>(DWRect(0, 0, 400, 16));
 };
 
 } // namespace lumavex::test

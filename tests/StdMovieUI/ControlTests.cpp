@@ -24,7 +24,7 @@ using testing::ElementsAre;
 using testing::Pair;
 
 /// A bar on screen with a movie that notes what it is told.
-struct Controls : testing::Test {
+struct Controls : testing::Test, BarOnDesktop {
     Controls()
     {
         bar->setMovie(movie);
@@ -40,14 +40,6 @@ struct Controls : testing::Test {
         return {track.minX() + knob / 2 + seconds / 60 * (track.width() - knob), track.midY()};
     }
 
-    Desktop desktop;
-    const std::shared_ptr<BarMovieBackend> backend = std::make_shared<BarMovieBackend>();
-    const Subscription installed = MovieBackends::install(backend);
-    const std::pair<std::shared_ptr<LVMovie>, BarMovieHelper*> opened = BarMovieBackend::open();
-    const std::shared_ptr<LVMovie>& movie = opened.first;
-    BarMovieHelper& helper = *opened.second;
-    const std::shared_ptr<LumavexMovieControllerView> bar
-        = std::make_shared<LumavexMovieControllerView>(DWRect(0, 0, 400, 16));
     std::shared_ptr<ZKWindow> window;
 };
 

@@ -15,19 +15,10 @@
 namespace lumavex::test {
 namespace {
 
-struct Controller : testing::Test {
+struct Controller : testing::Test, BarOnDesktop {
     /// Sends a bar action as a control would.
     void act(std::string_view action) const { ZKApp().sendAction(action, bar, bar->playOrPauseButton()); }
     [[nodiscard]] StdMovieUIController& controller() const { return *bar->uiController(); }
-
-    Desktop desktop;
-    const std::shared_ptr<BarMovieBackend> backend = std::make_shared<BarMovieBackend>();
-    const Subscription installed = MovieBackends::install(backend);
-    const std::pair<std::shared_ptr<LVMovie>, BarMovieHelper*> opened = BarMovieBackend::open();
-    const std::shared_ptr<LVMovie>& movie = opened.first;
-    BarMovieHelper& helper = *opened.second;
-    const std::shared_ptr<LumavexMovieControllerView> bar
-        = std::make_shared<LumavexMovieControllerView>(DWRect(0, 0, 400, 16));
 };
 
 TEST_F(Controller, ShowsTheMovieAsItIs)
