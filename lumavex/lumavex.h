@@ -3,6 +3,7 @@
 // Everything that an application needs.
 
 #include <lumavex/RenderingViews/LVMovieLayer.h>
+#include <lumavex/StdMovieUI/LumavexMovieControllerView.h>
 #include <lumavex/backends/legacy/LVMedia.h>
 #include <lumavex/core/ImageConversions.h>
 #include <lumavex/core/LVAudioCompressionOptions.h>

@@ -63,6 +63,16 @@ const KeyTable& StdMovieUIController::keyTable() const
     return table;
 }
 
+std::shared_ptr<StdMovieUIController> StdMovieUIController::initWithMovieUI(
+    const std::shared_ptr<StandardMovieUIInterface>& bar)
+{
+    auto controller = std::make_shared<StdMovieUIController>();
+    controller->_movieUI = bar;
+    if (bar)
+        bar->setUIController(controller);
+    return controller;
+}
+
 void StdMovieUIController::setMovieUI(const std::shared_ptr<StandardMovieUIInterface>& bar)
 {
     const auto self = std::static_pointer_cast<StdMovieUIController>(shared_from_this());

@@ -21,6 +21,9 @@ class StdMovieUIController final : public ZKObject {
 public:
     StdMovieUIController() = default;
     ~StdMovieUIController() override;
+    /// A controller that the bar has made its own.
+    [[nodiscard]] static std::shared_ptr<StdMovieUIController> initWithMovieUI(
+        const std::shared_ptr<StandardMovieUIInterface>& bar);
 
     /// Also tells the bar that this is its controller, and shows the movie there.
     void setMovieUI(const std::shared_ptr<StandardMovieUIInterface>& bar);

@@ -151,6 +151,17 @@ TEST_F(Bar, ShowsAStatusInPlaceOfTheSlider)
     EXPECT_TRUE(shows(bar->movieSlider()));
 }
 
+TEST_F(Bar, RedrawsAPartOfItsStatusInPlace)
+{
+    bar->setStatusMessage("");
+    auto& status = *bar->statusMessage();
+    const DWImageRef whole = status.imageOfRect(status.bounds());
+    const DWImageRef part = status.imageOfRect({10, 8, 20, 8});
+    ASSERT_TRUE(whole && part);
+    for (int y = 0; y < 8; ++y)
+        EXPECT_THAT(part->colorAt(5, y), isColor(whole->colorAt(15, y), 0.01)) << y;
+}
+
 TEST_F(Bar, KeepsItsSettingsButNoControlsInItsArchive)
 {
     bar->setHasStepperButtons(false);

@@ -196,8 +196,7 @@ TEST_F(Controller, TurnsTheBarsActionsIntoMovieCalls)
 
 TEST_F(Controller, GoesToTheStartWithoutAMovie)
 {
-    const auto controller = std::make_shared<StdMovieUIController>();
-    controller->setMovieUI(bar);
+    const auto controller = StdMovieUIController::initWithMovieUI(bar);
     bar->setPlayHeadPosition(0.5);
     controller->gotoStart();
     EXPECT_EQ(bar->playHeadPosition(), 0);
