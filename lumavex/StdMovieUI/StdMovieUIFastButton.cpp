@@ -63,7 +63,8 @@ void StdMovieUIFastButton::mouseExitedBehavior()
 
 bool StdMovieUIFastButton::performKeyEquivalent(const ZKEvent& event)
 {
-    if (event.type != ZKEventType::KeyDown || keyEquivalent().empty() || event.characters != keyEquivalent())
+    if (!isEnabled() || event.type != ZKEventType::KeyDown || keyEquivalent().empty()
+        || event.characters != keyEquivalent())
         return false;
     if (const auto target = _behaviorTarget.lock())
         sendAction(_basicAction, target);

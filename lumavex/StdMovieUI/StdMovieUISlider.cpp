@@ -22,6 +22,9 @@ std::pair<double, double> StdMovieUISlider::getSelectionStart() const
 
 void StdMovieUISlider::mouseDown(const ZKEvent& event)
 {
+    // A disabled bar leaves the movie alone.
+    if (!isEnabled())
+        return;
     const auto self = shared(this);
     const auto bar = shared(dynamic_cast<LumavexMovieControllerView*>(superview()));
     if (bar)
@@ -42,6 +45,8 @@ void StdMovieUISlider::mouseDown(const ZKEvent& event)
 
 void StdMovieUISlider::scrollWheel(const ZKEvent& event)
 {
+    if (!isEnabled())
+        return;
     if (auto* bar = dynamic_cast<LumavexMovieControllerView*>(superview()))
         bar->_setSelecting(event.holds(ZKShiftKeyMask));
     sliderCell().scrollWheel(event);

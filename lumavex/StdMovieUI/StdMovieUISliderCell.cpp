@@ -46,7 +46,11 @@ struct TrackingStart {
     /// How far the pointer was from the knob's middle when it took hold.
     double offset = 0;
 };
-TrackingStart gTracking;
+TrackingStart& tracking()
+{
+    static TrackingStart state;
+    return state;
+}
 
 /// Repeats the image from the rectangle's bottom left corner, cut off at its edges.
 void tileImage(const std::shared_ptr<ZKImage>& image, const DWRect& rect)
@@ -371,12 +375,12 @@ bool StdMovieUISliderCell::trackMouse(const ZKEvent& event, const DWRect& frame,
                 _mayLeaveTrack = true;
         }
     }
-    gTracking.offset = 0;
+    tracking().offset = 0;
     if (!_mayLeaveTrack && event.type == ZKEventType::LeftMouseDown) {
         const DWPoint location = view.locationOfEvent(event);
         if (knobRectFlipped(view.isFlipped()).contains(location)) {
             const double knobWidth = sizeOfImage(_editable ? images().editKnob : images().knob).width;
-            gTracking.offset = std::floor(knobWidth * 0.5 + _trackingRect.minX()
+            tracking().offset = std::floor(knobWidth * 0.5 + _trackingRect.minX()
                 + fractionOf(_curValue) * (_trackingRect.width() - knobWidth) - location.x);
         }
     }
@@ -387,8 +391,8 @@ bool StdMovieUISliderCell::trackMouse(const ZKEvent& event, const DWRect& frame,
 
 bool StdMovieUISliderCell::startTrackingAt(DWPoint point, ZKView& view)
 {
-    gTracking.value = _curValue;
-    gTracking.selection = _selection;
+    tracking().value = _curValue;
+    tracking().selection = _selection;
     _isPressed = true;
     return continueTracking({}, point, view);
 }
@@ -405,7 +409,7 @@ bool StdMovieUISliderCell::continueTracking(DWPoint, DWPoint point, ZKView& view
     if (!event || event->type != ZKEventType::LeftMouseUp) {
         const double knobWidth = sizeOfImage(_editable ? images().editKnob : images().knob).width;
         const double travel = _trackingRect.width() - knobWidth;
-        const double position = point.x - (knobWidth * 0.5 + _trackingRect.minX() - gTracking.offset);
+        const double position = point.x - (knobWidth * 0.5 + _trackingRect.minX() - tracking().offset);
         const double fraction = travel > 0 ? std::clamp(position / travel, 0.0, 1.0) : 0;
         const double value = std::max((_maxValue - _minValue) * fraction + _minValue, _minValue);
         if (isShifted && _editable)
@@ -413,9 +417,9 @@ bool StdMovieUISliderCell::continueTracking(DWPoint, DWPoint point, ZKView& view
         setValueAndSendAction(value);
     }
     if (point.y > _trackingRect.maxY() + releaseBand || point.y < _trackingRect.minY() - releaseBand) {
-        _curValue = gTracking.value;
+        _curValue = tracking().value;
         if (_editable)
-            _selection = gTracking.selection;
+            _selection = tracking().selection;
     }
     view.setNeedsDisplay();
     return true;

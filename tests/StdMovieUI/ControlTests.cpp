@@ -54,6 +54,21 @@ TEST_F(Controls, PlayAndPauseShowWhatAClickWouldDo)
     EXPECT_EQ(bar->playOrPauseButton()->image(), barImage("play_normal"));
 }
 
+TEST_F(Controls, ADisabledBarLeavesTheMovieAlone)
+{
+    helper.speed = 1;
+    bar->setEnabled(false);
+    helper.calls.clear();
+    desktop.click(*bar->playOrPauseButton());
+    desktop.type(*window, ZKRightArrowFunctionKey);
+    desktop.drag(*bar->movieSlider(), {sliderPoint(10), sliderPoint(20)});
+    desktop.scroll(*bar->movieSlider(), {0, 5});
+    EXPECT_THAT(helper.calls, testing::IsEmpty());
+    bar->setEnabled(true);
+    desktop.type(*window, ZKRightArrowFunctionKey);
+    EXPECT_THAT(helper.calls, ElementsAre("step forward"));
+}
+
 TEST_F(Controls, ArrowsStepOnceWhateverIsHeld)
 {
     desktop.type(*window, ZKLeftArrowFunctionKey, ZKCommandKeyMask);
