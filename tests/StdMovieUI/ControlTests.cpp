@@ -249,7 +249,20 @@ TEST_F(Controls, TheVolumeSliderStaysWithinItsLimitsAndItsScreen)
     EXPECT_EQ(popup->frame().minY(), screen.minY());
 }
 
-TEST_F(Controls, TheVolumeSliderReadsItsOwnArchives)
+/// Sets the versions that an archive records for the volume slider's two names.
+struct Versions : ZKObject {
+    static std::shared_ptr<Versions> initWithCoder(ZKDecoder&) { return std::make_shared<Versions>(); }
+    std::optional<int> current;
+    std::optional<int> older;
+    void encodeWithCoder(ZKCoder& coder) const override
+    {
+        coder.setVersionForClassName("StdMovieUIVolumeSliderPopupView", current.value_or(0));
+        if (older)
+            coder.setVersionForClassName("MovieVolumeSliderPopupView", *older);
+    }
+};
+
+TEST_F(Controls, TheVolumeSliderReadsArchivesOfEitherName)
 {
     const auto slider = std::make_shared<StdMovieUIVolumeSliderPopupView>();
     slider->setValue(42);
@@ -258,7 +271,7 @@ TEST_F(Controls, TheVolumeSliderReadsItsOwnArchives)
     slider->setTarget(bar->volumeButton());
     const Value root = Array {slider, bar->volumeButton()};
     const auto classes = {ArchivedClass::of<StdMovieUIVolumeSliderPopupView>("StdMovieUIVolumeSliderPopupView"),
-        ArchivedClass::of<ZKButton>("StdMovieUIVolumeButton")};
+        ArchivedClass::of<ZKButton>("StdMovieUIVolumeButton"), ArchivedClass::of<Versions>("Versions")};
     auto decode = [&](const Data& data) {
         const Value all = ZKUnarchiver::unarchiveObjectWithData(data, classes);
         return all.kind() == Value::Kind::Array ? all.arrayValue()[0].object<StdMovieUIVolumeSliderPopupView>()
@@ -269,6 +282,17 @@ TEST_F(Controls, TheVolumeSliderReadsItsOwnArchives)
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->value(), 42);
     EXPECT_TRUE(copy->isContinuous());
+
+    // Archives that give version 1 only under the older name of the class are read; others are not.
+    const std::pair<std::optional<int>, std::optional<int>> versions[] = {{2, 1}, {2, std::nullopt}, {1, 3}};
+    const bool readable[] = {true, false, true};
+    for (std::size_t index = 0; index < std::size(versions); ++index) {
+        const auto stamp = std::make_shared<Versions>();
+        std::tie(stamp->current, stamp->older) = versions[index];
+        EXPECT_EQ(bool(decode(ZKArchiver::archivedDataWithRootObject(Array {slider, bar->volumeButton(), stamp}))),
+            readable[index])
+            << index;
+    }
 
     // An action that the target doesn't declare is dropped.
     slider->setAction("terminate:");
