@@ -91,12 +91,10 @@ TEST_F(Controller, MovesThePlayheadWhilePlaying)
     bar->setMovie(movie);
     const auto window = desktop.show(bar);
     helper.setRate(1);
-    int moves = 0;
     const auto start = currentHostTime();
     EXPECT_TRUE(waitUntil(
         [&] {
             helper.now = LVMakeTime(std::int64_t(secondsFromHostTicks(currentHostTime() - start) * 1000), 1000);
-            moves += bar->playHeadPosition() > 0;
             return bar->playHeadPosition() > 0.3;
         },
         5));
