@@ -96,11 +96,11 @@ void StdMovieUIController::setMovie(const std::shared_ptr<LVMovie>& movie)
     }
     _theMovie = kept;
     if (_theMovie)
-        observe(*_theMovie);
+        observeMovie(*_theMovie);
     _setInitialUIState();
 }
 
-void StdMovieUIController::observe(LVMovie& movie)
+void StdMovieUIController::observeMovie(LVMovie& movie)
 {
     const std::weak_ptr<StdMovieUIController> weak = std::static_pointer_cast<StdMovieUIController>(shared_from_this());
     auto on = [&](std::string_view name, void (StdMovieUIController::*handler)()) {

@@ -69,7 +69,7 @@ public:
     [[nodiscard]] const KeyTable& keyTable() const override;
 
 private:
-    void observe(LVMovie& movie);
+    void observeMovie(LVMovie& movie);
     void _setInitialUIState();
     void _setChapterList();
     void _startPlayheadTimer();

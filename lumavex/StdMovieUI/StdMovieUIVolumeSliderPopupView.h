@@ -19,6 +19,7 @@ public:
     [[nodiscard]] double value() const { return _value; }
     /// Kept within the limits.
     void setValue(double value);
+    using ZKView::setValue;
     [[nodiscard]] double minValue() const { return _minValue; }
     /// Neither limit moves the value.
     void setMinValue(double value) { _minValue = value; }

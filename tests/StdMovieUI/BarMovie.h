@@ -8,6 +8,8 @@
 
 #include <tests/support/Desktop.h>
 
+#include <cmath>
+
 namespace lumavex::test {
 
 inline double secondsOfLVTime(LVTime time)
