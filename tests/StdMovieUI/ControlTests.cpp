@@ -360,6 +360,11 @@ TEST_F(Controls, DraggingTheSliderSeeksWhilePaused)
     desktop.click(slider, sliderPoint(10));
     EXPECT_FALSE(cell().selection()) << "a plain click drops the selection";
     EXPECT_NEAR(slider.doubleValue(), 10, 0.5);
+
+    // A click on the knob, off its middle, takes hold of it where it is.
+    const DWRect knob = cell().knobRectFlipped(false);
+    desktop.click(slider, {knob.midX() + 4, knob.midY()});
+    EXPECT_NEAR(slider.doubleValue(), 10, 0.3);
 }
 
 TEST_F(Controls, TheChapterPopUpSeeksToTheChosenChapter)
