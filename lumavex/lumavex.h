@@ -3,7 +3,10 @@
 // Everything that an application needs.
 
 #include <lumavex/RenderingViews/LVMovieLayer.h>
+#include <lumavex/backends/legacy/LVDataReferenceEnumerator.h>
 #include <lumavex/backends/legacy/LVMedia.h>
+#include <lumavex/backends/legacy/LVMediaKeys.h>
+#include <lumavex/backends/legacy/LVUtilities.h>
 #include <lumavex/core/ImageConversions.h>
 #include <lumavex/core/LVAudioCompressionOptions.h>
 #include <lumavex/core/LVError.h>

@@ -71,6 +71,7 @@ void bindChapters(Dispatcher& on)
         selector::currentChapterIndex, [](ServerMovie& movie) { return chapterIndexAt(movie, movie.player().time()); },
         [](ServerMovie& movie, std::uint32_t index) {
             movie.player().seek(chapterAt(movie, index).range.start);
+            movie.watchChapters(false);
             movie.post(LVMovieChapterDidChangeNotification);
         });
     on.get(selector::currentChapterName,
@@ -80,6 +81,8 @@ void bindChapters(Dispatcher& on)
         return tracks.empty() ? nullptr : movie.track(tracks.front()->id);
     });
     on.on(routine::addChapters, addChapters);
+    // This engine plays no wired, sprite or panorama content.
+    on.on(routine::interactivityFeaturesArray, [](ServerMovie&) { return Array(); });
     on.on(routine::removeChapters, [](ServerMovie& movie) {
         movie.edit([](Composition& composition) { setChapters(composition, {}); });
         movie.post(LVMovieChapterListDidChangeNotification);

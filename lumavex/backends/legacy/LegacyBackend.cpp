@@ -122,6 +122,27 @@ public:
         setBOOLOnServerWithSelector(isOn, selectorFor(setting), theServer);
     }
 
+    std::optional<std::vector<std::string>> sitesInDownloadCache() override
+    {
+        auto use = controller().startUsingServer();
+        auto sites = callServer(routine::sitesInDLCache);
+        if (!sites || sites->empty())
+            return std::nullopt;
+        return Value(*sites).to<std::vector<std::string>>();
+    }
+
+    void clearDownloadCacheForSite(std::string_view site) override
+    {
+        auto use = controller().startUsingServer();
+        callServer(routine::clearDLCacheForSite, std::string(site));
+    }
+
+    void clearDownloadCache() override
+    {
+        auto use = controller().startUsingServer();
+        callServer(routine::clearDLCache);
+    }
+
     bool isServerRunning() override { return controller().serverProcessIdentifier() != 0; }
 
     void disableComponents(const std::vector<DisabledComponent>& components) override

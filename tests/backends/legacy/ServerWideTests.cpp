@@ -1,0 +1,133 @@
+#include <lumavex/backends/legacy/LVDataReferenceEnumerator.h>
+#include <lumavex/backends/legacy/LVMedia.h>
+#include <lumavex/backends/legacy/LVMediaKeys.h>
+#include <lumavex/backends/legacy/LVUtilities.h>
+#include <lumavex/backends/legacy/LumavexServerController.h>
+#include <tests/backends/modern/Playback.h>
+#include <tests/support/Clips.h>
+#include <tests/support/TemporaryDirectory.h>
+#include <tests/support/WebServer.h>
+
+#include <gmock/gmock.h>
+#include <lumavex/lumavex.h>
+
+namespace lumavex::test {
+namespace {
+
+using testing::ElementsAre;
+
+std::shared_ptr<LVMovie> openEditable(const std::string& path)
+{
+    auto movie = LVMovie::movieWithFile(path);
+    if (!movie)
+        throw std::runtime_error("can't open " + path);
+    movie->setEditable(true);
+    return movie;
+}
+
+TEST(LVUtilities, KeepsTheServersSettingsAndAnswersForItsLanguage)
+{
+    // The server takes its languages from the environment that it inherits.
+    setenv("LANGUAGE", "he", 1);
+    auto& utilities = LVUtilities::lvUtilities();
+    EXPECT_EQ(utilities.preferredLanguage(), 10);
+    EXPECT_EQ(utilities.languageFromLVPreferences(), 10);
+    EXPECT_EQ(utilities.systemDirection(), -1);
+    EXPECT_EQ(utilities.applicationTextEncoding(), 5);
+    EXPECT_NE(LumavexServerController::sharedServerController().serverProcessIdentifier(), 0);
+
+    EXPECT_TRUE(utilities.isAutoTransport());
+    utilities.setTransportProtocol(2, 8080);
+    EXPECT_EQ(utilities.transportProtocol(), 2);
+    EXPECT_EQ(utilities.transportPort(), 8080);
+    EXPECT_FALSE(utilities.isAutoTransport());
+    utilities.setIsAutoTransport(true);
+    EXPECT_TRUE(utilities.isAutoTransport());
+    EXPECT_TRUE(utilities.legacyCodecsEnabled());
+    utilities.setLegacyCodecsEnabled(false);
+    EXPECT_FALSE(utilities.legacyCodecsEnabled());
+
+    EXPECT_EQ(utilities.fontNumberForName("Helvetica"), 21);
+    EXPECT_EQ(utilities.fontNameForNumber(21), "Helvetica");
+    EXPECT_EQ(utilities.fontNameForNumber(999), std::nullopt);
+    EXPECT_EQ(utilities.textEncodingFromLanguageCode(11), 1);
+    EXPECT_EQ(utilities.textEncodingFromLanguageCode(0), 0);
+}
+
+TEST(LVMediaKeys, KeepsEachKeyOnceByType)
+{
+    auto& keys = LVMediaKeys::mediaKeys();
+    EXPECT_EQ(keys.mediaKeysForType("stream"), std::nullopt);
+    EXPECT_FALSE(LVMediaKeys::boolForType("stream", false));
+    EXPECT_TRUE(LVMediaKeys::boolForType("stream", true));
+
+    for (auto key : {"first", "second", "first"})
+        keys.addMediaKey(key, "stream");
+    keys.addMediaKey("other", "file");
+    EXPECT_THAT(keys.mediaKeysForType("stream").value_or(std::vector<std::string>()), ElementsAre("first", "second"));
+    EXPECT_TRUE(LVMediaKeys::boolForType("stream", false));
+
+    keys.removeMediaKey("first", "stream");
+    keys.removeMediaKey("second", "stream");
+    EXPECT_EQ(keys.mediaKeysForType("stream"), std::nullopt);
+    EXPECT_THAT(keys.mediaKeysForType("file").value_or(std::vector<std::string>()), ElementsAre("other"));
+}
+
+TEST(LVUtilities, ListsASiteOnceThatBothEnginesCache)
+{
+    TemporaryDirectory directory;
+    setenv("XDG_CACHE_HOME", directory.file("cache").c_str(), 1);
+    WebServer server;
+    auto movie = openForPlayback(server.url(clip({.container = "mov"})));
+    auto& utilities = LVUtilities::lvUtilities();
+    ASSERT_TRUE(
+        waitUntil([&] { return !utilities.sitesInDownloadCache().value_or(std::vector<std::string>()).empty(); }));
+    EXPECT_THAT(*utilities.sitesInDownloadCache(), ElementsAre("[127.0.0.1]"));
+
+    utilities.clearDownloadCacheForSite("[127.0.0.2]");
+    EXPECT_THAT(*utilities.sitesInDownloadCache(), ElementsAre("[127.0.0.1]"));
+    utilities.clearDownloadCacheForSite("[127.0.0.1]");
+    EXPECT_THAT(utilities.sitesInDownloadCache().value_or(std::vector<std::string> {"?"}), testing::IsEmpty());
+}
+
+TEST(LVDataReferenceEnumerator, GivesEachReferenceOfAMovieOnce)
+{
+    std::string path = clip();
+    auto movie = openEditable(path);
+    ASSERT_EQ(movie->tracks().size(), 2);
+
+    auto all = LVDataReferenceEnumerator::dataReferenceEnumeratorWithLVMovie(movie);
+    auto only = all->nextObject();
+    ASSERT_TRUE(only);
+    EXPECT_EQ(only->referenceFile(), path);
+    EXPECT_FALSE(all->nextObject());
+    EXPECT_FALSE(all->nextObject());
+
+    auto ofMedia = movie->tracks()[1]->media()->dataReferenceEnumerator();
+    ASSERT_TRUE(ofMedia);
+    auto first = ofMedia->nextObject();
+    EXPECT_TRUE(first && first->isEqual(*only));
+    EXPECT_FALSE(ofMedia->nextObject());
+
+    EXPECT_FALSE(LVDataReferenceEnumerator::dataReferenceEnumeratorWithLVMovie(nullptr));
+    EXPECT_FALSE(LVDataReferenceEnumerator::dataReferenceEnumeratorWithLVMedia(nullptr));
+}
+
+TEST(EditableMovie, AnnouncesEachChapterThatPlayingReaches)
+{
+    auto movie = openEditable(clip({.frameCount = 90, .chapters = {"One", "Two", "Three"}}));
+    EXPECT_EQ(movie->interactivityFeatures(), std::nullopt);
+    Heard chapters(movie, LVMovieChapterDidChangeNotification);
+    movie->setRate(2);
+    ASSERT_TRUE(chapters.comesTo(2));
+    EXPECT_EQ(movie->currentChapterIndex(), 2u);
+
+    movie->setRate(-2);
+    ASSERT_TRUE(chapters.comesTo(3));
+    movie->stop();
+    EXPECT_EQ(movie->currentChapterIndex(), 1u);
+    EXPECT_EQ(chapters.size(), 3u);
+}
+
+} // namespace
+} // namespace lumavex::test
