@@ -129,5 +129,21 @@ TEST(EditableMovie, AnnouncesEachChapterThatPlayingReaches)
     EXPECT_EQ(chapters.size(), 3u);
 }
 
+TEST(EditableMovie, ShowsEachReorderedPictureOfAnAviOnTime)
+{
+    auto movie = openEditable(clip({.container = "avi", .frameCount = 30, .videoCodec = "mpeg4", .audioCodec = ""}));
+    EXPECT_EQ(movie->duration(), LVMakeTime(600, 600));
+    for (int frame : {0, 1, 2, 3, 4, 29}) {
+        auto pixels = std::dynamic_pointer_cast<PXPixelBuffer>(
+            movie->frameImageAtTime(frames(frame), {{LVMovieFrameImageType, LVMovieFrameImageTypePXPixelBufferRef}}));
+        EXPECT_EQ(pixels ? readBarCode(*pixels) : -1, frame);
+    }
+    auto screen = Screen::showing(*movie);
+    for (int frame : {5, 13}) {
+        movie->setCurrentTime(frames(frame));
+        EXPECT_TRUE(screen->comesToShow(frame));
+    }
+}
+
 } // namespace
 } // namespace lumavex::test
