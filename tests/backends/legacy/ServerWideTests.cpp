@@ -3,11 +3,14 @@
 #include <lumavex/backends/legacy/LVMediaKeys.h>
 #include <lumavex/backends/legacy/LVUtilities.h>
 #include <lumavex/backends/legacy/LumavexServerController.h>
+#include <lumavex/backends/legacy/ServerCalls.h>
+#include <lumavex/platform/base/Format.h>
 #include <tests/backends/modern/Playback.h>
 #include <tests/support/Clips.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/WebServer.h>
 
+#include <fstream>
 #include <gmock/gmock.h>
 #include <lumavex/lumavex.h>
 
@@ -143,6 +146,44 @@ TEST(EditableMovie, ShowsEachReorderedPictureOfAnAviOnTime)
         movie->setCurrentTime(frames(frame));
         EXPECT_TRUE(screen->comesToShow(frame));
     }
+}
+
+TEST(EditableMovie, LeavesTheServerNothingOfTheMoviesThatItReleased)
+{
+    constexpr int rounds = 100;
+    auto kept = openEditable(clip());
+    int server = LumavexServerController::sharedServerController().serverProcessIdentifier();
+    auto countEntries = [server](std::string_view folder) {
+        return std::ranges::distance(std::filesystem::directory_iterator(formatString("/proc/%d/%@", server, folder)));
+    };
+    // Of files and shared memory; malloc keeps the arenas of threads that have ended.
+    auto countNamedMappings = [server] {
+        std::ifstream maps(formatString("/proc/%d/maps", server));
+        int count = 0;
+        for (std::string line; std::getline(maps, line);)
+            count += line.find(" /") != std::string::npos;
+        return count;
+    };
+    auto files = countEntries("fd");
+    auto threads = countEntries("task");
+    auto mappings = countNamedMappings();
+
+    std::vector<LVProxy> released;
+    std::string path = clip();
+    for (int round = 0; round < rounds; ++round) {
+        auto movie = openEditable(path);
+        released.push_back(movie->proxy());
+        for (const auto& track : movie->tracks())
+            released.push_back(track->proxy());
+        EXPECT_EQ(movie->tracks().at(0)->media()->sampleCount(), 60);
+    }
+    auto isKnown
+        = [](LVProxy proxy) { return callServerForStatus(routine::isEqualToObject, proxy, proxy).status == noErr; };
+    EXPECT_TRUE(waitUntil([&] { return std::ranges::none_of(released, isKnown); }));
+    EXPECT_TRUE(waitUntil([&] {
+        return countEntries("fd") <= files && countEntries("task") <= threads && countNamedMappings() <= mappings;
+    }));
+    EXPECT_EQ(kept->tracks().at(0)->media()->sampleCount(), 60);
 }
 
 } // namespace
