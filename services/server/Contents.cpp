@@ -140,7 +140,16 @@ auto findUserData(Records& records, Tetrakind type, std::uint32_t index)
 template <class Owner>
 void bindMetadata(Dispatcher& on)
 {
-    on.on(routine::commonMetadata, [](Owner& owner) { return Value(itemsOf(owner).commonItems()).arrayValue(); });
+    on.on(routine::commonMetadata, [](Owner& owner) {
+        // As the modern engine answers, so that a movie tells the same of itself in both.
+        if constexpr (std::same_as<Owner, ServerMovie>) {
+            return Value(MetadataItems::commonItemsForUser(metadataOf(owner))).arrayValue();
+        } else {
+            auto items = itemsOf(owner).commonItems();
+            std::erase_if(items, [](const auto& item) { return !MetadataItems::suitsUser(*item); });
+            return Value(items).arrayValue();
+        }
+    });
     on.on(routine::metadataFormats, [](Owner& owner) { return Value(itemsOf(owner).formats()).arrayValue(); });
     on.on(routine::metadataForFormat,
         [](Owner& owner, std::string format) { return Value(itemsOf(owner).itemsForFormat(format)).arrayValue(); });

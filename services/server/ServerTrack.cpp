@@ -1,6 +1,7 @@
 #include <services/server/ServerTrack.h>
 
 #include <lumavex/backends/legacy/LVMedia.h>
+#include <lumavex/backends/modern/LVTrack_OxilMedia.h>
 #include <lumavex/core/LVFormatDescription.h>
 #include <lumavex/core/LVLocalizedString.h>
 #include <lumavex/core/LVMediaTypes.h>
@@ -54,7 +55,7 @@ wire::Text formatSummary(ServerTrack& track)
     const auto& format = formatOf(track);
     auto codec = codecDisplayName(format).value_or(printableFourCC(format.mediaSubType));
     if (format.mediaType == kTLMediaType_Video)
-        return formatString("%@, %d × %d", codec, format.video.width, format.video.height);
+        return LVTrack_OxilMedia::videoFormatString(codec, format.encodedSize(), format.video.depth);
     return format.mediaType == kTLMediaType_Audio ? audioFormatName(format.audio.stream).value_or(codec) : codec;
 }
 
