@@ -99,6 +99,11 @@ public:
     [[nodiscard]] virtual std::shared_ptr<LVDataReference> dataReferenceOfType(
         const Data& contents, std::string_view type)
         = 0;
+    [[nodiscard]] virtual std::shared_ptr<LVDataReference> dataReferenceWithHandle(
+        const Data& /*handle*/, std::string_view /*type*/)
+    {
+        return nullptr;
+    }
 
     virtual void addTypesToArray(std::vector<std::string>& types, Tetrakind componentType, bool usesExtension,
         bool usesNewFileImporters, bool usesAggressiveImporters)

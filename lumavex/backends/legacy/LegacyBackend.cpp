@@ -87,6 +87,11 @@ public:
         return newDataReference(routine::initWithDataRefData, contents, textUnlessEmpty(type));
     }
 
+    std::shared_ptr<LVDataReference> dataReferenceWithHandle(const Data& handle, std::string_view type) override
+    {
+        return newDataReference(routine::initWithDataRef, handle, std::string(type));
+    }
+
     bool canInitWith(const MovieLocation& location, std::uint32_t fileTypes) override
     {
         auto use = controller().startUsingServer();

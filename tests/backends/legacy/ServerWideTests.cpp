@@ -116,6 +116,18 @@ TEST(LVDataReferenceEnumerator, GivesEachReferenceOfAMovieOnce)
     EXPECT_FALSE(LVDataReferenceEnumerator::dataReferenceEnumeratorWithLVMedia(nullptr));
 }
 
+TEST(LVDataReference, KeepsThePlatformsFormOfAReference)
+{
+    EXPECT_FALSE(LVDataReference::dataReferenceWithDataRef(Data::copying("/tmp/movie.mov"), ""));
+    EXPECT_EQ(LumavexServerController::sharedServerController().serverProcessIdentifier(), 0);
+
+    auto reference = LVDataReference::dataReferenceWithDataRef(Data::copying("/tmp/movie.mov"), "alis");
+    ASSERT_TRUE(reference);
+    EXPECT_EQ(reference->dataRef(), Data::copying("/tmp/movie.mov"));
+    EXPECT_EQ(reference->dataRefType(), "alis");
+    EXPECT_EQ(reference->referenceFile(), "/tmp/movie.mov");
+}
+
 TEST(EditableMovie, AnnouncesEachChapterThatPlayingReaches)
 {
     auto movie = openEditable(clip({.frameCount = 90, .chapters = {"One", "Two", "Three"}}));
