@@ -128,6 +128,33 @@ TEST(LVDataReference, KeepsThePlatformsFormOfAReference)
     EXPECT_EQ(reference->referenceFile(), "/tmp/movie.mov");
 }
 
+TEST(EditableMovie, ADelegateThatCallsBackIntoItsMovieDuringASaveDoesNotStallIt)
+{
+    TemporaryDirectory directory;
+    auto movie = openEditable(clip());
+    auto delegate = std::make_shared<LVMovieDelegate>();
+    std::vector<LVTime> durations;
+    delegate->movieShouldContinueOperation
+        = [&](LVMovie& asked, const std::string&, LVMovieOperationPhase, double, const Dictionary&) {
+              durations.push_back(asked.duration());
+              asked.setCurrentTime(frames(int(durations.size())));
+              return true;
+          };
+    movie->setDelegate(delegate);
+
+    // Questions are put to the delegate on the main thread, which is free while the save waits on another.
+    // A loaded machine may miss the few milliseconds in which one of them has to be taken up.
+    for (int attempt = 0; attempt < 50 && durations.empty(); ++attempt) {
+        std::atomic<bool> isSaved = false;
+        std::jthread saving(
+            [&] { isSaved = movie->writeToFile(directory.file("saved.mov"), {{LVMovieFlatten, true}}); });
+        ASSERT_TRUE(waitUntil([&] { return isSaved.load(); }));
+    }
+    ASSERT_FALSE(durations.empty());
+    EXPECT_EQ(durations.front(), movie->duration());
+    EXPECT_EQ(LVTimeCompare(movie->currentTime(), frames(int(durations.size()))), 0);
+}
+
 TEST(EditableMovie, AnnouncesEachChapterThatPlayingReaches)
 {
     auto movie = openEditable(clip({.frameCount = 90, .chapters = {"One", "Two", "Three"}}));
