@@ -7,12 +7,14 @@
 #include <lumavex/platform/base/Format.h>
 #include <tests/backends/modern/Playback.h>
 #include <tests/support/Clips.h>
+#include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/WebServer.h>
 
 #include <fstream>
 #include <gmock/gmock.h>
 #include <lumavex/lumavex.h>
+#include <sstream>
 
 namespace lumavex::test {
 namespace {
@@ -153,6 +155,30 @@ TEST(EditableMovie, ADelegateThatCallsBackIntoItsMovieDuringASaveDoesNotStallIt)
     ASSERT_FALSE(durations.empty());
     EXPECT_EQ(durations.front(), movie->duration());
     EXPECT_EQ(LVTimeCompare(movie->currentTime(), frames(int(durations.size()))), 0);
+}
+
+TEST(EditableMovie, CountsTheBytesOfTheSamplesThatItShows)
+{
+    std::string path = clip();
+    auto packets = run({"ffprobe", "-v", "error", "-show_entries", "packet=size", "-of", "csv=p=0", path});
+    std::uint64_t all = 0;
+    std::istringstream sizes(packets.output);
+    for (std::string line; std::getline(sizes, line);)
+        all += std::strtoull(line.c_str(), nullptr, 10);
+
+    auto movie = openEditable(path);
+    // All but the sound's priming, which its edit leaves out.
+    EXPECT_LE(movie->dataSize(), all);
+    EXPECT_GT(movie->dataSize(), all * 99 / 100);
+    EXPECT_NEAR(movie->dataRate(), double(movie->dataSize()) / secondsOf(movie->duration()), 1);
+    auto firstHalf = movie->sizeOfDataAtTime(LVZeroTime, LVMakeTime(1, 1));
+    auto secondHalf = movie->sizeOfDataAtTime(LVMakeTime(1, 1), LVMakeTime(1, 1));
+    EXPECT_GT(firstHalf, 0u);
+    EXPECT_GT(secondHalf, 0u);
+    EXPECT_NEAR(double(firstHalf + secondHalf), double(movie->dataSize()), double(all) / 20);
+
+    movie->deleteSegment({LVMakeTime(1, 1), LVMakeTime(1, 1)});
+    EXPECT_EQ(movie->dataSize(), firstHalf);
 }
 
 TEST(EditableMovie, AnnouncesEachChapterThatPlayingReaches)
