@@ -5,6 +5,7 @@
 #include <lumavex/backends/legacy/LumavexServerController.h>
 #include <lumavex/backends/legacy/ServerCalls.h>
 #include <lumavex/platform/base/Format.h>
+#include <lumavex/platform/container/Language.h>
 #include <tests/backends/modern/Playback.h>
 #include <tests/support/Clips.h>
 #include <tests/support/Process.h>
@@ -116,6 +117,22 @@ TEST(LVDataReferenceEnumerator, GivesEachReferenceOfAMovieOnce)
 
     EXPECT_FALSE(LVDataReferenceEnumerator::dataReferenceEnumeratorWithLVMovie(nullptr));
     EXPECT_FALSE(LVDataReferenceEnumerator::dataReferenceEnumeratorWithLVMedia(nullptr));
+}
+
+TEST(LVMedia, TakesALanguageQualityAndPlayHints)
+{
+    auto movie = openEditable(clip());
+    auto media = movie->tracks().at(1)->media();
+    media->setLanguage(std::int16_t(packedLanguageCode("fra")));
+    media->setQuality(3);
+    media->setPlayHints(0x106, 0x0ff);
+    media->setPlayHints(0x300, 0x300);
+    EXPECT_EQ(languageFromCode(std::uint16_t(media->language())), "fra");
+    EXPECT_EQ(movie->tracks().at(1)->attributeForKey(LVTrackLanguageAttribute).intValue(), classicLanguageCode("fra"));
+    EXPECT_EQ(media->quality(), 3);
+    EXPECT_EQ(media->playHints(), 0x306);
+    media->setTimeScale(1000);
+    EXPECT_NE(media->timeScale(), 1000);
 }
 
 TEST(LVDataReference, KeepsThePlatformsFormOfAReference)
