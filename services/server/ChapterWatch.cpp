@@ -24,7 +24,7 @@ void ChapterWatch::update(const std::vector<TLTime>& starts, TLTime now, double 
     std::optional<TLTime> next;
     if (rate > 0 && passed != starts.end())
         next = *passed;
-    else if (rate < 0 && index >= 0)
+    else if (rate < 0 && index >= 0 && starts[std::size_t(index)] > kTLTimeZero)
         next = starts[std::size_t(index)] - TLTimeMake(1, 1'000'000'000);
     if (!next || !std::isfinite(rate)) {
         _timer.cancel();
