@@ -4,7 +4,10 @@
 
 #include <lumavex/RenderingViews/LVMovieLayer.h>
 #include <lumavex/StdMovieUI/LumavexMovieControllerView.h>
+#include <lumavex/backends/legacy/LVDataReferenceEnumerator.h>
 #include <lumavex/backends/legacy/LVMedia.h>
+#include <lumavex/backends/legacy/LVMediaKeys.h>
+#include <lumavex/backends/legacy/LVUtilities.h>
 #include <lumavex/core/ImageConversions.h>
 #include <lumavex/core/LVAudioCompressionOptions.h>
 #include <lumavex/core/LVError.h>

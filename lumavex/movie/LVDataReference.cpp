@@ -37,6 +37,12 @@ std::shared_ptr<LVDataReference> LVDataReference::dataReferenceWithDataRefData(
     return legacy ? legacy->dataReferenceOfType(contents, type) : nullptr;
 }
 
+std::shared_ptr<LVDataReference> LVDataReference::dataReferenceWithDataRef(const Data& handle, std::string_view type)
+{
+    auto legacy = type.empty() ? nullptr : MovieBackends::legacy();
+    return legacy ? legacy->dataReferenceWithHandle(handle, type) : nullptr;
+}
+
 std::shared_ptr<LVDataReference> LVDataReference::initWithCoder(ZKDecoder& coder)
 {
     if (coder.versionForClassName("LVDataReference") != classVersion)

@@ -24,6 +24,9 @@ public:
     /// From what another reference answers to `dataRefData` and `dataRefType`.
     [[nodiscard]] static std::shared_ptr<LVDataReference> dataReferenceWithDataRefData(
         const Data& contents, std::string_view type);
+    /// From the bytes of a platform data reference of that type. Null without a type.
+    [[nodiscard]] static std::shared_ptr<LVDataReference> dataReferenceWithDataRef(
+        const Data& handle, std::string_view type);
     [[nodiscard]] static std::shared_ptr<LVDataReference> initWithCoder(ZKDecoder& coder);
 
     /// One of the `LVDataReferenceType…` values.
@@ -35,6 +38,8 @@ public:
     [[nodiscard]] virtual std::optional<std::string> MIMEType() const { return std::nullopt; }
     /// The reference itself, in the form of its type.
     [[nodiscard]] virtual std::optional<Data> dataRefData() const { return std::nullopt; }
+    /// The bytes of the platform's data reference.
+    [[nodiscard]] virtual std::optional<Data> dataRef() const { return std::nullopt; }
     virtual void setDataRef(const Data& /*contents*/) { }
     virtual void setDataRefType(std::string_view /*type*/) { }
     [[nodiscard]] virtual LVProxy proxy() const { return 0; }

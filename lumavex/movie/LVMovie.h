@@ -634,7 +634,8 @@ public:
 
     // Interactive and panorama movies
 
-    [[nodiscard]] Dictionary interactivityFeatures() const;
+    /// Nothing when the movie offers no interaction.
+    [[nodiscard]] std::optional<Array> interactivityFeatures() const;
     [[nodiscard]] bool hasWiredActions() const;
     [[nodiscard]] bool _blocksAllWiredActions() const;
     void _setBlocksAllWiredActions(bool flag);

@@ -569,7 +569,8 @@ public:
 
     // Interactive and panorama movies
 
-    virtual Dictionary interactivityFeatures() { return {}; }
+    /// The kinds of interaction that the movie offers; nothing when it offers none.
+    virtual std::optional<Array> interactivityFeatures() { return std::nullopt; }
     virtual bool hasWiredActions() { return false; }
     virtual bool _blocksAllWiredActions() { return initial<bool>(LVSecurityPolicyBlockAllWiredActionsAttribute); }
     virtual void _setBlocksAllWiredActions(bool) { }

@@ -40,6 +40,12 @@ public:
     [[nodiscard]] virtual std::vector<std::string> movieFileTypes(std::uint32_t /*options*/) { return {}; }
     /// The type identifiers of `movieFileTypes`.
     [[nodiscard]] std::vector<std::string> movieTypesWithOptions(std::uint32_t options);
+
+    /// The sites whose downloads its cache keeps: a host's name, or its address in square brackets.
+    /// Nothing when it can't tell.
+    [[nodiscard]] virtual std::optional<std::vector<std::string>> sitesInDownloadCache() { return std::nullopt; }
+    virtual void clearDownloadCacheForSite(std::string_view /*site*/) { }
+    virtual void clearDownloadCache() { }
 };
 
 /// The engine that plays movies in this process, and never edits them.
@@ -93,6 +99,11 @@ public:
     [[nodiscard]] virtual std::shared_ptr<LVDataReference> dataReferenceOfType(
         const Data& contents, std::string_view type)
         = 0;
+    [[nodiscard]] virtual std::shared_ptr<LVDataReference> dataReferenceWithHandle(
+        const Data& /*handle*/, std::string_view /*type*/)
+    {
+        return nullptr;
+    }
 
     virtual void addTypesToArray(std::vector<std::string>& types, Tetrakind componentType, bool usesExtension,
         bool usesNewFileImporters, bool usesAggressiveImporters)

@@ -71,6 +71,7 @@ void bindChapters(Dispatcher& on)
         selector::currentChapterIndex, [](ServerMovie& movie) { return chapterIndexAt(movie, movie.player().time()); },
         [](ServerMovie& movie, std::uint32_t index) {
             movie.player().seek(chapterAt(movie, index).range.start);
+            movie.watchChapters(false);
             movie.post(LVMovieChapterDidChangeNotification);
         });
     on.get(selector::currentChapterName,
@@ -80,6 +81,8 @@ void bindChapters(Dispatcher& on)
         return tracks.empty() ? nullptr : movie.track(tracks.front()->id);
     });
     on.on(routine::addChapters, addChapters);
+    // This engine plays no wired, sprite or panorama content.
+    on.on(routine::interactivityFeaturesArray, [](ServerMovie&) { return Array(); });
     on.on(routine::removeChapters, [](ServerMovie& movie) {
         movie.edit([](Composition& composition) { setChapters(composition, {}); });
         movie.post(LVMovieChapterListDidChangeNotification);
@@ -137,7 +140,16 @@ auto findUserData(Records& records, Tetrakind type, std::uint32_t index)
 template <class Owner>
 void bindMetadata(Dispatcher& on)
 {
-    on.on(routine::commonMetadata, [](Owner& owner) { return Value(itemsOf(owner).commonItems()).arrayValue(); });
+    on.on(routine::commonMetadata, [](Owner& owner) {
+        // As the modern engine answers, so that a movie tells the same of itself in both.
+        if constexpr (std::same_as<Owner, ServerMovie>) {
+            return Value(MetadataItems::commonItemsForUser(metadataOf(owner))).arrayValue();
+        } else {
+            auto items = itemsOf(owner).commonItems();
+            std::erase_if(items, [](const auto& item) { return !MetadataItems::suitsUser(*item); });
+            return Value(items).arrayValue();
+        }
+    });
     on.on(routine::metadataFormats, [](Owner& owner) { return Value(itemsOf(owner).formats()).arrayValue(); });
     on.on(routine::metadataForFormat,
         [](Owner& owner, std::string format) { return Value(itemsOf(owner).itemsForFormat(format)).arrayValue(); });

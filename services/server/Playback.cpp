@@ -54,6 +54,32 @@ void go(ServerMovie& movie, Position position)
     }
 }
 
+/// The bytes of the samples that the movie shows in that range; for a media without an index, what
+/// its data rate makes of the time.
+std::uint64_t sizeOfData(const Composition& movie, TLTimeRange range)
+{
+    std::uint64_t total = 0;
+    for (const Track& track : movie.tracks) {
+        for (const PlacedEdit& edit : track.edits.slice(range).edits()) {
+            if (edit.isEmpty())
+                continue;
+            const Media& media = *edit.media;
+            const auto* samples = media.samples();
+            if (!samples) {
+                total += saturatingCast<std::uint64_t>(media.bytesPerSecond() * edit.mediaRange.duration.seconds());
+                continue;
+            }
+            std::int64_t from = edit.mediaRange.start.ticks(media.timescale());
+            std::int64_t to = edit.mediaRange.end().ticks(media.timescale());
+            for (const Sample& sample : *samples) {
+                if (sample.presentationTime() < to && sample.presentationEnd() > from)
+                    total += sample.size;
+            }
+        }
+    }
+    return total;
+}
+
 void bindLoopMode(Dispatcher& on, wire::BoolSelector selector, ActionAtEnd mode)
 {
     auto isOn = [mode](ServerMovie& movie) { return movie.player().actionAtEnd() == mode; };
@@ -81,6 +107,17 @@ void bindTimes(Dispatcher& on)
             movie.player().seek(target, movie.clipped(range).start, movie.clipped(range).end());
     });
     on.on(routine::setPos, go);
+    on.on(routine::dataSize,
+        [](ServerMovie& movie) { return saturatingCast<std::int64_t>(sizeOfData(movie.composition(), whole(movie))); });
+    on.on(routine::sizeOfDataAtTimeWithDur, [](ServerMovie& movie, LVTime start, LVTime duration) {
+        return saturatingCast<std::int64_t>(sizeOfData(movie.composition(), movie.clipped({start, duration})));
+    });
+    on.get(selector::dataRate, [](ServerMovie& movie) {
+        double seconds = movie.composition().duration().seconds();
+        return seconds > 0
+            ? saturatingCast<std::int32_t>(double(sizeOfData(movie.composition(), whole(movie))) / seconds)
+            : 0;
+    });
     on.on(routine::step, [](ServerMovie& movie, int count) { movie.player().step(count); });
     on.on(routine::stepFrameForward, [](ServerMovie& movie) { movie.player().step(1); });
     on.on(routine::stepFrameBackward, [](ServerMovie& movie) { movie.player().step(-1); });

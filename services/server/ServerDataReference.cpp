@@ -65,8 +65,10 @@ void bindDataReferences(Dispatcher& on)
 
     on.on(routine::initWithReferenceToFile, &Reference::toFile);
     on.on(routine::initWithReferenceToURL, &Reference::toURL);
+    // The platform's form of a reference and its data are the same bytes here.
     on.on(routine::initWithDataRefData,
         [](Data contents, std::string type) { return Reference::ofType(type, contents); });
+    on.on(routine::initWithDataRef, [](Data handle, std::string type) { return Reference::ofType(type, handle); });
     on.on(
         routine::initWithReferenceToData, [](Data data) { return Reference::ofType(LVDataReferenceTypeHandle, data); });
     on.on(routine::initWithReferenceToDataNameType, [](Data data, wire::Text name, wire::Text MIMEType) {
@@ -78,6 +80,7 @@ void bindDataReferences(Dispatcher& on)
 
     on.on(routine::dataRefType, [](Reference& reference) { return reference.type; });
     on.on(routine::dataRefData, [](Reference& reference) { return reference.contents; });
+    on.on(routine::dataRefHandle, [](Reference& reference) { return reference.contents; });
     on.on(routine::referenceFile, &Reference::path);
     on.on(routine::referenceURL, [](Reference& reference) {
         return reference.type == LVDataReferenceTypeURL ? wire::Text(reference.contents.text()) : std::nullopt;

@@ -1,6 +1,7 @@
 #include <services/server/ServerMovie.h>
 
 #include <lumavex/platform/base/ZKThread.h>
+#include <lumavex/platform/container/TimedText.h>
 #include <lumavex/platform/playback/Timeline.h>
 #include <services/server/Bindings.h>
 #include <services/server/ImageSender.h>
@@ -14,6 +15,16 @@ std::shared_ptr<ServerMovie> ServerMovie::create(Server& server, Composition com
     movie->_player = std::make_unique<Player>(movie->_composition, movie->playerEvents());
     movie->_player->setVideoSettings({.apertureMode = ApertureMode::Classic});
     movie->_player->setSoundSettings({.volume = movie->_composition.preferredVolume, .keepsPitch = false});
+    movie->_chapterWatch = std::make_unique<ChapterWatch>(
+        [held = weak(movie.get())] {
+            if (auto movie = held.lock())
+                movie->post(LVMovieChapterDidChangeNotification);
+        },
+        [held = weak(movie.get())] {
+            if (auto movie = held.lock())
+                movie->watchChapters();
+        });
+    movie->watchChapters();
     return movie;
 }
 
@@ -41,12 +52,23 @@ Player::Events ServerMovie::playerEvents()
                 movie->post(name, userInfo);
         });
     };
+    auto watchChapters = [held = weak(this)] {
+        ZKThread::mainThread()->perform([held] {
+            if (auto movie = held.lock())
+                movie->watchChapters();
+        });
+    };
     return {
         .rateDidChange =
-            [post](double rate) {
+            [post, watchChapters](double rate) {
                 post(LVMovieRateDidChangeNotification, {{LVMovieRateDidChangeNotificationParameter, rate}});
+                watchChapters();
             },
-        .timeDidJump = [post] { post(LVMovieTimeDidChangeNotification); },
+        .timeDidJump =
+            [post, watchChapters] {
+                post(LVMovieTimeDidChangeNotification);
+                watchChapters();
+            },
         .didReachEnd = [post] { post(LVMovieDidEndNotification); },
     };
 }
@@ -84,6 +106,7 @@ void ServerMovie::change(const std::function<void(Composition&)>& apply)
     _composition.selection = clipped(rangeFor(_composition.selection));
     isChanged = true;
     updatePlayer();
+    watchChapters();
 
     if (size() != oldSize) {
         post(LVMovieNaturalSizeDidChangeNotification);
@@ -172,6 +195,16 @@ void ServerMovie::updateEndTimes()
         _player->setEndTimes(range.start, range.end() < _composition.duration() ? range.end() : kTLTimeInvalid);
 }
 
+void ServerMovie::watchChapters(bool announces)
+{
+    if (!_chapterWatch)
+        return;
+    std::vector<TLTime> starts;
+    for (const TimedText& chapter : chaptersOf(_composition))
+        starts.push_back(chapter.range.start);
+    _chapterWatch->update(starts, _player->time(), _player->rate(), announces);
+}
+
 // Pictures
 
 ImageSender& ServerMovie::imageSender()
@@ -228,7 +261,8 @@ std::vector<std::shared_ptr<ServerTrack>> ServerMovie::tracksWhere(const std::fu
 void bindMovies(Server& server)
 {
     bindOpeningAndSaving(server);
-    for (auto bind : {bindDataReferences, bindPlayback, bindSoundAndPicture, bindContents, bindEditing, bindTracks})
+    for (auto bind :
+        {bindDataReferences, bindPlayback, bindSoundAndPicture, bindContents, bindEditing, bindTracks, bindServerWide})
         bind(server.dispatcher());
 }
 

@@ -4,6 +4,7 @@
 #include <lumavex/movie/LVMovieConstants.h>
 #include <lumavex/platform/playback/Player.h>
 #include <lumavex/platform/playback/VideoReader.h>
+#include <services/server/ChapterWatch.h>
 #include <services/server/ServerDataReference.h>
 
 #include <set>
@@ -61,6 +62,10 @@ public:
     [[nodiscard]] const std::optional<TLTimeRange>& activeSegment() const { return _activeSegment; }
     [[nodiscard]] bool playsSelectionOnly() const { return _playsSelectionOnly; }
 
+    /// Posts the chapter notification if the movie is in another chapter than it was. The watch
+    /// calls it while the movie plays.
+    void watchChapters(bool announces = true);
+
     [[nodiscard]] ImageSender& imageSender();
     /// Reads still pictures, apart from the player.
     [[nodiscard]] VideoReader& stillReader();
@@ -98,6 +103,7 @@ private:
     std::shared_ptr<ImageSender> _imageSender;
     std::unique_ptr<VideoReader> _stillReader;
     std::unique_ptr<Player> _player;
+    std::unique_ptr<ChapterWatch> _chapterWatch;
 };
 
 [[nodiscard]] inline TLTimeRange oxilRange(LVTimeRange range)

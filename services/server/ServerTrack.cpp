@@ -1,6 +1,7 @@
 #include <services/server/ServerTrack.h>
 
 #include <lumavex/backends/legacy/LVMedia.h>
+#include <lumavex/backends/modern/LVTrack_OxilMedia.h>
 #include <lumavex/core/LVFormatDescription.h>
 #include <lumavex/core/LVLocalizedString.h>
 #include <lumavex/core/LVMediaTypes.h>
@@ -14,6 +15,9 @@ namespace {
 
 struct ServerMedia final : ServerObject {
     std::shared_ptr<ServerTrack> track;
+    /// The client's notes on how the media is to be played; they last while it holds the media.
+    std::uint32_t playHints = 0;
+    std::int64_t quality = 0;
 
     Dictionary attributes() const
     {
@@ -28,7 +32,22 @@ struct ServerMedia final : ServerObject {
             {LVMediaSampleCountAttribute, samples ? samples->size() : 0},
             {LVMediaLanguageAttribute, packedLanguageCode(owner.language)},
             {LVMediaCreationTimeAttribute, owner.creationTime},
-            {LVMediaModificationTimeAttribute, owner.modificationTime}};
+            {LVMediaModificationTimeAttribute, owner.modificationTime}, {LVMediaPlayHintsAttribute, playHints},
+            {LVMediaQualityAttribute, quality}};
+    }
+
+    /// The samples themselves, and so their time scale, can't be changed.
+    void setAttribute(const Value& value, std::string_view key)
+    {
+        if (key == LVMediaLanguageAttribute && value.isNumber())
+            track->change(
+                [&](Track& changed) { changed.language = languageFromCode(std::uint16_t(value.intValue())); });
+        else if (key == LVMediaQualityAttribute && value.isNumber())
+            quality = value.integerValue();
+        else if (key == LVMediaPlayHintsAttribute && value.isNumber())
+            playHints = std::uint32_t(value.integerValue());
+        else
+            throw RoutineFailure {errInvalidArgument};
     }
 
     std::vector<std::shared_ptr<ServerDataReference>> dataReferences() const
@@ -54,7 +73,7 @@ wire::Text formatSummary(ServerTrack& track)
     const auto& format = formatOf(track);
     auto codec = codecDisplayName(format).value_or(printableFourCC(format.mediaSubType));
     if (format.mediaType == kTLMediaType_Video)
-        return formatString("%@, %d × %d", codec, format.video.width, format.video.height);
+        return LVTrack_OxilMedia::videoFormatString(codec, format.encodedSize(), format.video.depth);
     return format.mediaType == kTLMediaType_Audio ? audioFormatName(format.audio.stream).value_or(codec) : codec;
 }
 
@@ -186,6 +205,15 @@ void bindMedia(Dispatcher& on)
     on.on(routine::trackMedia, mediaOf);
     on.on(routine::mediaTrack, [](ServerMedia& media) { return media.track; });
     on.on(routine::objectAttributes, &ServerMedia::attributes);
+    on.on(routine::setAttributeForKey,
+        [](ServerMedia& media, const Value& value, std::string key) { media.setAttribute(value, key); });
+    on.on(routine::setObjectAttributes, [](ServerMedia& media, Dictionary attributes) {
+        for (const auto& [key, value] : attributes)
+            media.setAttribute(value, key);
+    });
+    on.on(routine::setPlayHintsWithMask, [](ServerMedia& media, std::uint32_t hints, std::uint32_t mask) {
+        media.playHints = (media.playHints & ~mask) | (hints & mask);
+    });
     on.on(routine::attributeForKey,
         [](ServerMedia& media, std::string key) { return archivableAttribute(media.attributes()[key], key); });
     on.on(routine::hasCharacteristic, [](ServerMedia& media, std::string characteristic) {

@@ -1,5 +1,6 @@
 #include <lumavex/backends/legacy/LVMedia.h>
 
+#include <lumavex/backends/legacy/LVDataReferenceEnumerator.h>
 #include <lumavex/backends/legacy/RemoteDataReference.h>
 #include <lumavex/backends/legacy/protocol/ProxyAttributes.h>
 #include <lumavex/movie/LVTrack.h>
@@ -65,6 +66,12 @@ std::shared_ptr<LVDataReference> LVMedia::dataReferenceAtIndex(int index) const
 std::vector<std::shared_ptr<LVDataReference>> LVMedia::dataReferences() const
 {
     return RemoteDataReference::withProxies(_remote->call(routine::dataReferences));
+}
+
+std::shared_ptr<LVDataReferenceEnumerator> LVMedia::dataReferenceEnumerator() const
+{
+    return LVDataReferenceEnumerator::dataReferenceEnumeratorWithLVMedia(
+        std::const_pointer_cast<LVMedia>(std::static_pointer_cast<const LVMedia>(shared_from_this())));
 }
 
 LVMedia& LVMedia::unrestricted(std::string_view selector)

@@ -81,6 +81,8 @@ public:
     /// Indexes count from 0.
     [[nodiscard]] std::shared_ptr<LVDataReference> dataReferenceAtIndex(int index) const;
     [[nodiscard]] std::vector<std::shared_ptr<LVDataReference>> dataReferences() const;
+    /// Over the references at index 0, 1 and on, asked one at a time.
+    [[nodiscard]] std::shared_ptr<LVDataReferenceEnumerator> dataReferenceEnumerator() const;
 
     // These raise `LVDisallowedForInitializationPurposeException` when it is restricted.
     void setLanguage(std::int16_t language);

@@ -366,6 +366,11 @@ public:
     bool isSteppable() override { return _remote.get(selector::isSteppable); }
     bool isLoopable() override { return _remote.get(selector::isLoopable); }
     bool isInteractive() override { return _remote.get(selector::isInteractive); }
+    std::optional<Array> interactivityFeatures() override
+    {
+        auto features = _remote.call(routine::interactivityFeaturesArray);
+        return features && !features->empty() ? features : std::nullopt;
+    }
     bool isStreaming() override { return _remote.get(selector::isStreaming); }
     bool isMPEG() override { return _remote.get(selector::isMPEG); }
     bool isMIAM() override { return _remote.get(selector::isMIAM); }

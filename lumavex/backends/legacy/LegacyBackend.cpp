@@ -87,6 +87,11 @@ public:
         return newDataReference(routine::initWithDataRefData, contents, textUnlessEmpty(type));
     }
 
+    std::shared_ptr<LVDataReference> dataReferenceWithHandle(const Data& handle, std::string_view type) override
+    {
+        return newDataReference(routine::initWithDataRef, handle, std::string(type));
+    }
+
     bool canInitWith(const MovieLocation& location, std::uint32_t fileTypes) override
     {
         auto use = controller().startUsingServer();
@@ -120,6 +125,27 @@ public:
     {
         auto use = controller().startUsingServer();
         setBOOLOnServerWithSelector(isOn, selectorFor(setting), theServer);
+    }
+
+    std::optional<std::vector<std::string>> sitesInDownloadCache() override
+    {
+        auto use = controller().startUsingServer();
+        auto sites = callServer(routine::sitesInDLCache);
+        if (!sites || sites->empty())
+            return std::nullopt;
+        return Value(*sites).to<std::vector<std::string>>();
+    }
+
+    void clearDownloadCacheForSite(std::string_view site) override
+    {
+        auto use = controller().startUsingServer();
+        callServer(routine::clearDLCacheForSite, std::string(site));
+    }
+
+    void clearDownloadCache() override
+    {
+        auto use = controller().startUsingServer();
+        callServer(routine::clearDLCache);
     }
 
     bool isServerRunning() override { return controller().serverProcessIdentifier() != 0; }

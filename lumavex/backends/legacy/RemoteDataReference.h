@@ -20,6 +20,7 @@ public:
     LVProxy proxy() const override { return _remote.proxy(); }
     std::optional<std::string> dataRefType() const override { return _remote.call(routine::dataRefType); }
     std::optional<Data> dataRefData() const override { return _remote.call(routine::dataRefData); }
+    std::optional<Data> dataRef() const override { return unlessEmpty(_remote.call(routine::dataRefHandle)); }
     std::optional<std::string> referenceFile() const override { return _remote.call(routine::referenceFile); }
     std::optional<ZKURL> referenceURL() const override
     {

@@ -43,16 +43,7 @@ std::optional<Artwork> artworkIn(const LVMetadataItem::Items& items)
 LVMovie_OxilMedia::Items LVMovie_OxilMedia::engineCommonMetadata() const
 {
     auto item = loadedItem();
-    // More of a tag list's keys have a common key than ID3's do, so all tags are read as a tag list here.
-    Items all = item ? MetadataItems(OxilMetadataLists(item->movie()->metadata, OpenedMovie::movieFile)).commonItems()
-                     : Items();
-    std::ranges::stable_partition(all, [](const auto& entry) { return MetadataItems::suitsUser(*entry); });
-    Items chosen;
-    for (const auto& entry : all) {
-        if (!itemWithKey(chosen, entry->key()))
-            chosen.push_back(entry);
-    }
-    return chosen;
+    return item ? MetadataItems::commonItemsForUser(item->movie()->metadata) : Items();
 }
 
 LVMovie_OxilMedia::Items LVMovie_OxilMedia::commonMetadata()

@@ -10,6 +10,7 @@ class OxilPlaybackItem;
 /// tells its subclass when the timer fires and when the timebase jumps or changes its rate.
 class LVMovie_OxilMedia_TimelyCaller : public ZKObject {
 public:
+    using ZKObject::observe;
     /// Complains in the log unless it was invalidated.
     ~LVMovie_OxilMedia_TimelyCaller() override;
 

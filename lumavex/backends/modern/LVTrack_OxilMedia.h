@@ -59,6 +59,8 @@ public:
     Text depthString() override;
     bool singleFieldVideo() override;
     Text videoFormatString() override;
+    /// What a track of pictures of that name, size and depth is summed up as, in either engine.
+    [[nodiscard]] static std::string videoFormatString(std::string_view name, DWSize size, int depth);
 
     // Sound
 

@@ -40,6 +40,15 @@ std::string capitalized(std::string text)
     return text;
 }
 
+std::string depthName(int depth)
+{
+    auto name = std::ranges::find(depthNames, depth, &DepthName::depth);
+    if (name == std::end(depthNames))
+        return LVLocalizedStringFromKey("lumavexBitDepthStringForUnknownColors");
+    std::string text = LVLocalizedStringFromKey(name->key);
+    return name->isGray ? text + " " + LVLocalizedStringFromKey("lumavexBitDepthStringForGrayColors") : text;
+}
+
 std::string protectionPrefix(Tetrakind formatID)
 {
     if (formatID == fourCC("paac"))
@@ -129,24 +138,20 @@ bool LVTrack_OxilMedia::singleFieldVideo()
 
 Text LVTrack_OxilMedia::depthString()
 {
-    if (!formatOfType(kTLMediaType_Video))
-        return std::nullopt;
-    auto name = std::ranges::find(depthNames, depth(), &DepthName::depth);
-    if (name == std::end(depthNames))
-        return LVLocalizedStringFromKey("lumavexBitDepthStringForUnknownColors");
-    std::string text = LVLocalizedStringFromKey(name->key);
-    return name->isGray ? text + " " + LVLocalizedStringFromKey("lumavexBitDepthStringForGrayColors") : text;
+    return formatOfType(kTLMediaType_Video) ? Text(depthName(depth())) : std::nullopt;
 }
 
 Text LVTrack_OxilMedia::videoFormatString()
 {
     Text name = formatName() ? formatName() : codecName() ? codecName() : mediaSubType();
-    Text depthName = depthString();
-    if (!depthName) // Text has neither a size nor a depth to tell.
-        return name;
-    auto [width, height] = dimensions();
-    return formatString(
-        LVLocalizedStringFromKey("LVTrackVideoFormatStringFormat"), name, width, height, capitalized(*depthName));
+    // Text has neither a size nor a depth to tell.
+    return formatOfType(kTLMediaType_Video) ? Text(videoFormatString(name.value_or(""), dimensions(), depth())) : name;
+}
+
+std::string LVTrack_OxilMedia::videoFormatString(std::string_view name, DWSize size, int depth)
+{
+    return formatString(LVLocalizedStringFromKey("LVTrackVideoFormatStringFormat"), name, size.width, size.height,
+        capitalized(depthName(depth)));
 }
 
 // Sound

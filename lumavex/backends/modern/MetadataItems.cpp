@@ -2,6 +2,7 @@
 
 #include <lumavex/core/LVLocalizedString.h>
 #include <lumavex/core/LVMetadataKeys.h>
+#include <lumavex/platform/container/OpenMovie.h>
 
 #include <unordered_set>
 
@@ -75,6 +76,18 @@ LVMetadataItem::Items MetadataItems::commonItems() const
 bool MetadataItems::suitsUser(const LVMetadataItem& item)
 {
     return !item.locale() || item.locale()->localeIdentifier() == LVCurrentLanguageString();
+}
+
+LVMetadataItem::Items MetadataItems::commonItemsForUser(const Metadata& metadata)
+{
+    auto all = MetadataItems(OxilMetadataLists(metadata, OpenedMovie::movieFile)).commonItems();
+    std::ranges::stable_partition(all, [](const auto& entry) { return suitsUser(*entry); });
+    LVMetadataItem::Items chosen;
+    for (const auto& entry : all) {
+        if (std::ranges::find(chosen, entry->key(), &LVMetadataItem::key) == chosen.end())
+            chosen.push_back(entry);
+    }
+    return chosen;
 }
 
 } // namespace lumavex

@@ -22,6 +22,9 @@ public:
 
     /// Whether the item is in the user's language, or in none.
     [[nodiscard]] static bool suitsUser(const LVMetadataItem& item);
+    /// One item for each common key of a movie's metadata: in the user's language if there is one,
+    /// or else the first. Every tag is read as a tag list, whose keys more often have a common key.
+    [[nodiscard]] static LVMetadataItem::Items commonItemsForUser(const Metadata& metadata);
 
 private:
     std::vector<OxilMetadataList> _lists;

@@ -89,4 +89,15 @@ std::vector<std::string> ModernBackend::movieMIMETypesWithOptions(std::uint32_t)
     return permissibleTypes(allowedMIMETypesKey).value_or(OxilCopySetOfFormatReaderSupportedMIMETypes());
 }
 
+std::optional<std::vector<std::string>> ModernBackend::sitesInDownloadCache()
+{
+    return LVMovie_OxilMedia::sitesInDownloadCache();
+}
+
+void ModernBackend::clearDownloadCacheForSite(std::string_view site)
+{
+    LVMovie_OxilMedia::clearDownloadCacheForSite(site);
+}
+void ModernBackend::clearDownloadCache() { LVMovie_OxilMedia::clearDownloadCache(); }
+
 } // namespace lumavex

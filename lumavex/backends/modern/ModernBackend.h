@@ -31,6 +31,9 @@ public:
         const Dictionary& attributes, std::shared_ptr<ZKError>* error) override;
     [[nodiscard]] std::vector<std::string> movieFileTypes(std::uint32_t options) override;
     [[nodiscard]] std::vector<std::string> movieMIMETypesWithOptions(std::uint32_t options) override;
+    [[nodiscard]] std::optional<std::vector<std::string>> sitesInDownloadCache() override;
+    void clearDownloadCacheForSite(std::string_view site) override;
+    void clearDownloadCache() override;
 
     /// Nothing for a reference that is neither to a URL nor to a file.
     [[nodiscard]] static std::optional<ZKURL> URLOfDataReference(const LVDataReference& reference);

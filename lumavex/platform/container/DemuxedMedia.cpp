@@ -7,7 +7,6 @@
 #include <lumavex/platform/container/TimedText.h>
 
 namespace lumavex {
-
 class DemuxedMedia::Cursor final : public SampleCursor {
 public:
     explicit Cursor(const DemuxedMedia& media)
@@ -190,6 +189,12 @@ private:
                 duration = saturatingCast<std::uint32_t>(av_rescale(_clock.timescale(), rate.den, rate.num));
             presentationTime = _pictureOrder->presentationTime(packet, decodeTime, duration);
             decodeTime -= std::int64_t(stream.codecpar->video_delay) * duration;
+        } else if (stream.codecpar->video_delay > 0 && PictureOrder::keepsOnlyDecodeOrder(_demuxer->context())) {
+            // The times that libavformat works out for reordered pictures begin late by the
+            // decoder's delay, where the first picture is meant to be seen.
+            std::int64_t delay = std::int64_t(stream.codecpar->video_delay) * duration;
+            presentationTime -= delay;
+            decodeTime -= delay;
         }
         decodeTime = std::min(decodeTime, presentationTime);
         return {0, decodeTime, saturatingCast<std::int32_t>(presentationTime - decodeTime), duration};

@@ -5,6 +5,7 @@
 #include <lumavex/platform/container/DemuxedMedia.h>
 #include <lumavex/platform/container/Demuxer.h>
 #include <lumavex/platform/container/DemuxerPool.h>
+#include <lumavex/platform/container/PictureOrder.h>
 #include <lumavex/platform/container/SubtitlePackets.h>
 #include <lumavex/platform/container/TimedText.h>
 
@@ -229,10 +230,13 @@ private:
     {
         if (packet.duration <= 0 || packet.duration > INT32_MAX)
             return;
-        // The last picture to be shown may have no time of its own.
-        std::int64_t delayed
-            = packet.dts == AV_NOPTS_VALUE ? packet.dts : av_sat_add64(packet.dts, codec.video_delay * packet.duration);
-        LastPacket seen {std::max(packet.pts, delayed), packet.duration};
+        // The last picture to be shown may have no time of its own. Where the container keeps only
+        // the order of decoding, pictures are shown at the times of that order, less the delay.
+        bool isDecodeOrder = PictureOrder::keepsOnlyDecodeOrder(_context);
+        std::int64_t delay = isDecodeOrder ? 0 : codec.video_delay * packet.duration;
+        std::int64_t delayed = packet.dts == AV_NOPTS_VALUE ? packet.dts : av_sat_add64(packet.dts, delay);
+        LastPacket seen {
+            isDecodeOrder && delayed != AV_NOPTS_VALUE ? delayed : std::max(packet.pts, delayed), packet.duration};
         if (seen.time != AV_NOPTS_VALUE) {
             LastPacket& last = _lastPackets.try_emplace(packet.stream_index, seen).first->second;
             last = seen.time > last.time ? seen : last;

@@ -4,9 +4,14 @@ namespace lumavex {
 
 bool PictureOrder::isNeededFor(const AVFormatContext& context, const AVStream& stream)
 {
-    std::string_view container = context.iformat->name;
     return stream.codecpar->codec_id == AV_CODEC_ID_H264 && stream.codecpar->video_delay > 0
-        && (container == "avi" || container == "h264");
+        && keepsOnlyDecodeOrder(context);
+}
+
+bool PictureOrder::keepsOnlyDecodeOrder(const AVFormatContext& context)
+{
+    std::string_view container = context.iformat->name;
+    return container == "avi" || container == "h264";
 }
 
 PictureOrder::PictureOrder(const AVCodecParameters& codec)

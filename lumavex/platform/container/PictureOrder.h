@@ -11,6 +11,8 @@ namespace lumavex {
 class PictureOrder {
 public:
     [[nodiscard]] static bool isNeededFor(const AVFormatContext& context, const AVStream& stream);
+    /// Whether the container keeps no presentation times, only the order in which pictures are decoded.
+    [[nodiscard]] static bool keepsOnlyDecodeOrder(const AVFormatContext& context);
     explicit PictureOrder(const AVCodecParameters& codec);
 
     /// Takes every packet in turn, starting at a key frame.

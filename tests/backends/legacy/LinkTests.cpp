@@ -1,4 +1,6 @@
 #include <lumavex/backends/legacy/LVDelegateController.h>
+#include <lumavex/backends/legacy/LVMediaKeys.h>
+#include <lumavex/backends/legacy/LVUtilities.h>
 #include <lumavex/movie/MovieBackends.h>
 #include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/base/ZKNotificationCenter.h>
@@ -47,6 +49,9 @@ TEST_F(ScriptedLink, AServerThatCannotStartLeavesDefaults)
     EXPECT_EQ(fixedFromServerWithSelector(selector::frameRate, 1), 0x10000u);
     EXPECT_EQ(timeRangeFromServerWithSelector(selector::selection, 1).duration, LVMakeTime(0, 600));
     EXPECT_FALSE(arrayOfTracksFromServerWithSelector(selector::tracks, 1));
+    EXPECT_EQ(LVUtilities::lvUtilities().languageFromLVPreferences(), 32767);
+    EXPECT_EQ(LVUtilities::lvUtilities().textEncodingFromLanguageCode(0), 65535);
+    EXPECT_TRUE(LVMediaKeys::boolForType("stream", true));
 }
 
 TEST_F(ScriptedLink, DispatchesInOrderByRoutineSelectorAndKindOfObject)
