@@ -334,6 +334,18 @@ TEST_F(Controls, TheSliderSelectsWithShiftFromWhereItWas)
     EXPECT_TRUE(cell().acknowledgeSelectionChange());
 }
 
+TEST(SliderCell, TakesAValueOfAnyKind)
+{
+    StdMovieUISliderCell cell;
+    cell.setMaxValue(60);
+    const std::pair<Value, double> values[]
+        = {{12.5, 12.5}, {"20.5 s", 20.5}, {Value(), 0}, {true, 1}, {Array {}, 1}, {"none", 0}, {300, 60}, {-4, 0}};
+    for (const auto& [value, seconds] : values) {
+        cell.setObjectValue(value);
+        EXPECT_EQ(cell.doubleValue(), seconds) << value.description();
+    }
+}
+
 TEST_F(Controls, DraggingTheSliderSeeksWhilePaused)
 {
     helper.speed = 1;
