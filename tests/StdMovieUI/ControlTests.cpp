@@ -379,6 +379,22 @@ TEST_F(Controls, DraggingTheSliderSeeksWhilePaused)
     EXPECT_NEAR(slider.doubleValue(), 10, 0.3);
 }
 
+TEST_F(Controls, AMovieSwappedOutDuringADragStaysPaused)
+{
+    helper.setRate(1);
+    const auto [other, otherHelper] = BarMovieBackend::open();
+    // The slider pauses the movie as the drag begins; the bar gets another movie then.
+    const Subscription swap = ZKNotificationCenter::defaultCenter().addObserver(
+        LVMovieRateDidChangeNotification, movie, [&](const ZKNotification&) {
+            if (helper.speed == 0)
+                bar->setMovie(other);
+        });
+    desktop.drag(*bar->movieSlider(), {sliderPoint(10), sliderPoint(20)});
+    EXPECT_EQ(bar->movie(), other);
+    EXPECT_EQ(helper.speed, 0);
+    EXPECT_NEAR(secondsOfLVTime(otherHelper->now), 20, 0.5) << "the drag goes on with the new movie";
+}
+
 TEST_F(Controls, TheChapterPopUpSeeksToTheChosenChapter)
 {
     const auto popup = StdMovieUIChapterPopup::make({"One", "Two", "Three", "Four", "Five"}, nullptr, "");
