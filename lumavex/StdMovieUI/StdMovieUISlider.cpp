@@ -37,7 +37,8 @@ void StdMovieUISlider::mouseDown(const ZKEvent& event)
     if (movie)
         movie->setRate(0);
     ZKSlider::mouseDown(event);
-    if (movie && rate != 0)
+    // A movie that the bar no longer shows stays paused.
+    if (movie && rate != 0 && controller->movie() == movie)
         movie->setRate(rate);
     if (controller)
         controller->suspendPlayHeadUpdates(false);

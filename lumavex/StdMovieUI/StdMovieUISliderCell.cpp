@@ -120,8 +120,9 @@ void StdMovieUISliderCell::setMaxValue(double value)
 
 void StdMovieUISliderCell::setObjectValue(const Value& value)
 {
+    // Text reads as the number it starts with, as `setStringValue` reads it.
     const auto object = value.object<ZKObject>();
-    const bool isNumeric = value.isNumber() || (object && object->numericValue());
+    const bool isNumeric = value.isNumber() || value.isString() || (object && object->numericValue());
     drawCellInside(value.isNil() ? 0.0 : isNumeric ? value.doubleValue() : 1.0);
 }
 

@@ -20,7 +20,7 @@ public:
     void setMaxValue(double value) override;
     [[nodiscard]] Value objectValue() const override { return _curValue; }
     [[nodiscard]] double doubleValue() const override { return _curValue; }
-    /// Nil counts as 0, and anything that isn't a number as 1.
+    /// Nil counts as 0, text as the number it starts with, and anything else that isn't a number as 1.
     void setObjectValue(const Value& value) override;
     void setDoubleValue(double value) override { drawCellInside(value); }
     /// Text that isn't a number counts as 0.

@@ -334,6 +334,18 @@ TEST_F(Controls, TheSliderSelectsWithShiftFromWhereItWas)
     EXPECT_TRUE(cell().acknowledgeSelectionChange());
 }
 
+TEST(SliderCell, TakesAValueOfAnyKind)
+{
+    StdMovieUISliderCell cell;
+    cell.setMaxValue(60);
+    const std::pair<Value, double> values[]
+        = {{12.5, 12.5}, {"20.5 s", 20.5}, {Value(), 0}, {true, 1}, {Array {}, 1}, {"none", 0}, {300, 60}, {-4, 0}};
+    for (const auto& [value, seconds] : values) {
+        cell.setObjectValue(value);
+        EXPECT_EQ(cell.doubleValue(), seconds) << value.description();
+    }
+}
+
 TEST_F(Controls, DraggingTheSliderSeeksWhilePaused)
 {
     helper.speed = 1;
@@ -365,6 +377,22 @@ TEST_F(Controls, DraggingTheSliderSeeksWhilePaused)
     const DWRect knob = cell().knobRectFlipped(false);
     desktop.click(slider, {knob.midX() + 4, knob.midY()});
     EXPECT_NEAR(slider.doubleValue(), 10, 0.3);
+}
+
+TEST_F(Controls, AMovieSwappedOutDuringADragStaysPaused)
+{
+    helper.setRate(1);
+    const auto [other, otherHelper] = BarMovieBackend::open();
+    // The slider pauses the movie as the drag begins; the bar gets another movie then.
+    const Subscription swap = ZKNotificationCenter::defaultCenter().addObserver(
+        LVMovieRateDidChangeNotification, movie, [&](const ZKNotification&) {
+            if (helper.speed == 0)
+                bar->setMovie(other);
+        });
+    desktop.drag(*bar->movieSlider(), {sliderPoint(10), sliderPoint(20)});
+    EXPECT_EQ(bar->movie(), other);
+    EXPECT_EQ(helper.speed, 0);
+    EXPECT_NEAR(secondsOfLVTime(otherHelper->now), 20, 0.5) << "the drag goes on with the new movie";
 }
 
 TEST_F(Controls, TheChapterPopUpSeeksToTheChosenChapter)

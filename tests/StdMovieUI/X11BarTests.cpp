@@ -1,5 +1,8 @@
 #include <lumavex/StdMovieUI/LumavexMovieControllerView.h>
+#include <lumavex/StdMovieUI/StdMovieUIChapterPopup.h>
+#include <lumavex/StdMovieUI/StdMovieUIFastButton.h>
 #include <lumavex/StdMovieUI/StdMovieUIPlayPauseButton.h>
+#include <lumavex/StdMovieUI/StdMovieUISlider.h>
 #include <lumavex/StdMovieUI/StdMovieUIVolumeButton.h>
 #include <lumavex/StdMovieUI/StdMovieUIVolumeSliderPopupView.h>
 #include <lumavex/movie/LVMovie.h>
@@ -40,8 +43,8 @@ struct X11Bar : testing::Test {
 
     XDisplay display;
     Subscription installation = WindowServer::install(connectToXServer(display.name().c_str()));
-    const std::shared_ptr<LVMovie> movie
-        = LVMovie::movieWithAttributes({{LVMovieFileNameAttribute, clip({.frameCount = 90})},
+    const std::shared_ptr<LVMovie> movie = LVMovie::movieWithAttributes(
+        {{LVMovieFileNameAttribute, clip({.frameCount = 90, .chapters = {"One", "Two", "Three"}})},
             {LVMovieOpenForPlaybackAttribute, true}, {LVMovieOpenAsyncOKAttribute, false}});
     const std::shared_ptr<LumavexMovieControllerView> bar
         = std::make_shared<LumavexMovieControllerView>(DWRect(0, 0, 300, 16));
@@ -85,6 +88,39 @@ TEST_F(X11Bar, PlaysPausesAndSetsTheVolume)
     EXPECT_GT(movie->volume(), 0.f);
     EXPECT_TRUE(waitUntil([&] { return !popup->isVisible(); }, 10));
     EXPECT_EQ(bar->volumeButton()->currentImageIndex(), 0u);
+}
+
+TEST_F(X11Bar, StepsScrubsAndPicksAChapter)
+{
+    ASSERT_TRUE(movie);
+    ASSERT_TRUE(waitUntil(
+        [&] { return display.xdotool("getwindowfocus -f") == std::to_string(window->windowNumber()) + "\n"; }));
+    auto seconds = [&] {
+        double time = -1;
+        return LVGetTimeInterval(&time, movie->currentTime()) ? time : -1;
+    };
+    click(int(bar->forwardButton()->frame().midX()));
+    ASSERT_TRUE(waitUntil([&] { return seconds() > 0; }, 10));
+    EXPECT_NEAR(seconds(), 1.0 / 30, 1e-3) << "one frame";
+
+    click(int(bar->movieSlider()->frame().midX()));
+    ASSERT_TRUE(waitUntil([&] { return seconds() > 1; }, 10));
+    EXPECT_NEAR(seconds(), 1.5, 0.1);
+    ASSERT_TRUE(waitUntil([&] { return bar->chapterIndex() == 2; }, 10)) << "the middle one of three";
+
+    // The menu takes the events while it is open, so the keys that choose the last chapter come from a timer.
+    const auto choose = ZKTimer::timerWithTimeInterval(0.05, true, [&, typed = false]() mutable {
+        if (!typed && ZKApp().windows().size() > 1) {
+            typed = true;
+            display.xdotool("key Down Down Down Return");
+        }
+    });
+    ZKRunLoop::currentRunLoop()->add(choose, ZKRunLoopCommonModes);
+    click(int(bar->chapterPopup()->frame().midX()));
+    ASSERT_TRUE(waitUntil([&] { return bar->chapterIndex() == 3; }, 10));
+    choose->invalidate();
+    EXPECT_EQ(bar->chapterPopup()->titleString(), "Three");
+    EXPECT_NEAR(seconds(), 2, 0.05);
 }
 
 } // namespace
