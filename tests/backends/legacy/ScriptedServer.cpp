@@ -13,13 +13,63 @@ using namespace lumavex;
 
 namespace {
 
-struct ToyTrack : ServerObject { };
+/// What has been invalidated, in order, by name.
+std::string invalidated;
+
+struct Named : ServerObject {
+    explicit Named(std::string name, int index = 0)
+        : name(std::move(name))
+        , index(index)
+    {
+    }
+    void invalidate() override { invalidated += name + " "; }
+
+    std::string name;
+    int index;
+};
+
+struct ToyHotspot : Named {
+    using Named::Named;
+    bool isEnabled = true;
+};
+
+struct ToyNode : Named {
+    using Named::Named;
+    std::vector<std::shared_ptr<ToyHotspot>> hotspots;
+};
+
+struct ToyStream : Named {
+    ToyStream(int index, std::uint32_t depth)
+        : Named("stream", index)
+        , depth(depth)
+    {
+    }
+    std::uint32_t depth;
+};
+
+template <class T>
+std::shared_ptr<T> at(const std::vector<std::shared_ptr<T>>& list, std::size_t index)
+{
+    return index < list.size() ? list[index] : nullptr;
+}
+
+struct ToyTrack : ServerObject {
+    /// At indexes 1 and 2.
+    std::vector<std::shared_ptr<ToyStream>> streams {
+        std::make_shared<ToyStream>(1, 40), std::make_shared<ToyStream>(2, 32)};
+};
 
 struct ToyMovie : ServerObject {
     [[nodiscard]] float rate() const { return _rate; }
     void setRate(float rate) { _rate = rate; }
 
     std::shared_ptr<ToyTrack> track = std::make_shared<ToyTrack>();
+    /// One named, with two hotspots, and one not.
+    std::vector<std::shared_ptr<ToyNode>> nodes = [] {
+        auto hall = std::make_shared<ToyNode>("hall", 0);
+        hall->hotspots = {std::make_shared<ToyHotspot>("door", 0), std::make_shared<ToyHotspot>("window", 1)};
+        return std::vector {hall, std::make_shared<ToyNode>("", 1)};
+    }();
     std::shared_ptr<ImageSender> images;
     PXPixelBufferPool pool {PXPixelBufferPool::Memory::Shared};
 
@@ -49,6 +99,34 @@ void bindObjects(Server& server)
     dispatcher.set(selector::currentTime, [&server](ToyMovie& movie, LVTime time) {
         server.postNotification(movie, "time", {{LVMovieCurrentTimeAttribute, time}});
     });
+}
+
+/// Nodes, hotspots and streams, whose values are their names, indexes and depths.
+void bindPanoramas(Dispatcher& dispatcher)
+{
+    dispatcher.on(routine::nodeCount, [](ToyMovie& movie) { return std::uint32_t(movie.nodes.size()); });
+    dispatcher.on(routine::nodeAtIndex, [](ToyMovie& movie, std::uint32_t index) { return at(movie.nodes, index); });
+    dispatcher.on(routine::currentNode, [](ToyMovie& movie) { return movie.nodes.front(); });
+    dispatcher.on(routine::hotspotAtIndex, [](ToyNode& node, std::uint32_t index) { return at(node.hotspots, index); });
+    dispatcher.on(routine::streamAtIndex,
+        [](ToyTrack& track, std::uint32_t index) { return index == 0 ? nullptr : at(track.streams, index - 1); });
+    dispatcher.get(selector::nodeName, [](ToyNode& node) { return node.name; });
+    dispatcher.get(selector::nodeUniqueID, [](ToyNode& node) { return 100 + node.index; });
+    dispatcher.get(selector::hotspotCount, [](ToyNode& node) { return node.hotspots.size(); });
+    dispatcher.get(selector::hotspotName, [](ToyHotspot& hotspot) { return hotspot.name; });
+    dispatcher.get(selector::hotspotType, [](ToyHotspot&) { return "link"; });
+    dispatcher.get(selector::hotspotIndex, [](ToyHotspot& hotspot) { return hotspot.index; });
+    dispatcher.property(
+        selector::enabled, [](ToyHotspot& hotspot) { return hotspot.isEnabled; },
+        [](ToyHotspot& hotspot, bool flag) { hotspot.isEnabled = flag; });
+    dispatcher.on(
+        routine::triggerHotspot, [](ToyHotspot& hotspot) { invalidated += "triggered " + hotspot.name + " "; });
+    dispatcher.get(selector::depth, [](ToyStream& stream) { return stream.depth; });
+    dispatcher.get(selector::streamIndex, [](ToyStream& stream) { return stream.index; });
+    dispatcher.get(selector::averageFrameRate, [](ToyStream&) { return std::uint32_t(0x1E8000); });
+    dispatcher.get(selector::audioSampleRate, [](ToyStream&) { return 48000.0f; });
+    // What the server has seen of them, for the tests to ask.
+    dispatcher.get(selector::nodeComments, [](ServerItself) { return invalidated; });
 }
 
 /// `executeCommand` asks the question of the given type; `nudge` does so without being waited for.
@@ -100,5 +178,6 @@ int main()
     bindObjects(server);
     bindQuestions(server);
     bindFrames(server.dispatcher());
+    bindPanoramas(server.dispatcher());
     return server.run();
 }

@@ -1,0 +1,115 @@
+#include <lumavex/backends/legacy/LVNode.h>
+
+#include <lumavex/backends/legacy/LVHotspot.h>
+#include <lumavex/movie/LVMovie.h>
+#include <lumavex/platform/base/Format.h>
+
+namespace lumavex {
+
+LVNode::LVNode(LVProxy proxy)
+    : _remote(proxy)
+{
+}
+
+LVNode::~LVNode()
+{
+    if (_movie)
+        _movie->_children().removeObject(this);
+}
+
+std::shared_ptr<LVNode> LVNode::nodeWithProxy(LVProxy proxy)
+{
+    return LumavexServerController::sharedServerController().adoptProxy(proxy, [proxy] {
+        std::shared_ptr<LVNode> node(new LVNode(proxy));
+        node->_remote.setStandIn(node);
+        return node;
+    });
+}
+
+std::shared_ptr<LVMovie> LVNode::movie() const
+{
+    std::scoped_lock lock(_mutex);
+    return _movie;
+}
+
+void LVNode::setMovie(const std::shared_ptr<LVMovie>& movie)
+{
+    std::unique_lock lock(_mutex);
+    auto old = std::exchange(_movie, movie);
+    lock.unlock();
+    if (old && old != movie)
+        old->_children().removeObject(this);
+}
+
+void LVNode::invalidate()
+{
+    std::unique_lock lock(_mutex);
+    LVInvalidationSet* children = _children.get();
+    lock.unlock();
+    if (children)
+        children->invalidate();
+    _remote.call(routine::invalidate);
+}
+
+std::string LVNode::description() const
+{
+    if (auto named = name(); named && !named->empty())
+        return formatString("<LVNode: %p ID = %d, name = \"%@\">", this, uniqueID(), *named);
+    return formatString("<LVNode: %p ID = %d>", this, uniqueID());
+}
+
+std::shared_ptr<LVHotspot> LVNode::hotspotAtIndex(int index)
+{
+    auto hotspot = LVHotspot::hotspotWithProxy(_remote.call(routine::hotspotAtIndex, std::uint32_t(index)));
+    if (hotspot) {
+        hotspot->setNode(std::static_pointer_cast<LVNode>(shared_from_this()));
+        _learnAboutHotspot(hotspot);
+    }
+    return hotspot;
+}
+
+std::vector<std::shared_ptr<LVHotspot>> LVNode::hotspots()
+{
+    return LVHotspotEnumerator(std::static_pointer_cast<LVNode>(shared_from_this())).allObjects();
+}
+
+void LVNode::_learnAboutHotspot(const std::shared_ptr<LVHotspot>& hotspot)
+{
+    std::unique_lock lock(_mutex);
+    if (!_children)
+        _children = std::make_unique<LVInvalidationSet>();
+    LVInvalidationSet& children = *_children;
+    lock.unlock();
+    children.addObject(hotspot);
+}
+
+void LVNode::_forgetAboutHotspot(const LVHotspot* hotspot)
+{
+    std::unique_lock lock(_mutex);
+    LVInvalidationSet* children = _children.get();
+    lock.unlock();
+    if (children)
+        children->removeObject(hotspot);
+}
+
+std::shared_ptr<LVNodeEnumerator> LVNodeEnumerator::nodeEnumeratorWithMovie(std::shared_ptr<LVMovie> movie)
+{
+    return movie ? std::make_shared<LVNodeEnumerator>(std::move(movie)) : nullptr;
+}
+
+LVNodeEnumerator::LVNodeEnumerator(std::shared_ptr<LVMovie> movie)
+    : _movie(std::move(movie))
+{
+}
+
+std::shared_ptr<LVNode> LVNodeEnumerator::nextObject() { return _movie->nodeAtIndex(int(_index++)); }
+
+std::vector<std::shared_ptr<LVNode>> LVNodeEnumerator::allObjects()
+{
+    std::vector<std::shared_ptr<LVNode>> nodes;
+    while (auto node = nextObject())
+        nodes.push_back(std::move(node));
+    return nodes;
+}
+
+} // namespace lumavex
