@@ -18,5 +18,6 @@ void bindSoundAndPicture(Dispatcher& on);
 void bindContents(Dispatcher& on);
 void bindEditing(Dispatcher& on);
 void bindTracks(Dispatcher& on);
+void bindPanoramas(Dispatcher& on);
 
 } // namespace lumavex

@@ -1,7 +1,9 @@
 #include <lumavex/backends/legacy/protocol/Annotations.h>
 #include <lumavex/backends/legacy/protocol/ArchivableAttributes.h>
+#include <lumavex/backends/legacy/protocol/TextSearch.h>
 #include <lumavex/backends/modern/MetadataItems.h>
 #include <lumavex/core/LVMediaTypes.h>
+#include <lumavex/platform/base/Text.h>
 #include <lumavex/platform/container/TimedText.h>
 #include <lumavex/platform/playback/Timeline.h>
 #include <services/server/Bindings.h>
@@ -85,6 +87,98 @@ void bindChapters(Dispatcher& on)
         movie.post(LVMovieChapterListDidChangeNotification);
         return true;
     });
+}
+
+// Text search
+
+/// A place in the movie's texts, in the order in which a search meets them.
+struct TextPlace {
+    TLTime start;
+    std::uint32_t track;
+    std::size_t offset;
+
+    auto operator<=>(const TextPlace&) const = default;
+};
+
+/// Every place where `wanted` begins in the texts of the movie's text and subtitle tracks, in order.
+std::vector<TextPlace> placesOf(const Composition& movie, std::string wanted, bool isCaseSensitive)
+{
+    std::vector<TextPlace> places;
+    if (!isCaseSensitive)
+        wanted = lowercased(wanted);
+    std::uint32_t number = 0;
+    for (const Track& track : movie.tracks) {
+        if (track.type() != kTLMediaType_Text && track.type() != kTLMediaType_Subtitle)
+            continue;
+        ++number;
+        for (const TimedText& text : textsOfTrack(track)) {
+            std::string searched = isCaseSensitive ? text.text : lowercased(text.text);
+            for (auto at = searched.find(wanted); at != std::string::npos; at = searched.find(wanted, at + 1))
+                places.push_back({text.range.start, number, at});
+        }
+    }
+    std::ranges::sort(places);
+    return places;
+}
+
+/// Where a search begins: in the text that the track shows at `time`, if it shows one then.
+TextPlace searchStart(
+    const Composition& movie, std::uint32_t trackNumber, TLTime time, std::int64_t offset, std::int64_t flags)
+{
+    bool isBackwards = flags & LVTextSearchBackwards;
+    TextPlace start {time, trackNumber, isBackwards ? std::numeric_limits<std::size_t>::max() : 0};
+    std::uint32_t number = 0;
+    for (const Track& track : movie.tracks) {
+        if ((track.type() == kTLMediaType_Text || track.type() == kTLMediaType_Subtitle) && ++number == trackNumber) {
+            for (const TimedText& text : textsOfTrack(track)) {
+                if (text.range.contains(time))
+                    start.start = text.range.start;
+            }
+        }
+    }
+    if (flags & LVTextSearchFromOffset) {
+        if (offset < 0 || (isBackwards && offset == 0))
+            return {start.start, trackNumber, isBackwards ? 0 : std::numeric_limits<std::size_t>::max()};
+        start.offset = isBackwards ? std::size_t(offset) - 1 : std::size_t(offset) + 1;
+    }
+    return start;
+}
+
+std::int32_t findText(ServerMovie& movie, std::string text, std::uint32_t trackIndex, LVTime time, std::uint32_t offset,
+    std::uint32_t flags, Tetrakind answer)
+{
+    TLTime startTime = LVTimeToOxilTime(time);
+    if (text.empty() || !startTime.isNumeric())
+        throw RoutineFailure {errInvalidArgument};
+    auto places = placesOf(movie.composition(), text, flags & LVTextSearchCaseSensitive);
+    TextPlace start = searchStart(
+        movie.composition(), std::max<std::uint32_t>(trackIndex, 1), startTime, std::int32_t(offset), flags);
+    std::optional<TextPlace> found;
+    if (flags & LVTextSearchBackwards) {
+        auto after = std::ranges::upper_bound(places, start);
+        if (after != places.begin())
+            found = *std::prev(after);
+        else if ((flags & LVTextSearchWraps) && !places.empty())
+            found = places.back();
+    } else {
+        auto at = std::ranges::lower_bound(places, start);
+        if (at != places.end())
+            found = *at;
+        else if ((flags & LVTextSearchWraps) && !places.empty())
+            found = places.front();
+    }
+    if (!found)
+        return -1;
+    switch (answer) {
+    case LVTextSearchStartTime:
+        return std::int32_t(movie.timeFor(found->start).timeValue);
+    case LVTextSearchTrackIndex:
+        return std::int32_t(found->track);
+    case LVTextSearchOffset:
+        return std::int32_t(found->offset);
+    default:
+        throw RoutineFailure {errInvalidArgument};
+    }
 }
 
 // Metadata, which movies and tracks have alike
@@ -227,6 +321,7 @@ void bindContents(Dispatcher& on)
 {
     bindTrackLists(on);
     bindChapters(on);
+    on.on(routine::findText, findText);
     bindMetadata<ServerMovie>(on);
     bindMetadata<ServerTrack>(on);
 

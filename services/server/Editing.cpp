@@ -1,3 +1,8 @@
+#include <lumavex/backends/legacy/protocol/AddedImages.h>
+#include <lumavex/core/ImageConversions.h>
+#include <lumavex/core/LVMediaTypes.h>
+#include <lumavex/platform/container/IndexedMedia.h>
+#include <lumavex/platform/media/Encoder.h>
 #include <services/server/Bindings.h>
 #include <services/server/ServerTrack.h>
 
@@ -10,12 +15,14 @@ using Scrap = std::shared_ptr<std::optional<Composition>>;
 /// A saved state that the client holds by proxy.
 struct ServerEditState final : ServerObject {
     ServerMovie::EditState state;
+    Server* server = nullptr;
 };
 
 std::shared_ptr<ServerEditState> saveState(ServerMovie& movie)
 {
     auto saved = std::make_shared<ServerEditState>();
     saved->state = movie.editState();
+    saved->server = &movie.server();
     return saved;
 }
 
@@ -103,6 +110,10 @@ void bindCommands(Dispatcher& on)
         [scrap](ServerMovie& movie, Tetrakind command) { return executeCommand(movie, command, *scrap); });
     on.set(selector::editOperation,
         [scrap](ServerMovie& movie, Tetrakind command) { executeCommand(movie, command, *scrap); });
+    on.on(routine::copyAnnotationsAndUserDataToMovie, [](ServerMovie& movie, ServerMovie& target) {
+        Metadata given = movie.composition().metadata;
+        target.change([&](Composition& composition) { composition.metadata = given; });
+    });
     on.on(routine::addToScrap, [scrap](ServerMovie& movie) { *scrap = movie.composition(); });
     on.get(selector::canCopy, [](ServerMovie& movie) { return !movie.composition().selection.isEmpty(); });
     on.get(selector::canCut,
@@ -130,6 +141,7 @@ void bindStates(Dispatcher& on)
         movie.server().objects().release(given);
         return left;
     });
+    on.on(routine::destroyMovieEditState, [](ServerEditState& state) { state.server->objects().release(state); });
 }
 
 void bindMovieSegments(Dispatcher& on)
@@ -172,6 +184,68 @@ std::shared_ptr<ServerTrack> addTrackLike(ServerMovie& movie, Track track, EditL
     track.alternateGroup = 0;
     movie.edit([&](Composition& edited) { track.id = edited.addTrack(track).id; });
     return movie.track(track.id);
+}
+
+/// A track that shows the image, encoded as `LVAddImageCodecType` and the others ask, for `duration`.
+Track imageTrack(const std::shared_ptr<ZKImage>& image, LVTime duration, const Dictionary& attributes)
+{
+    TLTime shown = placeOf(duration);
+    auto pixels = image ? PXPixelBufferRefFromDWImageRef(DWImageRefFromZKImage(image)) : nullptr;
+    if (!pixels || shown <= kTLTimeZero)
+        throw RoutineFailure {errInvalidArgument};
+    std::int32_t timescale
+        = std::clamp<std::int64_t>(attributes[LVAddImageTimeScale].as<std::int64_t>().value_or(600), 1, INT32_MAX);
+    std::int64_t ticks = std::max<std::int64_t>(shown.ticks(timescale), 1);
+    if (ticks > UINT32_MAX)
+        throw RoutineFailure {errInvalidTime};
+
+    std::shared_ptr<ZKError> error;
+    VideoEncoder::Settings settings {
+        .codec = LVTetrakindForString(attributes[LVAddImageCodecType].as<std::string>().value_or("avc1")),
+        .width = int(pixels->width()),
+        .height = int(pixels->height()),
+        .timescale = timescale,
+        .properties = {{kCXCompressionPropertyKey_Quality,
+            std::clamp(attributes[LVAddImageQuality].as<double>().value_or(0.75), 0.0, 1.0)}},
+    };
+    auto encoder = VideoEncoder::create(settings, &error);
+    if (!encoder || !encoder->send(pixels, kTLTimeZero, TLTime(ticks, timescale), &error))
+        throw RoutineFailure {error ? error->status() : errUnsupported};
+    encoder->finish();
+    auto sample = encoder->receive();
+    if (!sample)
+        throw RoutineFailure {errUnsupported};
+    return Track::withMedia(
+        IndexedMedia::inMemory(encoder->format(), timescale, {{sample->data.contiguous(), std::uint32_t(ticks)}}));
+}
+
+void bindImages(Dispatcher& on)
+{
+    // Into the movie at a time, which moves what follows.
+    on.on(routine::addImageAtTimeWithAttributes,
+        [](ServerMovie& movie, wire::Image image, Dictionary attributes, LVTime duration, LVTime time) {
+            Composition clip;
+            clip.addTrack(imageTrack(image, duration, attributes));
+            TLTime place = placeOf(time);
+            movie.edit([&](Composition& edited) { edited.insert(clip, wholeOf(clip), place); });
+        });
+    // Into one track: at its end, or at a time.
+    auto addToTrack = [](ServerTrack& track, const wire::Image& image, const Dictionary& attributes, LVTime duration,
+                          std::optional<LVTime> time) {
+        if (track->type() != kTLMediaType_Video)
+            throw RoutineFailure {errInvalidArgument};
+        EditList shown = imageTrack(image, duration, attributes).edits;
+        TLTime place = time ? placeOf(*time) : track->duration();
+        track.edit([&](Track& edited) { edited.edits = edited.edits.inserting(shown, place); });
+    };
+    on.on(routine::addImageWithAttributes,
+        [=](ServerTrack& track, wire::Image image, Dictionary attributes, LVTime duration) {
+            addToTrack(track, image, attributes, duration, std::nullopt);
+        });
+    on.on(routine::addImageAtTimeWithAttributes,
+        [=](ServerTrack& track, wire::Image image, Dictionary attributes, LVTime duration, LVTime time) {
+            addToTrack(track, image, attributes, duration, time);
+        });
 }
 
 void bindTrackSegments(Dispatcher& on)
@@ -222,6 +296,7 @@ void bindEditing(Dispatcher& on)
     bindStates(on);
     bindMovieSegments(on);
     bindTrackSegments(on);
+    bindImages(on);
 
     on.property(
         selector::editable, [](ServerMovie& movie) { return movie.isEditable; },

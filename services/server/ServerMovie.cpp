@@ -228,7 +228,8 @@ std::vector<std::shared_ptr<ServerTrack>> ServerMovie::tracksWhere(const std::fu
 void bindMovies(Server& server)
 {
     bindOpeningAndSaving(server);
-    for (auto bind : {bindDataReferences, bindPlayback, bindSoundAndPicture, bindContents, bindEditing, bindTracks})
+    for (auto bind :
+        {bindDataReferences, bindPlayback, bindSoundAndPicture, bindContents, bindEditing, bindTracks, bindPanoramas})
         bind(server.dispatcher());
 }
 

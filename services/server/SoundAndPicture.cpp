@@ -49,6 +49,51 @@ Data levelRecord(std::vector<float> levels, std::uint32_t mostChannels)
     return Data::copying(levels.data(), levels.size() * sizeof(float));
 }
 
+/// The counts of channels and bands, then the bands of each channel in turn, for as many as were asked for.
+Data bandRecord(const AudioFrames& sound, std::uint32_t mostChannels, std::uint32_t bandCount)
+{
+    auto channels = std::min(std::uint32_t(sound.channelCount), mostChannels);
+    std::vector<float> levels = bandLevels(sound, bandCount);
+    levels.resize(std::size_t(channels) * bandCount);
+    levels.insert(levels.begin(), {std::bit_cast<float>(channels), std::bit_cast<float>(bandCount)});
+    return Data::copying(levels.data(), levels.size() * sizeof(float));
+}
+
+/// The meters read what is being heard, while they are switched on. Mixes aren't told apart.
+void bindMeters(Dispatcher& on)
+{
+    auto metered = [](ServerMovie& movie) {
+        if (!movie.isMetering)
+            throw RoutineFailure {errInvalidArgument};
+        return movie.player().soundBeingHeard();
+    };
+    on.on(routine::volumeMeteringEnabledOnMix, [](ServerMovie& movie, std::uint32_t) { return movie.isMetering; });
+    on.on(routine::setVolumeMeteringEnabledOnMix,
+        [](ServerMovie& movie, bool flag, std::uint32_t) { movie.isMetering = flag; });
+    on.on(routine::powerLevelsOnMix, [=](ServerMovie& movie, std::uint32_t channels, std::uint32_t) {
+        return levelRecord(powerLevels(metered(movie)), channels);
+    });
+    on.on(routine::peakLevelsOnMix, [=](ServerMovie& movie, std::uint32_t channels, std::uint32_t) {
+        return levelRecord(peakLevels(metered(movie)), channels);
+    });
+
+    on.get(selector::hasEqualizer,
+        [](ServerMovie& movie) { return movie.composition().mainTrack(kTLMediaType_Audio) != nullptr; });
+    on.on(routine::numDeviceChannels,
+        [](ServerMovie& movie) { return std::uint32_t(movie.player().soundBeingHeard().channelCount); });
+    on.on(routine::numBandLevels, [](ServerMovie& movie) { return movie.equalizerBandCount; });
+    on.on(routine::setNumberOfEqualizerBandLevels, [](ServerMovie& movie, std::uint32_t count) {
+        constexpr std::uint32_t mostBands = 256;
+        movie.equalizerBandCount = std::min(count, mostBands);
+    });
+    // Asked for fewer bands than it was set to, it divides the range into fewer.
+    on.on(routine::eqBandLevels, [](ServerMovie& movie, std::uint32_t channels, std::uint32_t bands) {
+        if (movie.equalizerBandCount == 0)
+            throw RoutineFailure {errInvalidArgument};
+        return bandRecord(movie.player().soundBeingHeard(), channels, std::min(bands, movie.equalizerBandCount));
+    });
+}
+
 void bindSound(Dispatcher& on)
 {
     bindSoundSetting(on, selector::volume, &SoundSettings::volume, LVMovieVolumeDidChangeNotification);
@@ -67,12 +112,7 @@ void bindSound(Dispatcher& on)
     on.on(routine::setAudioDevice, [](ServerMovie& movie, std::string device) {
         return LVErrorFromErrstat(movie.player().setSoundDevice(device));
     });
-    on.on(routine::powerLevelsOnMix, [](ServerMovie& movie, std::uint32_t channels, std::uint32_t) {
-        return levelRecord(powerLevels(movie.player().soundBeingHeard()), channels);
-    });
-    on.on(routine::peakLevelsOnMix, [](ServerMovie& movie, std::uint32_t channels, std::uint32_t) {
-        return levelRecord(peakLevels(movie.player().soundBeingHeard()), channels);
-    });
+    bindMeters(on);
 }
 
 /// No larger than `LVMovieFrameImageSize`, if that is given.
@@ -106,6 +146,39 @@ wire::FrameImage frameImage(ServerMovie& movie, LVTime time, Dictionary attribut
     Data bytes = isEncoded ? serialize(encoded(pixels), lumavexDataArchive)
                            : Data({pixels->baseAddress(), pixels->bytesPerRow() * pixels->height()}, pixels);
     return {bytes, nullptr, pixels->width(), pixels->height(), std::int32_t(pixels->bytesPerRow())};
+}
+
+/// What shows where no track covers the picture: the box's colour while that is drawn, else the background's.
+void updateBackground(ServerMovie& movie)
+{
+    auto level = [](double component) { return std::uint8_t(std::lround(std::clamp(component, 0.0, 1.0) * 255)); };
+    ZKColor color = (movie.drawsMovieBoxColor ? movie.movieBoxColor : movie.backgroundColor).value_or(ZKColor::black());
+    VideoSettings settings = movie.player().videoSettings();
+    settings.background = {level(color.red), level(color.green), level(color.blue)};
+    if (settings != movie.player().videoSettings())
+        movie.player().setVideoSettings(settings);
+}
+
+void bindBackground(Dispatcher& on)
+{
+    on.on(routine::visualBackgroundColor, [](ServerMovie& movie) { return movie.backgroundColor; });
+    on.on(routine::setVisualBackgroundColor, [](ServerMovie& movie, wire::Color color) {
+        movie.backgroundColor = color;
+        updateBackground(movie);
+    });
+    on.on(routine::visualMovieBoxBackgroundColor, [](ServerMovie& movie) { return movie.movieBoxColor; });
+    on.on(routine::setVisualMovieBoxBackgroundColor, [](ServerMovie& movie, wire::Color color) {
+        movie.movieBoxColor = color;
+        updateBackground(movie);
+    });
+    on.get(selector::visualDrawsMovieBoxBackgroundColor, [](ServerMovie& movie) { return movie.drawsMovieBoxColor; });
+    on.on(routine::setVisualDrawsMovieBoxBackgroundColor, [](ServerMovie& movie, bool flag) {
+        movie.drawsMovieBoxColor = flag;
+        updateBackground(movie);
+    });
+    on.get(selector::visualMovieBoxIsOpaque, [](ServerMovie& movie) {
+        return movie.drawsMovieBoxColor && movie.movieBoxColor && movie.movieBoxColor->isOpaque();
+    });
 }
 
 void setApertureMode(ServerMovie& movie, std::string name)
@@ -166,6 +239,7 @@ void bindSoundAndPicture(Dispatcher& on)
 {
     bindSound(on);
     bindGeometry(on);
+    bindBackground(on);
     bindAdjustment(on, selector::visualHue, &ColorAdjustments::hue);
     bindAdjustment(on, selector::visualSaturation, &ColorAdjustments::saturation);
     bindAdjustment(on, selector::visualBrightness, &ColorAdjustments::brightness);

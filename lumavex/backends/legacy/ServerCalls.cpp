@@ -1,10 +1,32 @@
 #include <lumavex/backends/legacy/ServerCalls.h>
 
 #include <lumavex/movie/LVTrack.h>
+#include <lumavex/platform/base/ZKThread.h>
 
 namespace lumavex {
 
 using namespace wire;
+
+namespace {
+
+std::atomic<int> mainThreadWaits = 0;
+
+} // namespace
+
+MainThreadServerWait::MainThreadServerWait()
+    : _isOnMainThread(ZKThread::isMainThread())
+{
+    if (_isOnMainThread)
+        ++mainThreadWaits;
+}
+
+MainThreadServerWait::~MainThreadServerWait()
+{
+    if (_isOnMainThread)
+        --mainThreadWaits;
+}
+
+bool MainThreadServerWait::isWaiting() { return mainThreadWaits > 0; }
 
 bool boolFromServerWithSelector(BoolSelector selector, Proxy proxy)
 {

@@ -1,0 +1,270 @@
+#include <lumavex/backends/legacy/LVNode.h>
+#include <lumavex/backends/legacy/LumavexServerController.h>
+#include <lumavex/backends/legacy/MovieCommands.h>
+#include <lumavex/backends/legacy/ServerCalls.h>
+#include <lumavex/core/ImageConversions.h>
+#include <lumavex/platform/base/Files.h>
+#include <tests/backends/legacy/EditableMovies.h>
+#include <tests/support/Clips.h>
+#include <tests/support/TemporaryDirectory.h>
+#include <tests/support/Wait.h>
+
+#include <csignal>
+#include <gmock/gmock.h>
+#include <sys/mount.h>
+
+namespace lumavex::test {
+namespace {
+
+using Phase = LVMovieOperationPhase;
+
+/// A file that a save is to replace, with what it held before.
+class Destination {
+public:
+    explicit Destination(const std::filesystem::path& folder)
+        : path(folder / "kept.mov")
+    {
+        std::filesystem::copy(clip({.frameCount = 15}), path);
+        _before = contentsOfFile(path).value();
+    }
+
+    /// Alone in its folder, as it was.
+    [[nodiscard]] bool isAsBefore() const
+    {
+        auto entries = std::ranges::distance(std::filesystem::directory_iterator(path.parent_path()));
+        return entries == 1 && contentsOfFile(path) == _before;
+    }
+
+    const std::filesystem::path path;
+
+private:
+    Data _before;
+};
+
+/// Answers each report of a save with `answer`, after counting it.
+std::shared_ptr<LVMovieDelegate> saveWatcher(std::function<bool(Phase)> answer)
+{
+    auto delegate = std::make_shared<LVMovieDelegate>();
+    delegate->movieShouldContinueOperation
+        = [answer](LVMovie&, const std::string&, Phase phase, double, const Dictionary&) { return answer(phase); };
+    return delegate;
+}
+
+TEST(SavingAMovie, IsCancelledFromTheMainThreadAndLeavesTheDestination)
+{
+    TemporaryDirectory directory;
+    Destination destination(directory.path());
+    auto movie = openEditable(clip());
+    std::vector<Phase> phases;
+    bool cancels = true;
+    auto delegate = saveWatcher([&](Phase phase) {
+        phases.push_back(phase);
+        return !cancels || phase != Phase::UpdatePercent;
+    });
+    movie->setDelegate(delegate);
+
+    std::shared_ptr<ZKError> error;
+    EXPECT_FALSE(movie->writeToFile(destination.path, {{LVMovieFlatten, true}}, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), errCancelled);
+    EXPECT_TRUE(destination.isAsBefore());
+    EXPECT_THAT(phases, testing::ElementsAre(Phase::Begin, Phase::UpdatePercent, Phase::End));
+
+    cancels = false;
+    phases.clear();
+    EXPECT_TRUE(movie->writeToFile(destination.path, {{LVMovieFlatten, true}}));
+    EXPECT_THAT(phases, testing::Contains(Phase::UpdatePercent));
+    EXPECT_EQ(decodedBarCodes(destination.path), numbers(0, 59));
+}
+
+TEST(SavingAMovie, FailsWhenTheServerIsKilledInMidSaveAndLeavesTheDestination)
+{
+    TemporaryDirectory directory;
+    Destination destination(directory.path());
+    auto movie = openEditable(clip());
+    auto& controller = LumavexServerController::sharedServerController();
+    int server = controller.serverProcessIdentifier();
+    auto delegate = saveWatcher([&](Phase phase) {
+        if (phase == Phase::UpdatePercent)
+            kill(server, SIGKILL);
+        return true;
+    });
+    movie->setDelegate(delegate);
+
+    std::shared_ptr<ZKError> error;
+    EXPECT_FALSE(movie->writeToFile(destination.path, {{LVMovieFlatten, true}}, &error));
+    EXPECT_TRUE(error);
+    EXPECT_TRUE(destination.isAsBefore());
+    EXPECT_EQ(barCodeAt(*openEditable(destination.path), 3), 3);
+}
+
+TEST(SavingAMovie, FailsOnAFullDiskAndLeavesTheDestination)
+{
+    TemporaryDirectory directory;
+    std::filesystem::path disk = directory.path() / "disk";
+    std::filesystem::create_directory(disk);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=160k") != 0)
+        GTEST_SKIP() << "No small disk can be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        ~Unmount() { umount2(disk.c_str(), MNT_DETACH); }
+        std::filesystem::path disk;
+    } unmount {disk};
+    Destination destination(disk);
+
+    auto movie = openEditable(clip({.frameCount = 240, .width = 320, .height = 240}));
+    std::shared_ptr<ZKError> error;
+    EXPECT_FALSE(movie->writeToFile(destination.path, {{LVMovieFlatten, true}}, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), ENOSPC) << error->description();
+    EXPECT_TRUE(destination.isAsBefore());
+    // A reference movie is small enough.
+    EXPECT_TRUE(movie->writeToFile(destination.path, {{LVMovieFlatten, false}}));
+    EXPECT_EQ(barCodeAt(*openEditable(destination.path), 200), 200);
+}
+
+TEST(MovieServer, FindsTextForwardsBackwardsAndRoundTheEnd)
+{
+    auto movie = openEditable(clip({.frameCount = 90, .subtitles = {"Hello world", "hello again", "bye"}}));
+    auto find = [&](std::string_view text, double seconds, std::int64_t offset, std::int64_t flags) {
+        LVTime found = movie->timeForText(text, 1, LVMakeTime(std::int64_t(seconds * 600), 600), offset, flags);
+        return LVTimeIsIndefinite(found) ? -1.0 : secondsOf(found);
+    };
+    EXPECT_EQ(find("hello", 0, 0, 0), 0);
+    EXPECT_EQ(find("hello", 0, 0, LVTextSearchCaseSensitive), 1);
+    EXPECT_EQ(find("hello", 0, 0, LVTextSearchFromOffset), 1);
+    EXPECT_EQ(find("hello", 2.2, 0, LVTextSearchBackwards), 1);
+    EXPECT_EQ(find("world", 1.2, 0, 0), -1);
+    EXPECT_EQ(find("world", 1.2, 0, LVTextSearchWraps), 0);
+    EXPECT_EQ(find("xyz", 0, 0, LVTextSearchWraps), -1);
+    EXPECT_EQ(movie->offsetForText("world", 1, LVZeroTime, 0, 0), 6);
+    EXPECT_EQ(movie->offsetForText("l", 1, LVZeroTime, 3, LVTextSearchFromOffset), 9);
+    EXPECT_EQ(movie->trackIndexForText("bye", 1, LVZeroTime, 0, 0), 1);
+    EXPECT_EQ(movie->findText("bye", 1, LVZeroTime, 0, 0, fourCC("what")), -1);
+}
+
+TEST(MovieServer, EncodesAddedImagesIntoSamplesOfTheirOwn)
+{
+    auto movie = openEditable(clip({.audioCodec = ""}));
+    auto imageOf
+        = [](int number) { return ZKImageFromPXPixelBufferRef(barCodeFrame(number, kPXPixelFormatType_32ARGB)); };
+    movie->addImage(imageOf(77), frames(10), frames(5), {});
+    auto video = movie->tracks().at(0);
+    video->addImage(imageOf(88), frames(3), {{LVAddImageCodecType, "jpeg"}, {LVAddImageQuality, 1}});
+    video->addImage(imageOf(99), frames(2), frames(0), {{LVAddImageCodecType, "png "}, {LVAddImageTimeScale, 30}});
+    auto expected = joined({{99, 99}, numbers(0, 4), std::vector(10, 77), numbers(5, 59), {88, 88, 88}});
+    EXPECT_EQ(barCodesOf(*movie), expected);
+
+    TemporaryDirectory directory;
+    ASSERT_TRUE(movie->writeToFile(directory.file("images.mov"), {{LVMovieFlatten, true}}));
+    EXPECT_EQ(barCodesOf(*openEditable(directory.file("images.mov"))), expected);
+
+    video->addImage(imageOf(1), frames(2), {{LVAddImageCodecType, "none"}});
+    video->addImage(nullptr, frames(2), {});
+    EXPECT_EQ(barCodesOf(*movie), expected);
+}
+
+TEST(MovieServer, DrawsItsBackgroundWhereNoTrackIs)
+{
+    auto movie = openEditable(clip({.audioCodec = ""}));
+    movie->insertEmptySegmentAt(span(0, 10));
+    auto cornerAt = [&](int frame) {
+        auto pixels = std::dynamic_pointer_cast<PXPixelBuffer>(
+            movie->frameImageAtTime(frames(frame), {{LVMovieFrameImageType, LVMovieFrameImageTypePXPixelBufferRef}}));
+        const std::uint8_t* argb = pixels->baseAddress();
+        return std::array {argb[1], argb[2], argb[3]};
+    };
+    EXPECT_EQ(cornerAt(5), (std::array<std::uint8_t, 3> {0, 0, 0}));
+    movie->setVisualBackgroundColor(ZKColor {1, 0, 0});
+    EXPECT_EQ(cornerAt(5), (std::array<std::uint8_t, 3> {255, 0, 0}));
+    movie->setVisualMovieBoxBackgroundColor(ZKColor {0, 0, 1});
+    EXPECT_FALSE(movie->visualMovieBoxIsOpaque());
+    movie->setVisualDrawsMovieBoxBackgroundColor(true);
+    EXPECT_TRUE(movie->visualMovieBoxIsOpaque());
+    EXPECT_EQ(cornerAt(5), (std::array<std::uint8_t, 3> {0, 0, 255}));
+    EXPECT_EQ(movie->visualBackgroundColor(), (ZKColor {1, 0, 0}));
+    EXPECT_EQ(barCodeAt(*movie, 15), 5);
+}
+
+TEST(MovieServer, MetersAndTheEqualizerHearWhatPlays)
+{
+    auto movie = openEditable(clip({.frameCount = 300}));
+    LVAudioVolumeLevels power {std::vector<float>(2)};
+    movie->powerLevels(power, 0);
+    EXPECT_TRUE(power.levels.empty());
+
+    movie->setVolumeMeteringEnabled(true, 0);
+    EXPECT_TRUE(movie->volumeMeteringEnabled(0));
+    EXPECT_TRUE(movie->hasEqualizer());
+    movie->setNumberOfEqualizerBandLevels(8);
+    EXPECT_EQ(movie->numberOfEqualizerBandLevels(), 8);
+    movie->play();
+    EXPECT_TRUE(waitUntil([&] {
+        LVAudioVolumeLevels peaks {std::vector<float>(8)};
+        movie->peakLevels(peaks, 0);
+        return peaks.levels.size() == 2 && peaks.levels[0] > 0.1;
+    }));
+    EXPECT_EQ(movie->numberOfEqualizerDeviceChannels(), 2);
+
+    LVAudioFrequencyLevels bands {.channelCount = 1, .bandCount = 8};
+    movie->equalizerBandLevels(bands);
+    ASSERT_EQ(bands.levels.size(), 8);
+    EXPECT_EQ(bands.channelCount, 1);
+    // The tone lies in the fourth of eight bands from 40 Hz to 16 kHz.
+    EXPECT_EQ(std::ranges::max_element(bands.levels) - bands.levels.begin(), 3);
+    LVAudioFrequencyLevels none {.channelCount = 2, .bandCount = 0};
+    movie->equalizerBandLevels(none);
+    EXPECT_EQ(none.channelCount, 0);
+}
+
+TEST(MovieServer, KeepsPanoramaSettingsButHasNoNodes)
+{
+    auto movie = openEditable(clip());
+    movie->setFieldOfView(60);
+    movie->zoom(2);
+    movie->setPanAngle(45);
+    movie->setHotspotsVisible(true);
+    movie->setConstraints({-30, 30}, 1);
+    EXPECT_EQ(movie->fieldOfView(), 30);
+    EXPECT_EQ(movie->panAngle(), 45);
+    EXPECT_TRUE(movie->hotspotsVisible());
+    EXPECT_EQ(movie->constraints(1).maximumAngle, 30);
+    EXPECT_EQ(movie->constraints(2).maximumAngle, 0);
+    EXPECT_FALSE(movie->isVRMovie());
+    EXPECT_EQ(movie->nodeCount(), 0);
+    EXPECT_TRUE(movie->nodes().empty());
+    EXPECT_FALSE(movie->currentNode());
+}
+
+TEST(MovieServer, RunsEditCommandsAndCopiesAnnotations)
+{
+    auto movie = openEditable(clip({.audioCodec = ""}));
+    movie->setSelection(span(10, 20));
+    EXPECT_EQ(_executeCommand(*movie, LVEditCommandCut), 0);
+    EXPECT_EQ(barCodeAt(*movie, 10), 30);
+    EXPECT_EQ(_executeCommand(*movie, LVEditCommandPaste), 0);
+    EXPECT_EQ(_executeCommand(*movie, fourCC("what")), errUnsupported);
+    movie->setSelection(span(0, 0));
+    EXPECT_EQ(_executeCommand(*movie, LVEditCommandCopy), errInvalidArgument);
+
+    auto other = openEditable(clip({.audioCodec = ""}));
+    movie->setCopyright("Ours");
+    movie->setUserData(Data::copying("xy", 2), fourCC("xtra"), 1);
+    _copyAnnotationsAndUserDataToMovie(*movie, *other);
+    EXPECT_EQ(other->copyright(), "Ours");
+    EXPECT_EQ(other->userDataOfType(fourCC("xtra")), Data::copying("xy", 2));
+}
+
+TEST(MovieServer, AnEditStateLastsUntilItIsSwappedOrDestroyed)
+{
+    auto movie = openEditable(clip({.audioCodec = ""}));
+    wire::Proxy saved = callServer(routine::createMovieEditState, movie->proxy());
+    movie->deleteSegment(span(0, 30));
+    wire::Proxy edited = callServer(routine::swapMovieEditStates, movie->proxy(), saved);
+    EXPECT_EQ(barCodeAt(*movie, 40), 40);
+    EXPECT_EQ(callServerForStatus(routine::swapMovieEditStates, movie->proxy(), saved).status, errInvalidArgument);
+    EXPECT_EQ(callServerForStatus(routine::destroyMovieEditState, edited).status, noErr);
+    EXPECT_EQ(callServerForStatus(routine::swapMovieEditStates, movie->proxy(), edited).status, errInvalidArgument);
+}
+
+} // namespace
+} // namespace lumavex::test
