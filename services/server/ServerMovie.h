@@ -80,6 +80,8 @@ public:
     std::map<std::uint32_t, bool> notes;
     std::vector<EditState> savedStates;
     bool canUndo = false;
+    /// The speakers that the client gave the sound to, if it has.
+    std::optional<AudioChannelLayout> outputLayout;
     /// What the client's meters and equalizer display ask of the sound.
     bool isMetering = false;
     std::uint32_t equalizerBandCount = 0;

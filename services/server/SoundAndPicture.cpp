@@ -1,5 +1,6 @@
 #include <lumavex/core/ImageConversions.h>
 #include <lumavex/platform/graphics/ImageFile.h>
+#include <lumavex/platform/playback/AudioMixer.h>
 #include <lumavex/platform/playback/SoundLevels.h>
 #include <services/server/Bindings.h>
 #include <services/server/ImageSender.h>
@@ -94,8 +95,83 @@ void bindMeters(Dispatcher& on)
     });
 }
 
+// Channel layouts
+
+constexpr std::uint32_t monoLabel = 42;
+constexpr std::uint32_t firstDiscreteLabel = 1 << 16;
+
+/// The speaker of each channel in turn. Channels that name none are told apart by their places.
+std::vector<std::uint32_t> speakersOf(const AudioChannelLayout& layout)
+{
+    std::vector<std::uint32_t> labels;
+    if (layout.mChannelLayoutTag == AudioChannelLayout::useDescriptions) {
+        for (const auto& description : layout.mChannelDescriptions)
+            labels.push_back(description.mChannelLabel);
+    } else if (layout.mChannelLayoutTag == AudioChannelLayout::useBitmap) {
+        for (std::uint32_t bit = 0; bit < 32; ++bit) {
+            if (layout.mChannelBitmap & (1u << bit))
+                labels.push_back(bit + 1);
+        }
+    } else if (layout.mChannelLayoutTag == AudioChannelLayout::mono) {
+        labels.push_back(monoLabel);
+    } else if (layout.mChannelLayoutTag == AudioChannelLayout::stereo) {
+        labels = {1, 2};
+    } else {
+        for (std::uint32_t channel = 0; channel < layout.channelCount(); ++channel)
+            labels.push_back(firstDiscreteLabel | channel);
+    }
+    return labels;
+}
+
+/// The movie's own: that of its first sound track, as the mixer plays it, which counts mono as stereo.
+AudioChannelLayout movieLayout(const Composition& movie)
+{
+    const Track* sound = movie.mainTrack(kTLMediaType_Audio);
+    const auto* audio = sound ? &sound->media->format()->audio : nullptr;
+    if (audio && audio->layout && audio->layout->channelCount() == audio->stream.mChannelsPerFrame
+        && audio->stream.mChannelsPerFrame > 1)
+        return *audio->layout;
+    auto natural = AudioMixer::naturalFormat(movie);
+    return AudioChannelLayout::standard(std::max(natural ? natural->channelCount : 2, 2));
+}
+
+/// For each speaker of the output, the movie's channel for that speaker, if it has one.
+std::vector<std::uint8_t> channelMapFor(const AudioChannelLayout& output, const AudioChannelLayout& movie)
+{
+    auto theirs = speakersOf(movie);
+    std::vector<std::uint8_t> map;
+    for (std::uint32_t speaker : speakersOf(output)) {
+        auto found = std::ranges::find(theirs, speaker);
+        std::size_t channel = found != theirs.end() ? std::size_t(found - theirs.begin())
+            : speaker == monoLabel                  ? 0
+            : speaker >= firstDiscreteLabel         ? speaker - firstDiscreteLabel
+                                                    : theirs.size();
+        map.push_back(channel < theirs.size() && channel < SoundSettings::silentChannel ? std::uint8_t(channel)
+                                                                                        : SoundSettings::silentChannel);
+    }
+    return map;
+}
+
+void bindChannelLayout(Dispatcher& on)
+{
+    on.on(routine::audioChannelLayout, [](ServerMovie& movie) {
+        return wire::Blob(movie.outputLayout.value_or(movieLayout(movie.composition())).bytes());
+    });
+    on.on(routine::setAudioChannelLayout, [](ServerMovie& movie, wire::Blob bytes) -> wire::Error {
+        auto layout = bytes ? AudioChannelLayout::fromBytes(bytes->bytes()) : std::nullopt;
+        if (!layout || layout->channelCount() == 0 || layout->channelCount() > SoundSettings::silentChannel)
+            return LVErrorFromErrstat(errInvalidArgument);
+        SoundSettings settings = movie.player().soundSettings();
+        settings.channelMap = channelMapFor(*layout, movieLayout(movie.composition()));
+        movie.player().setSoundSettings(settings);
+        movie.outputLayout = layout;
+        return nullptr;
+    });
+}
+
 void bindSound(Dispatcher& on)
 {
+    bindChannelLayout(on);
     bindSoundSetting(on, selector::volume, &SoundSettings::volume, LVMovieVolumeDidChangeNotification);
     bindSoundSetting(on, selector::muted, &SoundSettings::isMuted, LVMovieMutedDidChangeNotification);
     bindSoundSetting(on, selector::balance, &SoundSettings::balance, LVMovieBalanceDidChangeNotification);

@@ -216,6 +216,37 @@ TEST(MovieServer, MetersAndTheEqualizerHearWhatPlays)
     EXPECT_EQ(none.channelCount, 0);
 }
 
+TEST(MovieServer, GivesItsSoundToTheSpeakersOfALayout)
+{
+    auto movie = openEditable(clip({.frameCount = 300}));
+    EXPECT_EQ(movie->audioChannelLayout(), AudioChannelLayout::standard(2));
+    auto heard = [&] {
+        std::vector<float> peaks;
+        EXPECT_TRUE(waitUntil([&] {
+            LVAudioVolumeLevels levels {std::vector<float>(2)};
+            movie->peakLevels(levels, 0);
+            peaks = levels.levels;
+            return peaks.size() == 2 && std::ranges::max(peaks) > 0.1;
+        }));
+        return peaks;
+    };
+    movie->setVolumeMeteringEnabled(true, 0);
+    movie->play();
+    EXPECT_GT(std::ranges::min(heard()), 0.1);
+
+    constexpr std::uint32_t left = 1, unused = 0;
+    AudioChannelLayout leftOnly {.mChannelDescriptions = {{left}, {unused}}};
+    std::shared_ptr<ZKError> error;
+    ASSERT_TRUE(movie->setAudioChannelLayout(leftOnly, &error));
+    EXPECT_EQ(movie->audioChannelLayout(), leftOnly);
+    EXPECT_TRUE(waitUntil([&] { return heard().at(1) == 0; }));
+    EXPECT_GT(heard().at(0), 0.1);
+
+    EXPECT_FALSE(movie->setAudioChannelLayout(AudioChannelLayout {}, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), errInvalidArgument);
+}
+
 TEST(MovieServer, KeepsPanoramaSettingsButHasNoNodes)
 {
     auto movie = openEditable(clip());
