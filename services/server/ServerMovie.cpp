@@ -129,10 +129,14 @@ void ServerMovie::setTrackMuted(TrackID track, bool isMuted)
 
 void ServerMovie::updatePlayer(std::optional<TLTime> time)
 {
-    Composition audible = _composition;
-    for (Track& track : audible.tracks)
-        track.volume = isTrackMuted(track.id) ? 0 : track.volume;
-    _player->setComposition(audible, time);
+    if (_mutedTracks.empty()) {
+        _player->setComposition(_composition, time);
+    } else {
+        Composition audible = _composition;
+        for (Track& track : audible.tracks)
+            track.volume = isTrackMuted(track.id) ? 0 : track.volume;
+        _player->setComposition(audible, time);
+    }
     updateEndTimes();
 }
 

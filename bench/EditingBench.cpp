@@ -1,0 +1,122 @@
+// Flattening and editing a two-hour movie of about 1 GB through LumavexServer, against ffmpeg.
+// The program runs itself for its own side of each comparison, so that whole processes are
+// compared; the server tells its own peak of memory before it goes.
+
+#include <bench/Bench.h>
+#include <lumavex/backends/legacy/LumavexServerController.h>
+#include <lumavex/lumavex.h>
+#include <tests/support/Clips.h>
+#include <tests/support/Process.h>
+#include <tests/support/TemporaryDirectory.h>
+
+#include <fstream>
+#include <iostream>
+#include <random>
+
+using namespace lumavex;
+using namespace lumavex::test;
+
+namespace {
+
+ProcessResult mustRun(const std::vector<std::string>& command)
+{
+    ProcessResult result = run(command);
+    if (result.status != 0)
+        throw std::runtime_error(command[0] + " failed: " + result.errors);
+    return result;
+}
+
+void makeLongMovie(const std::string& path)
+{
+    std::string tenSeconds = clip({.frameCount = 300,
+        .width = 640,
+        .height = 360,
+        .keyFrameInterval = 60,
+        .options = {"-b:v", "1000k", "-maxrate", "1000k", "-bufsize", "1000k", "-x264-params", "filler=1"}});
+    mustRun({"ffmpeg", "-stream_loop", "719", "-i", tenSeconds, "-c", "copy", path});
+    mustRun({"sync", path});
+}
+
+std::shared_ptr<LVMovie> openedForEditing(const std::string& path)
+{
+    std::shared_ptr<ZKError> error;
+    auto movie = LVMovie::movieWithFile(path, &error);
+    if (!movie)
+        throw std::runtime_error(error->description());
+    movie->setEditable(true);
+    return movie;
+}
+
+/// The most memory that the server has held, in kilobytes.
+long serverPeakKilobytes()
+{
+    int server = LumavexServerController::sharedServerController().serverProcessIdentifier();
+    std::ifstream status("/proc/" + std::to_string(server) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:"))
+            return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+/// Prints the server's peak.
+int flatten(const std::string& from, const std::string& to)
+{
+    std::shared_ptr<ZKError> error;
+    if (!openedForEditing(from)->writeToFile(to, {{LVMovieFlatten, true}}, &error))
+        throw std::runtime_error(error->description());
+    std::cout << serverPeakKilobytes() << std::endl;
+    return 0;
+}
+
+/// Cuts and copies, each after keeping a state to undo to, as an editor would. Prints the seconds.
+int editAThousandTimes(const std::string& path)
+{
+    auto movie = openedForEditing(path);
+    std::vector<LVMovieEditState> undoStates;
+    std::mt19937 random(1);
+    auto somewhere = [&] { return LVMakeTime(std::int64_t(random() % 200'000), 30); };
+    double seconds = secondsFor([&] {
+        for (int edit = 0; edit < 1000; ++edit) {
+            undoStates.push_back(movie->newMovieEditState());
+            if (edit % 2)
+                movie->deleteSegment({somewhere(), LVMakeTime(45, 30)});
+            else
+                movie->insertSegmentOfMovie(movie, {somewhere(), LVMakeTime(45, 30)}, somewhere());
+        }
+    });
+    std::cout << seconds << std::endl;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3)
+        return flatten(argv[1], argv[2]);
+    if (argc == 2)
+        return editAThousandTimes(argv[1]);
+
+    TemporaryDirectory folder;
+    std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    std::string movie = folder.file("long.mp4");
+    std::string copy = folder.file("copy.mov");
+    makeLongMovie(movie);
+
+    ProcessResult ours;
+    auto ourCopy = [&] {
+        std::filesystem::remove(copy);
+        return (ours = mustRun({self, movie, copy})).wallSeconds;
+    };
+    auto theirCopy = [&] {
+        std::filesystem::remove(copy);
+        double seconds = mustRun({"ffmpeg", "-i", movie, "-c", "copy", copy}).wallSeconds;
+        return seconds + mustRun({"sync", copy}).wallSeconds;
+    };
+    compare("flatten 1 GB through the server, against ffmpeg -c copy and sync", "s", ourCopy, theirCopy, 1.25, 3);
+    report("memory of the client that flattens it, against 100 MB", "MB", double(ours.peakKilobytes) / 1024, 100, 1);
+    report("memory of the server that flattens it, against 100 MB", "MB", std::stod(ours.output) / 1024, 100, 1);
+    report("a thousand edits of it through the server, against flattening it", "s",
+        std::stod(mustRun({self, movie}).output), ours.wallSeconds, 0.1);
+}
