@@ -12,15 +12,8 @@ namespace {
 
 using testing::MatchesRegex;
 
-/// A movie of the scripted server behind the real legacy helper.
 class Panoramas : public ScriptedLink {
 protected:
-    std::shared_ptr<LVMovie> newLegacyMovie()
-    {
-        wire::Proxy proxy = newProxy();
-        return controller.adoptProxy(proxy,
-            [proxy] { return LVMovie::initWithMediaHelper(std::make_shared<LVMovie_Kestrane>(proxy, nullptr)); });
-    }
     static std::string seenByServer() { return stringFromServerWithSelector(selector::nodeComments, 0).value(); }
 };
 

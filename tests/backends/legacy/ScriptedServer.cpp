@@ -1,7 +1,11 @@
 // The real frame of the server around toy movies, whose routines do what the tests of the link need.
 
+#include <lumavex/core/LVMetadataKeys.h>
+#include <lumavex/movie/LVMetadataItem.h>
 #include <lumavex/movie/LVMovieConstants.h>
+#include <lumavex/platform/base/ByteWriter.h>
 #include <lumavex/platform/base/ZKThread.h>
+#include <lumavex/platform/media/AudioFormat.h>
 #include <services/server/ImageSender.h>
 #include <services/server/Server.h>
 #include <tests/support/Frames.h>
@@ -129,6 +133,52 @@ void bindPanoramas(Dispatcher& dispatcher)
     dispatcher.get(selector::nodeComments, [](ServerItself) { return invalidated; });
 }
 
+/// Counts, then floats: 0.5 for each that the counts make.
+Data levelRecord(std::initializer_list<std::uint32_t> counts)
+{
+    ByteWriter record;
+    std::uint32_t total = 1;
+    for (std::uint32_t count : counts) {
+        record.bytes({reinterpret_cast<const std::uint8_t*>(&count), sizeof count});
+        total *= count;
+    }
+    for (std::uint32_t index = 0; index < total; ++index) {
+        float level = 0.5;
+        record.bytes({reinterpret_cast<const std::uint8_t*>(&level), sizeof level});
+    }
+    return record.take();
+}
+
+/// Records that answer more than was asked, or less than they say, while the movie's rate is 1.
+void bindRecords(Dispatcher& dispatcher)
+{
+    dispatcher.on(routine::powerLevelsOnMix, [](ToyMovie& movie, std::uint32_t channels, std::uint32_t) {
+        return levelRecord({channels + std::uint32_t(movie.rate())});
+    });
+    dispatcher.on(routine::eqBandLevels, [](ToyMovie& movie, std::uint32_t channels, std::uint32_t bands) {
+        return levelRecord({channels, bands + std::uint32_t(movie.rate())});
+    });
+    dispatcher.on(routine::audioChannelLayout, [](ToyMovie& movie) {
+        AudioChannelLayout layout {.mChannelDescriptions = {{1}, {2}}};
+        Data bytes = layout.bytes();
+        return movie.rate() == 0 ? bytes : bytes.slice(0, bytes.size() - 1);
+    });
+    dispatcher.on(routine::metadataForFormat, [](ToyMovie& movie, const std::string&) {
+        std::string text = "Cam";
+        if (movie.rate() != 0) {
+            for (text.clear(); text.size() < 70'000;)
+                text += "é";
+        }
+        auto other = std::make_shared<LVMutableMetadataItem>();
+        other->setKey("org.lumavex.metadata.model");
+        other->setValue("Not this");
+        auto make = std::make_shared<LVMutableMetadataItem>();
+        make->setKey(LVMetadataKestraneMetadataKeyMake);
+        make->setValue(text);
+        return Array {Value(other->copy()), Value(make->copy())};
+    });
+}
+
 /// `executeCommand` asks the question of the given type; `nudge` does so without being waited for.
 void bindQuestions(Server& server)
 {
@@ -179,5 +229,6 @@ int main()
     bindQuestions(server);
     bindFrames(server.dispatcher());
     bindPanoramas(server.dispatcher());
+    bindRecords(server.dispatcher());
     return server.run();
 }
