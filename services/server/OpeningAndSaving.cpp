@@ -182,6 +182,18 @@ void bindOpeningAndSaving(Server& server)
     on.on(routine::updateMovieFile, updateMovieFile);
     on.on(routine::movieFormatRepresentation,
         [](ServerMovie& movie) { return movieFileData(movie.composition(), {.isSelfContained = false}); });
+    // What an exporter needs to open the movie again in another process: a reference movie, and
+    // where the movie itself lives, against which references are resolved.
+    on.on(routine::movieFormatRepresentationAndAnchor, [](ServerMovie& movie) {
+        wire::Error error;
+        auto data = movieFileData(movie.composition(), {.isSelfContained = false}, &error);
+        if (!data)
+            throw RoutineFailure {error ? error->status() : errUnsupported};
+        Dictionary representation {{"LVExportMovieDataKey", *data}};
+        if (auto anchor = movie.dataReference ? movie.dataReference->url() : std::nullopt)
+            representation.set("LVExportMovieAnchorURLKey", *anchor);
+        return representation;
+    });
     on.property(
         selector::isChanged, [](ServerMovie& movie) { return movie.isChanged; },
         [](ServerMovie& movie, bool flag) { movie.isChanged = flag; });

@@ -122,6 +122,18 @@ TEST(SavingAMovie, FailsOnAFullDiskAndLeavesTheDestination)
     EXPECT_EQ(barCodeAt(*openEditable(destination.path), 200), 200);
 }
 
+TEST(MovieServer, RepresentsAMovieForAnotherProcessWithItsAnchor)
+{
+    std::string path = clip({.audioCodec = ""});
+    auto movie = openEditable(path);
+    movie->deleteSegment(span(0, 30));
+    Dictionary representation = movie->movieFormatRepresentationAndAnchor();
+    EXPECT_EQ(representation["LVExportMovieAnchorURLKey"], ZKURL::fileURLWithPath(path));
+    auto again = LVMovie::movieWithData(representation["LVExportMovieDataKey"].dataValue());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(barCodesOf(*again), numbers(30, 59));
+}
+
 TEST(MovieServer, FindsTextForwardsBackwardsAndRoundTheEnd)
 {
     auto movie = openEditable(clip({.frameCount = 90, .subtitles = {"Hello world", "hello again", "bye"}}));
