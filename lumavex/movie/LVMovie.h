@@ -634,7 +634,7 @@ public:
 
     // Interactive and panorama movies
 
-    [[nodiscard]] Dictionary interactivityFeatures() const;
+    [[nodiscard]] std::optional<Array> interactivityFeatures() const;
     [[nodiscard]] bool hasWiredActions() const;
     [[nodiscard]] bool _blocksAllWiredActions() const;
     void _setBlocksAllWiredActions(bool flag);

@@ -114,7 +114,7 @@ bool LVMovie::addUserData(const Data& data, Tetrakind type)
 
 // Interactive and panorama movies
 
-Dictionary LVMovie::interactivityFeatures() const { return helper().interactivityFeatures(); }
+std::optional<Array> LVMovie::interactivityFeatures() const { return helper().interactivityFeatures(); }
 bool LVMovie::hasWiredActions() const { return helper().hasWiredActions(); }
 bool LVMovie::_blocksAllWiredActions() const { return helper()._blocksAllWiredActions(); }
 void LVMovie::_setBlocksAllWiredActions(bool flag) { helper()._setBlocksAllWiredActions(flag); }

@@ -569,7 +569,7 @@ public:
 
     // Interactive and panorama movies
 
-    virtual Dictionary interactivityFeatures() { return {}; }
+    virtual std::optional<Array> interactivityFeatures() { return std::nullopt; }
     virtual bool hasWiredActions() { return false; }
     virtual bool _blocksAllWiredActions() { return initial<bool>(LVSecurityPolicyBlockAllWiredActionsAttribute); }
     virtual void _setBlocksAllWiredActions(bool) { }
