@@ -3,6 +3,7 @@
 #include <lumavex/backends/legacy/protocol/TextSearch.h>
 #include <lumavex/backends/modern/MetadataItems.h>
 #include <lumavex/core/LVMediaTypes.h>
+#include <lumavex/platform/base/ByteWriter.h>
 #include <lumavex/platform/base/Text.h>
 #include <lumavex/platform/container/TimedText.h>
 #include <lumavex/platform/playback/Timeline.h>
@@ -82,6 +83,24 @@ void bindChapters(Dispatcher& on)
         return tracks.empty() ? nullptr : movie.track(tracks.front()->id);
     });
     on.on(routine::addChapters, addChapters);
+    on.on(routine::setChapterTrack, [](ServerMovie& movie, ServerTrack& chapters) {
+        if (chapters.movie.get() != &movie
+            || (chapters->type() != kTLMediaType_Text && chapters->type() != kTLMediaType_Subtitle))
+            throw RoutineFailure {errInvalidArgument};
+        movie.edit([&](Composition& composition) {
+            const Track* main = composition.mainTrack(kTLMediaType_Video);
+            main = main ? main : composition.mainTrack(kTLMediaType_Audio);
+            Track* owner = main ? composition.track(main->id) : nullptr;
+            if (!owner)
+                throw RoutineFailure {errInvalidArgument};
+            for (Track& track : composition.tracks)
+                std::erase_if(track.references,
+                    [](const TrackReference& reference) { return reference.type == TrackReference::chapters; });
+            owner->references.push_back({TrackReference::chapters, chapters.id});
+        });
+        movie.post(LVMovieChapterListDidChangeNotification);
+    });
+    on.get(selector::chapterMode, [](ServerMovie&) { return 0; });
     on.on(routine::removeChapters, [](ServerMovie& movie) {
         movie.edit([](Composition& composition) { setChapters(composition, {}); });
         movie.post(LVMovieChapterListDidChangeNotification);
@@ -268,6 +287,45 @@ void bindMetadata(Dispatcher& on)
     });
 }
 
+/// Each record of user data that holds text, by its type: the first text of the first record.
+Dictionary userDataAnnotations(const Metadata& metadata)
+{
+    Dictionary texts;
+    for (const UserDataEntry& entry : metadata.userData) {
+        std::string type = LVStringForTetrakind(entry.type);
+        if (auto all = entry.texts(); !all.empty() && texts[type].isNil())
+            texts.set(type, all.front().text);
+    }
+    return texts;
+}
+
+/// The records as a user data box holds them: size, type, then the bytes.
+Data userDataRecords(const Metadata& metadata)
+{
+    ByteWriter records;
+    for (const UserDataEntry& entry : metadata.userData) {
+        records.u32(std::uint32_t(8 + entry.data.size()));
+        records.u32(entry.type);
+        records.bytes(entry.data.bytes());
+    }
+    return records.take();
+}
+
+/// The container's own MIME type and a name for people.
+std::pair<std::string_view, std::string_view> kindOf(const ServerMovie& movie)
+{
+    constexpr std::tuple<std::string_view, std::string_view, std::string_view> kinds[]
+        = {{"mov", "video/quicktime", "Movie"}, {"matroska", "video/x-matroska", "Matroska"},
+            {"avi", "video/x-msvideo", "AVI"}, {"mpeg", "video/mpeg", "MPEG"}, {"mpegts", "video/mp2t", "MPEG-TS"},
+            {"ogg", "video/ogg", "Ogg"}, {"mp3", "audio/mpeg", "MP3"}, {"wav", "audio/wav", "WAVE"},
+            {"hls", "application/vnd.apple.mpegurl", "HTTP Live Streaming"}};
+    for (auto [container, mime, name] : kinds) {
+        if (container == movie.container)
+            return {mime, name};
+    }
+    return {"application/octet-stream", movie.container};
+}
+
 wire::Text displayName(ServerMovie& movie)
 {
     auto url = movie.dataReference ? movie.dataReference->url() : std::nullopt;
@@ -332,6 +390,31 @@ void bindContents(Dispatcher& on)
     for (auto [text, code] : texts)
         on.get(text, [code = code](ServerMovie& movie) { return annotation(metadataOf(movie), code); });
     on.get(selector::displayName, displayName);
+    // The link is kept as plain bytes.
+    on.get(selector::href, [](ServerMovie& movie) -> wire::Text {
+        const auto& records = metadataOf(movie).userData;
+        auto link = std::ranges::find(records, fourCC("href"), &UserDataEntry::type);
+        if (link == records.end())
+            return std::nullopt;
+        return std::string(trimmed(link->data.text(), std::string_view("\0", 1)));
+    });
+    on.get(selector::MIMEType, [](ServerMovie& movie) { return std::string(kindOf(movie).first); });
+    on.get(selector::movieFormat, [](ServerMovie& movie) { return std::string(kindOf(movie).second); });
+    on.get(selector::sourceString, [](ServerMovie& movie) {
+        auto url = movie.dataReference ? movie.dataReference->url() : std::nullopt;
+        return url ? wire::Text(url->isFileURL() ? url->path() : url->absoluteString()) : std::nullopt;
+    });
+    on.get(selector::internetLocation, [](ServerMovie& movie) {
+        auto url = movie.dataReference ? movie.dataReference->url() : std::nullopt;
+        return url && !url->isFileURL() ? wire::Text(url->absoluteString()) : std::nullopt;
+    });
+    on.on(routine::userDataAnnotations, [](ServerMovie& movie) { return userDataAnnotations(metadataOf(movie)); });
+    on.on(routine::annotationsExtended, [](ServerMovie& movie) {
+        Dictionary all = userDataAnnotations(metadataOf(movie));
+        all.merge(annotations(metadataOf(movie)));
+        return all;
+    });
+    on.on(routine::userDataReference, [](ServerMovie& movie) { return userDataRecords(metadataOf(movie)); });
     on.get(selector::creationTime, [](ServerMovie& movie) { return movie.composition().creationTime; });
     on.get(selector::modificationTime, [](ServerMovie& movie) { return movie.composition().modificationTime; });
 }

@@ -282,6 +282,15 @@ void bindTrackSegments(Dispatcher& on)
     on.on(routine::addTrackCopyMedia, [](ServerMovie& movie, ServerTrack& source, bool) {
         return std::tuple(wire::Error(), addTrackLike(movie, *source, source->edits));
     });
+    on.on(routine::deleteReferencesToTrack, [](ServerMovie& movie, ServerTrack& target, std::string type) {
+        Tetrakind kind = LVTetrakindForString(type);
+        movie.edit([&](Composition& edited) {
+            for (Track& track : edited.tracks)
+                std::erase_if(track.references, [&](const TrackReference& reference) {
+                    return reference.track == target.id && reference.type == kind;
+                });
+        });
+    });
     on.on(routine::removeTrack, [](ServerMovie& movie, ServerTrack& track) {
         if (track.movie.get() == &movie)
             movie.edit([&](Composition& edited) { edited.removeTrack(track.id); });
@@ -306,6 +315,17 @@ void bindEditing(Dispatcher& on)
         });
     on.set(
         selector::selection, [](ServerMovie& movie, LVTimeRange range) { movie.setSelection(movie.clipped(range)); });
+    // A frame of the main picture at the selection, or else a tick of the movie's time scale.
+    on.get(selector::minimumRangeForEdit, [](ServerMovie& movie) {
+        const Composition& composition = movie.composition();
+        TLTime start = composition.selection.start;
+        const Track* video = composition.mainTrack(kTLMediaType_Video);
+        auto edit = video ? video->edits.editAt(start) : std::nullopt;
+        double rate = edit && !edit->isEmpty() ? edit->media->nominalFrameRate() : 0;
+        TLTime length
+            = rate > 0 ? TLTimeMakeWithSeconds(1 / rate, composition.timescale) : TLTimeMake(1, composition.timescale);
+        return movie.rangeFor({start, length});
+    });
     on.get(selector::selectionStart,
         [](ServerMovie& movie) { return movie.timeFor(movie.composition().selection.start); });
     on.get(

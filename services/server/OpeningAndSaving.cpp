@@ -198,6 +198,22 @@ void bindOpeningAndSaving(Server& server)
         selector::isChanged, [](ServerMovie& movie) { return movie.isChanged; },
         [](ServerMovie& movie, bool flag) { movie.isChanged = flag; });
     on.get(selector::canSerialize, [](ServerMovie&) { return true; });
+    on.get(selector::isMovieMarkedNonSerializable, [](ServerMovie&) { return false; });
+    on.on(routine::saveSourceDataToDataReferenceWithError, [](ServerMovie& movie, ServerDataReference& destination) {
+        return save(movie, destination, {{LVMovieFlatten, true}});
+    });
+    // References that the security policy refused, or that are missing, are left without a source.
+    auto allSourcesAreThere = [](ServerMovie& movie) {
+        return std::ranges::none_of(
+            movie.composition().sources(), [](const auto& source) { return source->failure() != nullptr; });
+    };
+    on.get(selector::allMediaDataReferencesReferenceAllowedFileSystemEntities, allSourcesAreThere);
+    on.get(selector::allMediaDataReferencesSatisfyMovieSecurityPolicy, allSourcesAreThere);
+    for (auto note : {selector::previewMode, selector::allowDynamicResize}) {
+        on.property(
+            note, [code = note.code](ServerMovie& movie) { return movie.notes[code]; },
+            [code = note.code](ServerMovie& movie, bool flag) { movie.notes[code] = flag; });
+    }
 
     constexpr std::pair<wire::BoolSelector, bool> notesWithDefaults[] = {{selector::saveable, true},
         {selector::draggable, true}, {selector::isActive, true}, {selector::isIdling, true},

@@ -5,7 +5,40 @@
 #include <services/server/Bindings.h>
 #include <services/server/ServerMovie.h>
 
+#include <lumavex/platform/base/ByteWriter.h>
+#include <lumavex/platform/media/Codecs.h>
+
 namespace lumavex {
+
+namespace {
+
+/// For each track whose samples no decoder here reads, the decoder that it would need, as
+/// `LVMovie::tracksWithMissingCodec` reads it. Disabled tracks count only if the options say so.
+Array missingComponents(ServerMovie& movie, Dictionary options)
+{
+    bool considersAll = options["ConsiderAllTracks"].boolValue();
+    Array missing;
+    for (const Track& track : movie.composition().tracks) {
+        if (!considersAll && !track.isEnabled)
+            continue;
+        for (const MediaRef& media : track.allMedia()) {
+            bool needsDecoder = media->type() == kTLMediaType_Video || media->type() == kTLMediaType_Audio;
+            if (!needsDecoder || canDecode(*media->format()))
+                continue;
+            ByteWriter description;
+            description.u32(media->type() == kTLMediaType_Video ? fourCC("imdc") : fourCC("sdec"));
+            description.u32(media->format()->mediaSubType);
+            description.u32(0);
+            description.u32(0);
+            description.u32(0);
+            missing.emplace_back(Dictionary {{"TrackID", track.id}, {"MissingComponents", description.take()}});
+            break;
+        }
+    }
+    return missing;
+}
+
+} // namespace
 
 void bindPanoramas(Dispatcher& on)
 {
@@ -36,6 +69,8 @@ void bindPanoramas(Dispatcher& on)
     on.on(routine::nodeAtIndex, [](ServerMovie&, std::uint32_t) { return wire::Proxy(0); });
     on.on(routine::currentNode, [](ServerMovie&) { return wire::Proxy(0); });
     on.on(routine::interactivityFeaturesArray, [](ServerMovie&) { return Array(); });
+    on.get(selector::isMPEG, [](ServerMovie& movie) { return movie.container.starts_with("mpeg"); });
+    on.on(routine::missingComponentsArray, missingComponents);
     for (auto none : {selector::hasWiredActions, selector::hasSkin, selector::isInteractive, selector::isFlashMovie})
         on.get(none, [](ServerMovie&) { return false; });
 }

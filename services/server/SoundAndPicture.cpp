@@ -180,6 +180,16 @@ void bindSound(Dispatcher& on)
     bindSoundSetting(on, selector::gain, &SoundSettings::gain);
     bindSoundSetting(on, selector::pitch, &SoundSettings::pitchShift);
     bindSoundSetting(on, selector::rateChangePreservesPitch, &SoundSettings::keepsPitch);
+    // In 8.8 fixed point.
+    on.property(
+        selector::classicVolume,
+        [](ServerMovie& movie) { return std::int16_t(std::lround(movie.player().soundSettings().volume * 256)); },
+        [](ServerMovie& movie, std::int64_t value) {
+            SoundSettings settings = movie.player().soundSettings();
+            settings.volume = float(std::int16_t(value)) / 256;
+            movie.player().setSoundSettings(settings);
+            movie.post(LVMovieVolumeDidChangeNotification);
+        });
     on.property(
         selector::preferredVolume, [](ServerMovie& movie) { return movie.composition().preferredVolume; },
         [](ServerMovie& movie, float volume) {
@@ -289,6 +299,12 @@ void bindGeometry(Dispatcher& on)
     });
     for (auto matrix : {routine::matrix, routine::originalMovieMatrix})
         on.on(matrix, [](ServerMovie& movie) { return matrixRecordOf(movie.composition().matrix); });
+    on.on(routine::matrixWithoutTranslation, [](ServerMovie& movie) {
+        MatrixRecord record = matrixRecordOf(movie.composition().matrix);
+        record.matrix[2][0] = record.matrix[2][1] = 0;
+        return record;
+    });
+    on.on(routine::compositingMode, [](ServerMovie&) { return 0u; });
     on.on(routine::setMatrix, [](ServerMovie& movie, MatrixRecord matrix) {
         movie.change([&](Composition& composition) { composition.matrix = movieMatrixOf(matrix); });
     });
@@ -309,12 +325,58 @@ void bindGeometry(Dispatcher& on)
         [](ServerMovie& movie) { transform(movie, Transform::scaling(1, -1), movie.composition().bounds().center()); });
 }
 
+/// Where a track's pictures are cut and reshaped for each aperture mode, as their formats say. Saved,
+/// these let other programs show the movie as it is shown here.
+void bindApertures(Dispatcher& on)
+{
+    auto forEachPicture = [](ServerMovie& movie, const std::function<void(Track&)>& change) {
+        movie.change([&](Composition& composition) {
+            for (Track& track : composition.tracks) {
+                if (track.type() == kTLMediaType_Video)
+                    change(track);
+            }
+        });
+        movie.post(LVMovieNaturalSizeDidChangeNotification);
+    };
+    on.get(selector::hasApertureModeDimensions, [](ServerMovie& movie) {
+        return std::ranges::any_of(
+            movie.composition().tracks, [](const Track& track) { return track.apertures.has_value(); });
+    });
+    on.on(routine::generateApertureModeDimensions, [=](ServerMovie& movie) {
+        forEachPicture(movie, [](Track& track) {
+            const TLFormatDescription& format = *track.media->format();
+            DWSize own = track.size.isEmpty() ? format.displaySize() : track.size;
+            track.apertures = ApertureSizes {own == format.encodedSize() ? format.displaySize() : own,
+                format.displaySize(false), format.encodedSize()};
+        });
+    });
+    on.on(routine::removeApertureModeDimensions,
+        [=](ServerMovie& movie) { forEachPicture(movie, [](Track& track) { track.apertures.reset(); }); });
+
+    constexpr std::pair<Tetrakind, std::string_view> codes[]
+        = {{fourCC("clas"), LVMovieApertureModeClassic}, {fourCC("clea"), LVMovieApertureModeClean},
+            {fourCC("prod"), LVMovieApertureModeProduction}, {fourCC("enc "), LVMovieApertureModeEncodedPixels}};
+    on.property(
+        selector::playerApertureMode,
+        [=](ServerMovie& movie) {
+            ApertureMode mode = movie.player().videoSettings().apertureMode;
+            auto named = std::ranges::find(apertureModes, mode, &std::pair<std::string_view, ApertureMode>::second);
+            return std::ranges::find(codes, named->first, &std::pair<Tetrakind, std::string_view>::second)->first;
+        },
+        [=](ServerMovie& movie, std::uint32_t code) {
+            if (auto named = std::ranges::find(codes, code, &std::pair<Tetrakind, std::string_view>::first);
+                named != std::end(codes))
+                setApertureMode(movie, std::string(named->second));
+        });
+}
+
 } // namespace
 
 void bindSoundAndPicture(Dispatcher& on)
 {
     bindSound(on);
     bindGeometry(on);
+    bindApertures(on);
     bindBackground(on);
     bindAdjustment(on, selector::visualHue, &ColorAdjustments::hue);
     bindAdjustment(on, selector::visualSaturation, &ColorAdjustments::saturation);

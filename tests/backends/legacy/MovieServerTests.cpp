@@ -259,6 +259,67 @@ TEST(MovieServer, GivesItsSoundToTheSpeakersOfALayout)
     EXPECT_EQ(error->status(), errInvalidArgument);
 }
 
+TEST(MovieServer, TellsWhatItIsAndWhereItCameFrom)
+{
+    std::string path = clip({.audioCodec = ""});
+    auto movie = openEditable(path);
+    EXPECT_EQ(movie->MIMEType(), "video/quicktime");
+    EXPECT_EQ(movie->sourceString(), path);
+    EXPECT_FALSE(movie->isMPEG());
+    movie->setHref("https://example.org/next");
+    EXPECT_EQ(movie->href(), "https://example.org/next");
+
+    movie->setCopyright("Ours");
+    movie->setUserData(Data::copying("xy", 2), fourCC("xtra"), 1);
+    EXPECT_EQ(movie->userDataAnnotations()["©cpy"], "Ours");
+    EXPECT_EQ(movie->annotationsExtended()["cprt"], "Ours");
+    Data records = movie->userDataRef().value();
+    std::string_view bytes(reinterpret_cast<const char*>(records.data()), records.size());
+    EXPECT_THAT(bytes, testing::HasSubstr(std::string_view("\0\0\0\x0Axtraxy", 10)));
+
+    movie->setSelection(span(10, 0));
+    EXPECT_EQ(movie->minimumRangeForEdit().time, frames(10));
+    EXPECT_NEAR(secondsOf(movie->minimumRangeForEdit().duration), 1.0 / 30, 0.001);
+    EXPECT_TRUE(movie->tracksWithMissingCodec().empty());
+}
+
+TEST(MovieServer, TakesItsChaptersFromTheTrackThatItIsGiven)
+{
+    auto movie = openEditable(clip({.audioCodec = "", .chapters = {"One", "Two"}}));
+    auto chapters = movie->chapterTrack();
+    ASSERT_TRUE(chapters);
+    movie->deleteReferencesToTrack(chapters, "chap");
+    EXPECT_FALSE(movie->hasChapters());
+    EXPECT_TRUE(movie->chapters().empty());
+    movie->setChapterTrack(chapters);
+    EXPECT_EQ(movie->chapters().size(), 2u);
+    EXPECT_EQ(movie->chapterIndexForTime(LVMakeTime(3, 2)), 1);
+}
+
+TEST(MovieServer, ChangesItsGeometryAperturesAndVolume)
+{
+    auto movie = openEditable(clip());
+    movie->translate({10, 20});
+    movie->scale(2, {0, 0});
+    EXPECT_NE(movie->movieMatrix(), MatrixRecord());
+    MatrixRecord untranslated = movie->movieMatrixWithoutTranslation();
+    EXPECT_EQ(untranslated.matrix[2][0], 0);
+    EXPECT_EQ(untranslated.matrix[0][0], 0x20000);
+
+    EXPECT_FALSE(movie->hasApertureModeDimensions());
+    movie->generateApertureModeDimensions();
+    EXPECT_TRUE(movie->hasApertureModeDimensions());
+    movie->removeApertureModeDimensions();
+    EXPECT_FALSE(movie->hasApertureModeDimensions());
+    movie->setPlayerApertureMode(fourCC("enc "));
+    EXPECT_EQ(movie->apertureMode(), LVMovieApertureModeEncodedPixels);
+    EXPECT_EQ(movie->playerApertureMode(), fourCC("enc "));
+
+    movie->setClassicVolume(128);
+    EXPECT_FLOAT_EQ(movie->volume(), 0.5);
+    EXPECT_EQ(movie->classicVolume(), 128);
+}
+
 TEST(MovieServer, KeepsPanoramaSettingsButHasNoNodes)
 {
     auto movie = openEditable(clip());
