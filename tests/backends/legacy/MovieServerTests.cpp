@@ -161,17 +161,25 @@ TEST(MovieServer, EncodesAddedImagesIntoSamplesOfTheirOwn)
         = [](int number) { return ZKImageFromPXPixelBufferRef(barCodeFrame(number, kPXPixelFormatType_32ARGB)); };
     movie->addImage(imageOf(77), frames(10), frames(5), {});
     auto video = movie->tracks().at(0);
-    video->addImage(imageOf(88), frames(3), {{LVAddImageCodecType, "jpeg"}, {LVAddImageQuality, 1}});
-    video->addImage(imageOf(99), frames(2), frames(0), {{LVAddImageCodecType, "png "}, {LVAddImageTimeScale, 30}});
-    auto expected = joined({{99, 99}, numbers(0, 4), std::vector(10, 77), numbers(5, 59), {88, 88, 88}});
+    video->addImage(imageOf(88), frames(3), {{LVAddImageQuality, 1}});
+    auto expected = joined({numbers(0, 4), std::vector(10, 77), numbers(5, 59), {88, 88, 88}});
     EXPECT_EQ(barCodesOf(*movie), expected);
-
     TemporaryDirectory directory;
     ASSERT_TRUE(movie->writeToFile(directory.file("images.mov"), {{LVMovieFlatten, true}}));
-    EXPECT_EQ(barCodesOf(*openEditable(directory.file("images.mov"))), expected);
+    // Each image is one sample, which FFmpeg decodes once however long it lasts.
+    EXPECT_EQ(decodedBarCodes(directory.file("images.mov")), joined({numbers(0, 4), {77}, numbers(5, 59), {88}}));
+
+    // Other codecs, which other programs don't take within one track.
+    video->addImage(imageOf(99), frames(2), frames(0), {{LVAddImageCodecType, "png "}, {LVAddImageTimeScale, 30}});
+    video->addImage(imageOf(66), frames(1), {{LVAddImageCodecType, "jpeg"}});
+    expected = joined({{99, 99}, expected, {66}});
+    EXPECT_EQ(barCodesOf(*movie), expected);
+    ASSERT_TRUE(movie->writeToFile(directory.file("mixed.mov"), {{LVMovieFlatten, true}}));
+    EXPECT_EQ(barCodesOf(*openEditable(directory.file("mixed.mov"))), expected);
 
     video->addImage(imageOf(1), frames(2), {{LVAddImageCodecType, "none"}});
     video->addImage(nullptr, frames(2), {});
+    movie->addImage(imageOf(1), LVMakeTime(-1, 30), frames(0), {});
     EXPECT_EQ(barCodesOf(*movie), expected);
 }
 
