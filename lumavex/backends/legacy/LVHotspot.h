@@ -1,25 +1,19 @@
 #pragma once
 
-#include <lumavex/backends/legacy/RemoteObject.h>
-
-#include <mutex>
+#include <lumavex/backends/legacy/ProxyChild.h>
 
 namespace lumavex {
 
-class LVNode;
-
 /// A place in a node of a panorama or object movie that does something when it is clicked, in
 /// LumavexServer. Get it from its node, which it keeps alive. Any thread may use it.
-class LVHotspot final : public ZKObject {
+class LVHotspot final : public ProxyChild<LVHotspot, LVNode> {
 public:
-    ~LVHotspot() override;
     /// One object stands for each hotspot. Takes over the reference; null for 0.
-    [[nodiscard]] static std::shared_ptr<LVHotspot> hotspotWithProxy(LVProxy proxy);
+    [[nodiscard]] static std::shared_ptr<LVHotspot> hotspotWithProxy(LVProxy proxy) { return withProxy(proxy); }
 
-    [[nodiscard]] LVProxy proxy() const { return _remote.proxy(); }
     /// The node that it was found in. Setting it doesn't register the hotspot with the node.
-    [[nodiscard]] std::shared_ptr<LVNode> node() const;
-    void setNode(const std::shared_ptr<LVNode>& node);
+    [[nodiscard]] std::shared_ptr<LVNode> node() const { return parent(); }
+    void setNode(const std::shared_ptr<LVNode>& node) { setParent(node); }
     void invalidate() { _remote.call(routine::invalidate); }
     [[nodiscard]] std::string description() const override;
 
@@ -37,27 +31,16 @@ public:
     void triggerHotspot() { _remote.call(routine::triggerHotspot); }
 
 private:
-    explicit LVHotspot(LVProxy proxy);
-
-    RemoteObject _remote;
-    mutable std::mutex _mutex;
-    std::shared_ptr<LVNode> _node;
+    friend ProxyChild;
+    using ProxyChild::ProxyChild;
 };
 
 /// The hotspots of a node, from index 0 until the server has none.
-class LVHotspotEnumerator {
+class LVHotspotEnumerator final : public ProxyEnumerator<LVHotspot> {
 public:
     /// Null for a null node.
     [[nodiscard]] static std::shared_ptr<LVHotspotEnumerator> hotspotEnumeratorWithNode(std::shared_ptr<LVNode> node);
     explicit LVHotspotEnumerator(std::shared_ptr<LVNode> node);
-
-    /// Null at the end; a later call asks at the next index all the same.
-    [[nodiscard]] std::shared_ptr<LVHotspot> nextObject();
-    [[nodiscard]] std::vector<std::shared_ptr<LVHotspot>> allObjects();
-
-private:
-    std::shared_ptr<LVNode> _node;
-    std::uint32_t _index = 0;
 };
 
 } // namespace lumavex

@@ -6,44 +6,9 @@
 
 namespace lumavex {
 
-LVNode::LVNode(LVProxy proxy)
-    : _remote(proxy)
-{
-}
-
-LVNode::~LVNode()
-{
-    if (_movie)
-        _movie->_children().removeObject(this);
-}
-
-std::shared_ptr<LVNode> LVNode::nodeWithProxy(LVProxy proxy)
-{
-    return LumavexServerController::sharedServerController().adoptProxy(proxy, [proxy] {
-        std::shared_ptr<LVNode> node(new LVNode(proxy));
-        node->_remote.setStandIn(node);
-        return node;
-    });
-}
-
-std::shared_ptr<LVMovie> LVNode::movie() const
-{
-    std::scoped_lock lock(_mutex);
-    return _movie;
-}
-
-void LVNode::setMovie(const std::shared_ptr<LVMovie>& movie)
-{
-    std::unique_lock lock(_mutex);
-    auto old = std::exchange(_movie, movie);
-    lock.unlock();
-    if (old && old != movie)
-        old->_children().removeObject(this);
-}
-
 void LVNode::invalidate()
 {
-    std::unique_lock lock(_mutex);
+    std::unique_lock lock(_childrenMutex);
     LVInvalidationSet* children = _children.get();
     lock.unlock();
     if (children)
@@ -75,7 +40,7 @@ std::vector<std::shared_ptr<LVHotspot>> LVNode::hotspots()
 
 void LVNode::_learnAboutHotspot(const std::shared_ptr<LVHotspot>& hotspot)
 {
-    std::unique_lock lock(_mutex);
+    std::unique_lock lock(_childrenMutex);
     if (!_children)
         _children = std::make_unique<LVInvalidationSet>();
     LVInvalidationSet& children = *_children;
@@ -83,9 +48,9 @@ void LVNode::_learnAboutHotspot(const std::shared_ptr<LVHotspot>& hotspot)
     children.addObject(hotspot);
 }
 
-void LVNode::_forgetAboutHotspot(const LVHotspot* hotspot)
+void LVNode::_forgetAboutHotspot(const ZKObject* hotspot)
 {
-    std::unique_lock lock(_mutex);
+    std::unique_lock lock(_childrenMutex);
     LVInvalidationSet* children = _children.get();
     lock.unlock();
     if (children)
@@ -98,18 +63,8 @@ std::shared_ptr<LVNodeEnumerator> LVNodeEnumerator::nodeEnumeratorWithMovie(std:
 }
 
 LVNodeEnumerator::LVNodeEnumerator(std::shared_ptr<LVMovie> movie)
-    : _movie(std::move(movie))
+    : ProxyEnumerator([movie = std::move(movie)](int index) { return movie->nodeAtIndex(index); }, 0)
 {
-}
-
-std::shared_ptr<LVNode> LVNodeEnumerator::nextObject() { return _movie->nodeAtIndex(int(_index++)); }
-
-std::vector<std::shared_ptr<LVNode>> LVNodeEnumerator::allObjects()
-{
-    std::vector<std::shared_ptr<LVNode>> nodes;
-    while (auto node = nextObject())
-        nodes.push_back(std::move(node));
-    return nodes;
 }
 
 } // namespace lumavex

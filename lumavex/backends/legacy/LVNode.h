@@ -1,9 +1,7 @@
 #pragma once
 
 #include <lumavex/Utilities/LVInvalidationSet.h>
-#include <lumavex/backends/legacy/RemoteObject.h>
-
-#include <mutex>
+#include <lumavex/backends/legacy/ProxyChild.h>
 
 namespace lumavex {
 
@@ -12,18 +10,16 @@ class LVHotspot;
 /// One viewpoint of a panorama or object movie in LumavexServer, with the hotspots that it shows.
 /// Get it from its movie (`nodeAtIndex`, `currentNode`), which it keeps alive; any thread may use it,
 /// and each call blocks until the server answers. Without a server, getters answer 0, NO or nothing.
-class LVNode final : public ZKObject {
+class LVNode final : public ProxyChild<LVNode, LVMovie> {
 public:
-    ~LVNode() override;
     /// One object stands for each node, so asking twice answers the same one. Takes over the
     /// reference that came with the proxy; null for 0.
-    [[nodiscard]] static std::shared_ptr<LVNode> nodeWithProxy(LVProxy proxy);
+    [[nodiscard]] static std::shared_ptr<LVNode> nodeWithProxy(LVProxy proxy) { return withProxy(proxy); }
 
-    [[nodiscard]] LVProxy proxy() const { return _remote.proxy(); }
     /// The movie that the node was found in. Setting it doesn't put the node in the movie's
     /// invalidation set; the movie's own look-ups do.
-    [[nodiscard]] std::shared_ptr<LVMovie> movie() const;
-    void setMovie(const std::shared_ptr<LVMovie>& movie);
+    [[nodiscard]] std::shared_ptr<LVMovie> movie() const { return parent(); }
+    void setMovie(const std::shared_ptr<LVMovie>& movie) { setParent(movie); }
     /// Invalidates the hotspots found in it, then the node on the server. It goes on answering.
     void invalidate();
     /// With its name, when it has one.
@@ -42,31 +38,22 @@ public:
 
     /// A hotspot is invalidated with the node that it was found in; it isn't kept alive by it.
     void _learnAboutHotspot(const std::shared_ptr<LVHotspot>& hotspot);
-    void _forgetAboutHotspot(const LVHotspot* hotspot);
+    void _forgetAboutHotspot(const ZKObject* hotspot);
 
 private:
-    explicit LVNode(LVProxy proxy);
+    friend ProxyChild;
+    using ProxyChild::ProxyChild;
 
-    RemoteObject _remote;
-    mutable std::mutex _mutex;
-    std::shared_ptr<LVMovie> _movie;
+    std::mutex _childrenMutex;
     std::unique_ptr<LVInvalidationSet> _children;
 };
 
 /// The nodes of a movie, asked for one after another from index 0 until the server has none.
-class LVNodeEnumerator {
+class LVNodeEnumerator final : public ProxyEnumerator<LVNode> {
 public:
     /// Null for a null movie.
     [[nodiscard]] static std::shared_ptr<LVNodeEnumerator> nodeEnumeratorWithMovie(std::shared_ptr<LVMovie> movie);
     explicit LVNodeEnumerator(std::shared_ptr<LVMovie> movie);
-
-    /// Null at the end; a later call asks at the next index all the same.
-    [[nodiscard]] std::shared_ptr<LVNode> nextObject();
-    [[nodiscard]] std::vector<std::shared_ptr<LVNode>> allObjects();
-
-private:
-    std::shared_ptr<LVMovie> _movie;
-    std::uint32_t _index = 0;
 };
 
 } // namespace lumavex

@@ -1,25 +1,21 @@
 #pragma once
 
-#include <lumavex/backends/legacy/RemoteObject.h>
-
-#include <mutex>
+#include <lumavex/backends/legacy/ProxyChild.h>
 
 namespace lumavex {
 
 /// One stream of a track that LumavexServer receives over a network, with what it has received so
 /// far. Get it from its track (`streamAtIndex`), which it keeps alive. Any thread may use it.
-class LVStream final : public ZKObject {
+class LVStream final : public ProxyChild<LVStream, LVTrack> {
 public:
     static constexpr int classVersion = 1;
 
-    ~LVStream() override;
     /// One object stands for each stream. Takes over the reference; null for 0.
-    [[nodiscard]] static std::shared_ptr<LVStream> streamWithProxy(LVProxy proxy);
+    [[nodiscard]] static std::shared_ptr<LVStream> streamWithProxy(LVProxy proxy) { return withProxy(proxy); }
 
-    [[nodiscard]] LVProxy proxy() const { return _remote.proxy(); }
     /// The track that it was found in. Setting it doesn't register the stream with the track.
-    [[nodiscard]] std::shared_ptr<LVTrack> track() const;
-    void setTrack(const std::shared_ptr<LVTrack>& track);
+    [[nodiscard]] std::shared_ptr<LVTrack> track() const { return parent(); }
+    void setTrack(const std::shared_ptr<LVTrack>& track) { setParent(track); }
     void invalidate() { _remote.call(routine::invalidate); }
 
     // Rates and shares in 16.16 fixed point.
@@ -58,32 +54,22 @@ public:
     [[nodiscard]] std::optional<std::string> dataFormat() const { return std::nullopt; }
 
 private:
-    explicit LVStream(LVProxy proxy);
+    friend ProxyChild;
+    using ProxyChild::ProxyChild;
+
     [[nodiscard]] std::int32_t fixed(wire::FixedSelector selector) const { return std::int32_t(_remote.get(selector)); }
     [[nodiscard]] std::uint32_t count(wire::LongSelector selector) const
     {
         return std::uint32_t(_remote.get(selector));
     }
-
-    RemoteObject _remote;
-    mutable std::mutex _mutex;
-    std::shared_ptr<LVTrack> _track;
 };
 
 /// The streams of a track. Streams count from 1, so the first asked for is at index 1.
-class LVStreamEnumerator {
+class LVStreamEnumerator final : public ProxyEnumerator<LVStream> {
 public:
     /// Null for a null track.
     [[nodiscard]] static std::shared_ptr<LVStreamEnumerator> streamEnumeratorWithTrack(std::shared_ptr<LVTrack> track);
     explicit LVStreamEnumerator(std::shared_ptr<LVTrack> track);
-
-    /// Null at the end; a later call asks at the next index all the same.
-    [[nodiscard]] std::shared_ptr<LVStream> nextObject();
-    [[nodiscard]] std::vector<std::shared_ptr<LVStream>> allObjects();
-
-private:
-    std::shared_ptr<LVTrack> _track;
-    std::uint32_t _index = 0;
 };
 
 } // namespace lumavex
