@@ -3,10 +3,9 @@
 // compared; the server tells its own peak of memory before it goes.
 
 #include <bench/Bench.h>
+#include <bench/LongMovie.h>
 #include <lumavex/backends/legacy/LumavexServerController.h>
 #include <lumavex/lumavex.h>
-#include <tests/support/Clips.h>
-#include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
 
 #include <fstream>
@@ -18,33 +17,13 @@ using namespace lumavex::test;
 
 namespace {
 
-ProcessResult mustRun(const std::vector<std::string>& command)
-{
-    ProcessResult result = run(command);
-    if (result.status != 0)
-        throw std::runtime_error(command[0] + " failed: " + result.errors);
-    return result;
-}
-
-void makeLongMovie(const std::string& path)
-{
-    std::string tenSeconds = clip({.frameCount = 300,
-        .width = 640,
-        .height = 360,
-        .keyFrameInterval = 60,
-        .options = {"-b:v", "1000k", "-maxrate", "1000k", "-bufsize", "1000k", "-x264-params", "filler=1"}});
-    mustRun({"ffmpeg", "-stream_loop", "719", "-i", tenSeconds, "-c", "copy", path});
-    mustRun({"sync", path});
-}
-
 std::shared_ptr<LVMovie> openedForEditing(const std::string& path)
 {
     std::shared_ptr<ZKError> error;
-    auto movie = LVMovie::movieWithFile(path, &error);
-    if (!movie)
-        throw std::runtime_error(error->description());
-    movie->setEditable(true);
-    return movie;
+    if (auto movie
+        = LVMovie::movieWithAttributes({{LVMovieFileNameAttribute, path}, {LVMovieEditableAttribute, true}}, &error))
+        return movie;
+    throw std::runtime_error(error->description());
 }
 
 /// The most memory that the server has held, in kilobytes.
@@ -102,7 +81,7 @@ int main(int argc, char** argv)
     std::string self = std::filesystem::read_symlink("/proc/self/exe");
     std::string movie = folder.file("long.mp4");
     std::string copy = folder.file("copy.mov");
-    makeLongMovie(movie);
+    makeLongMovie(movie, "1000k");
 
     ProcessResult ours;
     auto ourCopy = [&] {
