@@ -49,17 +49,8 @@ int main(int argc, char** argv)
         "open a two-hour movie, against ffprobe", "s", [&] { return mustRun({self, movie}).wallSeconds; },
         [&] { return mustRun({"ffprobe", movie}).wallSeconds; }, 1);
 
-    ProcessResult ours;
-    auto ourCopy = [&] {
-        std::filesystem::remove(copy);
-        return (ours = mustRun({self, movie, copy})).wallSeconds;
-    };
-    auto theirCopy = [&] {
-        std::filesystem::remove(copy);
-        double seconds = mustRun({"ffmpeg", "-i", movie, "-c", "copy", copy}).wallSeconds;
-        return seconds + mustRun({"sync", copy}).wallSeconds;
-    };
-    compare("flatten 2 GB, against ffmpeg -c copy and sync", "s", ourCopy, theirCopy, 1.25, 3);
+    ProcessResult ours
+        = compareFlattening("flatten 2 GB, against ffmpeg -c copy and sync", {self, movie, copy}, movie, copy);
     report("memory to flatten it, against 100 MB", "MB", double(ours.peakKilobytes) / 1024, 100, 1);
 
     Composition composition = opened(movie);

@@ -83,17 +83,8 @@ int main(int argc, char** argv)
     std::string copy = folder.file("copy.mov");
     makeLongMovie(movie, "1000k");
 
-    ProcessResult ours;
-    auto ourCopy = [&] {
-        std::filesystem::remove(copy);
-        return (ours = mustRun({self, movie, copy})).wallSeconds;
-    };
-    auto theirCopy = [&] {
-        std::filesystem::remove(copy);
-        double seconds = mustRun({"ffmpeg", "-i", movie, "-c", "copy", copy}).wallSeconds;
-        return seconds + mustRun({"sync", copy}).wallSeconds;
-    };
-    compare("flatten 1 GB through the server, against ffmpeg -c copy and sync", "s", ourCopy, theirCopy, 1.25, 3);
+    ProcessResult ours = compareFlattening(
+        "flatten 1 GB through the server, against ffmpeg -c copy and sync", {self, movie, copy}, movie, copy);
     report("memory of the client that flattens it, against 100 MB", "MB", double(ours.peakKilobytes) / 1024, 100, 1);
     report("memory of the server that flattens it, against 100 MB", "MB", std::stod(ours.output) / 1024, 100, 1);
     report("a thousand edits of it through the server, against flattening it", "s",

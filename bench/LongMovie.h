@@ -1,8 +1,10 @@
 #pragma once
 
+#include <bench/Bench.h>
 #include <tests/support/Clips.h>
 #include <tests/support/Process.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace lumavex::test {
@@ -26,6 +28,25 @@ inline void makeLongMovie(const std::string& path, const std::string& bitRate)
         .options = {"-b:v", bitRate, "-maxrate", bitRate, "-bufsize", bitRate, "-x264-params", "filler=1"}});
     mustRun({"ffmpeg", "-stream_loop", "719", "-i", tenSeconds, "-c", "copy", path});
     mustRun({"sync", path});
+}
+
+/// Flattens `movie` into `copy` with `ours`, and with `ffmpeg -c copy` followed by `sync`, and
+/// compares the seconds of each. Answers the last of our runs.
+inline ProcessResult compareFlattening(
+    std::string_view claim, const std::vector<std::string>& ours, const std::string& movie, const std::string& copy)
+{
+    ProcessResult last;
+    auto ourCopy = [&] {
+        std::filesystem::remove(copy);
+        return (last = mustRun(ours)).wallSeconds;
+    };
+    auto theirCopy = [&] {
+        std::filesystem::remove(copy);
+        double seconds = mustRun({"ffmpeg", "-i", movie, "-c", "copy", copy}).wallSeconds;
+        return seconds + mustRun({"sync", copy}).wallSeconds;
+    };
+    compare(claim, "s", ourCopy, theirCopy, 1.25, 3);
+    return last;
 }
 
 } // namespace lumavex::test
