@@ -94,6 +94,7 @@ Outcome askOnMainThread(const std::weak_ptr<LVMovieDelegate>& weakDelegate, cons
         auto delegate = weakDelegate.lock();
         Outcome outcome;
         runCatching([&] { outcome = delegate ? ask(*delegate, question) : Outcome(); });
+        MainThreadServerWait::didWorkForMainThread();
         return outcome;
     }
     auto handOff = std::make_shared<HandOff>();

@@ -10,6 +10,7 @@ using namespace wire;
 namespace {
 
 std::atomic<int> mainThreadWaits = 0;
+std::atomic<std::uint64_t> workDoneForMainThread = 0;
 
 } // namespace
 
@@ -22,9 +23,14 @@ MainThreadServerWait::MainThreadServerWait()
 
 MainThreadServerWait::~MainThreadServerWait()
 {
-    if (_isOnMainThread)
-        --mainThreadWaits;
+    if (!_isOnMainThread)
+        return;
+    --mainThreadWaits;
+    // The reply came after the server had what the other thread sent it, so this sees its work.
+    (void)workDoneForMainThread.load(std::memory_order_acquire);
 }
+
+void MainThreadServerWait::didWorkForMainThread() { workDoneForMainThread.fetch_add(1, std::memory_order_release); }
 
 bool MainThreadServerWait::isWaiting() { return mainThreadWaits > 0; }
 

@@ -20,6 +20,9 @@ public:
     MainThreadServerWait& operator=(const MainThreadServerWait&) = delete;
 
     [[nodiscard]] static bool isWaiting();
+    /// Another thread has done work of the main thread's, which the main thread sees when its
+    /// wait ends.
+    static void didWorkForMainThread();
 
 private:
     const bool _isOnMainThread;
