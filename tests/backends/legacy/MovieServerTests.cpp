@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <gmock/gmock.h>
+#include <random>
 #include <sys/mount.h>
 
 namespace lumavex::test {
@@ -365,6 +366,56 @@ TEST(MovieServer, RunsEditCommandsAndCopiesAnnotations)
     _copyAnnotationsAndUserDataToMovie(*movie, *other);
     EXPECT_EQ(other->copyright(), "Ours");
     EXPECT_EQ(other->userDataOfType(fourCC("xtra")), Data::copying("xy", 2));
+}
+
+/// Undo and redo as the movie view does them: each edit keeps the state before it on the server, and
+/// undoing swaps that with the movie's, which leaves the state to redo to.
+TEST(MovieServer, UndoAndRedoBySwappingStatesMatchAListOfFrames)
+{
+    auto movie = openEditable(clip({.audioCodec = ""}));
+    struct Step {
+        wire::Proxy state;
+        std::vector<int> frames;
+    };
+    std::vector<Step> undos, redos;
+    std::vector<int> model = numbers(0, 59);
+    std::mt19937 random(11);
+    auto swap = [&](std::vector<Step>& from, std::vector<Step>& to) {
+        Step step = from.back();
+        from.pop_back();
+        to.push_back({callServer(routine::swapMovieEditStates, movie->proxy(), step.state), model});
+        model = step.frames;
+    };
+    for (int round = 0; round < 40; ++round) {
+        int kind = int(random() % 4);
+        if (kind == 0 && !undos.empty()) {
+            swap(undos, redos);
+        } else if (kind == 1 && !redos.empty()) {
+            swap(redos, undos);
+        } else {
+            int first = int(random() % model.size());
+            int count = 1 + int(random() % std::min<std::size_t>(model.size() - first, 6));
+            undos.push_back({callServer(routine::createMovieEditState, movie->proxy()), model});
+            for (const Step& dropped : std::exchange(redos, {}))
+                callServer(routine::destroyMovieEditState, dropped.state);
+            if (model.size() > 20 && kind == 2) {
+                movie->deleteSegment(span(first, count));
+                model.erase(model.begin() + first, model.begin() + first + count);
+            } else {
+                std::vector<int> copied(model.begin() + first, model.begin() + first + count);
+                movie->insertSegmentOfMovie(movie, span(first, count), frames(0));
+                model.insert(model.begin(), copied.begin(), copied.end());
+            }
+        }
+        ASSERT_EQ(LVTimeCompare(movie->duration(), frames(std::ssize(model))), 0) << "round " << round;
+    }
+    EXPECT_EQ(barCodesOf(*movie), model);
+    TemporaryDirectory directory;
+    ASSERT_TRUE(movie->writeToFile(directory.file("undone.mov"), {{LVMovieFlatten, true}}));
+    EXPECT_EQ(decodedBarCodes(directory.file("undone.mov")), model);
+    while (!undos.empty())
+        swap(undos, redos);
+    EXPECT_EQ(barCodesOf(*movie), numbers(0, 59));
 }
 
 TEST(MovieServer, AnEditStateLastsUntilItIsSwappedOrDestroyed)
