@@ -123,6 +123,17 @@ TEST(SavingAMovie, FailsOnAFullDiskAndLeavesTheDestination)
     EXPECT_EQ(barCodeAt(*openEditable(destination.path), 200), 200);
 }
 
+TEST(SavingAMovie, RefusesToExportUntilThereIsAnExporter)
+{
+    TemporaryDirectory directory;
+    Destination destination(directory.path());
+    std::shared_ptr<ZKError> error;
+    EXPECT_FALSE(openEditable(clip())->writeToFile(destination.path, {{LVMovieExport, true}}, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), errUnsupported);
+    EXPECT_TRUE(destination.isAsBefore());
+}
+
 TEST(MovieServer, RepresentsAMovieForAnotherProcessWithItsAnchor)
 {
     std::string path = clip({.audioCodec = ""});
