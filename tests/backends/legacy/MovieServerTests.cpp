@@ -10,6 +10,7 @@
 #include <tests/support/Wait.h>
 
 #include <csignal>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <random>
 #include <sys/mount.h>
@@ -132,6 +133,48 @@ TEST(SavingAMovie, RefusesToExportUntilThereIsAnExporter)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->status(), errUnsupported);
     EXPECT_TRUE(destination.isAsBefore());
+}
+
+/// The bytes of each sound packet, where FFmpeg finds them.
+std::vector<std::string> soundPackets(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::string> packets;
+    for (const std::string& line : probe(path, "packet=size,pos", {"-select_streams", "a"})) {
+        auto comma = line.find(',');
+        if (comma == std::string::npos || comma + 1 == line.size())
+            continue;
+        std::string bytes(std::stoul(line.substr(0, comma)), '\0');
+        file.seekg(std::stoll(line.substr(comma + 1)));
+        file.read(bytes.data(), std::streamsize(bytes.size()));
+        packets.push_back(std::move(bytes));
+    }
+    return packets;
+}
+
+TEST(MovieServer, CutsBetweenKeyFramesAreExactWithTheSoundInStepAndUntouched)
+{
+    std::string source = clip({.container = "mov", .frameCount = 150, .keyFrameInterval = 60});
+    auto movie = openEditable(source);
+    movie->deleteSegment(span(130, 20));
+    movie->deleteSegment(span(40, 55));
+    movie->deleteSegment(span(0, 7));
+    TemporaryDirectory directory;
+    std::string cut = directory.file("cut.mp4");
+    ASSERT_TRUE(movie->writeToFile(cut, {{LVMovieFlatten, true}}));
+
+    auto expected = joined({numbers(7, 39), numbers(95, 129)});
+    EXPECT_EQ(decodedBarCodes(cut), expected);
+    EXPECT_EQ(barCodesOf(*openEditable(cut)), expected);
+    EXPECT_EQ(decodingComplaints(cut), "");
+    // The marks of seconds 1 and 4 of the source.
+    auto at = [](int frame) { return testing::DoubleNear(frame / 30.0, 0.01); };
+    auto sound = decodedSound(cut);
+    EXPECT_NEAR(double(sound.size()) / 48000, 68 / 30.0, 0.03);
+    EXPECT_THAT(marksIn(sound), testing::ElementsAre(at(30 - 7), at(33 + 120 - 95)));
+    auto packets = soundPackets(cut);
+    EXPECT_GE(packets.size(), 68 / 30.0 * 48000 / 1024);
+    EXPECT_THAT(packets, testing::Each(testing::AnyOfArray(soundPackets(source))));
 }
 
 TEST(MovieServer, RepresentsAMovieForAnotherProcessWithItsAnchor)
