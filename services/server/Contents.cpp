@@ -315,7 +315,7 @@ Data userDataRecords(const Metadata& metadata)
 std::pair<std::string_view, std::string_view> kindOf(const ServerMovie& movie)
 {
     constexpr std::tuple<std::string_view, std::string_view, std::string_view> kinds[]
-        = {{"mov", "video/quicktime", "Movie"}, {"matroska", "video/x-matroska", "Matroska"},
+        = {{"mov", "video/mp4", "Movie"}, {"matroska", "video/x-matroska", "Matroska"},
             {"avi", "video/x-msvideo", "AVI"}, {"mpeg", "video/mpeg", "MPEG"}, {"mpegts", "video/mp2t", "MPEG-TS"},
             {"ogg", "video/ogg", "Ogg"}, {"mp3", "audio/mpeg", "MP3"}, {"wav", "audio/wav", "WAVE"},
             {"hls", "application/vnd.apple.mpegurl", "HTTP Live Streaming"}};

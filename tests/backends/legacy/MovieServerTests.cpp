@@ -326,7 +326,7 @@ TEST(MovieServer, TellsWhatItIsAndWhereItCameFrom)
 {
     std::string path = clip({.audioCodec = ""});
     auto movie = openEditable(path);
-    EXPECT_EQ(movie->MIMEType(), "video/quicktime");
+    EXPECT_EQ(movie->MIMEType(), "video/mp4");
     EXPECT_EQ(movie->sourceString(), path);
     EXPECT_FALSE(movie->isMPEG());
     movie->setHref("https://example.org/next");
