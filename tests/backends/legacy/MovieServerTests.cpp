@@ -3,6 +3,7 @@
 #include <lumavex/backends/legacy/MovieCommands.h>
 #include <lumavex/backends/legacy/ServerCalls.h>
 #include <lumavex/core/ImageConversions.h>
+#include <lumavex/platform/base/ByteWriter.h>
 #include <lumavex/platform/base/Files.h>
 #include <tests/backends/legacy/EditableMovies.h>
 #include <tests/support/Clips.h>
@@ -470,6 +471,29 @@ TEST(MovieServer, UndoAndRedoBySwappingStatesMatchAListOfFrames)
     while (!undos.empty())
         swap(undos, redos);
     EXPECT_EQ(barCodesOf(*movie), numbers(0, 59));
+}
+
+TEST(MovieServer, RefusesSettingsThatDoNotFitAndGoesOn)
+{
+    auto movie = openEditable(clip());
+    std::shared_ptr<ZKError> error;
+    EXPECT_FALSE(movie->setAudioChannelLayout({.mChannelLayoutTag = 147 << 16 | 0xFFFF}, &error));
+    ByteWriter claimsMore;
+    for (std::uint32_t word : {0u, 0u, 1'000'000'000u})
+        claimsMore.bytes({reinterpret_cast<const std::uint8_t*>(&word), sizeof word});
+    EXPECT_TRUE(callServer(routine::setAudioChannelLayout, movie->proxy(), claimsMore.take()));
+    EXPECT_EQ(movie->audioChannelLayout(), AudioChannelLayout::standard(2));
+
+    movie->setNumberOfEqualizerBandLevels(1 << 30);
+    EXPECT_EQ(movie->numberOfEqualizerBandLevels(), 256);
+    movie->setConstraints({std::nanf(""), 1}, 1);
+    EXPECT_EQ(movie->constraints(1).maximumAngle, 0);
+    movie->setFieldOfView(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(movie->fieldOfView(), 0);
+    EXPECT_EQ(movie->findText("", 1, LVZeroTime, 0, 0, LVTextSearchStartTime), -1);
+    EXPECT_EQ(movie->findText("a", 7, LVIndefiniteTime, 0, 0, LVTextSearchStartTime), -1);
+    EXPECT_EQ(movie->findText("a", 1, LVZeroTime, -1, LVTextSearchFromOffset | LVTextSearchBackwards, 0), -1);
+    EXPECT_EQ(barCodeAt(*movie, 5), 5);
 }
 
 TEST(MovieServer, AnEditStateLastsUntilItIsSwappedOrDestroyed)
