@@ -370,6 +370,12 @@ TEST(MovieServer, ChangesItsGeometryAperturesAndVolume)
     EXPECT_EQ(untranslated.matrix[2][0], 0);
     EXPECT_EQ(untranslated.matrix[0][0], 0x20000);
 
+    movie->setMovieMatrix(MatrixRecord());
+    movie->rotate(90, {0, 0});
+    EXPECT_EQ(movie->naturalSize(), DWSize(96, 160));
+    EXPECT_EQ(movie->frameImageAtTime(frames(3))->size(), DWSize(96, 160));
+    movie->setMovieMatrix(MatrixRecord());
+
     EXPECT_FALSE(movie->hasApertureModeDimensions());
     movie->generateApertureModeDimensions();
     EXPECT_TRUE(movie->hasApertureModeDimensions());
