@@ -314,11 +314,10 @@ Data userDataRecords(const Metadata& metadata)
 /// The container's own MIME type and a name for people.
 std::pair<std::string_view, std::string_view> kindOf(const ServerMovie& movie)
 {
-    constexpr std::tuple<std::string_view, std::string_view, std::string_view> kinds[]
-        = {{"mov", "video/mp4", "Movie"}, {"matroska", "video/x-matroska", "Matroska"},
-            {"avi", "video/x-msvideo", "AVI"}, {"mpeg", "video/mpeg", "MPEG"}, {"mpegts", "video/mp2t", "MPEG-TS"},
-            {"ogg", "video/ogg", "Ogg"}, {"mp3", "audio/mpeg", "MP3"}, {"wav", "audio/wav", "WAVE"},
-            {"hls", "application/vnd.apple.mpegurl", "HTTP Live Streaming"}};
+    constexpr std::tuple<std::string_view, std::string_view, std::string_view> kinds[] = {{"mov", "video/mp4", "Movie"},
+        {"matroska", "video/x-matroska", "Matroska"}, {"avi", "video/x-msvideo", "AVI"}, {"mpeg", "video/mpeg", "MPEG"},
+        {"mpegts", "video/mp2t", "MPEG-TS"}, {"ogg", "video/ogg", "Ogg"}, {"mp3", "audio/mpeg", "MP3"},
+        {"wav", "audio/wav", "WAVE"}, {"hls", "application/vnd.apple.mpegurl", "HTTP Live Streaming"}};
     for (auto [container, mime, name] : kinds) {
         if (container == movie.container)
             return {mime, name};
