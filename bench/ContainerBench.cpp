@@ -2,10 +2,9 @@
 // The program runs itself for its own side of each comparison, so that whole processes are compared.
 
 #include <bench/Bench.h>
+#include <bench/LongMovie.h>
 #include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/container/SaveMovie.h>
-#include <tests/support/Clips.h>
-#include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
 
 #include <random>
@@ -16,25 +15,6 @@ using namespace lumavex::test;
 namespace {
 
 Composition opened(const std::string& path) { return openMovie(ZKURL::fileURLWithPath(path)).value().composition; }
-
-ProcessResult mustRun(const std::vector<std::string>& command)
-{
-    ProcessResult result = run(command);
-    if (result.status != 0)
-        throw std::runtime_error(command[0] + " failed: " + result.errors);
-    return result;
-}
-
-void makeLongMovie(const std::string& path)
-{
-    std::string tenSeconds = clip({.frameCount = 300,
-        .width = 640,
-        .height = 360,
-        .keyFrameInterval = 60,
-        .options = {"-b:v", "2200k", "-maxrate", "2200k", "-bufsize", "2200k", "-x264-params", "filler=1"}});
-    mustRun({"ffmpeg", "-stream_loop", "719", "-i", tenSeconds, "-c", "copy", path});
-    mustRun({"sync", path});
-}
 
 void editAThousandTimes(Composition movie)
 {
@@ -63,23 +43,14 @@ int main(int argc, char** argv)
     std::string self = std::filesystem::read_symlink("/proc/self/exe");
     std::string movie = folder.file("long.mp4");
     std::string copy = folder.file("copy.mp4");
-    makeLongMovie(movie);
+    makeLongMovie(movie, "2200k");
 
     compare(
         "open a two-hour movie, against ffprobe", "s", [&] { return mustRun({self, movie}).wallSeconds; },
         [&] { return mustRun({"ffprobe", movie}).wallSeconds; }, 1);
 
-    ProcessResult ours;
-    auto ourCopy = [&] {
-        std::filesystem::remove(copy);
-        return (ours = mustRun({self, movie, copy})).wallSeconds;
-    };
-    auto theirCopy = [&] {
-        std::filesystem::remove(copy);
-        double seconds = mustRun({"ffmpeg", "-i", movie, "-c", "copy", copy}).wallSeconds;
-        return seconds + mustRun({"sync", copy}).wallSeconds;
-    };
-    compare("flatten 2 GB, against ffmpeg -c copy and sync", "s", ourCopy, theirCopy, 1.25, 3);
+    ProcessResult ours
+        = compareFlattening("flatten 2 GB, against ffmpeg -c copy and sync", {self, movie, copy}, movie, copy);
     report("memory to flatten it, against 100 MB", "MB", double(ours.peakKilobytes) / 1024, 100, 1);
 
     Composition composition = opened(movie);

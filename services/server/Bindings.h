@@ -19,5 +19,6 @@ void bindContents(Dispatcher& on);
 void bindEditing(Dispatcher& on);
 void bindTracks(Dispatcher& on);
 void bindServerWide(Dispatcher& on);
+void bindPanoramas(Dispatcher& on);
 
 } // namespace lumavex

@@ -1,7 +1,10 @@
 #include <lumavex/backends/legacy/protocol/Annotations.h>
 #include <lumavex/backends/legacy/protocol/ArchivableAttributes.h>
+#include <lumavex/backends/legacy/protocol/TextSearch.h>
 #include <lumavex/backends/modern/MetadataItems.h>
 #include <lumavex/core/LVMediaTypes.h>
+#include <lumavex/platform/base/ByteWriter.h>
+#include <lumavex/platform/base/Text.h>
 #include <lumavex/platform/container/TimedText.h>
 #include <lumavex/platform/playback/Timeline.h>
 #include <services/server/Bindings.h>
@@ -81,13 +84,121 @@ void bindChapters(Dispatcher& on)
         return tracks.empty() ? nullptr : movie.track(tracks.front()->id);
     });
     on.on(routine::addChapters, addChapters);
-    // This engine plays no wired, sprite or panorama content.
-    on.on(routine::interactivityFeaturesArray, [](ServerMovie&) { return Array(); });
+    on.on(routine::setChapterTrack, [](ServerMovie& movie, ServerTrack& chapters) {
+        if (chapters.movie.get() != &movie
+            || (chapters->type() != kTLMediaType_Text && chapters->type() != kTLMediaType_Subtitle))
+            throw RoutineFailure {errInvalidArgument};
+        movie.edit([&](Composition& composition) {
+            const Track* main = composition.mainTrack(kTLMediaType_Video);
+            main = main ? main : composition.mainTrack(kTLMediaType_Audio);
+            Track* owner = main ? composition.track(main->id) : nullptr;
+            if (!owner)
+                throw RoutineFailure {errInvalidArgument};
+            for (Track& track : composition.tracks)
+                std::erase_if(track.references,
+                    [](const TrackReference& reference) { return reference.type == TrackReference::chapters; });
+            owner->references.push_back({TrackReference::chapters, chapters.id});
+        });
+        movie.post(LVMovieChapterListDidChangeNotification);
+    });
+    on.get(selector::chapterMode, [](ServerMovie&) { return 0; });
     on.on(routine::removeChapters, [](ServerMovie& movie) {
         movie.edit([](Composition& composition) { setChapters(composition, {}); });
         movie.post(LVMovieChapterListDidChangeNotification);
         return true;
     });
+}
+
+// Text search
+
+/// A place in the movie's texts, in the order in which a search meets them.
+struct TextPlace {
+    TLTime start;
+    std::uint32_t track;
+    std::size_t offset;
+
+    auto operator<=>(const TextPlace&) const = default;
+};
+
+/// Every place where `wanted` begins in the texts of the movie's text and subtitle tracks, in order.
+std::vector<TextPlace> placesOf(const Composition& movie, std::string wanted, bool isCaseSensitive)
+{
+    std::vector<TextPlace> places;
+    if (!isCaseSensitive)
+        wanted = lowercased(wanted);
+    std::uint32_t number = 0;
+    for (const Track& track : movie.tracks) {
+        if (track.type() != kTLMediaType_Text && track.type() != kTLMediaType_Subtitle)
+            continue;
+        ++number;
+        for (const TimedText& text : textsOfTrack(track)) {
+            std::string searched = isCaseSensitive ? text.text : lowercased(text.text);
+            for (auto at = searched.find(wanted); at != std::string::npos; at = searched.find(wanted, at + 1))
+                places.push_back({text.range.start, number, at});
+        }
+    }
+    std::ranges::sort(places);
+    return places;
+}
+
+/// Where a search begins: in the text that the track shows at `time`, if it shows one then.
+TextPlace searchStart(
+    const Composition& movie, std::uint32_t trackNumber, TLTime time, std::int64_t offset, std::int64_t flags)
+{
+    bool isBackwards = flags & LVTextSearchBackwards;
+    TextPlace start {time, trackNumber, isBackwards ? std::numeric_limits<std::size_t>::max() : 0};
+    std::uint32_t number = 0;
+    for (const Track& track : movie.tracks) {
+        if ((track.type() == kTLMediaType_Text || track.type() == kTLMediaType_Subtitle) && ++number == trackNumber) {
+            for (const TimedText& text : textsOfTrack(track)) {
+                if (text.range.contains(time))
+                    start.start = text.range.start;
+            }
+        }
+    }
+    if (flags & LVTextSearchFromOffset) {
+        if (offset < 0 || (isBackwards && offset == 0))
+            return {start.start, trackNumber, isBackwards ? 0 : std::numeric_limits<std::size_t>::max()};
+        start.offset = isBackwards ? std::size_t(offset) - 1 : std::size_t(offset) + 1;
+    }
+    return start;
+}
+
+std::int32_t findText(ServerMovie& movie, std::string text, std::uint32_t trackIndex, LVTime time, std::uint32_t offset,
+    std::uint32_t flags, Tetrakind answer)
+{
+    TLTime startTime = LVTimeToOxilTime(time);
+    if (text.empty() || !startTime.isNumeric())
+        throw RoutineFailure {errInvalidArgument};
+    auto places = placesOf(movie.composition(), text, flags & LVTextSearchCaseSensitive);
+    TextPlace start = searchStart(
+        movie.composition(), std::max<std::uint32_t>(trackIndex, 1), startTime, std::int32_t(offset), flags);
+    std::optional<TextPlace> found;
+    if (flags & LVTextSearchBackwards) {
+        auto after = std::ranges::upper_bound(places, start);
+        if (after != places.begin())
+            found = *std::prev(after);
+        else if ((flags & LVTextSearchWraps) && !places.empty())
+            found = places.back();
+    } else {
+        auto at = std::ranges::lower_bound(places, start);
+        if (at != places.end())
+            found = *at;
+        else if ((flags & LVTextSearchWraps) && !places.empty())
+            found = places.front();
+    }
+    if (!found)
+        return -1;
+    switch (answer) {
+    case LVTextSearchStartTime:
+        return std::int32_t(movie.timeFor(found->start).timeValue);
+    case LVTextSearchTrackIndex:
+        return std::int32_t(found->track);
+    case LVTextSearchOffset:
+        return std::int32_t(found->offset);
+    default:
+        throw RoutineFailure {errInvalidArgument};
+    }
 }
 
 // Metadata, which movies and tracks have alike
@@ -186,6 +297,44 @@ void bindMetadata(Dispatcher& on)
     });
 }
 
+/// Each record of user data that holds text, by its type: the first text of the first record.
+Dictionary userDataAnnotations(const Metadata& metadata)
+{
+    Dictionary texts;
+    for (const UserDataEntry& entry : metadata.userData) {
+        std::string type = LVStringForTetrakind(entry.type);
+        if (auto all = entry.texts(); !all.empty() && texts[type].isNil())
+            texts.set(type, all.front().text);
+    }
+    return texts;
+}
+
+/// The records as a user data box holds them: size, type, then the bytes.
+Data userDataRecords(const Metadata& metadata)
+{
+    ByteWriter records;
+    for (const UserDataEntry& entry : metadata.userData) {
+        records.u32(std::uint32_t(8 + entry.data.size()));
+        records.u32(entry.type);
+        records.bytes(entry.data.bytes());
+    }
+    return records.take();
+}
+
+/// The container's own MIME type and a name for people.
+std::pair<std::string_view, std::string_view> kindOf(const ServerMovie& movie)
+{
+    constexpr std::tuple<std::string_view, std::string_view, std::string_view> kinds[] = {{"mov", "video/mp4", "Movie"},
+        {"matroska", "video/x-matroska", "Matroska"}, {"avi", "video/x-msvideo", "AVI"}, {"mpeg", "video/mpeg", "MPEG"},
+        {"mpegts", "video/mp2t", "MPEG-TS"}, {"ogg", "video/ogg", "Ogg"}, {"mp3", "audio/mpeg", "MP3"},
+        {"wav", "audio/wav", "WAVE"}, {"hls", "application/vnd.apple.mpegurl", "HTTP Live Streaming"}};
+    for (auto [container, mime, name] : kinds) {
+        if (container == movie.container)
+            return {mime, name};
+    }
+    return {"application/octet-stream", movie.container};
+}
+
 wire::Text displayName(ServerMovie& movie)
 {
     auto url = movie.dataReference ? movie.dataReference->url() : std::nullopt;
@@ -239,6 +388,7 @@ void bindContents(Dispatcher& on)
 {
     bindTrackLists(on);
     bindChapters(on);
+    on.on(routine::findText, findText);
     bindMetadata<ServerMovie>(on);
     bindMetadata<ServerTrack>(on);
 
@@ -249,6 +399,31 @@ void bindContents(Dispatcher& on)
     for (auto [text, code] : texts)
         on.get(text, [code = code](ServerMovie& movie) { return annotation(metadataOf(movie), code); });
     on.get(selector::displayName, displayName);
+    // The link is kept as plain bytes.
+    on.get(selector::href, [](ServerMovie& movie) -> wire::Text {
+        const auto& records = metadataOf(movie).userData;
+        auto link = std::ranges::find(records, fourCC("href"), &UserDataEntry::type);
+        if (link == records.end())
+            return std::nullopt;
+        return std::string(trimmed(link->data.text(), std::string_view("\0", 1)));
+    });
+    on.get(selector::MIMEType, [](ServerMovie& movie) { return std::string(kindOf(movie).first); });
+    on.get(selector::movieFormat, [](ServerMovie& movie) { return std::string(kindOf(movie).second); });
+    on.get(selector::sourceString, [](ServerMovie& movie) {
+        auto url = movie.dataReference ? movie.dataReference->url() : std::nullopt;
+        return url ? wire::Text(url->isFileURL() ? url->path() : url->absoluteString()) : std::nullopt;
+    });
+    on.get(selector::internetLocation, [](ServerMovie& movie) {
+        auto url = movie.dataReference ? movie.dataReference->url() : std::nullopt;
+        return url && !url->isFileURL() ? wire::Text(url->absoluteString()) : std::nullopt;
+    });
+    on.on(routine::userDataAnnotations, [](ServerMovie& movie) { return userDataAnnotations(metadataOf(movie)); });
+    on.on(routine::annotationsExtended, [](ServerMovie& movie) {
+        Dictionary all = userDataAnnotations(metadataOf(movie));
+        all.merge(annotations(metadataOf(movie)));
+        return all;
+    });
+    on.on(routine::userDataReference, [](ServerMovie& movie) { return userDataRecords(metadataOf(movie)); });
     on.get(selector::creationTime, [](ServerMovie& movie) { return movie.composition().creationTime; });
     on.get(selector::modificationTime, [](ServerMovie& movie) { return movie.composition().modificationTime; });
 }

@@ -1,3 +1,8 @@
+#include <lumavex/backends/legacy/protocol/AddedImages.h>
+#include <lumavex/core/ImageConversions.h>
+#include <lumavex/core/LVMediaTypes.h>
+#include <lumavex/platform/container/IndexedMedia.h>
+#include <lumavex/platform/media/Encoder.h>
 #include <services/server/Bindings.h>
 #include <services/server/ServerTrack.h>
 
@@ -10,12 +15,14 @@ using Scrap = std::shared_ptr<std::optional<Composition>>;
 /// A saved state that the client holds by proxy.
 struct ServerEditState final : ServerObject {
     ServerMovie::EditState state;
+    Server* server = nullptr;
 };
 
 std::shared_ptr<ServerEditState> saveState(ServerMovie& movie)
 {
     auto saved = std::make_shared<ServerEditState>();
     saved->state = movie.editState();
+    saved->server = &movie.server();
     return saved;
 }
 
@@ -103,6 +110,10 @@ void bindCommands(Dispatcher& on)
         [scrap](ServerMovie& movie, Tetrakind command) { return executeCommand(movie, command, *scrap); });
     on.set(selector::editOperation,
         [scrap](ServerMovie& movie, Tetrakind command) { executeCommand(movie, command, *scrap); });
+    on.on(routine::copyAnnotationsAndUserDataToMovie, [](ServerMovie& movie, ServerMovie& target) {
+        Metadata given = movie.composition().metadata;
+        target.change([&](Composition& composition) { composition.metadata = given; });
+    });
     on.on(routine::addToScrap, [scrap](ServerMovie& movie) { *scrap = movie.composition(); });
     on.get(selector::canCopy, [](ServerMovie& movie) { return !movie.composition().selection.isEmpty(); });
     on.get(selector::canCut,
@@ -130,6 +141,7 @@ void bindStates(Dispatcher& on)
         movie.server().objects().release(given);
         return left;
     });
+    on.on(routine::destroyMovieEditState, [](ServerEditState& state) { state.server->objects().release(state); });
 }
 
 void bindMovieSegments(Dispatcher& on)
@@ -174,6 +186,68 @@ std::shared_ptr<ServerTrack> addTrackLike(ServerMovie& movie, Track track, EditL
     return movie.track(track.id);
 }
 
+/// A track that shows the image, encoded as `LVAddImageCodecType` and the others ask, for `duration`.
+Track imageTrack(const std::shared_ptr<ZKImage>& image, LVTime duration, const Dictionary& attributes)
+{
+    TLTime shown = placeOf(duration);
+    auto pixels = image ? PXPixelBufferRefFromDWImageRef(DWImageRefFromZKImage(image)) : nullptr;
+    if (!pixels || shown <= kTLTimeZero)
+        throw RoutineFailure {errInvalidArgument};
+    std::int32_t timescale
+        = std::clamp<std::int64_t>(attributes[LVAddImageTimeScale].as<std::int64_t>().value_or(600), 1, INT32_MAX);
+    std::int64_t ticks = std::max<std::int64_t>(shown.ticks(timescale), 1);
+    if (ticks > UINT32_MAX)
+        throw RoutineFailure {errInvalidTime};
+
+    std::shared_ptr<ZKError> error;
+    VideoEncoder::Settings settings {
+        .codec = LVTetrakindForString(attributes[LVAddImageCodecType].as<std::string>().value_or("avc1")),
+        .width = int(pixels->width()),
+        .height = int(pixels->height()),
+        .timescale = timescale,
+        .properties = {{kCXCompressionPropertyKey_Quality,
+            std::clamp(attributes[LVAddImageQuality].as<double>().value_or(0.75), 0.0, 1.0)}},
+    };
+    auto encoder = VideoEncoder::create(settings, &error);
+    if (!encoder || !encoder->send(pixels, kTLTimeZero, TLTime(ticks, timescale), &error))
+        throw RoutineFailure {error ? error->status() : errUnsupported};
+    encoder->finish();
+    auto sample = encoder->receive();
+    if (!sample)
+        throw RoutineFailure {errUnsupported};
+    return Track::withMedia(
+        IndexedMedia::inMemory(encoder->format(), timescale, {{sample->data.contiguous(), std::uint32_t(ticks)}}));
+}
+
+void bindImages(Dispatcher& on)
+{
+    // Into the movie at a time, which moves what follows.
+    on.on(routine::addImageAtTimeWithAttributes,
+        [](ServerMovie& movie, wire::Image image, Dictionary attributes, LVTime duration, LVTime time) {
+            Composition clip;
+            clip.addTrack(imageTrack(image, duration, attributes));
+            TLTime place = placeOf(time);
+            movie.edit([&](Composition& edited) { edited.insert(clip, wholeOf(clip), place); });
+        });
+    // Into one track: at its end, or at a time.
+    auto addToTrack = [](ServerTrack& track, const wire::Image& image, const Dictionary& attributes, LVTime duration,
+                          std::optional<LVTime> time) {
+        if (track->type() != kTLMediaType_Video)
+            throw RoutineFailure {errInvalidArgument};
+        EditList shown = imageTrack(image, duration, attributes).edits;
+        TLTime place = time ? placeOf(*time) : track->duration();
+        track.edit([&](Track& edited) { edited.edits = edited.edits.inserting(shown, place); });
+    };
+    on.on(routine::addImageWithAttributes,
+        [=](ServerTrack& track, wire::Image image, Dictionary attributes, LVTime duration) {
+            addToTrack(track, image, attributes, duration, std::nullopt);
+        });
+    on.on(routine::addImageAtTimeWithAttributes,
+        [=](ServerTrack& track, wire::Image image, Dictionary attributes, LVTime duration, LVTime time) {
+            addToTrack(track, image, attributes, duration, time);
+        });
+}
+
 void bindTrackSegments(Dispatcher& on)
 {
     on.on(routine::deleteSegment, [](ServerTrack& track, LVTimeRange range) {
@@ -208,6 +282,15 @@ void bindTrackSegments(Dispatcher& on)
     on.on(routine::addTrackCopyMedia, [](ServerMovie& movie, ServerTrack& source, bool) {
         return std::tuple(wire::Error(), addTrackLike(movie, *source, source->edits));
     });
+    on.on(routine::deleteReferencesToTrack, [](ServerMovie& movie, ServerTrack& target, std::string type) {
+        Tetrakind kind = LVTetrakindForString(type);
+        movie.edit([&](Composition& edited) {
+            for (Track& track : edited.tracks)
+                std::erase_if(track.references, [&](const TrackReference& reference) {
+                    return reference.track == target.id && reference.type == kind;
+                });
+        });
+    });
     on.on(routine::removeTrack, [](ServerMovie& movie, ServerTrack& track) {
         if (track.movie.get() == &movie)
             movie.edit([&](Composition& edited) { edited.removeTrack(track.id); });
@@ -222,6 +305,7 @@ void bindEditing(Dispatcher& on)
     bindStates(on);
     bindMovieSegments(on);
     bindTrackSegments(on);
+    bindImages(on);
 
     on.property(
         selector::editable, [](ServerMovie& movie) { return movie.isEditable; },
@@ -231,6 +315,17 @@ void bindEditing(Dispatcher& on)
         });
     on.set(
         selector::selection, [](ServerMovie& movie, LVTimeRange range) { movie.setSelection(movie.clipped(range)); });
+    // A frame of the main picture at the selection, or else a tick of the movie's time scale.
+    on.get(selector::minimumRangeForEdit, [](ServerMovie& movie) {
+        const Composition& composition = movie.composition();
+        TLTime start = composition.selection.start;
+        const Track* video = composition.mainTrack(kTLMediaType_Video);
+        auto edit = video ? video->edits.editAt(start) : std::nullopt;
+        double rate = edit && !edit->isEmpty() ? edit->media->nominalFrameRate() : 0;
+        TLTime length
+            = rate > 0 ? TLTimeMakeWithSeconds(1 / rate, composition.timescale) : TLTimeMake(1, composition.timescale);
+        return movie.rangeFor({start, length});
+    });
     on.get(selector::selectionStart,
         [](ServerMovie& movie) { return movie.timeFor(movie.composition().selection.start); });
     on.get(

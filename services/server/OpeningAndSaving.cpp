@@ -182,10 +182,38 @@ void bindOpeningAndSaving(Server& server)
     on.on(routine::updateMovieFile, updateMovieFile);
     on.on(routine::movieFormatRepresentation,
         [](ServerMovie& movie) { return movieFileData(movie.composition(), {.isSelfContained = false}); });
+    // What an exporter needs to open the movie again in another process: a reference movie, and
+    // where the movie itself lives, against which references are resolved.
+    on.on(routine::movieFormatRepresentationAndAnchor, [](ServerMovie& movie) {
+        wire::Error error;
+        auto data = movieFileData(movie.composition(), {.isSelfContained = false}, &error);
+        if (!data)
+            throw RoutineFailure {error ? error->status() : errUnsupported};
+        Dictionary representation {{"LVExportMovieDataKey", *data}};
+        if (auto anchor = movie.dataReference ? movie.dataReference->url() : std::nullopt)
+            representation.set("LVExportMovieAnchorURLKey", *anchor);
+        return representation;
+    });
     on.property(
         selector::isChanged, [](ServerMovie& movie) { return movie.isChanged; },
         [](ServerMovie& movie, bool flag) { movie.isChanged = flag; });
     on.get(selector::canSerialize, [](ServerMovie&) { return true; });
+    on.get(selector::isMovieMarkedNonSerializable, [](ServerMovie&) { return false; });
+    on.on(routine::saveSourceDataToDataReferenceWithError, [](ServerMovie& movie, ServerDataReference& destination) {
+        return save(movie, destination, {{LVMovieFlatten, true}});
+    });
+    // References that the security policy refused, or that are missing, are left without a source.
+    auto allSourcesAreThere = [](ServerMovie& movie) {
+        return std::ranges::none_of(
+            movie.composition().sources(), [](const auto& source) { return source->failure() != nullptr; });
+    };
+    on.get(selector::allMediaDataReferencesReferenceAllowedFileSystemEntities, allSourcesAreThere);
+    on.get(selector::allMediaDataReferencesSatisfyMovieSecurityPolicy, allSourcesAreThere);
+    for (auto note : {selector::previewMode, selector::allowDynamicResize}) {
+        on.property(
+            note, [code = note.code](ServerMovie& movie) { return movie.notes[code]; },
+            [code = note.code](ServerMovie& movie, bool flag) { movie.notes[code] = flag; });
+    }
 
     constexpr std::pair<wire::BoolSelector, bool> notesWithDefaults[] = {{selector::saveable, true},
         {selector::draggable, true}, {selector::isActive, true}, {selector::isIdling, true},

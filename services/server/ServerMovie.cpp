@@ -152,10 +152,14 @@ void ServerMovie::setTrackMuted(TrackID track, bool isMuted)
 
 void ServerMovie::updatePlayer(std::optional<TLTime> time)
 {
-    Composition audible = _composition;
-    for (Track& track : audible.tracks)
-        track.volume = isTrackMuted(track.id) ? 0 : track.volume;
-    _player->setComposition(audible, time);
+    if (_mutedTracks.empty()) {
+        _player->setComposition(_composition, time);
+    } else {
+        Composition audible = _composition;
+        for (Track& track : audible.tracks)
+            track.volume = isTrackMuted(track.id) ? 0 : track.volume;
+        _player->setComposition(audible, time);
+    }
     updateEndTimes();
 }
 
@@ -261,8 +265,8 @@ std::vector<std::shared_ptr<ServerTrack>> ServerMovie::tracksWhere(const std::fu
 void bindMovies(Server& server)
 {
     bindOpeningAndSaving(server);
-    for (auto bind :
-        {bindDataReferences, bindPlayback, bindSoundAndPicture, bindContents, bindEditing, bindTracks, bindServerWide})
+    for (auto bind : {bindDataReferences, bindPlayback, bindSoundAndPicture, bindContents, bindEditing, bindTracks,
+             bindServerWide, bindPanoramas})
         bind(server.dispatcher());
 }
 

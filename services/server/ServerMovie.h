@@ -85,6 +85,19 @@ public:
     std::map<std::uint32_t, bool> notes;
     std::vector<EditState> savedStates;
     bool canUndo = false;
+    /// The speakers that the client gave the sound to, if it has.
+    std::optional<AudioChannelLayout> outputLayout;
+    /// What the client's meters and equalizer display ask of the sound.
+    bool isMetering = false;
+    std::uint32_t equalizerBandCount = 0;
+    /// Behind the movie, and behind the movie's box when that is drawn.
+    std::optional<ZKColor> backgroundColor;
+    std::optional<ZKColor> movieBoxColor;
+    bool drawsMovieBoxColor = false;
+    /// Panorama settings by float selector code, and limits by kind. Nothing here plays panoramas;
+    /// it keeps what the client sets.
+    std::map<std::uint32_t, float> viewSettings;
+    std::map<std::uint32_t, std::pair<float, float>> viewLimits;
 
 private:
     ServerMovie(Server& server, Composition composition);

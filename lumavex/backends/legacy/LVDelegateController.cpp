@@ -85,6 +85,18 @@ Outcome ask(const LVMovieDelegate& delegate, const DelegateQuestion& question)
 Outcome askOnMainThread(const std::weak_ptr<LVMovieDelegate>& weakDelegate, const DelegateQuestion& question,
     const MachRight& temporaryPort)
 {
+    // A main thread that is waiting for the server, most often for the save that asks whether to go
+    // on, would take the question up only after the server had given up on it, and so could never
+    // cancel. It does nothing meanwhile, so the delegate is asked here in its stead. Other questions
+    // keep to the main thread.
+    if (question.type == ShouldContinue && MainThreadServerWait::isWaiting()) {
+        auto redirection = LumavexServerController::sharedServerController().changeServerPort(temporaryPort);
+        auto delegate = weakDelegate.lock();
+        Outcome outcome;
+        runCatching([&] { outcome = delegate ? ask(*delegate, question) : Outcome(); });
+        MainThreadServerWait::didWorkForMainThread();
+        return outcome;
+    }
     auto handOff = std::make_shared<HandOff>();
     // The references are used only once the question has been taken up, and then we wait here.
     DispatchQueue::main()->async([handOff, &weakDelegate, &question, &temporaryPort] {

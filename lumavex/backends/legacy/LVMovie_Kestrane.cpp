@@ -2,6 +2,7 @@
 
 #include <lumavex/backends/legacy/LVDelegateController.h>
 #include <lumavex/backends/legacy/LVMovieMachPortRenderHelper.h>
+#include <lumavex/backends/legacy/LVNode.h>
 #include <lumavex/backends/legacy/protocol/ArchivableAttributes.h>
 #include <lumavex/core/LVError.h>
 #include <lumavex/core/LVMetadataKeys.h>
@@ -218,6 +219,29 @@ void LVMovie_Kestrane::equalizerBandLevels(LVAudioFrequencyLevels& levels)
     auto reply
         = asksForSome ? _remote.call(routine::eqBandLevels, levels.channelCount, levels.bandCount) : std::nullopt;
     levels.levels = levelsIn(reply, {&levels.channelCount, &levels.bandCount});
+}
+
+// Panoramas
+
+std::shared_ptr<LVNode> LVMovie_Kestrane::foundNode(wire::Proxy proxy)
+{
+    auto node = LVNode::nodeWithProxy(proxy);
+    if (auto movie = node ? lvMovie() : nullptr) {
+        node->setMovie(movie);
+        movie->_children().addObject(node);
+    }
+    return node;
+}
+
+std::vector<std::shared_ptr<LVNode>> LVMovie_Kestrane::nodes()
+{
+    auto nodes = LVNodeEnumerator::nodeEnumeratorWithMovie(lvMovie());
+    return nodes ? nodes->allObjects() : std::vector<std::shared_ptr<LVNode>>();
+}
+
+int LVMovie_Kestrane::hotspotCountForNode(const std::shared_ptr<LVNode>& node)
+{
+    return node ? node->hotspotCount() : 0;
 }
 
 // Chapters, text and user data

@@ -628,6 +628,7 @@ public:
 
     // Interactive and panorama movies
 
+    std::optional<Array> interactivityFeatures() override { return _remote.call(routine::interactivityFeaturesArray); }
     bool hasWiredActions() override { return _remote.get(selector::hasWiredActions); }
     bool _blocksAllWiredActions() override { return _remote.get(selector::blocksAllWiredActions); }
     void _setBlocksAllWiredActions(bool flag) override { _remote.set(selector::blocksAllWiredActions, flag); }
@@ -658,6 +659,13 @@ public:
         _remote.call(routine::setConstraintsOfKind, limits.minimumAngle, limits.maximumAngle, std::uint32_t(kind));
     }
     int nodeCount() override { return int(_remote.call(routine::nodeCount)); }
+    std::vector<std::shared_ptr<LVNode>> nodes() override;
+    std::shared_ptr<LVNode> nodeAtIndex(int index) override
+    {
+        return foundNode(_remote.call(routine::nodeAtIndex, std::uint32_t(index)));
+    }
+    std::shared_ptr<LVNode> currentNode() override { return foundNode(_remote.call(routine::currentNode)); }
+    int hotspotCountForNode(const std::shared_ptr<LVNode>& node) override;
     void goToNode(std::int64_t nodeID) override { _remote.call(routine::goToNode, std::uint32_t(nodeID)); }
     void gotoPreviousNode() override { go(Position::PreviousNode); }
     bool hotspotsVisible() override { return _remote.get(selector::hotspotsVisible); }
@@ -690,6 +698,8 @@ private:
 
     void go(Position position) { _remote.call(routine::setPos, position); }
     void setUsesPenCanvases(bool uses);
+    /// Invalidated with this movie, which it keeps alive.
+    [[nodiscard]] std::shared_ptr<LVNode> foundNode(wire::Proxy proxy);
     [[nodiscard]] std::optional<Data> fabricatedUserDataOfType(Tetrakind type);
     [[nodiscard]] static std::vector<Dictionary> chaptersIn(const wire::List& list);
 

@@ -1,5 +1,6 @@
 #include <lumavex/backends/legacy/LVTrack_Kestrane.h>
 
+#include <lumavex/backends/legacy/LVStream.h>
 #include <lumavex/core/LVMediaTypes.h>
 #include <lumavex/platform/base/Text.h>
 
@@ -17,6 +18,17 @@ void LVTrack_Kestrane::setLVTrack(const std::shared_ptr<LVTrack>& track)
 {
     LVTrackHelper::setLVTrack(track);
     _remote.setStandIn(track);
+}
+
+/// Invalidated with this track, which it keeps alive.
+std::shared_ptr<LVStream> LVTrack_Kestrane::streamAtIndex(int index)
+{
+    auto stream = LVStream::streamWithProxy(_remote.call(routine::streamAtIndex, std::uint32_t(index)));
+    if (auto track = stream ? lvTrack() : nullptr) {
+        stream->setTrack(track);
+        track->_children().addObject(stream);
+    }
+    return stream;
 }
 
 std::optional<std::string> LVTrack_Kestrane::isoLanguageCodeAsString()

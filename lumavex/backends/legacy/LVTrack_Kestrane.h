@@ -366,6 +366,7 @@ public:
 
     // Streams
 
+    std::shared_ptr<LVStream> streamAtIndex(int index) override;
     std::int64_t streamingBitsPerSecond() override { return _remote.get(selector::streamingBitsPerSecond); }
     float streamingPercentLost() override { return _remote.get(selector::streamingPercentLost); }
     float streamingBufferDuration() override { return _remote.get(selector::streamingBufferDuration); }

@@ -1,10 +1,38 @@
 #include <lumavex/backends/legacy/ServerCalls.h>
 
 #include <lumavex/movie/LVTrack.h>
+#include <lumavex/platform/base/ZKThread.h>
 
 namespace lumavex {
 
 using namespace wire;
+
+namespace {
+
+std::atomic<int> mainThreadWaits = 0;
+std::atomic<std::uint64_t> workDoneForMainThread = 0;
+
+} // namespace
+
+MainThreadServerWait::MainThreadServerWait()
+    : _isOnMainThread(ZKThread::isMainThread())
+{
+    if (_isOnMainThread)
+        ++mainThreadWaits;
+}
+
+MainThreadServerWait::~MainThreadServerWait()
+{
+    if (!_isOnMainThread)
+        return;
+    --mainThreadWaits;
+    // The reply came after the server had what the other thread sent it, so this sees its work.
+    (void)workDoneForMainThread.load(std::memory_order_acquire);
+}
+
+void MainThreadServerWait::didWorkForMainThread() { workDoneForMainThread.fetch_add(1, std::memory_order_release); }
+
+bool MainThreadServerWait::isWaiting() { return mainThreadWaits > 0; }
 
 bool boolFromServerWithSelector(BoolSelector selector, Proxy proxy)
 {

@@ -10,10 +10,29 @@ class LVTrack;
 
 // Calls to the running server, from any thread. None starts the server or takes a use of it.
 
+/// While it lives, the main thread is blocked in a call to the server, and so can't take up the
+/// questions that the server asks the movies' delegates meanwhile, such as whether a save goes on.
+class MainThreadServerWait {
+public:
+    MainThreadServerWait();
+    ~MainThreadServerWait();
+    MainThreadServerWait(const MainThreadServerWait&) = delete;
+    MainThreadServerWait& operator=(const MainThreadServerWait&) = delete;
+
+    [[nodiscard]] static bool isWaiting();
+    /// Another thread has done work of the main thread's, which the main thread sees when its
+    /// wait ends.
+    static void didWorkForMainThread();
+
+private:
+    const bool _isOnMainThread;
+};
+
 /// Sends a routine, and answers its status with its result.
 template <class Result, class... Parameters>
 auto callServerForStatus(Routine<Result(Parameters...)> routine, const std::type_identity_t<Parameters>&... arguments)
 {
+    MainThreadServerWait wait;
     return routine(LumavexServerController::sharedServerController().serverMachPort(), arguments...);
 }
 

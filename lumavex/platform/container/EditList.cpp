@@ -127,6 +127,16 @@ struct EditList::Node {
         collect(tree->right, edits);
     }
 
+    static void collectMedia(const Node* node, std::vector<std::shared_ptr<const Media>>& media)
+    {
+        for (; node; node = node->right.get()) {
+            collectMedia(node->left.get(), media);
+            if (node->edit.media && (media.empty() || media.back() != node->edit.media)
+                && std::ranges::find(media, node->edit.media) == media.end())
+                media.push_back(node->edit.media);
+        }
+    }
+
     /// `isBefore(a, b)` says whether time `a` counts as before boundary `b`.
     static std::optional<PlacedEdit> find(const Node* node, TLTime time, auto isBefore)
     {
@@ -181,6 +191,13 @@ std::vector<PlacedEdit> EditList::edits() const
     edits.reserve(size());
     Node::collect(_root, edits);
     return edits;
+}
+
+std::vector<std::shared_ptr<const Media>> EditList::media() const
+{
+    std::vector<std::shared_ptr<const Media>> media;
+    Node::collectMedia(_root.get(), media);
+    return media;
 }
 
 std::optional<PlacedEdit> EditList::editAt(TLTime trackTime) const

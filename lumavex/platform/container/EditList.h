@@ -61,6 +61,9 @@ public:
     [[nodiscard]] std::size_t size() const;
     [[nodiscard]] bool empty() const { return !_root; }
     [[nodiscard]] std::vector<PlacedEdit> edits() const;
+    /// Each media that the edits present, once, in the order of the edits. Quicker than `edits`,
+    /// as it places nothing.
+    [[nodiscard]] std::vector<std::shared_ptr<const Media>> media() const;
     /// The edit, perhaps an empty one, that `trackTime` is in. Nothing outside the list.
     [[nodiscard]] std::optional<PlacedEdit> editAt(TLTime trackTime) const;
     /// The edit that holds the moment just before `trackTime`.

@@ -17,9 +17,9 @@ Track Track::withMedia(MediaRef media)
 std::vector<MediaRef> Track::allMedia() const
 {
     std::vector<MediaRef> all {media};
-    for (const Edit& edit : edits.edits()) {
-        if (edit.media && std::ranges::find(all, edit.media) == all.end())
-            all.push_back(edit.media);
+    for (auto& presented : edits.media()) {
+        if (presented != media)
+            all.push_back(std::move(presented));
     }
     return all;
 }

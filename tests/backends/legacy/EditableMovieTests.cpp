@@ -1,6 +1,7 @@
 #include <lumavex/backends/legacy/LVMedia.h>
 #include <lumavex/backends/legacy/LumavexServerController.h>
 #include <lumavex/platform/base/Files.h>
+#include <tests/backends/legacy/EditableMovies.h>
 #include <tests/backends/modern/Playback.h>
 #include <tests/support/Clips.h>
 #include <tests/support/Frames.h>
@@ -15,41 +16,6 @@
 
 namespace lumavex::test {
 namespace {
-
-std::shared_ptr<LVMovie> openEditable(const std::string& path)
-{
-    std::shared_ptr<ZKError> error;
-    auto movie = LVMovie::movieWithFile(path, &error);
-    if (!movie)
-        throw std::runtime_error(error->description());
-    movie->setEditable(true);
-    return movie;
-}
-
-LVTimeRange span(int first, int count) { return {frames(first), frames(count)}; }
-
-int barCodeAt(const LVMovie& movie, int frame)
-{
-    auto pixels = std::dynamic_pointer_cast<PXPixelBuffer>(
-        movie.frameImageAtTime(frames(frame), {{LVMovieFrameImageType, LVMovieFrameImageTypePXPixelBufferRef}}));
-    return pixels ? readBarCode(*pixels) : -1;
-}
-
-std::vector<int> barCodesOf(const LVMovie& movie)
-{
-    std::vector<int> codes;
-    for (int frame = 0; LVTimeCompare(frames(frame), movie.duration()) < 0; ++frame)
-        codes.push_back(barCodeAt(movie, frame));
-    return codes;
-}
-
-std::vector<int> joined(std::initializer_list<std::vector<int>> runs)
-{
-    std::vector<int> all;
-    for (const auto& each : runs)
-        all.insert(all.end(), each.begin(), each.end());
-    return all;
-}
 
 TEST(EditableMovie, DescribesItsFile)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <lumavex/backends/legacy/LVMovie_Kestrane.h>
 #include <lumavex/backends/legacy/ServerCalls.h>
 #include <lumavex/backends/legacy/protocol/Handshake.h>
 #include <lumavex/movie/LVMovie.h>
@@ -47,8 +48,18 @@ protected:
             proxy, [proxy] { return LVMovie::initWithMediaHelper(std::make_shared<Helper>(proxy)); });
     }
 
+    /// The same behind the real legacy helper.
+    std::shared_ptr<LVMovie> newLegacyMovie();
+
     LumavexServerController& controller = LumavexServerController::sharedServerController();
     Subscription use;
 };
+
+inline std::shared_ptr<LVMovie> ScriptedLink::newLegacyMovie()
+{
+    wire::Proxy proxy = newProxy();
+    return controller.adoptProxy(
+        proxy, [proxy] { return LVMovie::initWithMediaHelper(std::make_shared<LVMovie_Kestrane>(proxy, nullptr)); });
+}
 
 } // namespace lumavex::test

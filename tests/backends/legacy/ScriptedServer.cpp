@@ -1,7 +1,11 @@
 // The real frame of the server around toy movies, whose routines do what the tests of the link need.
 
+#include <lumavex/core/LVMetadataKeys.h>
+#include <lumavex/movie/LVMetadataItem.h>
 #include <lumavex/movie/LVMovieConstants.h>
+#include <lumavex/platform/base/ByteWriter.h>
 #include <lumavex/platform/base/ZKThread.h>
+#include <lumavex/platform/media/AudioFormat.h>
 #include <services/server/ImageSender.h>
 #include <services/server/Server.h>
 #include <tests/support/Frames.h>
@@ -13,13 +17,63 @@ using namespace lumavex;
 
 namespace {
 
-struct ToyTrack : ServerObject { };
+/// What has been invalidated, in order, by name.
+std::string invalidated;
+
+struct Named : ServerObject {
+    explicit Named(std::string name, int index = 0)
+        : name(std::move(name))
+        , index(index)
+    {
+    }
+    void invalidate() override { invalidated += name + " "; }
+
+    std::string name;
+    int index;
+};
+
+struct ToyHotspot : Named {
+    using Named::Named;
+    bool isEnabled = true;
+};
+
+struct ToyNode : Named {
+    using Named::Named;
+    std::vector<std::shared_ptr<ToyHotspot>> hotspots;
+};
+
+struct ToyStream : Named {
+    ToyStream(int index, std::uint32_t depth)
+        : Named("stream", index)
+        , depth(depth)
+    {
+    }
+    std::uint32_t depth;
+};
+
+template <class T>
+std::shared_ptr<T> at(const std::vector<std::shared_ptr<T>>& list, std::size_t index)
+{
+    return index < list.size() ? list[index] : nullptr;
+}
+
+struct ToyTrack : ServerObject {
+    /// At indexes 1 and 2.
+    std::vector<std::shared_ptr<ToyStream>> streams {
+        std::make_shared<ToyStream>(1, 40), std::make_shared<ToyStream>(2, 32)};
+};
 
 struct ToyMovie : ServerObject {
     [[nodiscard]] float rate() const { return _rate; }
     void setRate(float rate) { _rate = rate; }
 
     std::shared_ptr<ToyTrack> track = std::make_shared<ToyTrack>();
+    /// One named, with two hotspots, and one not.
+    std::vector<std::shared_ptr<ToyNode>> nodes = [] {
+        auto hall = std::make_shared<ToyNode>("hall", 0);
+        hall->hotspots = {std::make_shared<ToyHotspot>("door", 0), std::make_shared<ToyHotspot>("window", 1)};
+        return std::vector {hall, std::make_shared<ToyNode>("", 1)};
+    }();
     std::shared_ptr<ImageSender> images;
     PXPixelBufferPool pool {PXPixelBufferPool::Memory::Shared};
 
@@ -48,6 +102,80 @@ void bindObjects(Server& server)
     });
     dispatcher.set(selector::currentTime, [&server](ToyMovie& movie, LVTime time) {
         server.postNotification(movie, "time", {{LVMovieCurrentTimeAttribute, time}});
+    });
+}
+
+/// Nodes, hotspots and streams, whose values are their names, indexes and depths.
+void bindPanoramas(Dispatcher& dispatcher)
+{
+    dispatcher.on(routine::nodeCount, [](ToyMovie& movie) { return std::uint32_t(movie.nodes.size()); });
+    dispatcher.on(routine::nodeAtIndex, [](ToyMovie& movie, std::uint32_t index) { return at(movie.nodes, index); });
+    dispatcher.on(routine::currentNode, [](ToyMovie& movie) { return movie.nodes.front(); });
+    dispatcher.on(routine::hotspotAtIndex, [](ToyNode& node, std::uint32_t index) { return at(node.hotspots, index); });
+    dispatcher.on(routine::streamAtIndex,
+        [](ToyTrack& track, std::uint32_t index) { return index == 0 ? nullptr : at(track.streams, index - 1); });
+    dispatcher.get(selector::nodeName, [](ToyNode& node) { return node.name; });
+    dispatcher.get(selector::nodeUniqueID, [](ToyNode& node) { return 100 + node.index; });
+    dispatcher.get(selector::hotspotCount, [](ToyNode& node) { return node.hotspots.size(); });
+    dispatcher.get(selector::hotspotName, [](ToyHotspot& hotspot) { return hotspot.name; });
+    dispatcher.get(selector::hotspotType, [](ToyHotspot&) { return "link"; });
+    dispatcher.get(selector::hotspotIndex, [](ToyHotspot& hotspot) { return hotspot.index; });
+    dispatcher.property(
+        selector::enabled, [](ToyHotspot& hotspot) { return hotspot.isEnabled; },
+        [](ToyHotspot& hotspot, bool flag) { hotspot.isEnabled = flag; });
+    dispatcher.on(
+        routine::triggerHotspot, [](ToyHotspot& hotspot) { invalidated += "triggered " + hotspot.name + " "; });
+    dispatcher.get(selector::depth, [](ToyStream& stream) { return stream.depth; });
+    dispatcher.get(selector::streamIndex, [](ToyStream& stream) { return stream.index; });
+    dispatcher.get(selector::averageFrameRate, [](ToyStream&) { return std::uint32_t(0x1E8000); });
+    dispatcher.get(selector::audioSampleRate, [](ToyStream&) { return 48000.0f; });
+    // What the server has seen of them, for the tests to ask.
+    dispatcher.get(selector::nodeComments, [](ServerItself) { return invalidated; });
+}
+
+/// Counts, then floats: 0.5 for each that the counts make.
+Data levelRecord(std::initializer_list<std::uint32_t> counts)
+{
+    ByteWriter record;
+    std::uint32_t total = 1;
+    for (std::uint32_t count : counts) {
+        record.bytes({reinterpret_cast<const std::uint8_t*>(&count), sizeof count});
+        total *= count;
+    }
+    for (std::uint32_t index = 0; index < total; ++index) {
+        float level = 0.5;
+        record.bytes({reinterpret_cast<const std::uint8_t*>(&level), sizeof level});
+    }
+    return record.take();
+}
+
+/// Records that answer more than was asked, or less than they say, while the movie's rate is 1.
+void bindRecords(Dispatcher& dispatcher)
+{
+    dispatcher.on(routine::powerLevelsOnMix, [](ToyMovie& movie, std::uint32_t channels, std::uint32_t) {
+        return levelRecord({channels + std::uint32_t(movie.rate())});
+    });
+    dispatcher.on(routine::eqBandLevels, [](ToyMovie& movie, std::uint32_t channels, std::uint32_t bands) {
+        return levelRecord({channels, bands + std::uint32_t(movie.rate())});
+    });
+    dispatcher.on(routine::audioChannelLayout, [](ToyMovie& movie) {
+        AudioChannelLayout layout {.mChannelDescriptions = {{1}, {2}}};
+        Data bytes = layout.bytes();
+        return movie.rate() == 0 ? bytes : bytes.slice(0, bytes.size() - 1);
+    });
+    dispatcher.on(routine::metadataForFormat, [](ToyMovie& movie, const std::string&) {
+        std::string text = "Cam";
+        if (movie.rate() != 0) {
+            for (text.clear(); text.size() < 70'000;)
+                text += "é";
+        }
+        auto other = std::make_shared<LVMutableMetadataItem>();
+        other->setKey("org.lumavex.metadata.model");
+        other->setValue("Not this");
+        auto make = std::make_shared<LVMutableMetadataItem>();
+        make->setKey(LVMetadataKestraneMetadataKeyMake);
+        make->setValue(text);
+        return Array {Value(other->copy()), Value(make->copy())};
     });
 }
 
@@ -100,5 +228,7 @@ int main()
     bindObjects(server);
     bindQuestions(server);
     bindFrames(server.dispatcher());
+    bindPanoramas(server.dispatcher());
+    bindRecords(server.dispatcher());
     return server.run();
 }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <lumavex/backends/legacy/ProxyChild.h>
+
+namespace lumavex {
+
+/// A place in a node of a panorama or object movie that does something when it is clicked, in
+/// LumavexServer. Get it from its node, which it keeps alive. Any thread may use it.
+class LVHotspot final : public ProxyChild<LVHotspot, LVNode> {
+public:
+    /// One object stands for each hotspot. Takes over the reference; null for 0.
+    [[nodiscard]] static std::shared_ptr<LVHotspot> hotspotWithProxy(LVProxy proxy) { return withProxy(proxy); }
+
+    /// The node that it was found in. Setting it doesn't register the hotspot with the node.
+    [[nodiscard]] std::shared_ptr<LVNode> node() const { return parent(); }
+    void setNode(const std::shared_ptr<LVNode>& node) { setParent(node); }
+    void invalidate() { _remote.call(routine::invalidate); }
+    [[nodiscard]] std::string description() const override;
+
+    [[nodiscard]] int index() const { return int(_remote.get(selector::hotspotIndex)); }
+    [[nodiscard]] int uniqueID() const { return int(_remote.get(selector::hotspotUniqueID)); }
+    [[nodiscard]] bool enabled() const { return _remote.get(selector::enabled); }
+    void setEnabled(bool flag) { _remote.set(selector::enabled, flag); }
+    [[nodiscard]] std::optional<std::string> comments() const { return _remote.get(selector::hotspotComments); }
+    [[nodiscard]] std::optional<std::string> link() const { return _remote.get(selector::hotspotLink); }
+    [[nodiscard]] std::optional<std::string> name() const { return _remote.get(selector::hotspotName); }
+    [[nodiscard]] std::optional<std::string> type() const { return _remote.get(selector::hotspotType); }
+    /// `type` as a four-character code.
+    [[nodiscard]] std::int64_t hotspotType() const;
+    /// Does what a click on it would.
+    void triggerHotspot() { _remote.call(routine::triggerHotspot); }
+
+private:
+    friend ProxyChild;
+    using ProxyChild::ProxyChild;
+};
+
+/// The hotspots of a node, from index 0 until the server has none.
+class LVHotspotEnumerator final : public ProxyEnumerator<LVHotspot> {
+public:
+    /// Null for a null node.
+    [[nodiscard]] static std::shared_ptr<LVHotspotEnumerator> hotspotEnumeratorWithNode(std::shared_ptr<LVNode> node);
+    explicit LVHotspotEnumerator(std::shared_ptr<LVNode> node);
+};
+
+} // namespace lumavex

@@ -1,0 +1,78 @@
+// Panoramas, object movies, wired actions and skins have no format that this server reads, so its
+// movies have no nodes or hotspots. It keeps what the client sets, so that a copy of the movie's
+// state, or a controller that reads back what it set, gets its own values.
+
+#include <services/server/Bindings.h>
+#include <services/server/ServerMovie.h>
+
+#include <lumavex/platform/base/ByteWriter.h>
+#include <lumavex/platform/media/Codecs.h>
+
+namespace lumavex {
+
+namespace {
+
+/// For each track whose samples no decoder here reads, the decoder that it would need, as
+/// `LVMovie::tracksWithMissingCodec` reads it. Disabled tracks count only if the options say so.
+Array missingComponents(ServerMovie& movie, Dictionary options)
+{
+    bool considersAll = options["ConsiderAllTracks"].boolValue();
+    Array missing;
+    for (const Track& track : movie.composition().tracks) {
+        if (!considersAll && !track.isEnabled)
+            continue;
+        for (const MediaRef& media : track.allMedia()) {
+            bool needsDecoder = media->type() == kTLMediaType_Video || media->type() == kTLMediaType_Audio;
+            if (!needsDecoder || canDecode(*media->format()))
+                continue;
+            ByteWriter description;
+            description.u32(media->type() == kTLMediaType_Video ? fourCC("imdc") : fourCC("sdec"));
+            description.u32(media->format()->mediaSubType);
+            description.u32(0);
+            description.u32(0);
+            description.u32(0);
+            missing.emplace_back(Dictionary {{"TrackID", track.id}, {"MissingComponents", description.take()}});
+            break;
+        }
+    }
+    return missing;
+}
+
+} // namespace
+
+void bindPanoramas(Dispatcher& on)
+{
+    for (auto setting :
+        {selector::panAngle, selector::tiltAngle, selector::fieldOfView, selector::panTiltSpeed, selector::zoomRate}) {
+        on.property(
+            setting, [code = setting.code](ServerMovie& movie) { return movie.viewSettings[code]; },
+            [code = setting.code](ServerMovie& movie, float value) {
+                if (std::isfinite(value))
+                    movie.viewSettings[code] = value;
+            });
+    }
+    on.on(routine::zoom, [](ServerMovie& movie, double factor) {
+        if (std::isfinite(factor) && factor > 0)
+            movie.viewSettings[selector::fieldOfView.code] /= float(factor);
+    });
+    on.on(routine::constraintsOfKind, [](ServerMovie& movie, std::uint32_t kind) { return movie.viewLimits[kind]; });
+    on.on(routine::setConstraintsOfKind, [](ServerMovie& movie, double minimum, double maximum, std::uint32_t kind) {
+        if (std::isfinite(minimum) && std::isfinite(maximum))
+            movie.viewLimits[kind] = {float(minimum), float(maximum)};
+    });
+
+    on.property(
+        selector::hotspotsVisible, [](ServerMovie& movie) { return movie.notes[selector::hotspotsVisible.code]; },
+        [](ServerMovie& movie, bool flag) { movie.notes[selector::hotspotsVisible.code] = flag; });
+    on.get(selector::isVRMovie, [](ServerMovie&) { return false; });
+    on.on(routine::nodeCount, [](ServerMovie&) { return 0u; });
+    on.on(routine::nodeAtIndex, [](ServerMovie&, std::uint32_t) { return wire::Proxy(0); });
+    on.on(routine::currentNode, [](ServerMovie&) { return wire::Proxy(0); });
+    on.on(routine::interactivityFeaturesArray, [](ServerMovie&) { return Array(); });
+    on.get(selector::isMPEG, [](ServerMovie& movie) { return movie.container.starts_with("mpeg"); });
+    on.on(routine::missingComponentsArray, missingComponents);
+    for (auto none : {selector::hasWiredActions, selector::hasSkin, selector::isInteractive, selector::isFlashMovie})
+        on.get(none, [](ServerMovie&) { return false; });
+}
+
+} // namespace lumavex

@@ -1,0 +1,518 @@
+#include <lumavex/backends/legacy/LVNode.h>
+#include <lumavex/backends/legacy/LumavexServerController.h>
+#include <lumavex/backends/legacy/MovieCommands.h>
+#include <lumavex/backends/legacy/ServerCalls.h>
+#include <lumavex/core/ImageConversions.h>
+#include <lumavex/platform/base/ByteWriter.h>
+#include <lumavex/platform/base/Files.h>
+#include <tests/backends/legacy/EditableMovies.h>
+#include <tests/support/Clips.h>
+#include <tests/support/TemporaryDirectory.h>
+#include <tests/support/Wait.h>
+
+#include <csignal>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <random>
+#include <sys/mount.h>
+
+namespace lumavex::test {
+namespace {
+
+using Phase = LVMovieOperationPhase;
+
+/// A file that a save is to replace, with what it held before.
+class Destination {
+public:
+    explicit Destination(const std::filesystem::path& folder)
+        : path(folder / "kept.mov")
+    {
+        std::filesystem::copy(clip({.frameCount = 15}), path);
+        _before = contentsOfFile(path).value();
+    }
+
+    /// Alone in its folder, as it was.
+    [[nodiscard]] bool isAsBefore() const
+    {
+        auto entries = std::ranges::distance(std::filesystem::directory_iterator(path.parent_path()));
+        return entries == 1 && contentsOfFile(path) == _before;
+    }
+
+    const std::filesystem::path path;
+
+private:
+    Data _before;
+};
+
+/// Answers each report of a save with `answer`, after counting it.
+std::shared_ptr<LVMovieDelegate> saveWatcher(std::function<bool(Phase)> answer)
+{
+    auto delegate = std::make_shared<LVMovieDelegate>();
+    delegate->movieShouldContinueOperation
+        = [answer](LVMovie&, const std::string&, Phase phase, double, const Dictionary&) { return answer(phase); };
+    return delegate;
+}
+
+TEST(SavingAMovie, IsCancelledFromTheMainThreadAndLeavesTheDestination)
+{
+    TemporaryDirectory directory;
+    Destination destination(directory.path());
+    auto movie = openEditable(clip());
+    std::vector<Phase> phases;
+    bool cancels = true;
+    auto delegate = saveWatcher([&](Phase phase) {
+        phases.push_back(phase);
+        return !cancels || phase != Phase::UpdatePercent;
+    });
+    movie->setDelegate(delegate);
+
+    std::shared_ptr<ZKError> error;
+    EXPECT_FALSE(movie->writeToFile(destination.path, {{LVMovieFlatten, true}}, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), errCancelled);
+    EXPECT_TRUE(destination.isAsBefore());
+    EXPECT_THAT(phases, testing::ElementsAre(Phase::Begin, Phase::UpdatePercent, Phase::End));
+
+    cancels = false;
+    phases.clear();
+    EXPECT_TRUE(movie->writeToFile(destination.path, {{LVMovieFlatten, true}}));
+    EXPECT_THAT(phases, testing::Contains(Phase::UpdatePercent));
+    EXPECT_EQ(decodedBarCodes(destination.path), numbers(0, 59));
+}
+
+TEST(SavingAMovie, FailsWhenTheServerIsKilledInMidSaveAndLeavesTheDestination)
+{
+    TemporaryDirectory directory;
+    Destination destination(directory.path());
+    auto movie = openEditable(clip());
+    auto& controller = LumavexServerController::sharedServerController();
+    int server = controller.serverProcessIdentifier();
+    auto delegate = saveWatcher([&](Phase phase) {
+        if (phase == Phase::UpdatePercent)
+            kill(server, SIGKILL);
+        return true;
+    });
+    movie->setDelegate(delegate);
+
+    std::shared_ptr<ZKError> error;
+    EXPECT_FALSE(movie->writeToFile(destination.path, {{LVMovieFlatten, true}}, &error));
+    EXPECT_TRUE(error);
+    EXPECT_TRUE(destination.isAsBefore());
+    EXPECT_EQ(barCodeAt(*openEditable(destination.path), 3), 3);
+}
+
+TEST(SavingAMovie, FailsOnAFullDiskAndLeavesTheDestination)
+{
+    TemporaryDirectory directory;
+    std::filesystem::path disk = directory.path() / "disk";
+    std::filesystem::create_directory(disk);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=160k") != 0)
+        GTEST_SKIP() << "No small disk can be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        ~Unmount() { umount2(disk.c_str(), MNT_DETACH); }
+        std::filesystem::path disk;
+    } unmount {disk};
+    Destination destination(disk);
+
+    auto movie = openEditable(clip({.frameCount = 240, .width = 320, .height = 240}));
+    std::shared_ptr<ZKError> error;
+    EXPECT_FALSE(movie->writeToFile(destination.path, {{LVMovieFlatten, true}}, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), ENOSPC) << error->description();
+    EXPECT_TRUE(destination.isAsBefore());
+    // A reference movie is small enough.
+    EXPECT_TRUE(movie->writeToFile(destination.path, {{LVMovieFlatten, false}}));
+    EXPECT_EQ(barCodeAt(*openEditable(destination.path), 200), 200);
+}
+
+TEST(SavingAMovie, RefusesToExportUntilThereIsAnExporter)
+{
+    TemporaryDirectory directory;
+    Destination destination(directory.path());
+    std::shared_ptr<ZKError> error;
+    EXPECT_FALSE(openEditable(clip())->writeToFile(destination.path, {{LVMovieExport, true}}, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), errUnsupported);
+    EXPECT_TRUE(destination.isAsBefore());
+}
+
+/// The bytes of each sound packet, where FFmpeg finds them.
+std::vector<std::string> soundPackets(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::string> packets;
+    for (const std::string& line : probe(path, "packet=size,pos", {"-select_streams", "a"})) {
+        auto comma = line.find(',');
+        if (comma == std::string::npos || comma + 1 == line.size())
+            continue;
+        std::string bytes(std::stoul(line.substr(0, comma)), '\0');
+        file.seekg(std::stoll(line.substr(comma + 1)));
+        file.read(bytes.data(), std::streamsize(bytes.size()));
+        packets.push_back(std::move(bytes));
+    }
+    return packets;
+}
+
+TEST(MovieServer, CutsBetweenKeyFramesAreExactWithTheSoundInStepAndUntouched)
+{
+    std::string source = clip({.container = "mov", .frameCount = 150, .keyFrameInterval = 60});
+    auto movie = openEditable(source);
+    movie->deleteSegment(span(130, 20));
+    movie->deleteSegment(span(40, 55));
+    movie->deleteSegment(span(0, 7));
+    TemporaryDirectory directory;
+    std::string cut = directory.file("cut.mp4");
+    ASSERT_TRUE(movie->writeToFile(cut, {{LVMovieFlatten, true}}));
+
+    auto expected = joined({numbers(7, 39), numbers(95, 129)});
+    EXPECT_EQ(decodedBarCodes(cut), expected);
+    EXPECT_EQ(barCodesOf(*openEditable(cut)), expected);
+    EXPECT_EQ(decodingComplaints(cut), "");
+    // The marks of seconds 1 and 4 of the source.
+    auto at = [](int frame) { return testing::DoubleNear(frame / 30.0, 0.01); };
+    auto sound = decodedSound(cut);
+    EXPECT_NEAR(double(sound.size()) / 48000, 68 / 30.0, 0.03);
+    EXPECT_THAT(marksIn(sound), testing::ElementsAre(at(30 - 7), at(33 + 120 - 95)));
+    auto packets = soundPackets(cut);
+    EXPECT_GE(packets.size(), 68 / 30.0 * 48000 / 1024);
+    EXPECT_THAT(packets, testing::Each(testing::AnyOfArray(soundPackets(source))));
+}
+
+TEST(MovieServer, RepresentsAMovieForAnotherProcessWithItsAnchor)
+{
+    std::string path = clip({.audioCodec = ""});
+    auto movie = openEditable(path);
+    movie->deleteSegment(span(0, 30));
+    Dictionary representation = movie->movieFormatRepresentationAndAnchor();
+    EXPECT_EQ(representation["LVExportMovieAnchorURLKey"], ZKURL::fileURLWithPath(path));
+    auto again = LVMovie::movieWithData(representation["LVExportMovieDataKey"].dataValue());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(barCodesOf(*again), numbers(30, 59));
+}
+
+TEST(MovieServer, FindsTextForwardsBackwardsAndRoundTheEnd)
+{
+    auto movie = openEditable(clip({.frameCount = 90, .subtitles = {"Hello world", "hello again", "bye"}}));
+    auto find = [&](std::string_view text, double seconds, std::int64_t offset, std::int64_t flags) {
+        LVTime found = movie->timeForText(text, 1, LVMakeTime(std::int64_t(seconds * 600), 600), offset, flags);
+        return LVTimeIsIndefinite(found) ? -1.0 : secondsOf(found);
+    };
+    EXPECT_EQ(find("hello", 0, 0, 0), 0);
+    EXPECT_EQ(find("hello", 0, 0, LVTextSearchCaseSensitive), 1);
+    EXPECT_EQ(find("hello", 0, 0, LVTextSearchFromOffset), 1);
+    EXPECT_EQ(find("hello", 2.2, 0, LVTextSearchBackwards), 1);
+    EXPECT_EQ(find("world", 1.2, 0, 0), -1);
+    EXPECT_EQ(find("world", 1.2, 0, LVTextSearchWraps), 0);
+    EXPECT_EQ(find("xyz", 0, 0, LVTextSearchWraps), -1);
+    EXPECT_EQ(movie->offsetForText("world", 1, LVZeroTime, 0, 0), 6);
+    EXPECT_EQ(movie->offsetForText("l", 1, LVZeroTime, 3, LVTextSearchFromOffset), 9);
+    EXPECT_EQ(movie->trackIndexForText("bye", 1, LVZeroTime, 0, 0), 1);
+    EXPECT_EQ(movie->findText("bye", 1, LVZeroTime, 0, 0, fourCC("what")), -1);
+}
+
+TEST(MovieServer, EncodesAddedImagesIntoSamplesOfTheirOwn)
+{
+    auto movie = openEditable(clip({.audioCodec = ""}));
+    auto imageOf
+        = [](int number) { return ZKImageFromPXPixelBufferRef(barCodeFrame(number, kPXPixelFormatType_32ARGB)); };
+    movie->addImage(imageOf(77), frames(10), frames(5), {});
+    auto video = movie->tracks().at(0);
+    video->addImage(imageOf(88), frames(3), {{LVAddImageQuality, 1}});
+    auto expected = joined({numbers(0, 4), std::vector(10, 77), numbers(5, 59), {88, 88, 88}});
+    EXPECT_EQ(barCodesOf(*movie), expected);
+    TemporaryDirectory directory;
+    ASSERT_TRUE(movie->writeToFile(directory.file("images.mov"), {{LVMovieFlatten, true}}));
+    // Each image is one sample, which FFmpeg decodes once however long it lasts.
+    EXPECT_EQ(decodedBarCodes(directory.file("images.mov")), joined({numbers(0, 4), {77}, numbers(5, 59), {88}}));
+
+    // Other codecs, which other programs don't take within one track.
+    video->addImage(imageOf(99), frames(2), frames(0), {{LVAddImageCodecType, "png "}, {LVAddImageTimeScale, 30}});
+    video->addImage(imageOf(66), frames(1), {{LVAddImageCodecType, "jpeg"}});
+    expected = joined({{99, 99}, expected, {66}});
+    EXPECT_EQ(barCodesOf(*movie), expected);
+    ASSERT_TRUE(movie->writeToFile(directory.file("mixed.mov"), {{LVMovieFlatten, true}}));
+    EXPECT_EQ(barCodesOf(*openEditable(directory.file("mixed.mov"))), expected);
+
+    video->addImage(imageOf(1), frames(2), {{LVAddImageCodecType, "none"}});
+    video->addImage(nullptr, frames(2), {});
+    movie->addImage(imageOf(1), LVMakeTime(-1, 30), frames(0), {});
+    EXPECT_EQ(barCodesOf(*movie), expected);
+}
+
+TEST(MovieServer, DrawsItsBackgroundWhereNoTrackIs)
+{
+    auto movie = openEditable(clip({.audioCodec = ""}));
+    movie->insertEmptySegmentAt(span(0, 10));
+    auto cornerAt = [&](int frame) {
+        auto pixels = std::dynamic_pointer_cast<PXPixelBuffer>(
+            movie->frameImageAtTime(frames(frame), {{LVMovieFrameImageType, LVMovieFrameImageTypePXPixelBufferRef}}));
+        const std::uint8_t* argb = pixels->baseAddress();
+        return std::array {argb[1], argb[2], argb[3]};
+    };
+    EXPECT_EQ(cornerAt(5), (std::array<std::uint8_t, 3> {0, 0, 0}));
+    movie->setVisualBackgroundColor(ZKColor {1, 0, 0});
+    EXPECT_EQ(cornerAt(5), (std::array<std::uint8_t, 3> {255, 0, 0}));
+    movie->setVisualMovieBoxBackgroundColor(ZKColor {0, 0, 1});
+    EXPECT_FALSE(movie->visualMovieBoxIsOpaque());
+    movie->setVisualDrawsMovieBoxBackgroundColor(true);
+    EXPECT_TRUE(movie->visualMovieBoxIsOpaque());
+    EXPECT_EQ(cornerAt(5), (std::array<std::uint8_t, 3> {0, 0, 255}));
+    EXPECT_EQ(movie->visualBackgroundColor(), (ZKColor {1, 0, 0}));
+    EXPECT_EQ(barCodeAt(*movie, 15), 5);
+}
+
+TEST(MovieServer, MetersAndTheEqualizerHearWhatPlays)
+{
+    auto movie = openEditable(clip({.frameCount = 300}));
+    LVAudioVolumeLevels power {std::vector<float>(2)};
+    movie->powerLevels(power, 0);
+    EXPECT_TRUE(power.levels.empty());
+
+    movie->setVolumeMeteringEnabled(true, 0);
+    EXPECT_TRUE(movie->volumeMeteringEnabled(0));
+    EXPECT_TRUE(movie->hasEqualizer());
+    movie->setNumberOfEqualizerBandLevels(8);
+    EXPECT_EQ(movie->numberOfEqualizerBandLevels(), 8);
+    movie->play();
+    EXPECT_TRUE(waitUntil([&] {
+        LVAudioVolumeLevels peaks {std::vector<float>(8)};
+        movie->peakLevels(peaks, 0);
+        return peaks.levels.size() == 2 && peaks.levels[0] > 0.1;
+    }));
+    EXPECT_EQ(movie->numberOfEqualizerDeviceChannels(), 2);
+
+    LVAudioFrequencyLevels bands {.channelCount = 1, .bandCount = 8};
+    movie->equalizerBandLevels(bands);
+    ASSERT_EQ(bands.levels.size(), 8);
+    EXPECT_EQ(bands.channelCount, 1);
+    // The tone lies in the fourth of eight bands from 40 Hz to 16 kHz.
+    EXPECT_EQ(std::ranges::max_element(bands.levels) - bands.levels.begin(), 3);
+    LVAudioFrequencyLevels none {.channelCount = 2, .bandCount = 0};
+    movie->equalizerBandLevels(none);
+    EXPECT_EQ(none.channelCount, 0);
+}
+
+TEST(MovieServer, GivesItsSoundToTheSpeakersOfALayout)
+{
+    auto movie = openEditable(clip({.frameCount = 300}));
+    EXPECT_EQ(movie->audioChannelLayout(), AudioChannelLayout::standard(2));
+    auto heard = [&] {
+        std::vector<float> peaks;
+        EXPECT_TRUE(waitUntil([&] {
+            LVAudioVolumeLevels levels {std::vector<float>(2)};
+            movie->peakLevels(levels, 0);
+            peaks = levels.levels;
+            return peaks.size() == 2 && std::ranges::max(peaks) > 0.1;
+        }));
+        return peaks;
+    };
+    movie->setVolumeMeteringEnabled(true, 0);
+    movie->play();
+    EXPECT_GT(std::ranges::min(heard()), 0.1);
+
+    constexpr std::uint32_t left = 1, unused = 0;
+    AudioChannelLayout leftOnly {.mChannelDescriptions = {{left}, {unused}}};
+    std::shared_ptr<ZKError> error;
+    ASSERT_TRUE(movie->setAudioChannelLayout(leftOnly, &error));
+    EXPECT_EQ(movie->audioChannelLayout(), leftOnly);
+    EXPECT_TRUE(waitUntil([&] { return heard().at(1) == 0; }));
+    EXPECT_GT(heard().at(0), 0.1);
+
+    EXPECT_FALSE(movie->setAudioChannelLayout(AudioChannelLayout {}, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), errInvalidArgument);
+}
+
+TEST(MovieServer, TellsWhatItIsAndWhereItCameFrom)
+{
+    std::string path = clip({.audioCodec = ""});
+    auto movie = openEditable(path);
+    EXPECT_EQ(movie->MIMEType(), "video/mp4");
+    EXPECT_EQ(movie->sourceString(), path);
+    EXPECT_FALSE(movie->isMPEG());
+    movie->setHref("https://example.org/next");
+    EXPECT_EQ(movie->href(), "https://example.org/next");
+
+    movie->setCopyright("Ours");
+    movie->setUserData(Data::copying("xy", 2), fourCC("xtra"), 1);
+    EXPECT_EQ(movie->userDataAnnotations()["©cpy"], "Ours");
+    EXPECT_EQ(movie->annotationsExtended()["cprt"], "Ours");
+    Data records = movie->userDataRef().value();
+    std::string_view bytes(reinterpret_cast<const char*>(records.data()), records.size());
+    EXPECT_THAT(bytes, testing::HasSubstr(std::string_view("\0\0\0\x0Axtraxy", 10)));
+
+    movie->setSelection(span(10, 0));
+    EXPECT_EQ(movie->minimumRangeForEdit().time, frames(10));
+    EXPECT_NEAR(secondsOf(movie->minimumRangeForEdit().duration), 1.0 / 30, 0.001);
+    EXPECT_TRUE(movie->tracksWithMissingCodec().empty());
+}
+
+TEST(MovieServer, TakesItsChaptersFromTheTrackThatItIsGiven)
+{
+    auto movie = openEditable(clip({.audioCodec = "", .chapters = {"One", "Two"}}));
+    auto chapters = movie->chapterTrack();
+    ASSERT_TRUE(chapters);
+    movie->deleteReferencesToTrack(chapters, "chap");
+    EXPECT_FALSE(movie->hasChapters());
+    EXPECT_TRUE(movie->chapters().empty());
+    movie->setChapterTrack(chapters);
+    EXPECT_EQ(movie->chapters().size(), 2u);
+    EXPECT_EQ(movie->chapterIndexForTime(LVMakeTime(3, 2)), 1);
+}
+
+TEST(MovieServer, ChangesItsGeometryAperturesAndVolume)
+{
+    auto movie = openEditable(clip());
+    movie->translate({10, 20});
+    movie->scale(2, {0, 0});
+    EXPECT_NE(movie->movieMatrix(), MatrixRecord());
+    MatrixRecord untranslated = movie->movieMatrixWithoutTranslation();
+    EXPECT_EQ(untranslated.matrix[2][0], 0);
+    EXPECT_EQ(untranslated.matrix[0][0], 0x20000);
+
+    movie->setMovieMatrix(MatrixRecord());
+    movie->rotate(90, {0, 0});
+    EXPECT_EQ(movie->naturalSize(), DWSize(96, 160));
+    EXPECT_EQ(movie->frameImageAtTime(frames(3))->size(), DWSize(96, 160));
+    movie->setMovieMatrix(MatrixRecord());
+
+    EXPECT_FALSE(movie->hasApertureModeDimensions());
+    movie->generateApertureModeDimensions();
+    EXPECT_TRUE(movie->hasApertureModeDimensions());
+    movie->removeApertureModeDimensions();
+    EXPECT_FALSE(movie->hasApertureModeDimensions());
+    movie->setPlayerApertureMode(fourCC("enc "));
+    EXPECT_EQ(movie->apertureMode(), LVMovieApertureModeEncodedPixels);
+    EXPECT_EQ(movie->playerApertureMode(), fourCC("enc "));
+
+    movie->setClassicVolume(128);
+    EXPECT_FLOAT_EQ(movie->volume(), 0.5);
+    EXPECT_EQ(movie->classicVolume(), 128);
+}
+
+TEST(MovieServer, KeepsPanoramaSettingsButHasNoNodes)
+{
+    auto movie = openEditable(clip());
+    movie->setFieldOfView(60);
+    movie->zoom(2);
+    movie->setPanAngle(45);
+    movie->setHotspotsVisible(true);
+    movie->setConstraints({-30, 30}, 1);
+    EXPECT_EQ(movie->fieldOfView(), 30);
+    EXPECT_EQ(movie->panAngle(), 45);
+    EXPECT_TRUE(movie->hotspotsVisible());
+    EXPECT_EQ(movie->constraints(1).maximumAngle, 30);
+    EXPECT_EQ(movie->constraints(2).maximumAngle, 0);
+    EXPECT_FALSE(movie->isVRMovie());
+    EXPECT_EQ(movie->interactivityFeatures(), Array());
+    EXPECT_EQ(movie->nodeCount(), 0);
+    EXPECT_TRUE(movie->nodes().empty());
+    EXPECT_FALSE(movie->currentNode());
+}
+
+TEST(MovieServer, RunsEditCommandsAndCopiesAnnotations)
+{
+    auto movie = openEditable(clip({.audioCodec = ""}));
+    movie->setSelection(span(10, 20));
+    EXPECT_EQ(_executeCommand(*movie, LVEditCommandCut), 0);
+    EXPECT_EQ(barCodeAt(*movie, 10), 30);
+    EXPECT_EQ(_executeCommand(*movie, LVEditCommandPaste), 0);
+    EXPECT_EQ(_executeCommand(*movie, fourCC("what")), errUnsupported);
+    movie->setSelection(span(0, 0));
+    EXPECT_EQ(_executeCommand(*movie, LVEditCommandCopy), errInvalidArgument);
+
+    auto other = openEditable(clip({.audioCodec = ""}));
+    movie->setCopyright("Ours");
+    movie->setUserData(Data::copying("xy", 2), fourCC("xtra"), 1);
+    _copyAnnotationsAndUserDataToMovie(*movie, *other);
+    EXPECT_EQ(other->copyright(), "Ours");
+    EXPECT_EQ(other->userDataOfType(fourCC("xtra")), Data::copying("xy", 2));
+}
+
+/// Undo and redo as the movie view does them: each edit keeps the state before it on the server, and
+/// undoing swaps that with the movie's, which leaves the state to redo to.
+TEST(MovieServer, UndoAndRedoBySwappingStatesMatchAListOfFrames)
+{
+    auto movie = openEditable(clip({.audioCodec = ""}));
+    struct Step {
+        wire::Proxy state;
+        std::vector<int> frames;
+    };
+    std::vector<Step> undos, redos;
+    std::vector<int> model = numbers(0, 59);
+    std::mt19937 random(11);
+    auto swap = [&](std::vector<Step>& from, std::vector<Step>& to) {
+        Step step = from.back();
+        from.pop_back();
+        to.push_back({callServer(routine::swapMovieEditStates, movie->proxy(), step.state), model});
+        model = step.frames;
+    };
+    for (int round = 0; round < 40; ++round) {
+        int kind = int(random() % 4);
+        if (kind == 0 && !undos.empty()) {
+            swap(undos, redos);
+        } else if (kind == 1 && !redos.empty()) {
+            swap(redos, undos);
+        } else {
+            int first = int(random() % model.size());
+            int count = 1 + int(random() % std::min<std::size_t>(model.size() - first, 6));
+            undos.push_back({callServer(routine::createMovieEditState, movie->proxy()), model});
+            for (const Step& dropped : std::exchange(redos, {}))
+                callServer(routine::destroyMovieEditState, dropped.state);
+            if (model.size() > 20 && kind == 2) {
+                movie->deleteSegment(span(first, count));
+                model.erase(model.begin() + first, model.begin() + first + count);
+            } else {
+                std::vector<int> copied(model.begin() + first, model.begin() + first + count);
+                movie->insertSegmentOfMovie(movie, span(first, count), frames(0));
+                model.insert(model.begin(), copied.begin(), copied.end());
+            }
+        }
+        ASSERT_EQ(LVTimeCompare(movie->duration(), frames(std::ssize(model))), 0) << "round " << round;
+    }
+    EXPECT_EQ(barCodesOf(*movie), model);
+    TemporaryDirectory directory;
+    ASSERT_TRUE(movie->writeToFile(directory.file("undone.mov"), {{LVMovieFlatten, true}}));
+    EXPECT_EQ(decodedBarCodes(directory.file("undone.mov")), model);
+    while (!undos.empty())
+        swap(undos, redos);
+    EXPECT_EQ(barCodesOf(*movie), numbers(0, 59));
+}
+
+TEST(MovieServer, RefusesSettingsThatDoNotFitAndGoesOn)
+{
+    auto movie = openEditable(clip());
+    std::shared_ptr<ZKError> error;
+    EXPECT_FALSE(movie->setAudioChannelLayout({.mChannelLayoutTag = 147 << 16 | 0xFFFF}, &error));
+    ByteWriter claimsMore;
+    for (std::uint32_t word : {0u, 0u, 1'000'000'000u})
+        claimsMore.bytes({reinterpret_cast<const std::uint8_t*>(&word), sizeof word});
+    EXPECT_TRUE(callServer(routine::setAudioChannelLayout, movie->proxy(), claimsMore.take()));
+    EXPECT_EQ(movie->audioChannelLayout(), AudioChannelLayout::standard(2));
+
+    movie->setNumberOfEqualizerBandLevels(1 << 30);
+    EXPECT_EQ(movie->numberOfEqualizerBandLevels(), 256);
+    movie->setConstraints({std::nanf(""), 1}, 1);
+    EXPECT_EQ(movie->constraints(1).maximumAngle, 0);
+    movie->setFieldOfView(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(movie->fieldOfView(), 0);
+    EXPECT_EQ(movie->findText("", 1, LVZeroTime, 0, 0, LVTextSearchStartTime), -1);
+    EXPECT_EQ(movie->findText("a", 7, LVIndefiniteTime, 0, 0, LVTextSearchStartTime), -1);
+    EXPECT_EQ(movie->findText("a", 1, LVZeroTime, -1, LVTextSearchFromOffset | LVTextSearchBackwards, 0), -1);
+    EXPECT_EQ(barCodeAt(*movie, 5), 5);
+}
+
+TEST(MovieServer, AnEditStateLastsUntilItIsSwappedOrDestroyed)
+{
+    auto movie = openEditable(clip({.audioCodec = ""}));
+    wire::Proxy saved = callServer(routine::createMovieEditState, movie->proxy());
+    movie->deleteSegment(span(0, 30));
+    wire::Proxy edited = callServer(routine::swapMovieEditStates, movie->proxy(), saved);
+    EXPECT_EQ(barCodeAt(*movie, 40), 40);
+    EXPECT_EQ(callServerForStatus(routine::swapMovieEditStates, movie->proxy(), saved).status, errInvalidArgument);
+    EXPECT_EQ(callServerForStatus(routine::destroyMovieEditState, edited).status, noErr);
+    EXPECT_EQ(callServerForStatus(routine::swapMovieEditStates, movie->proxy(), edited).status, errInvalidArgument);
+}
+
+} // namespace
+} // namespace lumavex::test
