@@ -628,7 +628,6 @@ public:
 
     // Interactive and panorama movies
 
-    std::optional<Array> interactivityFeatures() override { return _remote.call(routine::interactivityFeaturesArray); }
     bool hasWiredActions() override { return _remote.get(selector::hasWiredActions); }
     bool _blocksAllWiredActions() override { return _remote.get(selector::blocksAllWiredActions); }
     void _setBlocksAllWiredActions(bool flag) override { _remote.set(selector::blocksAllWiredActions, flag); }

@@ -404,7 +404,7 @@ TEST(MovieServer, KeepsPanoramaSettingsButHasNoNodes)
     EXPECT_EQ(movie->constraints(1).maximumAngle, 30);
     EXPECT_EQ(movie->constraints(2).maximumAngle, 0);
     EXPECT_FALSE(movie->isVRMovie());
-    EXPECT_EQ(movie->interactivityFeatures(), Array());
+    EXPECT_EQ(movie->interactivityFeatures(), std::nullopt); // none, rather than an empty list
     EXPECT_EQ(movie->nodeCount(), 0);
     EXPECT_TRUE(movie->nodes().empty());
     EXPECT_FALSE(movie->currentNode());
