@@ -21,6 +21,7 @@
 #include <lumavex/hud/LVHUDTimeFormatter.h>
 #include <lumavex/hud/LVHUDTimeline.h>
 #include <lumavex/hud/LVUI.h>
+#include <lumavex/hud/timeline/LVHUDMediaTimelineView.h>
 #include <lumavex/movie/LVDataReference.h>
 #include <lumavex/movie/LVMetadataItem.h>
 #include <lumavex/movie/LVMovie.h>
