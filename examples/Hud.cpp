@@ -4,6 +4,7 @@
 #include <examples/OpenedMovie.h>
 #include <lumavex/hud/timeline/LVHUDMediaTimelineView.h>
 #include <lumavex/platform/base/Files.h>
+#include <lumavex/platform/base/KeyTable.h>
 #include <lumavex/platform/base/ZKBundle.h>
 #include <lumavex/platform/compositor/RZGradientLayer.h>
 #include <lumavex/platform/compositor/RZTransaction.h>
@@ -143,6 +144,26 @@ std::shared_ptr<LVHUDButton> label(ZKView& panel, const DWRect& frame, const std
     return made;
 }
 
+/// Plays at the speed that the pop-up names.
+struct SpeedChooser final : ZKObject {
+    explicit SpeedChooser(std::shared_ptr<LVMoviePlaybackController> controller)
+        : controller(std::move(controller))
+    {
+    }
+    void chooseSpeed(const std::shared_ptr<ZKObject>& sender)
+    {
+        const double rates[] = {0.5, 1, 2};
+        if (const auto popUp = std::dynamic_pointer_cast<ZKPopUpButton>(sender))
+            controller->setRate(rates[std::clamp(popUp->indexOfSelectedItem(), 0, 2)]);
+    }
+    const KeyTable& keyTable() const override
+    {
+        static const KeyTable table(&ZKObject::keyTable(), {}, {action("chooseSpeed:", &SpeedChooser::chooseSpeed)});
+        return table;
+    }
+    const std::shared_ptr<LVMoviePlaybackController> controller;
+};
+
 /// The whole window: stage, panel and timeline, with what keeps them in step.
 struct Kit {
     explicit Kit(const std::shared_ptr<LVMovie>& movie)
@@ -192,6 +213,7 @@ struct Kit {
 
         formatter.setRequiredComponents({LVHUDTimeFormatterComponentMinutes, LVHUDTimeFormatterComponentSeconds});
         formatter.setMinimumIntegerDigits(2);
+        formatter.setMaximumFractionDigits(0);
 
         timeline
             = std::make_shared<LVHUDMediaTimelineView>(DWRect(gap, gap, stageSize.width - 2 * gap, timelineHeight));
@@ -257,13 +279,9 @@ struct Kit {
         };
         observations.push_back(timeline->observe("selectionStart", {}, trim));
         observations.push_back(timeline->observe("selectionEnd", {}, trim));
-        speed->setTarget(controller);
-        observations.push_back(speed->observe("indexOfSelectedItem", {}, [this](const KeyChange&) {
-            const double rates[] = {0.5, 1, 2};
-            const int index = std::clamp(speed->indexOfSelectedItem(), 0, 2);
-            if (controller->isPlaying())
-                controller->setRate(rates[index]);
-        }));
+        speedChooser = std::make_shared<SpeedChooser>(controller);
+        speed->setTarget(speedChooser);
+        speed->setAction("chooseSpeed:");
     }
 
     void showTime(LVTime now)
@@ -280,6 +298,7 @@ struct Kit {
     std::shared_ptr<LVHUDTimeline> slider;
     std::shared_ptr<LVHUDSlider> volume;
     std::shared_ptr<LVHUDPopUpButton> speed;
+    std::shared_ptr<SpeedChooser> speedChooser;
     std::shared_ptr<LVHUDMediaTimelineView> timeline;
     std::shared_ptr<LVHUDMediaTimelineTrack> track;
     LVHUDTimeFormatter formatter;
