@@ -2,6 +2,7 @@
 // picture, above a media timeline with thumbnails and trim handles.
 
 #include <examples/OpenedMovie.h>
+#include <lumavex/hud/remote/LVHUDRemoteIndicatorView.h>
 #include <lumavex/hud/timeline/LVHUDMediaTimelineView.h>
 #include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/base/KeyTable.h>
@@ -180,6 +181,11 @@ struct Kit {
             DWRect(0, timelineHeight + 2 * gap, stageSize.width, stageSize.height), movie);
         content->addSubview(stage);
 
+        indicator = std::make_shared<LVHUDRemoteIndicatorView>(DWRect(40, 232, 560, 56));
+        // Only the kit's own picture has room for it; over a movie it would hide the picture.
+        if (!movie)
+            stage->addSubview(indicator);
+
         auto panel = std::make_shared<LVHUDBackgroundView>(DWRect(40, 16, 560, 68));
         panel->setBackgroundStyle(1);
         panel->setWantsLayer(true);
@@ -230,6 +236,12 @@ struct Kit {
     void connect()
     {
         slider->bind(ZKValueBinding, controller, "currentTime");
+        auto indicatorFormatter = std::make_shared<LVHUDTimeFormatter>();
+        indicatorFormatter->setRequiredComponents(
+            {LVHUDTimeFormatterComponentMinutes, LVHUDTimeFormatterComponentSeconds});
+        indicatorFormatter->setMaximumFractionDigits(0);
+        indicator->setTimeFormatter(indicatorFormatter);
+        indicator->setChapterName(movie ? "" : "Second chapter");
         volume->bind(ZKValueBinding, controller, "volume");
         const LVTime duration = movie ? movie->duration() : LVMakeTime(90, 1);
         slider->setTimeRange({LVZeroTime, duration});
@@ -252,6 +264,9 @@ struct Kit {
             timeline->setRangeMarkers({LVHUDMediaTimelineRangeMarker::rangeMarkerWithRepresentedObject(
                 nullptr, {LVMakeTime(70, 1), LVMakeTime(8, 1)})});
             slider->setLVTimeValue(LVMakeTime(40, 1));
+            indicator->setDuration(90);
+            indicator->setTime(40);
+            indicator->setRate(8);
             volume->setDoubleValue(0.7);
             showTime(LVMakeTime(40, 1));
             return;
@@ -300,6 +315,7 @@ struct Kit {
     std::shared_ptr<LVHUDPopUpButton> speed;
     std::shared_ptr<SpeedChooser> speedChooser;
     std::shared_ptr<LVHUDMediaTimelineView> timeline;
+    std::shared_ptr<LVHUDRemoteIndicatorView> indicator;
     std::shared_ptr<LVHUDMediaTimelineTrack> track;
     LVHUDTimeFormatter formatter;
     std::vector<Subscription> observations;
