@@ -59,7 +59,15 @@ void lower(SleepPrevention& prevention)
 /// Streams have no rate but their own.
 bool canChangePlayingRateOfType(Tetrakind type) { return type != 0 && type != 3 && type != 4; }
 
-bool sameRanges(const Array& a, const Array& b) { return a == b; }
+/// Stores a value that differs from the cached one, announcing the change.
+template <class T>
+void storeIfChanged(ZKObject& proxy, T& cached, T value, std::string_view key)
+{
+    if (value == cached)
+        return;
+    ChangingKey change(proxy, key);
+    cached = std::move(value);
+}
 
 } // namespace
 
@@ -394,30 +402,16 @@ void Proxy::movieDurationDidChange()
 
 void Proxy::movieCanChangeVolumeDidChange()
 {
-    const bool canChange = movie()->hasAudio();
-    if (canChange == _canChangeVolume)
-        return;
-    ChangingKey change(*this, "canChangeVolume");
-    _canChangeVolume = canChange;
+    storeIfChanged(*this, _canChangeVolume, movie()->hasAudio(), "canChangeVolume");
 }
 
 void Proxy::movieCanChangePlayingRateDidChange()
 {
-    const bool canChange = canChangePlayingRateOfType(movie()->movieType());
-    if (canChange == _canChangePlayingRate)
-        return;
-    ChangingKey change(*this, "canChangePlayingRate");
-    _canChangePlayingRate = canChange;
+    storeIfChanged(
+        *this, _canChangePlayingRate, canChangePlayingRateOfType(movie()->movieType()), "canChangePlayingRate");
 }
 
-void Proxy::movieNaturalSizeDidChange()
-{
-    const DWSize size = movie()->naturalSize();
-    if (size == _naturalSize)
-        return;
-    ChangingKey change(*this, "naturalSize");
-    _naturalSize = size;
-}
+void Proxy::movieNaturalSizeDidChange() { storeIfChanged(*this, _naturalSize, movie()->naturalSize(), "naturalSize"); }
 
 void Proxy::movieTimeDidChange()
 {
@@ -434,40 +428,17 @@ void Proxy::movieRateDidChange()
         updateNominalRate(movie()->rate());
 }
 
-void Proxy::movieVolumeDidChange()
-{
-    const float volume = std::fabs(movie()->volume());
-    if (volume == _volume)
-        return;
-    ChangingKey change(*this, "volume");
-    _volume = volume;
-}
-
-void Proxy::movieMutedDidChange()
-{
-    const bool muted = movie()->isMuted();
-    if (muted == _isMuted)
-        return;
-    ChangingKey change(*this, "muted");
-    _isMuted = muted;
-}
+void Proxy::movieVolumeDidChange() { storeIfChanged(*this, _volume, std::fabs(movie()->volume()), "volume"); }
+void Proxy::movieMutedDidChange() { storeIfChanged(*this, _isMuted, movie()->isMuted(), "muted"); }
 
 void Proxy::movieRangesDidChange(std::string_view attribute, std::string_view key, Array& cached)
 {
-    Array ranges = movie()->attributeForKey(attribute).arrayValue();
-    if (sameRanges(ranges, cached))
-        return;
-    ChangingKey change(*this, key);
-    cached = std::move(ranges);
+    storeIfChanged(*this, cached, movie()->attributeForKey(attribute).arrayValue(), key);
 }
 
 void Proxy::movieStatusStringDidChange(const Value& text)
 {
-    auto status = text.as<std::string>();
-    if (status == _statusString)
-        return;
-    ChangingKey change(*this, "statusString");
-    _statusString = std::move(status);
+    storeIfChanged(*this, _statusString, text.as<std::string>(), "statusString");
 }
 
 } // namespace lumavex

@@ -26,6 +26,16 @@ constexpr std::string_view maxWidthKey = "LVHUDGroupViewItemMaxWidthKey";
 constexpr std::string_view maxHeightKey = "LVHUDGroupViewItemMaxHeightKey";
 constexpr std::string_view isHiddenKey = "LVHUDGroupViewItemIsHiddenKey";
 
+/// Stores a value that differs, announcing the change.
+template <class T>
+void storeIfChanged(ZKObject& item, T& field, T value, std::string_view key)
+{
+    if (value == field)
+        return;
+    ChangingKey change(item, key);
+    field = std::move(value);
+}
+
 std::string sizeString(DWSize size) { return fmt::format("{{{}, {}}}", size.width, size.height); }
 
 } // namespace
@@ -43,45 +53,15 @@ const KeyTable& Item::keyTable() const
     return table;
 }
 
-void Item::setView(std::shared_ptr<ZKView> view)
-{
-    if (view == _view)
-        return;
-    ChangingKey change(*this, "view");
-    _view = std::move(view);
-}
+void Item::setView(std::shared_ptr<ZKView> view) { storeIfChanged(*this, _view, std::move(view), "view"); }
 
-void Item::setGroupView(LVHUDGroupView* group)
-{
-    if (group == _groupView)
-        return;
-    ChangingKey change(*this, "groupView");
-    _groupView = group;
-}
+void Item::setGroupView(LVHUDGroupView* group) { storeIfChanged(*this, _groupView, std::move(group), "groupView"); }
 
-void Item::setMinSize(DWSize size)
-{
-    if (size == _minSize)
-        return;
-    ChangingKey change(*this, "minSize");
-    _minSize = size;
-}
+void Item::setMinSize(DWSize size) { storeIfChanged(*this, _minSize, std::move(size), "minSize"); }
 
-void Item::setMaxSize(DWSize size)
-{
-    if (size == _maxSize)
-        return;
-    ChangingKey change(*this, "maxSize");
-    _maxSize = size;
-}
+void Item::setMaxSize(DWSize size) { storeIfChanged(*this, _maxSize, std::move(size), "maxSize"); }
 
-void Item::setHidden(bool isHidden)
-{
-    if (isHidden == _isHidden)
-        return;
-    ChangingKey change(*this, "hidden");
-    _isHidden = isHidden;
-}
+void Item::setHidden(bool isHidden) { storeIfChanged(*this, _isHidden, std::move(isHidden), "hidden"); }
 
 std::string Item::description() const
 {

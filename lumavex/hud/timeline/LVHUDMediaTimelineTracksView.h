@@ -154,6 +154,10 @@ private:
     void moveEdge(LVHUDSelectionEdge edge, LVTime time);
     void step(LVHUDSelectionEdge edge, bool isForward);
     void stepCurrentMediaTime(bool isForward);
+    using Ask = std::function<LVTime(LVHUDMediaTimelineView&, LVTime)>;
+    /// A step from the current time within the limits, as the delegate would have it; nothing when it can't move.
+    [[nodiscard]] std::optional<LVTime> steppedTime(
+        LVTime current, bool isForward, LVTime low, LVTime high, const Ask& ask);
     [[nodiscard]] LVHUDMediaTimelineView* timelineView() const;
 
     std::vector<std::shared_ptr<LVHUDMediaTimelineTrack>> _timelineTracks;

@@ -186,43 +186,43 @@ void TracksView::moveEdge(Edge edge, LVTime time)
 void TracksView::step(Edge edge, bool isForward)
 {
     const bool isStart = edge == Edge::Start;
-    const LVTime current = isStart ? _selectionStart : _selectionEnd;
-    const LVTime low = isStart ? minSelectionStart() : minSelectionEnd();
-    const LVTime high = isStart ? maxSelectionStart() : maxSelectionEnd();
-    LVTime time = clamped(isForward ? LVTimeIncrement(current, _minimumSelectionDuration)
-                                    : LVTimeDecrement(current, _minimumSelectionDuration),
-        low, high);
-    if (LVTimeCompare(time, current) == 0)
-        return;
     const auto delegate = this->delegate();
-    auto* timeline = timelineView();
-    const auto& ask = isForward ? (delegate ? delegate->willStepForwardSelectionEdge : nullptr)
-                                : (delegate ? delegate->willStepBackwardSelectionEdge : nullptr);
-    if (ask && timeline)
-        time = clamped(ask(*timeline, edge, time), low, high);
+    const auto& ask = !delegate ? nullptr
+        : isForward             ? delegate->willStepForwardSelectionEdge
+                                : delegate->willStepBackwardSelectionEdge;
+    const auto time = steppedTime(isStart ? _selectionStart : _selectionEnd, isForward,
+        isStart ? minSelectionStart() : minSelectionEnd(), isStart ? maxSelectionStart() : maxSelectionEnd(),
+        ask ? [&](LVHUDMediaTimelineView& timeline, LVTime t) { return ask(timeline, edge, t); } : Ask());
+    if (!time)
+        return;
     // Only a step that widens the selection can take it past its maximum.
     if (isStart == !isForward)
-        moveEdge(edge, time);
+        moveEdge(edge, *time);
     else
-        isStart ? setSelectionStart(time) : setSelectionEnd(time);
-    setCurrentMediaTime(time);
+        isStart ? setSelectionStart(*time) : setSelectionEnd(*time);
+    setCurrentMediaTime(*time);
 }
 
 void TracksView::stepCurrentMediaTime(bool isForward)
 {
-    const LVTime current = _currentMediaTime;
+    const auto delegate = this->delegate();
+    const auto& ask = !delegate ? nullptr
+        : isForward             ? delegate->willStepForwardCurrentMediaTime
+                                : delegate->willStepBackwardCurrentMediaTime;
+    if (const auto time = steppedTime(_currentMediaTime, isForward, _selectionStart, _selectionEnd, ask))
+        setCurrentMediaTime(*time);
+}
+
+std::optional<LVTime> TracksView::steppedTime(LVTime current, bool isForward, LVTime low, LVTime high, const Ask& ask)
+{
     LVTime time = clamped(isForward ? LVTimeIncrement(current, _minimumSelectionDuration)
                                     : LVTimeDecrement(current, _minimumSelectionDuration),
-        _selectionStart, _selectionEnd);
+        low, high);
     if (LVTimeCompare(time, current) == 0)
-        return;
-    const auto delegate = this->delegate();
-    auto* timeline = timelineView();
-    const auto& ask = isForward ? (delegate ? delegate->willStepForwardCurrentMediaTime : nullptr)
-                                : (delegate ? delegate->willStepBackwardCurrentMediaTime : nullptr);
-    if (ask && timeline)
-        time = clamped(ask(*timeline, time), _selectionStart, _selectionEnd);
-    setCurrentMediaTime(time);
+        return std::nullopt;
+    if (auto* timeline = timelineView(); ask && timeline)
+        time = clamped(ask(*timeline, time), low, high);
+    return time;
 }
 
 void TracksView::stepForwardSelectionStart() { step(Edge::Start, true); }
