@@ -90,8 +90,14 @@ TEST(PlaybackControllerTimeValue, ReadsAsSecondsAndAsATime)
     EXPECT_TRUE(second.boolValue());
     EXPECT_EQ(LVTimeValue(second), (LVTime {600, 600, 0}));
     EXPECT_EQ(LVMoviePlaybackControllerTimeValue::valueWithLVTime({1, 3, 0}).intValue(), 0);
-    for (LVTime timeless : {LVIndefiniteTime, LVTime {5, 0, 0}})
-        EXPECT_TRUE(std::isnan(LVMoviePlaybackControllerTimeValue::valueWithLVTime(timeless).doubleValue()));
+    for (LVTime timeless : {LVIndefiniteTime, LVTime {5, 0, 0}}) {
+        const Value boxed = LVMoviePlaybackControllerTimeValue::valueWithLVTime(timeless);
+        EXPECT_TRUE(std::isnan(boxed.doubleValue()));
+        EXPECT_EQ(boxed.intValue(), 0);
+    }
+    // Integers saturate.
+    EXPECT_EQ(LVMoviePlaybackControllerTimeValue::valueWithLVTime({INT64_MAX, 1, 0}).intValue(), INT32_MAX);
+    EXPECT_EQ(LVMoviePlaybackControllerTimeValue::valueWithLVTime({INT64_MIN, 1, 0}).integerValue(), INT64_MIN);
 }
 
 // The generic proxy
@@ -225,6 +231,12 @@ TEST_F(PlaybackController, KeepsTheVolumeApartFromMuting)
     post(LVMovieMutedDidChangeNotification, movie);
     post(LVMovieVolumeDidChangeNotification, movie);
     EXPECT_THAT(notices.log, ElementsAre("will muted", "did muted"));
+
+    // Volumes that aren't numbers never reach the movie.
+    for (float hostile : {NAN, INFINITY}) {
+        proxy->setVolume(hostile);
+        EXPECT_EQ(movie->volume(), 0.75f);
+    }
 
     // A negative volume is not muting.
     movie->setVolume(-0.5);
