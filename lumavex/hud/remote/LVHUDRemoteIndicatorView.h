@@ -5,6 +5,7 @@
 #include <lumavex/platform/ui/ZKView.h>
 
 #include <array>
+#include <cmath>
 
 namespace lumavex {
 

@@ -51,7 +51,7 @@ DWSize designSize(const Parsed& image)
     case Kind::Forward:
     case Kind::Rewind:
         // One triangle more for each level, overlapping by a third.
-        return {triangleWidth * (1 + (image.level + 1) * 2.0 / 3), glyphHeight};
+        return {triangleWidth * (1 + image.level * 2.0 / 3), glyphHeight};
     default:
         return {76, 40};
     }
