@@ -1,5 +1,7 @@
 #include <lumavex/hud/layout/LVHUDContainerView.h>
 #include <lumavex/hud/layout/LVHUDGroupView.h>
+#include <lumavex/hud/remote/LVHUDRemoteIndicatorView.h>
+#include <lumavex/hud/timeline/LVHUDMediaTimelineView.h>
 #include <lumavex/platform/base/ZKArchiver.h>
 #include <lumavex/platform/base/ZKException.h>
 #include <lumavex/platform/base/ZKRunLoop.h>
@@ -146,6 +148,44 @@ TEST(ContainerView, KeepsItsStyleAndEdges)
     EXPECT_EQ(decoded->style(), 1);
     EXPECT_FALSE(decoded->isLeftEdgeRounded());
     EXPECT_TRUE(decoded->isRightEdgeRounded());
+}
+
+} // namespace
+} // namespace lumavex::test
+
+namespace lumavex::test {
+namespace {
+
+TEST(HostileGeometry, NoViewOfTheKitCrashesOrHangs)
+{
+    Desktop desktop;
+    const std::vector<double> lengths {0, -50, 1e300, NAN, INFINITY, -INFINITY};
+    for (double length : lengths) {
+        auto group = std::make_shared<LVHUDGroupView>(DWRect(0, 0, 200, 30));
+        group->setItems({item({length, length}, {length, length}), item({40, 30}), item({length, 10})});
+        group->setFrameSize({length, length});
+        group->layoutIfNeeded();
+        (void)group->minSize();
+
+        auto timeline = std::make_shared<LVHUDMediaTimelineView>(DWRect(0, 0, 300, 40));
+        auto window = desktop.show(timeline);
+        timeline->setMediaDuration(LVMakeTimeWithTimeInterval(length));
+        timeline->setSelectionStart(LVMakeTimeWithTimeInterval(-length));
+        timeline->setSelectionEnd(LVMakeTimeWithTimeInterval(length));
+        timeline->setCurrentMediaTime(LVMakeTime(INT64_MAX, 1));
+        timeline->setFrameSize({length, length});
+        timeline->tracksView()->layoutLayers();
+        timeline->tracksView()->stepForwardSelectionEnd();
+        desktop.drag(*timeline->tracksView(), {{5, 5}, {150, 5}});
+
+        auto indicator = std::make_shared<LVHUDRemoteIndicatorView>(DWRect(0, 0, 300, 40));
+        indicator->setDuration(length);
+        indicator->setTime(-length);
+        indicator->setRate(length);
+        indicator->setFrameSize({length, length});
+        indicator->layoutTrack();
+        (void)indicator->updateInterval();
+    }
 }
 
 } // namespace
