@@ -36,6 +36,26 @@ std::shared_ptr<LVHUDMediaTimelineTrack> trackShowing(std::shared_ptr<LVHUDMedia
     return track;
 }
 
+TEST(MediaTimelineItems, TracksKeepTheirPreviewsBackReferenceAndMarkersTheirRanges)
+{
+    auto track = LVHUDMediaTimelineTrack::initWithIdentifier("video");
+    auto first = std::make_shared<LayerPreview>(), second = std::make_shared<LayerPreview>();
+    track->setPreview(first);
+    EXPECT_EQ(first->timelineTrack(), track);
+    track->setPreview(first);
+    EXPECT_EQ(first->timelineTrack(), track);
+    track->setPreview(second);
+    EXPECT_EQ(first->timelineTrack(), nullptr);
+    EXPECT_EQ(second->timelineTrack(), track);
+    track.reset();
+    EXPECT_EQ(second->timelineTrack(), nullptr);
+
+    const LVHUDMediaTimelineRangeMarker empty;
+    EXPECT_EQ(empty.representedObject(), nullptr);
+    EXPECT_EQ(empty.mediaTimeRange(), (LVTimeRange {LVZeroTime, LVZeroTime}));
+    EXPECT_EQ(LVHUDMediaTimelineTrackPreview().previewLayer(), nullptr);
+}
+
 TEST(MediaTimeline, MapsTimesToPositionsAndBack)
 {
     struct Case {
