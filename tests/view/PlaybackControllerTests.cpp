@@ -619,5 +619,46 @@ TEST_F(PlaybackController, ABoundSliderFollowsAndDrivesARealMovie)
     EXPECT_NEAR(slider->doubleValue(), 2, 0.05);
 }
 
+TEST_F(PlaybackController, SwapsRealMoviesInMidPlayAndMidScrub)
+{
+    ScriptedBackends::installed[0].reset();
+    ScriptedBackends::installed[1].reset();
+    auto first = LVMovie::movieWithFile(clip({.frameCount = 90}));
+    auto second = LVMovie::movieWithFile(clip({.frameCount = 60, .width = 96, .height = 64}));
+    ASSERT_TRUE(first && second);
+    auto controller = LVMoviePlaybackController::init();
+    controller->setUpdateInterval(0.02);
+    controller->setPeriodicallyUpdatesTime(true);
+    auto slider = std::make_shared<ZKSlider>(DWRect(0, 0, 200, 20));
+    slider->bind(ZKValueBinding, controller, "currentTime");
+    const auto loop = ZKRunLoop::currentRunLoop();
+
+    for (int round = 0; round < 3; ++round) {
+        first->setCurrentTime(LVZeroTime);
+        controller->setMovie(first);
+        controller->setPlaying(true);
+        // The engine tells of its rate on a later pass, and the controller resumes at the rate it was told of.
+        EXPECT_TRUE(
+            loop->runUntil([&] { return controller->rate() == 1 && secondsOfLVTime(first->currentTime()) > 0.2; }, 10));
+        // A drag is under way when the movie changes: the scrub moves with it, and ends with the drag.
+        controller->selection()->setValue(1.0, "currentTime");
+        EXPECT_EQ(first->rate(), 0);
+        controller->setMovie(second);
+        EXPECT_EQ(first->rate(), 1);
+        EXPECT_EQ(second->rate(), 0);
+        loop->runInMode(ZKDefaultRunLoopMode, 0);
+        second->setCurrentTime(LVZeroTime);
+        controller->setPlaying(true);
+        EXPECT_TRUE(loop->runUntil([&] { return secondsOfLVTime(second->currentTime()) > 0.1; }, 10));
+        first->stop();
+        second->stop();
+    }
+    // The controller goes in mid-play, with its timer running.
+    controller->setPlaying(true);
+    controller.reset();
+    loop->runInMode(ZKDefaultRunLoopMode, 0.2);
+    slider.reset();
+}
+
 } // namespace
 } // namespace lumavex::test
