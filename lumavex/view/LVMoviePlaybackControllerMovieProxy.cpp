@@ -59,16 +59,6 @@ void lower(SleepPrevention& prevention)
 /// Streams have no rate but their own.
 bool canChangePlayingRateOfType(Tetrakind type) { return type != 0 && type != 3 && type != 4; }
 
-/// Stores a value that differs from the cached one, announcing the change.
-template <class T>
-void storeIfChanged(ZKObject& proxy, T& cached, T value, std::string_view key)
-{
-    if (value == cached)
-        return;
-    ChangingKey change(proxy, key);
-    cached = std::move(value);
-}
-
 } // namespace
 
 std::shared_ptr<Proxy> Proxy::proxyForMovie(const std::shared_ptr<LVMovie>& movie)

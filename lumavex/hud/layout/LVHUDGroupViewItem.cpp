@@ -26,16 +26,6 @@ constexpr std::string_view maxWidthKey = "LVHUDGroupViewItemMaxWidthKey";
 constexpr std::string_view maxHeightKey = "LVHUDGroupViewItemMaxHeightKey";
 constexpr std::string_view isHiddenKey = "LVHUDGroupViewItemIsHiddenKey";
 
-/// Stores a value that differs, announcing the change.
-template <class T>
-void storeIfChanged(ZKObject& item, T& field, T value, std::string_view key)
-{
-    if (value == field)
-        return;
-    ChangingKey change(item, key);
-    field = std::move(value);
-}
-
 std::string sizeString(DWSize size) { return fmt::format("{{{}, {}}}", size.width, size.height); }
 
 } // namespace
