@@ -25,6 +25,7 @@
 #include <lumavex/hud/LVHUDTimeFormatter.h>
 #include <lumavex/hud/LVHUDTimeline.h>
 #include <lumavex/hud/LVUI.h>
+#include <lumavex/hud/timeline/LVHUDMediaTimelineView.h>
 #include <lumavex/movie/LVDataReference.h>
 #include <lumavex/movie/LVMetadataItem.h>
 #include <lumavex/movie/LVMovie.h>
@@ -42,3 +43,4 @@
 #include <lumavex/platform/ui/ZKPasteboard.h>
 #include <lumavex/platform/ui/ZKWindow.h>
 #include <lumavex/render/LVImageConsumer.h>
+#include <lumavex/view/LVMoviePlaybackController.h>

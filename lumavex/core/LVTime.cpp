@@ -3,6 +3,7 @@
 #include <lumavex/core/TimeOfDay.h>
 #include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/base/ZKCoder.h>
+#include <lumavex/platform/base/ZKObject.h>
 
 #include <array>
 #include <cmath>
@@ -137,6 +138,8 @@ LVTime LVTimeValue(const Value& value)
         return {};
     if (value.isNumber())
         return LVMakeTimeWithTimeInterval(value.doubleValue());
+    if (const auto* holder = dynamic_cast<const LVTimeHolder*>(value.objectValue().get()))
+        return holder->heldTime();
     return value.as<LVTime>().value_or(LVIndefiniteTime);
 }
 

@@ -73,7 +73,15 @@ bool LVGetTimeRecord(TimeRecord* record, LVTime time);
 /// Whatever isn't numeric becomes the indefinite time.
 [[nodiscard]] LVTime LVTimeFromOxilTime(TLTime time);
 
-/// A boxed time, or a number of seconds; anything else is indefinite. Nil gives a time of all zeros.
+/// An object that stands for a time wherever a boxed one is taken, such as one that a control reads as seconds.
+class LVTimeHolder {
+public:
+    virtual ~LVTimeHolder() = default;
+    [[nodiscard]] virtual LVTime heldTime() const = 0;
+};
+
+/// A boxed time, an LVTimeHolder, or a number of seconds; anything else is indefinite. Nil gives a time of
+/// all zeros.
 [[nodiscard]] LVTime LVTimeValue(const Value& value);
 /// The time as a number of seconds; NaN when it has none.
 [[nodiscard]] Value numberWithLVTime(LVTime time);

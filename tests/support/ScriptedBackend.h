@@ -62,7 +62,11 @@ struct ScriptedHelper final : LVMovieMediaHelper {
     bool canLeaveThread = true;
     float speed = 0;
     float level = 1;
+    bool isSilenced = false;
     LVTime now = LVZeroTime;
+    /// The window of the last move that could land anywhere in one.
+    std::optional<LVTimeRange> window;
+    std::vector<LVTimeRange> available;
     std::optional<AudioChannelLayout> layout;
     std::shared_ptr<ZKUndoManager> manager;
     Dictionary undoKeys;
@@ -95,9 +99,16 @@ struct ScriptedHelper final : LVMovieMediaHelper {
     void setRate(float rate) override { speed = rate; }
     float volume() override { return level; }
     void setVolume(float volume) override { level = volume; }
+    bool isMuted() override { return isSilenced; }
+    void setMuted(bool flag) override { isSilenced = flag; }
     LVTime currentTime() override { return now; }
     void setCurrentTime(LVTime time) override { now = time; }
-    void setCurrentTime(LVTime time, LVTimeRange) override { now = time; }
+    void setCurrentTime(LVTime time, LVTimeRange range) override
+    {
+        now = time;
+        window = range;
+    }
+    std::vector<LVTimeRange> availableRanges() override { return available; }
     void autoplay() override { calls.emplace_back("autoplay"); }
     void autoplay(float rate) override { calls.push_back(formatString("autoplay %g", rate)); }
     void setLoops(bool flag) override { calls.push_back(formatString("loops %d", flag)); }

@@ -92,6 +92,18 @@ private:
     std::string_view _key;
 };
 
+/// Stores a value that differs from the field's, announcing the change of the key around it. False when they were
+/// equal, and nothing was announced.
+template <class T>
+bool storeIfChanged(ZKObject& object, T& field, T value, std::string_view key)
+{
+    if (value == field)
+        return false;
+    ChangingKey change(object, key);
+    field = std::move(value);
+    return true;
+}
+
 /// The owner of `object`, with its type: `shared(this)`. Null during construction and destruction.
 template <class T>
 [[nodiscard]] std::shared_ptr<T> shared(T* object)

@@ -1,0 +1,122 @@
+#include <tests/support/BarCode.h>
+#include <tests/support/Clips.h>
+#include <tests/support/Process.h>
+#include <tests/support/TemporaryDirectory.h>
+#include <tests/support/Wait.h>
+#include <tests/support/XDisplay.h>
+
+#include <chrono>
+#include <filesystem>
+#include <gmock/gmock.h>
+
+namespace lumavex::test {
+namespace {
+
+std::string kit() { return builtFile("bin/lumavex-hud"); }
+
+// Where the example puts things, in points from the top left of its window, which is 640 by 440.
+constexpr DWPoint playButton {102, 295};
+constexpr DWPoint sliderStart {212, 293};
+constexpr DWPoint sliderMiddle {331, 293};
+constexpr DWPoint speedPopUp {96, 325};
+constexpr double timelineMiddle = 400;
+
+/// The example, driven from outside on a display of its own.
+struct HudExample : testing::Test {
+    void SetUp() override
+    {
+        const auto found
+            = display.xdotool("search --sync --onlyvisible --name " + std::filesystem::path(movie).filename().string());
+        window = found.substr(0, found.find('\n'));
+        ASSERT_FALSE(window.empty());
+        const std::string geometry = display.xdotool("getwindowgeometry --shell " + window);
+        auto value = [&](std::string_view name) {
+            const auto at = geometry.find(std::string(name) + "=");
+            return std::stoi(geometry.substr(at + name.size() + 1));
+        };
+        origin = {double(value("X")), double(value("Y"))};
+    }
+
+    std::string at(DWPoint point) const
+    {
+        return std::to_string(int(origin.x + point.x)) + " " + std::to_string(int(origin.y + point.y));
+    }
+    void drag(DWPoint from, std::initializer_list<DWPoint> path) const
+    {
+        std::string words = "mousemove " + at(from) + " mousedown 1";
+        for (DWPoint point : path)
+            words += " sleep 0.05 mousemove " + at(point);
+        display.xdotool(words + " sleep 0.05 mouseup 1 sleep 0.2");
+    }
+    /// The frame that the stage shows, above the panel.
+    int shownFrame() const
+    {
+        const auto shot = display.screenshot({origin.x, origin.y, 640, 270});
+        if (!shot)
+            return -1;
+        const auto& image = shot->native();
+        const auto& layout = image.layout();
+        // The picture is 160 by 96 made 600 by 360 in the middle of the stage; the panel covers its foot.
+        const double left = 20.0 / 640, width = 600.0 / 640, height = 360.0 / 270;
+        const Picture pixels
+            = pictureOfPixels(image.data().bytes().data(), layout.width, layout.height, layout.bytesPerRow, "BGRA");
+        return readBarCode([&](double x, double y) { return pixels(left + x * width, y * height); });
+    }
+    bool isGold(DWPoint point) const
+    {
+        const auto shot = display.screenshot({origin.x + point.x, origin.y + point.y, 1, 1});
+        const DWColor color = shot ? shot->colorAt(0, 0) : DWColor {};
+        return color.red > 0.85 && color.green > 0.6 && color.blue < 0.6;
+    }
+
+    XDisplay display;
+    const std::string movie = clip({.frameCount = 90, .keyFrameInterval = 5});
+    Process program {{kit(), movie}, display.environment()};
+    std::string window;
+    DWPoint origin;
+};
+
+TEST_F(HudExample, TheSliderScrubsAndTheButtonsAndPopUpAct)
+{
+    ASSERT_TRUE(waitUntil([&] { return shownFrame() == 0; }));
+
+    drag(sliderStart, {{260, 293}, sliderMiddle});
+    EXPECT_TRUE(waitUntil([&] { return std::abs(shownFrame() - 45) <= 3; })) << shownFrame();
+
+    display.xdotool("mousemove " + at(playButton) + " click 1");
+    EXPECT_TRUE(waitUntil([&] { return shownFrame() > 55; })) << shownFrame();
+    display.xdotool("mousemove " + at(playButton) + " click 1 sleep 0.3");
+    const int paused = shownFrame();
+    EXPECT_GT(paused, 55);
+    EXPECT_TRUE(waitUntil([&] { return shownFrame() == paused; }));
+
+    // Back to the start, then "Double speed" from the pop-up plays twice as fast.
+    drag(sliderMiddle, {{260, 293}, {150, 293}});
+    ASSERT_TRUE(waitUntil([&] { return shownFrame() == 0; }));
+    const auto before = display.screenshot({origin.x + speedPopUp.x - 40, origin.y + speedPopUp.y - 8, 80, 16});
+    display.xdotool(
+        "mousemove " + at(speedPopUp) + " mousedown 1 sleep 0.3 mousemove " + at({96, 347}) + " sleep 0.2 mouseup 1");
+    using Clock = std::chrono::steady_clock;
+    ASSERT_TRUE(waitUntil([&] { return shownFrame() > 5; }));
+    const auto start = Clock::now();
+    const int first = shownFrame();
+    ASSERT_TRUE(waitUntil([&] { return shownFrame() >= 60; }));
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_GT((60 - first) / 30.0 / seconds, 1.4) << "frames " << first << " to 60 in " << seconds << " s";
+    const auto after = display.screenshot({origin.x + speedPopUp.x - 40, origin.y + speedPopUp.y - 8, 80, 16});
+    ASSERT_TRUE(before && after);
+    EXPECT_NE(before->data().text(), after->data().text()) << "The pop-up shows the same choice.";
+}
+
+TEST_F(HudExample, TrimHandlesSnapToDetents)
+{
+    ASSERT_TRUE(waitUntil([&] { return shownFrame() == 0; }));
+    // The timeline's detents are at tenths of the movie, 60 points apart: 0 s at 12 points into it, 0.3 s at 72. The
+    // start's handle is grabbed on the detent at 0 s, which it leaves only after 10 points; moved 65 points, it sticks
+    // at 0.3 s, 80 points into the window, with the 11 points of its handle to the left.
+    drag({14, timelineMiddle}, {{50, timelineMiddle}, {79, timelineMiddle}});
+    EXPECT_TRUE(waitUntil([&] { return isGold({71, timelineMiddle}) && !isGold({81, timelineMiddle}); }));
+}
+
+} // namespace
+} // namespace lumavex::test
