@@ -38,3 +38,4 @@
 #include <lumavex/platform/ui/ZKPasteboard.h>
 #include <lumavex/platform/ui/ZKWindow.h>
 #include <lumavex/render/LVImageConsumer.h>
+#include <lumavex/view/LVMovieView.h>

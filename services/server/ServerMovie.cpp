@@ -1,4 +1,5 @@
 #include <services/server/ServerMovie.h>
+#include <services/server/ServerMovieView.h>
 
 #include <lumavex/platform/base/ZKThread.h>
 #include <lumavex/platform/playback/Timeline.h>
@@ -54,6 +55,18 @@ Player::Events ServerMovie::playerEvents()
 void ServerMovie::post(std::string_view name, const Dictionary& userInfo)
 {
     _server.postNotification(*this, name, userInfo);
+    for (const auto& listener : std::vector(_postListeners))
+        listener.second(name);
+}
+
+Subscription ServerMovie::listenToPosts(std::function<void(std::string_view name)> listener)
+{
+    const std::uint64_t key = ++_lastPostListener;
+    _postListeners.emplace_back(key, std::move(listener));
+    return Subscription([held = weak(this), key] {
+        if (auto movie = held.lock())
+            std::erase_if(movie->_postListeners, [key](const auto& each) { return each.first == key; });
+    });
 }
 
 LVTime ServerMovie::timeFor(TLTime time) const
@@ -228,7 +241,8 @@ std::vector<std::shared_ptr<ServerTrack>> ServerMovie::tracksWhere(const std::fu
 void bindMovies(Server& server)
 {
     bindOpeningAndSaving(server);
-    for (auto bind : {bindDataReferences, bindPlayback, bindSoundAndPicture, bindContents, bindEditing, bindTracks})
+    for (auto bind :
+        {bindDataReferences, bindPlayback, bindSoundAndPicture, bindContents, bindEditing, bindTracks, bindViews})
         bind(server.dispatcher());
 }
 
