@@ -4,6 +4,7 @@
 #include <lumavex/platform/graphics/DWContext.h>
 #include <lumavex/platform/graphics/DWGradient.h>
 #include <lumavex/platform/graphics/DWImage.h>
+#include <lumavex/platform/media/TLFormatDescription.h>
 
 namespace lumavex {
 namespace {
@@ -26,6 +27,19 @@ struct SettingsEntry {
 };
 
 double secondsOf(TLTime time) { return time.isNumeric() ? time.seconds() : 0; }
+
+/// The start of the video frame nearest to a time, so that a scrub or a selection falls on whole frames.
+TLTime frameStartNear(const ServerMovie& movie, TLTime time)
+{
+    const Track* video = movie.composition().mainTrack(kTLMediaType_Video);
+    const double rate = video ? video->media->nominalFrameRate() : 0;
+    if (!(rate > 0 && rate < 1000) || !time.isNumeric())
+        return time;
+    const double frame = std::nearbyint(time.seconds() * rate);
+    if (rate == std::floor(rate))
+        return TLTimeMake(std::int64_t(frame), std::int32_t(rate));
+    return TLTimeMakeWithSeconds(frame / rate, 600000);
+}
 
 void fillTriangle(DWContext& port, DWPoint a, DWPoint b, DWPoint c)
 {
@@ -252,7 +266,7 @@ bool ServerControllerView::handleMouse(const DWEvent& event, DWPoint point)
     const auto timeAt = [&](double x) {
         const double fraction
             = layout.track.width() > 0 ? std::clamp((x - layout.track.minX()) / layout.track.width(), 0.0, 1.0) : 0.0;
-        return TLTimeMultiplyByFloat(shown->composition().duration(), fraction);
+        return frameStartNear(*shown, TLTimeMultiplyByFloat(shown->composition().duration(), fraction));
     };
     const auto inTrack = [&](DWPoint at) { return at.x >= layout.track.minX() - 4 && at.x <= layout.track.maxX() + 4; };
 
@@ -276,7 +290,7 @@ bool ServerControllerView::handleMouse(const DWEvent& event, DWPoint point)
             _isScrubbing = true;
             shown->setRate(0);
             const TLTime at = timeAt(point.x);
-            _selectionAnchor = event.holds(ZKShiftKeyMask) ? player.time() : at;
+            _selectionAnchor = event.holds(ZKShiftKeyMask) ? frameStartNear(*shown, player.time()) : at;
             if (event.holds(ZKShiftKeyMask))
                 shown->setSelection(
                     TLTimeRange::between(std::min(*_selectionAnchor, at), std::max(*_selectionAnchor, at)));

@@ -1,7 +1,9 @@
+#include <tests/render/Screenshots.h>
 #include <tests/support/Clips.h>
 #include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/Wait.h>
+#include <tests/support/XDisplay.h>
 
 #include <csignal>
 #include <filesystem>
@@ -28,16 +30,144 @@ TEST(Play, ShowsTheMovieInAWindowOfItsNameAndSize)
 
     TemporaryDirectory directory;
     const std::string shot = directory.file("shot.png");
+    // The picture fills the window above the bar.
+    const std::string picture = directory.file("picture.png");
     EXPECT_TRUE(waitUntil([&] {
         return run({"ffmpeg", "-y", "-f", "x11grab", "-draw_mouse", "0", "-window_id",
                        std::to_string(std::stol(found.output)), "-i", display, "-frames:v", "1", shot})
                    .status
             == 0
-            && decodedBarCodes(shot) == std::vector {19};
+            && run({"ffmpeg", "-y", "-v", "error", "-i", shot, "-vf", "crop=160:96:0:0", picture}).status == 0
+            && decodedBarCodes(picture) == std::vector {19};
     }));
-    EXPECT_THAT(probe(shot, "stream=width,height"), testing::ElementsAre("160,96"));
+    EXPECT_THAT(probe(shot, "stream=width,height"), testing::ElementsAre("160,112"));
     server.signal(SIGTERM);
     server.wait();
+}
+
+/// The player on a display of the test's own, driven as a user would drive it, with the keyboard and the mouse.
+class PlayerOnScreen {
+public:
+    static constexpr int width = 320;
+    static constexpr int height = 192;
+    static constexpr int frameCount = 90;
+
+    explicit PlayerOnScreen(const std::vector<std::string>& options, const std::string& path)
+        : _player(commandFor(options, path), _display.environment())
+    {
+        _window
+            = _display.xdotool("search --sync --onlyvisible --name " + std::filesystem::path(path).filename().string());
+        std::erase(_window, '\n');
+        std::istringstream geometry(_display.xdotool("getwindowgeometry --shell " + _window));
+        for (std::string line; std::getline(geometry, line);) {
+            if (line.starts_with("X="))
+                _origin.x = std::stod(line.substr(2));
+            if (line.starts_with("Y="))
+                _origin.y = std::stod(line.substr(2));
+        }
+        _display.xdotool("windowfocus --sync " + _window);
+    }
+
+    [[nodiscard]] bool isShowing() const { return !_window.empty(); }
+    void key(const std::string& keys) const { _display.xdotool("key --clearmodifiers " + keys); }
+    /// Points from the window's top left.
+    void moveTo(double x, double y) const
+    {
+        _display.xdotool("mousemove " + std::to_string(int(_origin.x + x)) + " " + std::to_string(int(_origin.y + y)));
+    }
+    void click(double x, double y) const
+    {
+        moveTo(x, y);
+        _display.xdotool("click 1");
+    }
+    /// With Shift held, from one place on the bar's track to another.
+    void shiftDrag(double fromX, double toX) const
+    {
+        moveTo(fromX, barY);
+        _display.xdotool("keydown shift mousedown 1");
+        for (double x = fromX; x <= toX; x += 4)
+            moveTo(x, barY);
+        moveTo(toX, barY);
+        _display.xdotool("mouseup 1 keyup shift");
+    }
+    /// Where the bar's track shows the start of a frame.
+    [[nodiscard]] static double trackX(int frame)
+    {
+        constexpr double start = 38;
+        constexpr double length = width - 32 - 6 - start;
+        return start + length * frame / frameCount;
+    }
+    static constexpr double barY = height + 8;
+
+    [[nodiscard]] testing::AssertionResult shows(int number) const
+    {
+        return comesToShow(number, [&] { return pictureIn(_display.screenshot({_origin, {width, height}})); });
+    }
+    /// The frame on screen once it has stopped changing.
+    [[nodiscard]] int settledFrame() const
+    {
+        int last = -2;
+        for (int same = 0; same < 3;) {
+            const int now = readBarCode(pictureIn(_display.screenshot({_origin, {width, height}})));
+            same = now == last ? same + 1 : 0;
+            last = now;
+        }
+        return last;
+    }
+
+private:
+    static std::vector<std::string> commandFor(std::vector<std::string> options, const std::string& path)
+    {
+        options.insert(options.begin(), player());
+        options.push_back(path);
+        return options;
+    }
+
+    XDisplay _display;
+    Process _player;
+    std::string _window;
+    DWPoint _origin;
+};
+
+TEST(Play, EditsWithTheKeyboardAndTheMouseAndSavesWhatWasEdited)
+{
+    TemporaryDirectory directory;
+    const std::string path = directory.file("edited.mov");
+    std::filesystem::copy_file(
+        clip({.container = "mov", .frameCount = PlayerOnScreen::frameCount, .width = 320, .height = 192}), path);
+    const PlayerOnScreen screen({"--editable"}, path);
+    ASSERT_TRUE(screen.isShowing());
+
+    // Pause, scrub and step.
+    screen.key("space");
+    screen.click(PlayerOnScreen::trackX(30) + 1, PlayerOnScreen::barY);
+    EXPECT_TRUE(screen.shows(30));
+    screen.key("Right");
+    EXPECT_TRUE(screen.shows(31));
+    screen.key("Left Left");
+    EXPECT_TRUE(screen.shows(29));
+
+    // Select frames 29 to 59 and cut them: frame 60 then follows 28.
+    screen.shiftDrag(PlayerOnScreen::trackX(29) + 1, PlayerOnScreen::trackX(60) + 1);
+    screen.key("ctrl+x");
+    EXPECT_TRUE(screen.shows(60));
+    screen.key("Left");
+    EXPECT_TRUE(screen.shows(28));
+    // Undoing brings back the time of the cut too, and the frames before it.
+    screen.key("ctrl+z");
+    EXPECT_TRUE(screen.shows(60));
+    screen.key("Left");
+    EXPECT_TRUE(screen.shows(59));
+    screen.key("ctrl+shift+z");
+    EXPECT_TRUE(screen.shows(28));
+    screen.key("Right");
+    EXPECT_TRUE(screen.shows(60));
+
+    screen.key("ctrl+s");
+    std::vector<int> kept = numbers(0, 28);
+    for (int frame : numbers(60, PlayerOnScreen::frameCount - 1))
+        kept.push_back(frame);
+    EXPECT_TRUE(waitUntil([&] { return decodedBarCodes(path) == kept; }));
 }
 
 TEST(Play, EndsWithTheRightStatus)
