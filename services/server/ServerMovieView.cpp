@@ -106,6 +106,9 @@ void bindViews(Dispatcher& on)
         buttons = isVisible ? buttons | button : buttons & ~std::int64_t(button);
         redrawBars(movie);
     });
+    // What a drag out of a view hands out: the selection, or nothing, which stands for the whole movie.
+    on.get(selector::minimumRangeForEdit,
+        [](ServerMovie& movie) { return movie.rangeFor(movie.composition().selection); });
     on.on(routine::movieControllerHgt, [](ServerMovie&) { return std::uint32_t(16); });
     on.property(
         selector::controllerType, [](ServerMovie& movie) { return ClassicBarSettings::of(movie).controllerType; },

@@ -28,9 +28,9 @@ LVMovie_Kestrane* legacyHelperOf(const std::shared_ptr<LVMovie>& movie)
     return movie ? dynamic_cast<LVMovie_Kestrane*>(movie->mediaHelper().get()) : nullptr;
 }
 
-/// The bar's picture as the server sends it: rows of pixels, each an unused byte, red, green and blue. Null when
-/// the bytes are fewer than the size says.
-DWImageRef pictureOf(Data pixels, std::int64_t width, std::int64_t height)
+} // namespace
+
+DWImageRef LVClassicControllerPicture(Data pixels, std::int64_t width, std::int64_t height)
 {
     if (width <= 0 || height <= 0 || width > 1 << 15 || height > 1 << 15)
         return nullptr;
@@ -43,8 +43,6 @@ DWImageRef pictureOf(Data pixels, std::int64_t width, std::int64_t height)
         .bitmapInfo = std::uint32_t(AlphaInfo::SkipFirst)};
     return DWImage::create(layout, std::move(pixels));
 }
-
-} // namespace
 
 std::shared_ptr<LVClassicMovieControllerView> LVClassicMovieControllerView::initWithFrame(const DWRect& frame)
 {
@@ -234,7 +232,7 @@ void LVClassicMovieControllerView::drawRect(const DWRect&)
         auto [status, picture] = callServerForStatus(routine::getControllerImage, _proxy);
         auto& [pixels, width, height] = picture;
         if (status == noErr && !pixels.empty()) {
-            if (const auto image = pictureOf(std::move(pixels), width, height))
+            if (const auto image = LVClassicControllerPicture(std::move(pixels), width, height))
                 port.drawImage(bounds(), *image, DWRect({}, image->size()));
         }
     }

@@ -2,11 +2,16 @@
 
 #include <lumavex/backends/legacy/LVMovieControllerView.h>
 #include <lumavex/backends/legacy/protocol/ControllerRoutines.h>
+#include <lumavex/platform/graphics/DWImage.h>
 #include <lumavex/platform/ipc/PortListener.h>
 
 #include <atomic>
 
 namespace lumavex {
+
+/// The bar's picture as the server sends it: rows of pixels, each an unused byte, red, green and blue. Null when
+/// the bytes are fewer than the size says.
+[[nodiscard]] DWImageRef LVClassicControllerPicture(Data pixels, std::int64_t width, std::int64_t height);
 
 /// The controller bar of the legacy engine, which LumavexServer lays out and draws for a movie of that engine:
 /// this view only shows its picture, and tells the server its size. Events reach the bar through the movie
