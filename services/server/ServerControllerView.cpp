@@ -290,7 +290,7 @@ bool ServerControllerView::handleMouse(const DWEvent& event, DWPoint point)
             _isScrubbing = true;
             shown->setRate(0);
             const TLTime at = timeAt(point.x);
-            _selectionAnchor = event.holds(ZKShiftKeyMask) ? frameStartNear(*shown, player.time()) : at;
+            _selectionAnchor = at;
             if (event.holds(ZKShiftKeyMask))
                 shown->setSelection(
                     TLTimeRange::between(std::min(*_selectionAnchor, at), std::max(*_selectionAnchor, at)));
