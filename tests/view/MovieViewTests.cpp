@@ -283,6 +283,22 @@ TEST_F(EditableMovieView, SurvivesItsArchiveAndADamagedOneGivesNothing)
             .object<LVMovieView>());
 }
 
+TEST_F(EditableMovieView, PastesTheMoviesDroppedOnItAndRefusesItsOwn)
+{
+    const auto pasteboard = std::make_shared<ZKPasteboard>();
+    pasteboard->setPropertyList(
+        std::vector<std::string> {clip({.frameCount = 15}), "/no/such/movie.mov", clip({.frameCount = 30})},
+        ZKFilenamesPboardType);
+    ZKDraggingInfo drag {.draggingPasteboard = pasteboard};
+    EXPECT_EQ(view->draggingEntered(drag), ZKDragOperation::Copy);
+    EXPECT_TRUE(view->performDragOperation(drag));
+    EXPECT_EQ(secondsOf(edited->duration()), 4.5);
+    EXPECT_EQ(window->undoManager()->undoActionName(), "Drop");
+
+    drag.draggingSource = view;
+    EXPECT_EQ(view->draggingEntered(drag), ZKDragOperation::None);
+}
+
 TEST(ClassicControllerPicture, IsDrawnOnlyFromABlockThatHoldsIt)
 {
     std::vector<std::uint8_t> pixels(4 * 3 * 4, 0xff);
