@@ -1,7 +1,26 @@
 #include <lumavex/view/StandardControllerBar.h>
 
+#include <lumavex/platform/compositor/Autoresizing.h>
+
 namespace lumavex {
 
-std::shared_ptr<LVMovieControllerView> StandardControllerBar::make(const DWRect&) { return nullptr; }
+std::shared_ptr<LVMovieControllerView> StandardControllerBar::make(const DWRect& frame)
+{
+    return std::make_shared<StandardControllerBar>(frame);
+}
+
+StandardControllerBar::StandardControllerBar(const DWRect& frame)
+    : LVMovieControllerView(frame)
+    , _bar(std::make_shared<LumavexMovieControllerView>(DWRect({}, frame.size)))
+{
+    _bar->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    addSubview(_bar);
+}
+
+ZKView* StandardControllerBar::hitTest(DWPoint point)
+{
+    ZKView* hit = LVMovieControllerView::hitTest(point);
+    return hit == _bar.get() ? this : hit;
+}
 
 } // namespace lumavex
