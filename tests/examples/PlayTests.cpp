@@ -1,3 +1,4 @@
+#include <lumavex/platform/base/Text.h>
 #include <tests/render/Screenshots.h>
 #include <tests/support/Clips.h>
 #include <tests/support/Process.h>
@@ -70,6 +71,12 @@ public:
 
     [[nodiscard]] bool isShowing() const { return !_window.empty(); }
     void key(const std::string& keys) const { _display.xdotool("key --clearmodifiers " + keys); }
+    /// Buttons 4 and 5 are the wheel's notches up and down.
+    void scroll(const std::string& buttons) const
+    {
+        for (const auto& button : split(buttons, ' '))
+            _display.xdotool("click " + std::string(button));
+    }
     /// Points from the window's top left.
     void moveTo(double x, double y) const
     {
@@ -168,6 +175,37 @@ TEST(Play, EditsWithTheKeyboardAndTheMouseAndSavesWhatWasEdited)
     for (int frame : numbers(60, PlayerOnScreen::frameCount - 1))
         kept.push_back(frame);
     EXPECT_TRUE(waitUntil([&] { return decodedBarCodes(path) == kept; }));
+}
+
+struct OnEachEngine : testing::TestWithParam<bool> { };
+
+INSTANTIATE_TEST_SUITE_P(
+    Play, OnEachEngine, testing::Bool(), [](const auto& row) { return row.param ? "Legacy" : "Modern"; });
+
+TEST_P(OnEachEngine, PausesStepsAndScrollsWithTheKeysAndTheWheel)
+{
+    TemporaryDirectory directory;
+    const std::string path = directory.file("played.mov");
+    std::filesystem::copy_file(
+        clip({.container = "mov", .frameCount = 300, .width = PlayerOnScreen::width, .height = PlayerOnScreen::height}),
+        path);
+    const PlayerOnScreen screen(
+        GetParam() ? std::vector<std::string> {"--editable"} : std::vector<std::string> {}, path);
+    ASSERT_TRUE(screen.isShowing());
+    screen.key("space");
+    const int paused = screen.settledFrame();
+    ASSERT_GT(paused, 0);
+    ASSERT_LT(paused, 290);
+    screen.key("Right");
+    EXPECT_TRUE(screen.shows(paused + 1));
+    screen.key("Left Left");
+    EXPECT_TRUE(screen.shows(paused - 1));
+    // Each notch of the wheel over the picture steps a frame: up is forward.
+    screen.moveTo(PlayerOnScreen::width / 2, PlayerOnScreen::height / 2);
+    screen.scroll("4 4 4");
+    EXPECT_TRUE(screen.shows(paused + 2));
+    screen.scroll("5");
+    EXPECT_TRUE(screen.shows(paused + 1));
 }
 
 TEST(Play, EndsWithTheRightStatus)
