@@ -112,6 +112,37 @@ TEST_F(MovieView, LetsItsDelegateAlterFramesFromAnyThreadWhileItLasts)
     EXPECT_EQ(alteration->_alteredImageForImage(frame), frame);
 }
 
+TEST_F(MovieView, SwapsMoviesAndRenderersInMidPlayAndClosesCleanly)
+{
+    const auto second = openForPlayback(clip({.frameCount = 60}));
+    auto delegate = std::make_shared<LVMovieViewDelegate>();
+    std::atomic<int> altered = 0;
+    delegate->viewWillDisplayImage = [&](LVMovieView&, const SBImageRef& image) {
+        ++altered;
+        return image;
+    };
+    view->setDelegate(delegate);
+    window->orderFront();
+    for (int round = 0; round < 6; ++round) {
+        view->setMovie(round % 2 ? second : movie);
+        view->movie()->play();
+        view->setDrawsWithEdgecraftCompatibleColors(round % 3 == 1);
+        view->setDrawSynchronously(round % 3 == 2);
+        ZKRunLoop::currentRunLoop()->runUntil([] { return false; }, 0.1);
+        if (round == 3)
+            delegate = std::make_shared<LVMovieViewDelegate>();
+    }
+    EXPECT_GT(altered.load(), 0);
+    window->close();
+    window.reset();
+    view.reset();
+    drainRunLoop();
+    for (const auto& each : movie->imageConsumers())
+        ADD_FAILURE() << "first keeps " << each->diagnosticString();
+    for (const auto& each : second->imageConsumers())
+        ADD_FAILURE() << "second keeps " << each->diagnosticString();
+}
+
 TEST_F(MovieView, TurnsTheWheelIntoStepsAndVolumeAndIgnoresWildDeltas)
 {
     view->setMovie(movie);
