@@ -160,6 +160,8 @@ public:
     void setImagingModeForcedToPenCanvas(bool forced) { setRendererFlag(ForcedToPenCanvas, forced); }
     [[nodiscard]] bool drawSynchronously() const { return _viewFlags & DrawsSynchronously; }
     void setDrawSynchronously(bool draws) { setRendererFlag(DrawsSynchronously, draws); }
+    [[nodiscard]] bool drawWithDWImage() const { return drawSynchronously(); }
+    void setDrawWithDWImage(bool draws) { setDrawSynchronously(draws); }
     void setImagingModeAllowsVisualContext(bool allows) { setImagingModeForcedToPenCanvas(!allows); }
     void setImagingModeForcedToVisualContext(bool forced) { setImagingModeAllowsPenCanvas(!forced); }
     [[nodiscard]] bool drawsWithEdgecraftCompatibleColors() const { return _viewFlags & EdgecraftCompatibleColors; }
@@ -307,6 +309,7 @@ public:
     void setDragHighlight(bool isHighlighted);
     [[nodiscard]] DWRect _dragHighlightOverlayPanelContentRect() const;
     [[nodiscard]] ZKDragOperation draggingSourceOperationMaskForLocal(bool isLocal) override;
+    [[nodiscard]] bool ignoreModifierKeysWhileDragging() const { return true; }
     void dragImageAt(const std::shared_ptr<ZKImage>& image, DWPoint origin, const ZKEvent& event,
         const std::shared_ptr<ZKPasteboard>& pasteboard, bool slidesBack) override;
     [[nodiscard]] std::shared_ptr<ZKImage> dragImage();
@@ -363,6 +366,8 @@ private:
     void releaseServerView();
 
     void drawForPrinting(const DWRect& dirtyRect);
+    /// Nothing without a movie.
+    void withMovie(void (LVMovie::*operation)());
     /// Answers a pasteboard's requests for as long as the view lives.
     [[nodiscard]] static ZKPasteboard::Provider weaklyAnswering(LVMovieView* view);
     bool offerToDelegate(LVMovieViewDelegate::EventHandler LVMovieViewDelegate::* handler, const ZKEvent& event);

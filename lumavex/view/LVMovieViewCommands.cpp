@@ -7,11 +7,13 @@
 
 namespace lumavex {
 
-void LVMovieView::play(const std::shared_ptr<ZKObject>&)
+void LVMovieView::withMovie(void (LVMovie::*operation)())
 {
     if (_movie)
-        _movie->play();
+        (*_movie.*operation)();
 }
+
+void LVMovieView::play(const std::shared_ptr<ZKObject>&) { withMovie(&LVMovie::play); }
 
 void LVMovieView::playBackward(const std::shared_ptr<ZKObject>&)
 {
@@ -19,53 +21,27 @@ void LVMovieView::playBackward(const std::shared_ptr<ZKObject>&)
         _movie->setRate(-1);
 }
 
-void LVMovieView::pause(const std::shared_ptr<ZKObject>&)
-{
-    if (_movie)
-        _movie->stop();
-}
+void LVMovieView::pause(const std::shared_ptr<ZKObject>&) { withMovie(&LVMovie::stop); }
 
-void LVMovieView::gotoBeginning(const std::shared_ptr<ZKObject>&)
-{
-    if (_movie)
-        _movie->gotoBeginning();
-}
+void LVMovieView::gotoBeginning(const std::shared_ptr<ZKObject>&) { withMovie(&LVMovie::gotoBeginning); }
 
-void LVMovieView::gotoEnd(const std::shared_ptr<ZKObject>&)
-{
-    if (_movie)
-        _movie->gotoEnd();
-}
+void LVMovieView::gotoEnd(const std::shared_ptr<ZKObject>&) { withMovie(&LVMovie::gotoEnd); }
 
 void LVMovieView::gotoNextSelectionPoint(const std::shared_ptr<ZKObject>&)
 {
-    if (_movie)
-        _movie->gotoNextSelectionPoint();
+    withMovie(&LVMovie::gotoNextSelectionPoint);
 }
 
 void LVMovieView::gotoPreviousSelectionPoint(const std::shared_ptr<ZKObject>&)
 {
-    if (_movie)
-        _movie->gotoPreviousSelectionPoint();
+    withMovie(&LVMovie::gotoPreviousSelectionPoint);
 }
 
-void LVMovieView::gotoPosterFrame(const std::shared_ptr<ZKObject>&)
-{
-    if (_movie)
-        _movie->gotoPosterTime();
-}
+void LVMovieView::gotoPosterFrame(const std::shared_ptr<ZKObject>&) { withMovie(&LVMovie::gotoPosterTime); }
 
-void LVMovieView::stepForward(const std::shared_ptr<ZKObject>&)
-{
-    if (_movie)
-        _movie->stepForward();
-}
+void LVMovieView::stepForward(const std::shared_ptr<ZKObject>&) { withMovie(&LVMovie::stepForward); }
 
-void LVMovieView::stepBackward(const std::shared_ptr<ZKObject>&)
-{
-    if (_movie)
-        _movie->stepBackward();
-}
+void LVMovieView::stepBackward(const std::shared_ptr<ZKObject>&) { withMovie(&LVMovie::stepBackward); }
 
 void LVMovieView::toggleLoops(const std::shared_ptr<ZKObject>&)
 {

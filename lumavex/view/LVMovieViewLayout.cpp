@@ -16,6 +16,15 @@ bool isStandardType(const std::optional<std::string>& type)
     return type == LVMovieVantrelControllerType || type == LVMovieStdControllerDarkType;
 }
 
+/// Whether the bit is that of one of the bar's buttons.
+bool isControllerButton(std::int64_t bit)
+{
+    constexpr std::int64_t all = LVControllerButtonStep | LVControllerButtonVolume | LVControllerButtonCustom
+        | LVControllerButtonResizeIndicator | LVControllerButtonBack | LVControllerButtonZoom
+        | LVControllerButtonHotSpot | LVControllerButtonTranslate;
+    return bit != 0 && (bit & (bit - 1)) == 0 && (bit & all) == bit;
+}
+
 } // namespace
 
 float LVMovieView::controllerBarHeight() const
@@ -136,39 +145,18 @@ bool LVMovieView::_controllerButtonVisibility(std::int64_t button) const
 
 bool LVMovieView::isButtonVisible(std::int64_t button) const
 {
-    switch (button) {
-    case LVControllerButtonStep:
-    case LVControllerButtonVolume:
-    case LVControllerButtonCustom:
-    case LVControllerButtonResizeIndicator:
-    case LVControllerButtonBack:
-    case LVControllerButtonZoom:
-    case LVControllerButtonHotSpot:
-    case LVControllerButtonTranslate:
-        return _bar ? _bar->isButtonVisible(button) : _controllerButtonVisibility(button);
-    default:
+    if (!isControllerButton(button))
         return false;
-    }
+    return _bar ? _bar->isButtonVisible(button) : _controllerButtonVisibility(button);
 }
 
 void LVMovieView::setButtonVisible(std::int64_t button, bool isVisible)
 {
-    switch (button) {
-    case LVControllerButtonStep:
-    case LVControllerButtonVolume:
-    case LVControllerButtonCustom:
-    case LVControllerButtonResizeIndicator:
-    case LVControllerButtonBack:
-    case LVControllerButtonZoom:
-    case LVControllerButtonHotSpot:
-    case LVControllerButtonTranslate:
-        if (_bar)
-            _bar->setButtonVisible(button, isVisible);
-        (isVisible ? _buttonsForcedShown : _buttonsForcedHidden) |= button;
+    if (!isControllerButton(button))
         return;
-    default:
-        return;
-    }
+    if (_bar)
+        _bar->setButtonVisible(button, isVisible);
+    (isVisible ? _buttonsForcedShown : _buttonsForcedHidden) |= button;
 }
 
 void LVMovieView::_applyControllerButtonVisibilitySettings()
