@@ -15,6 +15,9 @@ StandardControllerBar::StandardControllerBar(const DWRect& frame)
 {
     _bar->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     addSubview(_bar);
+    // The bar draws itself often while the movie plays, and as a layer of its own it does so without the window's
+    // other drawing.
+    setWantsLayer(true);
 }
 
 ZKView* StandardControllerBar::hitTest(DWPoint point)

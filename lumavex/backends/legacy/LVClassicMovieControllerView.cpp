@@ -78,6 +78,8 @@ std::shared_ptr<LVClassicMovieControllerView> LVClassicMovieControllerView::init
 LVClassicMovieControllerView::LVClassicMovieControllerView(const DWRect& frame)
     : LVMovieControllerView(frame)
 {
+    // Redrawn whenever the playhead moves, and as a layer of its own without the window's other drawing.
+    setWantsLayer(true);
 }
 
 LVClassicMovieControllerView::~LVClassicMovieControllerView()
