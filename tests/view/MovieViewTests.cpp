@@ -6,11 +6,13 @@
 #include <lumavex/core/LVLocalizedString.h>
 #include <lumavex/platform/base/ZKArchiver.h>
 #include <lumavex/platform/base/ZKUnarchiver.h>
+#include <lumavex/platform/graphics/DWPDFPage.h>
 #include <lumavex/platform/ui/ZKMenu.h>
 #include <lumavex/platform/ui/ZKMenuItem.h>
 #include <lumavex/platform/window/MemoryWindowServer.h>
 #include <lumavex/view/LVMovieView.h>
 #include <tests/backends/modern/Playback.h>
+#include <tests/render/Screenshots.h>
 #include <tests/support/TemporaryDirectory.h>
 
 #include <filesystem>
@@ -141,6 +143,31 @@ TEST_F(MovieView, SwapsMoviesAndRenderersInMidPlayAndClosesCleanly)
         ADD_FAILURE() << "first keeps " << each->diagnosticString();
     for (const auto& each : second->imageConsumers())
         ADD_FAILURE() << "second keeps " << each->diagnosticString();
+}
+
+TEST_F(MovieView, PrintsTheFrameOnScreenFittedToThePage)
+{
+    view->setMovie(movie);
+    movie->setCurrentTime(frames(42));
+    ASSERT_TRUE(waitUntil([&] { return frameShown() == 42; }));
+    const auto page = DWPDFPage::createWithData(view->dataWithPDFInsideRect({0, 0, 400, 256}));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->size(), DWSize(400, 256));
+    auto context = DWContext::createBitmap(400, 256);
+    page->draw(*context, {0, 0, 400, 256});
+    const auto image = DWContext::imageOf(std::move(context));
+    // A picture that fits the page keeps its size, at the page's bottom left corner.
+    EXPECT_EQ(readBarCode(pictureIn(image, {0, 16, 400, 240})), 42);
+    EXPECT_FALSE(view->isPrinting());
+
+    // One that doesn't is scaled down into the page, in its own shape and in the middle.
+    const auto small = DWPDFPage::createWithData(view->dataWithPDFInsideRect({0, 0, 200, 100}));
+    ASSERT_TRUE(small);
+    auto smallContext = DWContext::createBitmap(200, 100);
+    small->draw(*smallContext, {0, 0, 200, 100});
+    const auto smallImage = DWContext::imageOf(std::move(smallContext));
+    EXPECT_EQ(readBarCode(pictureIn(smallImage, {17, 0, 166, 100})), 42);
+    EXPECT_EQ(smallImage->colorAt(5, 50), DWColor::clear());
 }
 
 TEST_F(MovieView, TurnsTheWheelIntoStepsAndVolumeAndIgnoresWildDeltas)
