@@ -106,9 +106,21 @@ public:
     }
     static constexpr double barY = height + 8;
 
-    [[nodiscard]] testing::AssertionResult shows(int number) const
+    /// In points from the window's top left.
+    [[nodiscard]] testing::AssertionResult shows(int number, const DWRect& place = {0, 0, width, height}) const
     {
-        return comesToShow(number, [&] { return pictureIn(_display.screenshot({_origin, {width, height}})); });
+        return comesToShow(
+            number, [&] { return pictureIn(_display.screenshot(place.offsetBy(_origin.x, _origin.y))); });
+    }
+    void pressButton(int button) const { _display.xdotool("click " + std::to_string(button)); }
+    [[nodiscard]] int visibleWindowCount() const
+    {
+        const auto found = _display.xdotool("search --onlyvisible --name .*");
+        return int(std::ranges::count(found, '\n'));
+    }
+    void resize(int newWidth, int newHeight) const
+    {
+        _display.xdotool("windowsize " + _window + " " + std::to_string(newWidth) + " " + std::to_string(newHeight));
     }
     /// The frame on screen once it has stopped changing.
     [[nodiscard]] int settledFrame() const
@@ -206,6 +218,33 @@ TEST_P(OnEachEngine, PausesStepsAndScrollsWithTheKeysAndTheWheel)
     EXPECT_TRUE(screen.shows(paused + 2));
     screen.scroll("5");
     EXPECT_TRUE(screen.shows(paused + 1));
+}
+
+TEST_P(OnEachEngine, OpensItsContextMenuAndFillsTheWindowWhenResized)
+{
+    TemporaryDirectory directory;
+    const std::string path = directory.file("resized.mov");
+    std::filesystem::copy_file(
+        clip({.container = "mov", .frameCount = 300, .width = PlayerOnScreen::width, .height = PlayerOnScreen::height}),
+        path);
+    const PlayerOnScreen screen(
+        GetParam() ? std::vector<std::string> {"--editable"} : std::vector<std::string> {}, path);
+    ASSERT_TRUE(screen.isShowing());
+    screen.key("space");
+    const int paused = screen.settledFrame();
+
+    const int windows = screen.visibleWindowCount();
+    screen.moveTo(PlayerOnScreen::width / 2, PlayerOnScreen::height / 2);
+    screen.pressButton(3);
+    EXPECT_TRUE(waitUntil([&] { return screen.visibleWindowCount() == windows + 1; }));
+    screen.key("Escape");
+    EXPECT_TRUE(waitUntil([&] { return screen.visibleWindowCount() == windows; }));
+
+    // Half as large again, the picture keeps its shape above the bar.
+    constexpr int width = PlayerOnScreen::width * 3 / 2;
+    constexpr int height = PlayerOnScreen::height * 3 / 2;
+    screen.resize(width, height + 16);
+    EXPECT_TRUE(screen.shows(paused, {0, 0, width, height}));
 }
 
 TEST(Play, EndsWithTheRightStatus)
