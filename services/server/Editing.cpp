@@ -10,12 +10,15 @@ using Scrap = std::shared_ptr<std::optional<Composition>>;
 /// A saved state that the client holds by proxy.
 struct ServerEditState final : ServerObject {
     ServerMovie::EditState state;
+    /// Whose table holds it.
+    Server* server = nullptr;
 };
 
 std::shared_ptr<ServerEditState> saveState(ServerMovie& movie)
 {
     auto saved = std::make_shared<ServerEditState>();
     saved->state = movie.editState();
+    saved->server = &movie.server();
     return saved;
 }
 
@@ -124,6 +127,8 @@ void bindStates(Dispatcher& on)
                 movie.restore(movie.savedStates[number - 1]);
         });
     on.on(routine::createMovieEditState, saveState);
+    // The client's record of an undo has gone, and with it the state that it kept.
+    on.on(routine::destroyMovieEditState, [](ServerEditState& state) { state.server->objects().release(state); });
     on.on(routine::swapMovieEditStates, [](ServerMovie& movie, ServerEditState& given) {
         auto left = saveState(movie);
         movie.restore(given.state);

@@ -87,7 +87,7 @@ TEST_F(MovieView, ChoosesItsRendererByItsOwnSettings)
 
 TEST_F(MovieView, LetsItsDelegateAlterFramesFromAnyThreadWhileItLasts)
 {
-    view->setMovie(movie);
+    // Without a movie, no renderer sends frames of its own to the delegate meanwhile.
     const auto frame = SBImage::imageWithColor(DWColor::white())->imageByCroppingToRect({0, 0, 8, 8});
     const auto red = SBImage::imageWithColor({1, 0, 0});
     auto delegate = std::make_shared<LVMovieViewDelegate>();
