@@ -220,6 +220,25 @@ TEST_P(OnEachEngine, PausesStepsAndScrollsWithTheKeysAndTheWheel)
     EXPECT_TRUE(screen.shows(paused + 1));
 }
 
+TEST_P(OnEachEngine, ScrubsWhereTheBarIsClicked)
+{
+    TemporaryDirectory directory;
+    const std::string path = directory.file("scrubbed.mov");
+    std::filesystem::copy_file(
+        clip({.container = "mov", .frameCount = 300, .width = PlayerOnScreen::width, .height = PlayerOnScreen::height}),
+        path);
+    const PlayerOnScreen screen(
+        GetParam() ? std::vector<std::string> {"--editable"} : std::vector<std::string> {}, path);
+    ASSERT_TRUE(screen.isShowing());
+    screen.key("space");
+    // The middle of the bar is the middle of the movie, give or take the buttons at either end.
+    screen.click(PlayerOnScreen::width / 2, PlayerOnScreen::barY);
+    EXPECT_TRUE(waitUntil([&] {
+        const int frame = screen.settledFrame();
+        return frame > 120 && frame < 180;
+    })) << screen.settledFrame();
+}
+
 TEST_P(OnEachEngine, OpensItsContextMenuAndFillsTheWindowWhenResized)
 {
     TemporaryDirectory directory;
