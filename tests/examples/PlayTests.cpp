@@ -239,6 +239,25 @@ TEST_P(OnEachEngine, ScrubsWhereTheBarIsClicked)
     })) << screen.settledFrame();
 }
 
+TEST(Play, PicksAChapterFromTheBar)
+{
+    TemporaryDirectory directory;
+    const std::string path = directory.file("chapters.mp4");
+    std::filesystem::copy_file(clip({.frameCount = 270,
+                                   .width = PlayerOnScreen::width,
+                                   .height = PlayerOnScreen::height,
+                                   .chapters = {"One", "Two", "Three"}}),
+        path);
+    const PlayerOnScreen screen({}, path);
+    ASSERT_TRUE(screen.isShowing());
+    screen.key("space");
+    ASSERT_LT(screen.settledFrame(), 90);
+    // The pop-up is at the bar's right end; the keys go down its menu from the top.
+    screen.click(PlayerOnScreen::width - 12, PlayerOnScreen::barY);
+    screen.key("Down Down Return");
+    EXPECT_TRUE(screen.shows(90));
+}
+
 TEST_P(OnEachEngine, OpensItsContextMenuAndFillsTheWindowWhenResized)
 {
     TemporaryDirectory directory;
