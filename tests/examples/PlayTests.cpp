@@ -189,54 +189,55 @@ TEST(Play, EditsWithTheKeyboardAndTheMouseAndSavesWhatWasEdited)
     EXPECT_TRUE(waitUntil([&] { return decodedBarCodes(path) == kept; }));
 }
 
-struct OnEachEngine : testing::TestWithParam<bool> { };
+/// A ten-second movie of the test's own, paused in the player, on the engine that the test's parameter names.
+struct OnEachEngine : testing::TestWithParam<bool> {
+    void SetUp() override
+    {
+        std::filesystem::copy_file(clip({.container = "mov",
+                                       .frameCount = 300,
+                                       .width = PlayerOnScreen::width,
+                                       .height = PlayerOnScreen::height}),
+            path);
+        const bool isLegacy = GetParam();
+        screen = std::make_unique<PlayerOnScreen>(
+            isLegacy ? std::vector<std::string> {"--editable"} : std::vector<std::string> {}, path);
+        ASSERT_TRUE(screen->isShowing());
+        screen->key("space");
+    }
+
+    TemporaryDirectory directory;
+    const std::string path = directory.file("played.mov");
+    std::unique_ptr<PlayerOnScreen> screen;
+};
 
 INSTANTIATE_TEST_SUITE_P(
     Play, OnEachEngine, testing::Bool(), [](const auto& row) { return row.param ? "Legacy" : "Modern"; });
 
 TEST_P(OnEachEngine, PausesStepsAndScrollsWithTheKeysAndTheWheel)
 {
-    TemporaryDirectory directory;
-    const std::string path = directory.file("played.mov");
-    std::filesystem::copy_file(
-        clip({.container = "mov", .frameCount = 300, .width = PlayerOnScreen::width, .height = PlayerOnScreen::height}),
-        path);
-    const PlayerOnScreen screen(
-        GetParam() ? std::vector<std::string> {"--editable"} : std::vector<std::string> {}, path);
-    ASSERT_TRUE(screen.isShowing());
-    screen.key("space");
-    const int paused = screen.settledFrame();
+    const int paused = screen->settledFrame();
     ASSERT_GT(paused, 0);
     ASSERT_LT(paused, 290);
-    screen.key("Right");
-    EXPECT_TRUE(screen.shows(paused + 1));
-    screen.key("Left Left");
-    EXPECT_TRUE(screen.shows(paused - 1));
+    screen->key("Right");
+    EXPECT_TRUE(screen->shows(paused + 1));
+    screen->key("Left Left");
+    EXPECT_TRUE(screen->shows(paused - 1));
     // Each notch of the wheel over the picture steps a frame: up is forward.
-    screen.moveTo(PlayerOnScreen::width / 2, PlayerOnScreen::height / 2);
-    screen.scroll("4 4 4");
-    EXPECT_TRUE(screen.shows(paused + 2));
-    screen.scroll("5");
-    EXPECT_TRUE(screen.shows(paused + 1));
+    screen->moveTo(PlayerOnScreen::width / 2, PlayerOnScreen::height / 2);
+    screen->scroll("4 4 4");
+    EXPECT_TRUE(screen->shows(paused + 2));
+    screen->scroll("5");
+    EXPECT_TRUE(screen->shows(paused + 1));
 }
 
 TEST_P(OnEachEngine, ScrubsWhereTheBarIsClicked)
 {
-    TemporaryDirectory directory;
-    const std::string path = directory.file("scrubbed.mov");
-    std::filesystem::copy_file(
-        clip({.container = "mov", .frameCount = 300, .width = PlayerOnScreen::width, .height = PlayerOnScreen::height}),
-        path);
-    const PlayerOnScreen screen(
-        GetParam() ? std::vector<std::string> {"--editable"} : std::vector<std::string> {}, path);
-    ASSERT_TRUE(screen.isShowing());
-    screen.key("space");
     // The middle of the bar is the middle of the movie, give or take the buttons at either end.
-    screen.click(PlayerOnScreen::width / 2, PlayerOnScreen::barY);
+    screen->click(PlayerOnScreen::width / 2, PlayerOnScreen::barY);
     EXPECT_TRUE(waitUntil([&] {
-        const int frame = screen.settledFrame();
+        const int frame = screen->settledFrame();
         return frame > 120 && frame < 180;
-    })) << screen.settledFrame();
+    })) << screen->settledFrame();
 }
 
 TEST(Play, PicksAChapterFromTheBar)
@@ -260,29 +261,20 @@ TEST(Play, PicksAChapterFromTheBar)
 
 TEST_P(OnEachEngine, OpensItsContextMenuAndFillsTheWindowWhenResized)
 {
-    TemporaryDirectory directory;
-    const std::string path = directory.file("resized.mov");
-    std::filesystem::copy_file(
-        clip({.container = "mov", .frameCount = 300, .width = PlayerOnScreen::width, .height = PlayerOnScreen::height}),
-        path);
-    const PlayerOnScreen screen(
-        GetParam() ? std::vector<std::string> {"--editable"} : std::vector<std::string> {}, path);
-    ASSERT_TRUE(screen.isShowing());
-    screen.key("space");
-    const int paused = screen.settledFrame();
+    const int paused = screen->settledFrame();
 
-    const int windows = screen.visibleWindowCount();
-    screen.moveTo(PlayerOnScreen::width / 2, PlayerOnScreen::height / 2);
-    screen.pressButton(3);
-    EXPECT_TRUE(waitUntil([&] { return screen.visibleWindowCount() == windows + 1; }));
-    screen.key("Escape");
-    EXPECT_TRUE(waitUntil([&] { return screen.visibleWindowCount() == windows; }));
+    const int windows = screen->visibleWindowCount();
+    screen->moveTo(PlayerOnScreen::width / 2, PlayerOnScreen::height / 2);
+    screen->pressButton(3);
+    EXPECT_TRUE(waitUntil([&] { return screen->visibleWindowCount() == windows + 1; }));
+    screen->key("Escape");
+    EXPECT_TRUE(waitUntil([&] { return screen->visibleWindowCount() == windows; }));
 
     // Half as large again, the picture keeps its shape above the bar.
     constexpr int width = PlayerOnScreen::width * 3 / 2;
     constexpr int height = PlayerOnScreen::height * 3 / 2;
-    screen.resize(width, height + 16);
-    EXPECT_TRUE(screen.shows(paused, {0, 0, width, height}));
+    screen->resize(width, height + 16);
+    EXPECT_TRUE(screen->shows(paused, {0, 0, width, height}));
 }
 
 TEST(Play, EndsWithTheRightStatus)
