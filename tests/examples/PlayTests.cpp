@@ -97,12 +97,12 @@ public:
         moveTo(toX, barY);
         _display.xdotool("mouseup 1 keyup shift");
     }
-    /// Where the bar's track shows the start of a frame.
-    [[nodiscard]] static double trackX(int frame)
+    /// Where the bar's track shows the start of a frame, of a movie of that many.
+    [[nodiscard]] static double trackX(int frame, int count = frameCount)
     {
         constexpr double start = 38;
         constexpr double length = width - 32 - 6 - start;
-        return start + length * frame / frameCount;
+        return start + length * frame / count;
     }
     static constexpr double barY = height + 8;
 
@@ -182,10 +182,20 @@ TEST(Play, EditsWithTheKeyboardAndTheMouseAndSavesWhatWasEdited)
     screen.key("Right");
     EXPECT_TRUE(screen.shows(60));
 
+    // Copy the first ten frames of the 59 that are left, and paste them after the twentieth.
+    constexpr int left = 59;
+    screen.shiftDrag(PlayerOnScreen::trackX(0, left) + 1, PlayerOnScreen::trackX(10, left) + 1);
+    screen.key("ctrl+c");
+    screen.click(PlayerOnScreen::trackX(20, left) + 1, PlayerOnScreen::barY);
+    EXPECT_TRUE(screen.shows(20));
+    screen.key("ctrl+v");
+    screen.key("Left");
+    EXPECT_TRUE(screen.shows(9));
+
     screen.key("ctrl+s");
-    std::vector<int> kept = numbers(0, 28);
-    for (int frame : numbers(60, PlayerOnScreen::frameCount - 1))
-        kept.push_back(frame);
+    std::vector<int> kept = numbers(0, 19);
+    for (const auto& run : {numbers(0, 9), numbers(20, 28), numbers(60, PlayerOnScreen::frameCount - 1)})
+        kept.insert(kept.end(), run.begin(), run.end());
     EXPECT_TRUE(waitUntil([&] { return decodedBarCodes(path) == kept; }));
 }
 
