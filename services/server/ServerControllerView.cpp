@@ -191,9 +191,11 @@ std::tuple<Data, std::int64_t, std::int64_t> ServerControllerView::picture() con
         const DWRect v = layout.volume;
         port.fillRect({v.minX() + 3, middle - 2, 3, 4});
         fillTriangle(port, {v.minX() + 5, middle}, {v.minX() + 10, middle + 5}, {v.minX() + 10, middle - 5});
-        if (!shown->player().soundSettings().isMuted) {
-            port.fillRect({v.minX() + 12, middle - 3, 1, 6});
-        }
+        // Up to two waves, for the volume; none when muted or silent.
+        const SoundSettings sound = shown->player().soundSettings();
+        const int waves = sound.isMuted ? 0 : int(std::ceil(std::clamp(sound.volume, 0.0f, 1.0f) * 2));
+        for (int wave = 0; wave < waves; ++wave)
+            port.fillRect({v.minX() + 12 + 2 * wave, middle - 2 - 2 * wave, 1, 4 + 4.0 * wave});
     }
     const DWRect p = layout.play;
     if (shown->player().rate() != 0) {

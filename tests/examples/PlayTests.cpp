@@ -112,6 +112,18 @@ public:
         return comesToShow(
             number, [&] { return pictureIn(_display.screenshot(place.offsetBy(_origin.x, _origin.y))); });
     }
+    /// The colours of a part of the window, in points from its top left.
+    [[nodiscard]] std::vector<DWColor> pixels(const DWRect& place) const
+    {
+        std::vector<DWColor> colors;
+        if (const auto image = _display.screenshot(place.offsetBy(_origin.x, _origin.y))) {
+            for (int y = 0; y < image->height(); ++y) {
+                for (int x = 0; x < image->width(); ++x)
+                    colors.push_back(image->colorAt(x, y));
+            }
+        }
+        return colors;
+    }
     void pressButton(int button) const { _display.xdotool("click " + std::to_string(button)); }
     [[nodiscard]] int visibleWindowCount() const
     {
@@ -248,6 +260,25 @@ TEST_P(OnEachEngine, ScrubsWhereTheBarIsClicked)
         const int frame = screen->settledFrame();
         return frame > 120 && frame < 180;
     })) << screen->settledFrame();
+}
+
+TEST(Play, ShowsTheVolumeThatTheArrowKeysSetOnTheClassicBar)
+{
+    TemporaryDirectory directory;
+    const std::string path = directory.file("loud.mov");
+    std::filesystem::copy_file(
+        clip({.container = "mov", .frameCount = 300, .width = PlayerOnScreen::width, .height = PlayerOnScreen::height}),
+        path);
+    const PlayerOnScreen screen({"--editable"}, path);
+    ASSERT_TRUE(screen.isShowing());
+    screen.key("space");
+    const DWRect volumeButton {0, PlayerOnScreen::height, 16, 16};
+    const auto loud = screen.pixels(volumeButton);
+    ASSERT_EQ(loud.size(), 16u * 16);
+    screen.key("Down Down Down Down Down Down Down Down");
+    EXPECT_TRUE(waitUntil([&] { return screen.pixels(volumeButton) != loud; }));
+    screen.key("Up Up Up Up Up Up Up Up");
+    EXPECT_TRUE(waitUntil([&] { return screen.pixels(volumeButton) == loud; }));
 }
 
 TEST(Play, PicksAChapterFromTheBar)
