@@ -281,6 +281,16 @@ TEST(Play, ShowsTheVolumeThatTheArrowKeysSetOnTheClassicBar)
     EXPECT_TRUE(waitUntil([&] { return screen.pixels(volumeButton) == loud; }));
 }
 
+TEST_P(OnEachEngine, TurnsTheVolumeDownWithTheWheelTurnedRight)
+{
+    const DWRect volumeButton {0, PlayerOnScreen::height, 16, 16};
+    const auto loud = screen->pixels(volumeButton);
+    ASSERT_EQ(loud.size(), 16u * 16);
+    screen->moveTo(PlayerOnScreen::width / 2, PlayerOnScreen::height / 2);
+    screen->scroll("7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7");
+    EXPECT_TRUE(waitUntil([&] { return screen->pixels(volumeButton) != loud; }));
+}
+
 TEST(Play, PicksAChapterFromTheBar)
 {
     TemporaryDirectory directory;
