@@ -44,3 +44,4 @@
 #include <lumavex/platform/ui/ZKWindow.h>
 #include <lumavex/render/LVImageConsumer.h>
 #include <lumavex/view/LVMoviePlaybackController.h>
+#include <lumavex/view/LVMovieView.h>

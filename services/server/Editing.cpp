@@ -15,6 +15,7 @@ using Scrap = std::shared_ptr<std::optional<Composition>>;
 /// A saved state that the client holds by proxy.
 struct ServerEditState final : ServerObject {
     ServerMovie::EditState state;
+    /// Whose table holds it.
     Server* server = nullptr;
 };
 
@@ -135,13 +136,14 @@ void bindStates(Dispatcher& on)
                 movie.restore(movie.savedStates[number - 1]);
         });
     on.on(routine::createMovieEditState, saveState);
+    // The client's record of an undo has gone, and with it the state that it kept.
+    on.on(routine::destroyMovieEditState, [](ServerEditState& state) { state.server->objects().release(state); });
     on.on(routine::swapMovieEditStates, [](ServerMovie& movie, ServerEditState& given) {
         auto left = saveState(movie);
         movie.restore(given.state);
         movie.server().objects().release(given);
         return left;
     });
-    on.on(routine::destroyMovieEditState, [](ServerEditState& state) { state.server->objects().release(state); });
 }
 
 void bindMovieSegments(Dispatcher& on)
@@ -315,17 +317,6 @@ void bindEditing(Dispatcher& on)
         });
     on.set(
         selector::selection, [](ServerMovie& movie, LVTimeRange range) { movie.setSelection(movie.clipped(range)); });
-    // A frame of the main picture at the selection, or else a tick of the movie's time scale.
-    on.get(selector::minimumRangeForEdit, [](ServerMovie& movie) {
-        const Composition& composition = movie.composition();
-        TLTime start = composition.selection.start;
-        const Track* video = composition.mainTrack(kTLMediaType_Video);
-        auto edit = video ? video->edits.editAt(start) : std::nullopt;
-        double rate = edit && !edit->isEmpty() ? edit->media->nominalFrameRate() : 0;
-        TLTime length
-            = rate > 0 ? TLTimeMakeWithSeconds(1 / rate, composition.timescale) : TLTimeMake(1, composition.timescale);
-        return movie.rangeFor({start, length});
-    });
     on.get(selector::selectionStart,
         [](ServerMovie& movie) { return movie.timeFor(movie.composition().selection.start); });
     on.get(

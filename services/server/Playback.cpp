@@ -205,7 +205,6 @@ void bindPlayback(Dispatcher& on)
     for (auto always : {selector::hasDuration, selector::isLinear, selector::isLoopable, selector::isSteppable,
              selector::wouldUseVisualContext, selector::usesAudioContext, selector::hasEqualizer})
         on.get(always, [](ServerMovie&) { return true; });
-    on.get(selector::controllerType, [](ServerMovie&) { return std::string(LVMovieVantrelControllerType); });
 }
 
 } // namespace lumavex

@@ -1,4 +1,5 @@
 #include <services/server/ServerMovie.h>
+#include <services/server/ServerMovieView.h>
 
 #include <lumavex/platform/base/ZKThread.h>
 #include <lumavex/platform/container/TimedText.h>
@@ -76,6 +77,18 @@ Player::Events ServerMovie::playerEvents()
 void ServerMovie::post(std::string_view name, const Dictionary& userInfo)
 {
     _server.postNotification(*this, name, userInfo);
+    for (const auto& listener : std::vector(_postListeners))
+        listener.second(name);
+}
+
+Subscription ServerMovie::listenToPosts(std::function<void(std::string_view name)> listener)
+{
+    const std::uint64_t key = ++_lastPostListener;
+    _postListeners.emplace_back(key, std::move(listener));
+    return Subscription([held = weak(this), key] {
+        if (auto movie = held.lock())
+            std::erase_if(movie->_postListeners, [key](const auto& each) { return each.first == key; });
+    });
 }
 
 LVTime ServerMovie::timeFor(TLTime time) const
@@ -266,7 +279,7 @@ void bindMovies(Server& server)
 {
     bindOpeningAndSaving(server);
     for (auto bind : {bindDataReferences, bindPlayback, bindSoundAndPicture, bindContents, bindEditing, bindTracks,
-             bindServerWide, bindPanoramas})
+             bindServerWide, bindPanoramas, bindViews})
         bind(server.dispatcher());
 }
 

@@ -32,6 +32,8 @@ public:
     [[nodiscard]] Player& player() { return *_player; }
     [[nodiscard]] Server& server() { return _server; }
     void post(std::string_view name, const Dictionary& userInfo = {});
+    /// Hears the name of each notification that the movie posts, as it posts it.
+    [[nodiscard]] Subscription listenToPosts(std::function<void(std::string_view name)> listener);
 
     /// In the movie's time scale, where that loses nothing.
     [[nodiscard]] LVTime timeFor(TLTime time) const;
@@ -117,6 +119,8 @@ private:
     std::unique_ptr<VideoReader> _stillReader;
     std::unique_ptr<Player> _player;
     std::unique_ptr<ChapterWatch> _chapterWatch;
+    std::vector<std::pair<std::uint64_t, std::function<void(std::string_view)>>> _postListeners;
+    std::uint64_t _lastPostListener = 0;
 };
 
 [[nodiscard]] inline TLTimeRange oxilRange(LVTimeRange range)

@@ -1,7 +1,10 @@
+#include <lumavex/platform/base/Text.h>
+#include <tests/render/Screenshots.h>
 #include <tests/support/Clips.h>
 #include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/Wait.h>
+#include <tests/support/XDisplay.h>
 
 #include <csignal>
 #include <filesystem>
@@ -28,16 +31,301 @@ TEST(Play, ShowsTheMovieInAWindowOfItsNameAndSize)
 
     TemporaryDirectory directory;
     const std::string shot = directory.file("shot.png");
+    // The picture fills the window above the bar.
+    const std::string picture = directory.file("picture.png");
     EXPECT_TRUE(waitUntil([&] {
         return run({"ffmpeg", "-y", "-f", "x11grab", "-draw_mouse", "0", "-window_id",
                        std::to_string(std::stol(found.output)), "-i", display, "-frames:v", "1", shot})
                    .status
             == 0
-            && decodedBarCodes(shot) == std::vector {19};
+            && run({"ffmpeg", "-y", "-v", "error", "-i", shot, "-vf", "crop=160:96:0:0", picture}).status == 0
+            && decodedBarCodes(picture) == std::vector {19};
     }));
-    EXPECT_THAT(probe(shot, "stream=width,height"), testing::ElementsAre("160,96"));
+    EXPECT_THAT(probe(shot, "stream=width,height"), testing::ElementsAre("160,112"));
     server.signal(SIGTERM);
     server.wait();
+}
+
+/// The player on a display of the test's own, driven as a user would drive it, with the keyboard and the mouse.
+class PlayerOnScreen {
+public:
+    static constexpr int width = 320;
+    static constexpr int height = 192;
+    static constexpr int frameCount = 90;
+
+    explicit PlayerOnScreen(const std::vector<std::string>& options, const std::string& path)
+        : _player(commandFor(options, path), _display.environment())
+    {
+        _window
+            = _display.xdotool("search --sync --onlyvisible --name " + std::filesystem::path(path).filename().string());
+        std::erase(_window, '\n');
+        std::istringstream geometry(_display.xdotool("getwindowgeometry --shell " + _window));
+        for (std::string line; std::getline(geometry, line);) {
+            if (line.starts_with("X="))
+                _origin.x = std::stod(line.substr(2));
+            if (line.starts_with("Y="))
+                _origin.y = std::stod(line.substr(2));
+        }
+        _display.xdotool("windowfocus --sync " + _window);
+    }
+
+    [[nodiscard]] bool isShowing() const { return !_window.empty(); }
+    void key(const std::string& keys) const { _display.xdotool("key --clearmodifiers " + keys); }
+    /// Buttons 4 and 5 are the wheel's notches up and down.
+    void scroll(const std::string& buttons) const
+    {
+        for (const auto& button : split(buttons, ' '))
+            _display.xdotool("click " + std::string(button));
+    }
+    /// Points from the window's top left.
+    void moveTo(double x, double y) const
+    {
+        _display.xdotool("mousemove " + std::to_string(int(_origin.x + x)) + " " + std::to_string(int(_origin.y + y)));
+    }
+    void click(double x, double y) const
+    {
+        moveTo(x, y);
+        _display.xdotool("click 1");
+    }
+    /// With Shift held, from one place on the bar's track to another.
+    void shiftDrag(double fromX, double toX) const
+    {
+        moveTo(fromX, barY);
+        _display.xdotool("keydown shift mousedown 1");
+        for (double x = fromX; x <= toX; x += 4)
+            moveTo(x, barY);
+        moveTo(toX, barY);
+        _display.xdotool("mouseup 1 keyup shift");
+    }
+    /// Where the bar's track shows the start of a frame, of a movie of that many.
+    [[nodiscard]] static double trackX(int frame, int count = frameCount)
+    {
+        constexpr double start = 38;
+        constexpr double length = width - 32 - 6 - start;
+        return start + length * frame / count;
+    }
+    static constexpr double barY = height + 8;
+
+    /// In points from the window's top left.
+    [[nodiscard]] testing::AssertionResult shows(int number, const DWRect& place = {0, 0, width, height}) const
+    {
+        return comesToShow(
+            number, [&] { return pictureIn(_display.screenshot(place.offsetBy(_origin.x, _origin.y))); });
+    }
+    /// The colours of a part of the window, in points from its top left.
+    [[nodiscard]] std::vector<DWColor> pixels(const DWRect& place) const
+    {
+        std::vector<DWColor> colors;
+        if (const auto image = _display.screenshot(place.offsetBy(_origin.x, _origin.y))) {
+            for (int y = 0; y < image->height(); ++y) {
+                for (int x = 0; x < image->width(); ++x)
+                    colors.push_back(image->colorAt(x, y));
+            }
+        }
+        return colors;
+    }
+    void pressButton(int button) const { _display.xdotool("click " + std::to_string(button)); }
+    [[nodiscard]] int visibleWindowCount() const
+    {
+        const auto found = _display.xdotool("search --onlyvisible --name .*");
+        return int(std::ranges::count(found, '\n'));
+    }
+    void resize(int newWidth, int newHeight) const
+    {
+        _display.xdotool("windowsize " + _window + " " + std::to_string(newWidth) + " " + std::to_string(newHeight));
+    }
+    /// The frame on screen once it has stopped changing.
+    [[nodiscard]] int settledFrame() const
+    {
+        int last = -2;
+        for (int same = 0; same < 3;) {
+            const int now = readBarCode(pictureIn(_display.screenshot({_origin, {width, height}})));
+            same = now == last ? same + 1 : 0;
+            last = now;
+        }
+        return last;
+    }
+
+private:
+    static std::vector<std::string> commandFor(std::vector<std::string> options, const std::string& path)
+    {
+        options.insert(options.begin(), player());
+        options.push_back(path);
+        return options;
+    }
+
+    XDisplay _display;
+    Process _player;
+    std::string _window;
+    DWPoint _origin;
+};
+
+TEST(Play, EditsWithTheKeyboardAndTheMouseAndSavesWhatWasEdited)
+{
+    TemporaryDirectory directory;
+    const std::string path = directory.file("edited.mov");
+    std::filesystem::copy_file(
+        clip({.container = "mov", .frameCount = PlayerOnScreen::frameCount, .width = 320, .height = 192}), path);
+    const PlayerOnScreen screen({"--editable"}, path);
+    ASSERT_TRUE(screen.isShowing());
+
+    // Pause, scrub and step.
+    screen.key("space");
+    screen.click(PlayerOnScreen::trackX(30) + 1, PlayerOnScreen::barY);
+    EXPECT_TRUE(screen.shows(30));
+    screen.key("Right");
+    EXPECT_TRUE(screen.shows(31));
+    screen.key("Left Left");
+    EXPECT_TRUE(screen.shows(29));
+
+    // Select frames 29 to 59 and cut them: frame 60 then follows 28.
+    screen.shiftDrag(PlayerOnScreen::trackX(29) + 1, PlayerOnScreen::trackX(60) + 1);
+    screen.key("ctrl+x");
+    EXPECT_TRUE(screen.shows(60));
+    screen.key("Left");
+    EXPECT_TRUE(screen.shows(28));
+    // Undoing brings back the time of the cut too, and the frames before it.
+    screen.key("ctrl+z");
+    EXPECT_TRUE(screen.shows(60));
+    screen.key("Left");
+    EXPECT_TRUE(screen.shows(59));
+    screen.key("ctrl+shift+z");
+    EXPECT_TRUE(screen.shows(28));
+    screen.key("Right");
+    EXPECT_TRUE(screen.shows(60));
+
+    // Copy the first ten frames of the 59 that are left, and paste them after the twentieth.
+    constexpr int left = 59;
+    screen.shiftDrag(PlayerOnScreen::trackX(0, left) + 1, PlayerOnScreen::trackX(10, left) + 1);
+    screen.key("ctrl+c");
+    screen.click(PlayerOnScreen::trackX(20, left) + 1, PlayerOnScreen::barY);
+    EXPECT_TRUE(screen.shows(20));
+    screen.key("ctrl+v");
+    screen.key("Left");
+    EXPECT_TRUE(screen.shows(9));
+
+    screen.key("ctrl+s");
+    std::vector<int> kept = numbers(0, 19);
+    for (const auto& run : {numbers(0, 9), numbers(20, 28), numbers(60, PlayerOnScreen::frameCount - 1)})
+        kept.insert(kept.end(), run.begin(), run.end());
+    EXPECT_TRUE(waitUntil([&] { return decodedBarCodes(path) == kept; }));
+}
+
+/// A ten-second movie of the test's own, paused in the player, on the engine that the test's parameter names.
+struct OnEachEngine : testing::TestWithParam<bool> {
+    void SetUp() override
+    {
+        std::filesystem::copy_file(clip({.container = "mov",
+                                       .frameCount = 300,
+                                       .width = PlayerOnScreen::width,
+                                       .height = PlayerOnScreen::height}),
+            path);
+        const bool isLegacy = GetParam();
+        screen = std::make_unique<PlayerOnScreen>(
+            isLegacy ? std::vector<std::string> {"--editable"} : std::vector<std::string> {}, path);
+        ASSERT_TRUE(screen->isShowing());
+        screen->key("space");
+    }
+
+    TemporaryDirectory directory;
+    const std::string path = directory.file("played.mov");
+    std::unique_ptr<PlayerOnScreen> screen;
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Play, OnEachEngine, testing::Bool(), [](const auto& row) { return row.param ? "Legacy" : "Modern"; });
+
+TEST_P(OnEachEngine, PausesStepsAndScrollsWithTheKeysAndTheWheel)
+{
+    const int paused = screen->settledFrame();
+    ASSERT_GT(paused, 0);
+    ASSERT_LT(paused, 290);
+    screen->key("Right");
+    EXPECT_TRUE(screen->shows(paused + 1));
+    screen->key("Left Left");
+    EXPECT_TRUE(screen->shows(paused - 1));
+    // Each notch of the wheel over the picture steps a frame: up is forward.
+    screen->moveTo(PlayerOnScreen::width / 2, PlayerOnScreen::height / 2);
+    screen->scroll("4 4 4");
+    EXPECT_TRUE(screen->shows(paused + 2));
+    screen->scroll("5");
+    EXPECT_TRUE(screen->shows(paused + 1));
+}
+
+TEST_P(OnEachEngine, ScrubsWhereTheBarIsClicked)
+{
+    // The middle of the bar is the middle of the movie, give or take the buttons at either end.
+    screen->click(PlayerOnScreen::width / 2, PlayerOnScreen::barY);
+    EXPECT_TRUE(waitUntil([&] {
+        const int frame = screen->settledFrame();
+        return frame > 120 && frame < 180;
+    })) << screen->settledFrame();
+}
+
+TEST(Play, ShowsTheVolumeThatTheArrowKeysSetOnTheClassicBar)
+{
+    TemporaryDirectory directory;
+    const std::string path = directory.file("loud.mov");
+    std::filesystem::copy_file(
+        clip({.container = "mov", .frameCount = 300, .width = PlayerOnScreen::width, .height = PlayerOnScreen::height}),
+        path);
+    const PlayerOnScreen screen({"--editable"}, path);
+    ASSERT_TRUE(screen.isShowing());
+    screen.key("space");
+    const DWRect volumeButton {0, PlayerOnScreen::height, 16, 16};
+    const auto loud = screen.pixels(volumeButton);
+    ASSERT_EQ(loud.size(), 16u * 16);
+    screen.key("Down Down Down Down Down Down Down Down");
+    EXPECT_TRUE(waitUntil([&] { return screen.pixels(volumeButton) != loud; }));
+    screen.key("Up Up Up Up Up Up Up Up");
+    EXPECT_TRUE(waitUntil([&] { return screen.pixels(volumeButton) == loud; }));
+}
+
+TEST_P(OnEachEngine, TurnsTheVolumeDownWithTheWheelTurnedRight)
+{
+    const DWRect volumeButton {0, PlayerOnScreen::height, 16, 16};
+    const auto loud = screen->pixels(volumeButton);
+    ASSERT_EQ(loud.size(), 16u * 16);
+    screen->moveTo(PlayerOnScreen::width / 2, PlayerOnScreen::height / 2);
+    screen->scroll("7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7");
+    EXPECT_TRUE(waitUntil([&] { return screen->pixels(volumeButton) != loud; }));
+}
+
+TEST(Play, PicksAChapterFromTheBar)
+{
+    TemporaryDirectory directory;
+    const std::string path = directory.file("chapters.mp4");
+    std::filesystem::copy_file(clip({.frameCount = 270,
+                                   .width = PlayerOnScreen::width,
+                                   .height = PlayerOnScreen::height,
+                                   .chapters = {"One", "Two", "Three"}}),
+        path);
+    const PlayerOnScreen screen({}, path);
+    ASSERT_TRUE(screen.isShowing());
+    screen.key("space");
+    ASSERT_LT(screen.settledFrame(), 90);
+    // The pop-up is at the bar's right end; the keys go down its menu from the top.
+    screen.click(PlayerOnScreen::width - 12, PlayerOnScreen::barY);
+    screen.key("Down Down Return");
+    EXPECT_TRUE(screen.shows(90));
+}
+
+TEST_P(OnEachEngine, OpensItsContextMenuAndFillsTheWindowWhenResized)
+{
+    const int paused = screen->settledFrame();
+
+    const int windows = screen->visibleWindowCount();
+    screen->moveTo(PlayerOnScreen::width / 2, PlayerOnScreen::height / 2);
+    screen->pressButton(3);
+    EXPECT_TRUE(waitUntil([&] { return screen->visibleWindowCount() == windows + 1; }));
+    screen->key("Escape");
+    EXPECT_TRUE(waitUntil([&] { return screen->visibleWindowCount() == windows; }));
+
+    // Half as large again, the picture keeps its shape above the bar.
+    constexpr int width = PlayerOnScreen::width * 3 / 2;
+    constexpr int height = PlayerOnScreen::height * 3 / 2;
+    screen->resize(width, height + 16);
+    EXPECT_TRUE(screen->shows(paused, {0, 0, width, height}));
 }
 
 TEST(Play, EndsWithTheRightStatus)

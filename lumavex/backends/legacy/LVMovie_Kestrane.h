@@ -6,6 +6,7 @@
 #include <lumavex/movie/LVMovie.h>
 #include <lumavex/movie/LVMovieMediaHelper.h>
 #include <lumavex/movie/LVTrack.h>
+#include <lumavex/platform/base/Numbers.h>
 
 namespace lumavex {
 
@@ -528,12 +529,44 @@ public:
     bool canUndo() override { return _remote.get(selector::canUndo); }
     void doEditOperation(Tetrakind value) override { _remote.set(selector::editOperation, value); }
     void addToScrap() override { _remote.call(routine::addToScrap); }
+    /// Runs one edit command (`LVEditCommand`) on the selection; 0 when it worked.
+    [[nodiscard]] Errstat _executeCommand(Tetrakind command) const
+    {
+        auto [status, result] = callServerForStatus(routine::executeCommand, _remote.proxy(), command);
+        return status != noErr ? status : result;
+    }
     bool draggable() override { return _remote.get(selector::draggable); }
     void setDraggable(bool flag) override { _remote.set(selector::draggable, flag); }
     LVMovieEditState newMovieEditState() override { return LVMovieEditState(_remote.get(selector::movieEditState)); }
     void useMovieEditState(LVMovieEditState state) override
     {
         _remote.set(selector::movieEditState, std::int64_t(state));
+    }
+
+    // The classic controller, which the server draws for the movie views that show this movie
+
+    void _setControllerActive(bool isActive) const { _remote.call(routine::setControllerActive, isActive); }
+    /// Whole points, truncated.
+    void _setControllerSize(DWSize size) const
+    {
+        _remote.call(routine::setControllerSize, saturatingCast<wire::Int32>(size.width),
+            saturatingCast<wire::Int32>(size.height));
+    }
+    [[nodiscard]] bool _isControllerButtonVisible(std::int64_t button) const
+    {
+        auto [status, isVisible]
+            = callServerForStatus(routine::isControllerButtonVis, _remote.proxy(), wire::UInt32(button));
+        return status == noErr && isVisible;
+    }
+    void _setVisible(bool isVisible, std::int64_t button) const
+    {
+        _remote.call(routine::setControllerButtonVisible, wire::UInt32(button), isVisible);
+    }
+    /// 16 when the server doesn't answer.
+    [[nodiscard]] float _movieControllerHeight() const
+    {
+        auto [status, height] = callServerForStatus(routine::movieControllerHgt, _remote.proxy());
+        return status == noErr ? float(height) : 16;
     }
 
     // Saving

@@ -341,9 +341,12 @@ TEST(MovieServer, TellsWhatItIsAndWhereItCameFrom)
     std::string_view bytes(reinterpret_cast<const char*>(records.data()), records.size());
     EXPECT_THAT(bytes, testing::HasSubstr(std::string_view("\0\0\0\x0Axtraxy", 10)));
 
+    // The range that an edit or a drag takes is the selection; an empty one stands for the whole movie.
     movie->setSelection(span(10, 0));
     EXPECT_EQ(movie->minimumRangeForEdit().time, frames(10));
-    EXPECT_NEAR(secondsOf(movie->minimumRangeForEdit().duration), 1.0 / 30, 0.001);
+    EXPECT_EQ(secondsOf(movie->minimumRangeForEdit().duration), 0);
+    movie->setSelection(span(10, 5));
+    EXPECT_NEAR(secondsOf(movie->minimumRangeForEdit().duration), 5.0 / 30, 0.001);
     EXPECT_TRUE(movie->tracksWithMissingCodec().empty());
 }
 

@@ -1,0 +1,370 @@
+#include <lumavex/RenderingViews/LVMovieViewDWContextRendererView.h>
+#include <lumavex/RenderingViews/LVMovieViewRZLayerRendererView.h>
+#include <lumavex/RenderingViews/LVMovieViewSurfaceRendererView.h>
+#include <lumavex/backends/legacy/LVClassicMovieControllerView.h>
+#include <lumavex/backends/legacy/LVMovieUndoOperation.h>
+#include <lumavex/core/LVLocalizedString.h>
+#include <lumavex/platform/base/ZKArchiver.h>
+#include <lumavex/platform/base/ZKUnarchiver.h>
+#include <lumavex/platform/graphics/DWPDFPage.h>
+#include <lumavex/platform/ui/ZKMenu.h>
+#include <lumavex/platform/ui/ZKMenuItem.h>
+#include <lumavex/platform/window/MemoryWindowServer.h>
+#include <lumavex/view/LVMovieView.h>
+#include <tests/backends/modern/Playback.h>
+#include <tests/render/Screenshots.h>
+#include <tests/support/TemporaryDirectory.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace lumavex::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct MovieView : testing::Test {
+    MovieView() { window->setContentView(view); }
+
+    int frameShown() const { return int(std::lround(secondsOf(movie->currentTime()) * 30)); }
+
+    Subscription installation = WindowServer::install(std::make_shared<MemoryWindowServer>());
+    std::shared_ptr<ZKWindow> window = std::make_shared<ZKWindow>(DWRect(0, 0, 400, 256));
+    std::shared_ptr<LVMovieView> view = std::make_shared<LVMovieView>(DWRect(0, 0, 400, 256));
+    std::shared_ptr<LVMovie> movie = openForPlayback(clip({.frameCount = 90, .width = 320, .height = 240}));
+};
+
+TEST_F(MovieView, FitsThePictureAboveTheBarAndRemembersButtonsForBarsToCome)
+{
+    view->setVolumeButtonVisible(false);
+    view->setVolumeButtonVisible(true);
+    view->setMovie(movie);
+    EXPECT_EQ(view->movieBounds(), DWRect(0, 16, 400, 240));
+    view->setPreservesAspectRatio(true);
+    EXPECT_EQ(view->movieBounds(), DWRect(40, 16, 320, 240));
+    EXPECT_EQ(view->movieControllerBounds(), DWRect(40, 0, 320, 16));
+    EXPECT_EQ(view->_rendererView()->frame(), DWRect(40, 16, 320, 240));
+
+    // Hiding wins over showing, and bits that name no button are no button.
+    EXPECT_FALSE(view->isVolumeButtonVisible());
+    EXPECT_FALSE(view->isButtonVisible(0x1));
+    view->showButton(0x1);
+    EXPECT_FALSE(view->isButtonVisible(0x1));
+
+    view->setControllerVisible(false);
+    EXPECT_EQ(view->movieBounds(), DWRect(29, 0, 342, 256));
+    EXPECT_EQ(view->movieControllerBounds(), DWRect());
+    EXPECT_FALSE(view->movieControllerView());
+}
+
+TEST_F(MovieView, ChoosesItsRendererByItsOwnSettings)
+{
+    view->setMovie(movie);
+    EXPECT_TRUE(std::dynamic_pointer_cast<LVMovieViewRZLayerRendererView>(view->_rendererView()));
+    view->setDrawSynchronously(true);
+    EXPECT_TRUE(std::dynamic_pointer_cast<LVMovieViewDWContextRendererView>(view->_rendererView()));
+    view->setDrawSynchronously(false);
+    view->setDrawsWithEdgecraftCompatibleColors(true);
+    EXPECT_TRUE(std::dynamic_pointer_cast<LVMovieViewSurfaceRendererView>(view->_rendererView()));
+    // The colours now go to the surface renderer itself, with no second swap.
+    const auto surface = view->_rendererView();
+    view->setDrawsWithEdgecraftCompatibleColors(false);
+    EXPECT_EQ(view->_rendererView(), surface);
+
+    // A movie that feeds another consumer never gets the pen canvas, even when it is forced.
+    const auto other = std::make_shared<LVMovieViewDWContextRendererView>();
+    movie->addImageConsumer(other->imageConsumer());
+    view->setImagingModeForcedToPenCanvas(true);
+    const auto layer = std::dynamic_pointer_cast<LVMovieViewRZLayerRendererView>(view->_rendererView());
+    ASSERT_TRUE(layer);
+
+    // Only one consumer of the view's own is with the movie, and none once the movie goes.
+    EXPECT_EQ(std::ranges::count(movie->imageConsumers(), layer->imageConsumer()), 1);
+    view->setMovie(nullptr);
+    EXPECT_FALSE(view->_rendererView());
+    EXPECT_EQ(movie->imageConsumers().size(), 1u);
+}
+
+TEST_F(MovieView, LetsItsDelegateAlterFramesFromAnyThreadWhileItLasts)
+{
+    // Without a movie, no renderer sends frames of its own to the delegate meanwhile.
+    const auto frame = SBImage::imageWithColor(DWColor::white())->imageByCroppingToRect({0, 0, 8, 8});
+    const auto red = SBImage::imageWithColor({1, 0, 0});
+    auto delegate = std::make_shared<LVMovieViewDelegate>();
+    delegate->viewWillDisplayImage = [&](LVMovieView& seen, const SBImageRef& image) {
+        EXPECT_EQ(&seen, view.get());
+        EXPECT_EQ(image->extent(), frame->extent());
+        return red;
+    };
+    view->setDelegate(delegate);
+    const auto alteration = view->frameAlteration();
+    SBImageRef altered;
+    std::thread([&] { altered = alteration->_alteredImageForImage(frame); }).join();
+    EXPECT_EQ(altered, red);
+    EXPECT_TRUE(alteration->lastImage());
+
+    // A delegate that gives nothing back, or goes, leaves the frame as it is.
+    delegate->viewWillDisplayImage = [](LVMovieView&, const SBImageRef&) { return SBImageRef(); };
+    EXPECT_EQ(alteration->_alteredImageForImage(frame), frame);
+    delegate.reset();
+    EXPECT_EQ(alteration->_alteredImageForImage(frame), frame);
+    view.reset();
+    window->setContentView(nullptr);
+    drainRunLoop();
+    EXPECT_EQ(alteration->_alteredImageForImage(frame), frame);
+}
+
+TEST_F(MovieView, SwapsMoviesAndRenderersInMidPlayAndClosesCleanly)
+{
+    const auto second = openForPlayback(clip({.frameCount = 60}));
+    auto delegate = std::make_shared<LVMovieViewDelegate>();
+    std::atomic<int> altered = 0;
+    delegate->viewWillDisplayImage = [&](LVMovieView&, const SBImageRef& image) {
+        ++altered;
+        return image;
+    };
+    view->setDelegate(delegate);
+    window->orderFront();
+    for (int round = 0; round < 6; ++round) {
+        view->setMovie(round % 2 ? second : movie);
+        view->movie()->play();
+        view->setDrawsWithEdgecraftCompatibleColors(round % 3 == 1);
+        view->setDrawSynchronously(round % 3 == 2);
+        ZKRunLoop::currentRunLoop()->runUntil([] { return false; }, 0.1);
+        if (round == 3)
+            delegate = std::make_shared<LVMovieViewDelegate>();
+    }
+    EXPECT_GT(altered.load(), 0);
+    window->close();
+    window.reset();
+    view.reset();
+    drainRunLoop();
+    for (const auto& each : movie->imageConsumers())
+        ADD_FAILURE() << "first keeps " << each->diagnosticString();
+    for (const auto& each : second->imageConsumers())
+        ADD_FAILURE() << "second keeps " << each->diagnosticString();
+}
+
+TEST_F(MovieView, PrintsTheFrameOnScreenFittedToThePage)
+{
+    view->setMovie(movie);
+    movie->setCurrentTime(frames(42));
+    ASSERT_TRUE(waitUntil([&] { return frameShown() == 42; }));
+    const auto page = DWPDFPage::createWithData(view->dataWithPDFInsideRect({0, 0, 400, 256}));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->size(), DWSize(400, 256));
+    auto context = DWContext::createBitmap(400, 256);
+    page->draw(*context, {0, 0, 400, 256});
+    const auto image = DWContext::imageOf(std::move(context));
+    // A picture that fits the page keeps its size, at the page's bottom left corner.
+    EXPECT_EQ(readBarCode(pictureIn(image, {0, 16, 400, 240})), 42);
+    EXPECT_FALSE(view->isPrinting());
+
+    // One that doesn't is scaled down into the page, in its own shape and in the middle.
+    const auto small = DWPDFPage::createWithData(view->dataWithPDFInsideRect({0, 0, 200, 100}));
+    ASSERT_TRUE(small);
+    auto smallContext = DWContext::createBitmap(200, 100);
+    small->draw(*smallContext, {0, 0, 200, 100});
+    const auto smallImage = DWContext::imageOf(std::move(smallContext));
+    EXPECT_EQ(readBarCode(pictureIn(smallImage, {17, 0, 166, 100})), 42);
+    EXPECT_EQ(smallImage->colorAt(5, 50), DWColor::clear());
+}
+
+TEST_F(MovieView, TurnsTheWheelIntoStepsAndVolumeAndIgnoresWildDeltas)
+{
+    view->setMovie(movie);
+    movie->setVolume(0.5);
+    const auto wheel = [&](double dx, double dy) {
+        ZKEvent event;
+        event.type = ZKEventType::ScrollWheel;
+        event.deltaX = dx;
+        event.deltaY = dy;
+        view->scrollWheel(event);
+    };
+    movie->setCurrentTime(frames(10));
+    struct Turn {
+        double dy;
+        int frame;
+    };
+    for (auto [dy, frame] : {Turn {0.3, 11}, Turn {-2.6, 8}, Turn {std::nan(""), 9}, Turn {-1e300, 0}}) {
+        wheel(0, dy);
+        EXPECT_TRUE(waitUntil([&] { return frameShown() == frame; })) << dy << " gave " << frameShown();
+    }
+    wheel(std::nan(""), 0);
+    wheel(std::numeric_limits<double>::infinity(), 0);
+    EXPECT_EQ(movie->volume(), 0.5f);
+    wheel(4, 0);
+    EXPECT_FLOAT_EQ(movie->volume(), 0.3f);
+    wheel(-1e9, 0);
+    EXPECT_EQ(movie->volume(), 1.0f);
+}
+
+TEST_F(MovieView, PlaysWithCommandArrowsAndTakesNoOtherKeyEquivalent)
+{
+    view->setMovie(movie);
+    ZKEvent key;
+    key.type = ZKEventType::KeyDown;
+    key.modifierFlags = ZKCommandKeyMask;
+    key.charactersIgnoringModifiers = ZKLeftArrowFunctionKey;
+    EXPECT_TRUE(view->performKeyEquivalent(key));
+    EXPECT_EQ(movie->rate(), -1);
+    key.charactersIgnoringModifiers = "x";
+    EXPECT_FALSE(view->performKeyEquivalent(key));
+    key.modifierFlags = 0;
+    key.charactersIgnoringModifiers = ZKRightArrowFunctionKey;
+    EXPECT_FALSE(view->performKeyEquivalent(key));
+
+    // Typed text with no dead key before it has no key event to stand on.
+    view->insertText("é");
+    EXPECT_EQ(movie->rate(), -1);
+}
+
+TEST_F(MovieView, OffersThePlaybackAndEditingCommandsThatApply)
+{
+    struct Item final : ZKValidatedUserInterfaceItem {
+        explicit Item(std::string name)
+            : name(std::move(name))
+        {
+        }
+        std::string name;
+        std::string action() const override { return name; }
+        int tag() const override { return 0; }
+    };
+    const auto enabled = [&](std::string action) { return view->validateUserInterfaceItem(Item(action)); };
+    EXPECT_FALSE(enabled("play:"));
+    view->setMovie(movie);
+    EXPECT_TRUE(enabled("play:"));
+    EXPECT_FALSE(enabled("pause:"));
+    EXPECT_TRUE(enabled("stepForward:"));
+    EXPECT_FALSE(enabled("cut:"));
+    EXPECT_FALSE(enabled("zoomIn:"));
+    EXPECT_FALSE(enabled("frobnicate:"));
+
+    // Editing a movie that isn't editable raises before anything happens; "undo" never does.
+    EXPECT_THROW(view->doEditOperation(LVEditCommandCut), ZKException);
+    EXPECT_NO_THROW(view->doEditOperation(LVEditCommandUndo));
+
+    const auto menu = view->menuForEvent({});
+    ASSERT_TRUE(menu);
+    std::vector<std::string> actions;
+    for (const auto& item : menu->itemArray())
+        actions.push_back(item->action());
+    EXPECT_THAT(actions,
+        testing::ElementsAre(
+            "play:", "pause:", "", "undo:", "redo:", "", "cut:", "copy:", "paste:", "", "selectAll:", "selectNone:"));
+    EXPECT_EQ(view->menuForEvent({}), menu);
+}
+
+/// A movie of the legacy engine, in a view.
+struct EditableMovieView : MovieView {
+    EditableMovieView()
+    {
+        fs::copy_file(clip({.container = "mov", .frameCount = 90}), path);
+        edited = LVMovie::movieWithFile(path);
+        edited->setEditable(true);
+        view->setMovie(edited);
+    }
+
+    TemporaryDirectory directory;
+    std::string path = directory.file("edited.mov");
+    std::shared_ptr<LVMovie> edited;
+};
+
+TEST_F(EditableMovieView, UndoesThroughItsWindowAndNotOnceTheViewHasGone)
+{
+    ASSERT_NE(view->serverViewProxy(), 0);
+    ASSERT_TRUE(std::dynamic_pointer_cast<LVClassicMovieControllerView>(view->movieControllerView()));
+    edited->setSelection({frames(30), frames(30)});
+    view->cut();
+    EXPECT_EQ(secondsOf(edited->duration()), 2);
+    const auto undoManager = window->undoManager();
+    EXPECT_EQ(undoManager->undoActionName(), "Cut");
+    undoManager->undo();
+    EXPECT_EQ(secondsOf(edited->duration()), 3);
+    undoManager->redo();
+    EXPECT_EQ(secondsOf(edited->duration()), 2);
+
+    edited->setSelection({frames(0), frames(30)});
+    view->cut();
+    EXPECT_EQ(secondsOf(edited->duration()), 1);
+    window->setContentView(nullptr);
+    view.reset();
+    undoManager->undo();
+    EXPECT_EQ(secondsOf(edited->duration()), 1);
+}
+
+TEST_F(EditableMovieView, WritesPromisedFilesUnderNamesThatNothingElseHas)
+{
+    edited->setSelection({frames(0), frames(15)});
+    TemporaryDirectory drop;
+    const std::string base = LVLocalizedStringFromKey("lvMovieViewClippingName");
+    // A planted link is taken as a name in use, and not followed.
+    const std::string bait = drop.file("bait");
+    std::ofstream(bait) << "keep";
+    fs::create_symlink(bait, drop.file(base + "1"));
+    EXPECT_THAT(view->namesOfPromisedFilesDroppedAtDestination(ZKURL::fileURLWithPath(drop.path().string())),
+        testing::ElementsAre(base + "2"));
+    // It refers to the samples of the movie that it was cut from.
+    const auto clipping = LVMovie::movieWithFile(drop.file(base + "2"));
+    ASSERT_TRUE(clipping);
+    EXPECT_EQ(secondsOf(clipping->duration()), 0.5);
+    std::ifstream kept(bait);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+
+    EXPECT_TRUE(view->namesOfPromisedFilesDroppedAtDestination(*ZKURL::URLWithString("http://example.com/")).empty());
+}
+
+TEST_F(EditableMovieView, SurvivesItsArchiveAndADamagedOneGivesNothing)
+{
+    view->setFillColor(DWColor {0.2, 0.4, 0.6});
+    view->setPreservesAspectRatio(true);
+    view->setControllerVisible(false);
+    const Data archive = ZKArchiver::archivedDataWithRootObject(Value(std::static_pointer_cast<ZKObject>(view)));
+    const ZKDecoder::Classes classes {
+        ArchivedClass::of<LVMovieView>("LVMovieView"), ArchivedClass::of<LVMovie>("LVMovie")};
+    const auto twin = ZKUnarchiver::unarchiveObjectWithData(archive.bytes(), classes).object<LVMovieView>();
+    ASSERT_TRUE(twin);
+    EXPECT_EQ(twin->fillColor(), (DWColor {0.2, 0.4, 0.6}));
+    EXPECT_TRUE(twin->preservesAspectRatio());
+    EXPECT_FALSE(twin->isControllerVisible());
+    ASSERT_TRUE(twin->movie());
+    EXPECT_TRUE(twin->isEditable());
+    EXPECT_EQ(secondsOf(twin->movie()->duration()), 3);
+    // Its renderer was made afresh, not decoded.
+    EXPECT_EQ(twin->subviews().size(), 1u);
+
+    std::string damaged(reinterpret_cast<const char*>(archive.bytes().data()), archive.size());
+    for (std::size_t at = 0; at < damaged.size(); at += 7)
+        damaged[at] = char(damaged[at] ^ 0x5a);
+    EXPECT_FALSE(ZKUnarchiver::unarchiveObjectWithData(
+        Bytes(reinterpret_cast<const std::uint8_t*>(damaged.data()), damaged.size()), classes)
+            .object<LVMovieView>());
+}
+
+TEST_F(EditableMovieView, PastesTheMoviesDroppedOnItAndRefusesItsOwn)
+{
+    const auto pasteboard = std::make_shared<ZKPasteboard>();
+    pasteboard->setPropertyList(
+        std::vector<std::string> {clip({.frameCount = 15}), "/no/such/movie.mov", clip({.frameCount = 30})},
+        ZKFilenamesPboardType);
+    ZKDraggingInfo drag {.draggingPasteboard = pasteboard};
+    EXPECT_EQ(view->draggingEntered(drag), ZKDragOperation::Copy);
+    EXPECT_TRUE(view->performDragOperation(drag));
+    EXPECT_EQ(secondsOf(edited->duration()), 4.5);
+    EXPECT_EQ(window->undoManager()->undoActionName(), "Drop");
+
+    drag.draggingSource = view;
+    EXPECT_EQ(view->draggingEntered(drag), ZKDragOperation::None);
+}
+
+TEST(ClassicControllerPicture, IsDrawnOnlyFromABlockThatHoldsIt)
+{
+    std::vector<std::uint8_t> pixels(4 * 3 * 4, 0xff);
+    EXPECT_TRUE(LVClassicControllerPicture(Data::copying(pixels.data(), pixels.size()), 4, 3));
+    EXPECT_FALSE(LVClassicControllerPicture(Data::copying(pixels.data(), pixels.size() - 1), 4, 3));
+    EXPECT_FALSE(LVClassicControllerPicture(Data::copying(pixels.data(), pixels.size()), 1 << 30, 1 << 30));
+    EXPECT_FALSE(LVClassicControllerPicture(Data::copying(pixels.data(), pixels.size()), -4, 3));
+}
+
+} // namespace
+} // namespace lumavex::test
