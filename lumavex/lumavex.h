@@ -2,6 +2,7 @@
 
 // Everything that an application needs.
 
+#include <lumavex/Export/LVExportSession.h>
 #include <lumavex/RenderingViews/LVMovieLayer.h>
 #include <lumavex/backends/legacy/LVMedia.h>
 #include <lumavex/core/ImageConversions.h>

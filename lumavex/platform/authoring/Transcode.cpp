@@ -151,7 +151,10 @@ struct Plan {
         for (const auto* movie : {&picture, &sound})
             if (*movie)
                 duration = std::max(duration, (*movie)->duration());
-        for (WPMetadataItem item : exportRef.metadata)
+        // Items given to the export stand for all of the movie's own.
+        if (!exportRef.metadata.empty())
+            metadata = {};
+        for (const WPMetadataItem& item : exportRef.metadata)
             add(item);
     }
 
@@ -442,6 +445,8 @@ WPStatus finishFile(const std::string& recording, const Plan& plan, const WPExpo
         if (track.type() == kTLMediaType_Video && !pictureTrack)
             pictureTrack = track.id;
     }
+    // Picture first, as players list it.
+    std::ranges::stable_partition(movie.tracks, [](const Track& track) { return track.type() == kTLMediaType_Video; });
     std::vector<TrackID> carried;
     for (Track track : plan.carried) {
         track.id = 0;
