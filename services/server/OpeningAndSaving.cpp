@@ -1,3 +1,4 @@
+#include <lumavex/Export/LVExportOptions.h>
 #include <lumavex/movie/LVDataReference.h>
 #include <lumavex/movie/LVMovieDelegate.h>
 #include <lumavex/movie/SecurityAttributes.h>
@@ -182,6 +183,15 @@ void bindOpeningAndSaving(Server& server)
     on.on(routine::updateMovieFile, updateMovieFile);
     on.on(routine::movieFormatRepresentation,
         [](ServerMovie& movie) { return movieFileData(movie.composition(), {.isSelfContained = false}); });
+    // What an export reads: the movie as edited, with references to where its media is.
+    on.on(routine::movieFormatRepresentationAndAnchor, [](ServerMovie& movie) {
+        Dictionary representation;
+        if (auto data = movieFileData(movie.composition(), {.isSelfContained = false}))
+            representation.set(LVExportMovieDataKey, *data);
+        if (auto url = movie.dataReference ? movie.dataReference->url() : std::nullopt)
+            representation.set(LVExportMovieAnchorURLKey, url->absoluteString());
+        return representation;
+    });
     on.property(
         selector::isChanged, [](ServerMovie& movie) { return movie.isChanged; },
         [](ServerMovie& movie, bool flag) { movie.isChanged = flag; });

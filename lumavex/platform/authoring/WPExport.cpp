@@ -33,6 +33,9 @@ WPStatus fromOpened(std::optional<OpenedMovie> opened, std::shared_ptr<ZKError> 
 {
     if (!opened)
         return WPStatusForError(error.get());
+    // Media that can't be read would turn up as silence or a still picture.
+    if (!opened->unresolved.empty())
+        return kWPStatusNoSuchFile;
     return WPExportSourceCreateWithComposition(opened->composition, type, index, range, source);
 }
 

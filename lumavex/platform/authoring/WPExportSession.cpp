@@ -88,7 +88,8 @@ struct WPExportSession::Run {
                 fraction = float(done);
             }
             // About two hundred notifications for a whole export are plenty.
-            if (done - lastPosted >= 0.005 || done >= 1) {
+            // The completion stands for the last step.
+            if (done - lastPosted >= 0.005 && done < 1) {
                 lastPosted = float(done);
                 WPExportSessionGetNotificationCenter().post(
                     kWPExportSession_ProgressNotification, owner, Dictionary {{"ProgressValue", done}});
