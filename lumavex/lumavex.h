@@ -3,6 +3,7 @@
 // Everything that an application needs.
 
 #include <lumavex/Export/LVExportSession.h>
+#include <lumavex/Export/LVMovieModernizer.h>
 #include <lumavex/RenderingViews/LVMovieLayer.h>
 #include <lumavex/backends/legacy/LVMedia.h>
 #include <lumavex/core/ImageConversions.h>

@@ -14,6 +14,7 @@ std::shared_ptr<LVMovie> movieOf(const ClipRecipe& recipe)
     auto movie = LVMovie::movieWithFile(clip(recipe), &error);
     if (!movie)
         throw std::runtime_error(error->description());
+    ZKRunLoop::currentRunLoop()->runUntil([&] { return movie->loadState() != LVMovieLoadStateLoading; });
     return movie;
 }
 

@@ -60,6 +60,7 @@ protected:
             throw std::runtime_error(error->description());
         if (isEditable)
             movie->setEditable(true);
+        ZKRunLoop::currentRunLoop()->runUntil([&] { return movie->loadState() != LVMovieLoadStateLoading; });
         return movie;
     }
 
