@@ -70,7 +70,8 @@ protected:
 
 TEST_F(ExportSession, ExportsAMovieAndTellsItsDelegate)
 {
-    auto movie = opened(clip({.frameCount = 60, .width = 1280, .height = 720}));
+    auto movie
+        = opened(clip({.frameCount = 60, .width = 1280, .height = 720, .options = {"-metadata", "title=Holiday"}}));
     auto session = sessionFor(*movie, LVExportOptionsOrvaneM4VPelliton, "out.m4v");
     std::vector<bool> running;
     auto observation
@@ -89,6 +90,7 @@ TEST_F(ExportSession, ExportsAMovieAndTellsItsDelegate)
     std::string path = _folder.file("out.m4v");
     EXPECT_EQ(decodedBarCodes(path), numbers(0, 59));
     EXPECT_THAT(probe(path, "stream=width,height", {"-select_streams", "V"}), testing::ElementsAre("640,360"));
+    EXPECT_THAT(probe(path, "format_tags=title"), testing::ElementsAre("Holiday"));
     EXPECT_EQ(decodingComplaints(path), "");
 }
 

@@ -151,25 +151,29 @@ struct Plan {
         for (const auto* movie : {&picture, &sound})
             if (*movie)
                 duration = std::max(duration, (*movie)->duration());
-        // Items given to the export stand for all of the movie's own.
-        if (!exportRef.metadata.empty())
-            metadata = {};
         for (const WPMetadataItem& item : exportRef.metadata)
             add(item);
     }
 
+    /// Items that the movie already holds, as most of a movie's own are, stay as they are.
     void add(const WPMetadataItem& item)
     {
-        auto key = item.key.as<std::string>();
+        std::optional<std::string> key = item.key.as<std::string>();
+        if (auto code = item.key.as<std::int64_t>())
+            key = std::string {char(*code >> 24), char(*code >> 16), char(*code >> 8), char(*code)};
         auto text = item.value.as<std::string>();
         if (!key || !text)
             return;
-        if (item.keySpace == "mdta")
-            metadata.keyed.push_back(MetadataEntry::withText(*key, *text));
-        else if (item.keySpace == "udta" && key->size() == 4)
-            metadata.setUserDataText(fourCC(key->c_str()), *text);
-        else
+        auto sameKey = [&](const MetadataEntry& entry) { return entry.key == *key; };
+        if (item.keySpace == "udta" && key->size() == 4) {
+            if (!metadata.userDataText(fourCC(*key)))
+                metadata.setUserDataText(fourCC(*key), *text);
+        } else if (item.keySpace == "mdta") {
+            if (std::ranges::none_of(metadata.keyed, sameKey))
+                metadata.keyed.push_back(MetadataEntry::withText(*key, *text));
+        } else if (std::ranges::none_of(metadata.tags, sameKey)) {
             metadata.tags.push_back(MetadataEntry::withText(*key, *text));
+        }
     }
 
     [[nodiscard]] std::vector<std::shared_ptr<const ByteSource>> sources() const
