@@ -147,18 +147,18 @@ void LVExportSession::setExportCompleted(WPStatus status)
     if (!(status == kWPStatusCancelled && runState() == Cancelled))
         setRunState(Finished);
     removeListeners();
+    auto error = status == noErr ? nullptr : errorForDunmossError(status);
+    {
+        std::lock_guard lock(_mutex);
+        _completionError = error ? error : _completionError;
+        _isOutcomeKnown = true;
+    }
+    _outcomeKnown.notify_all();
     auto delegate = this->delegate();
     if (status == noErr) {
         if (delegate && delegate->exportSessionDidSucceed)
             tell("exportSessionDidSucceed:", [&] { delegate->exportSessionDidSucceed(*this); });
-        return;
-    }
-    auto error = errorForDunmossError(status);
-    {
-        std::lock_guard lock(_mutex);
-        _completionError = error;
-    }
-    if (status == kWPStatusCancelled) {
+    } else if (status == kWPStatusCancelled) {
         if (delegate && delegate->exportSessionWasCancelled)
             tell("exportSessionWasCancelled:", [&] { delegate->exportSessionWasCancelled(*this); });
     } else if (delegate && delegate->exportSessionDidFailWithError) {
@@ -225,8 +225,11 @@ bool LVExportSession::waitUntilFinished(std::shared_ptr<ZKError>* error)
     std::int32_t state = runState();
     if ((state == Running || state == Cancelled) && _exportSessionRef) {
         WPStatus status = _exportSessionRef->wait();
-        // The outcome reaches the delegate before the wait ends.
+        // The export's own thread may be telling of the outcome; it is kept before it is told.
         setExportCompleted(status);
+        std::unique_lock lock(_mutex);
+        _outcomeKnown.wait(lock, [&] { return _isOutcomeKnown; });
+        lock.unlock();
         if (status == noErr)
             return true;
     } else if (state == Finished && !completionError()) {

@@ -3,6 +3,7 @@
 #include <lumavex/Export/LVExportOptions.h>
 #include <lumavex/platform/authoring/WPExportSession.h>
 
+#include <condition_variable>
 #include <mutex>
 
 namespace lumavex {
@@ -79,6 +80,8 @@ private:
     std::int32_t _runState = Made;
     double _progress = 0;
     bool _hasCompleted = false;
+    bool _isOutcomeKnown = false;
+    std::condition_variable _outcomeKnown;
     std::vector<WPNotificationCenter::ListenerID> _listeners;
 };
 

@@ -209,14 +209,12 @@ TEST_F(Modernizer, FailuresAndCancellingEndInTheirStatusAndLeaveNothing)
         .videoCodec = "cinepak",
         .audioCodec = "pcm_mulaw",
         .options = {"-movflags", "+faststart"}});
-    auto interimFiles = [] {
-        std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
-            if (entry.path().filename().string().starts_with("lvmodernize-"))
-                found.push_back(entry.path());
-        return found;
-    };
-    auto before = interimFiles();
+    // Interim files go to a folder of this test's own, which must end empty.
+    TemporaryDirectory interim;
+    std::optional<std::string> usualFolder;
+    if (const char* folder = getenv("TMPDIR"))
+        usualFolder = folder;
+    setenv("TMPDIR", interim.path().c_str(), 1);
     {
         SCOPED_TRACE("cancelled");
         auto modernizer = modernize(old, "cancelled.mov", [](LVMovieModernizer& running) {
@@ -260,8 +258,12 @@ TEST_F(Modernizer, FailuresAndCancellingEndInTheirStatusAndLeaveNothing)
         std::signal(SIGXFSZ, handler);
         EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusFailed);
     }
+    if (usualFolder)
+        setenv("TMPDIR", usualFolder->c_str(), 1);
+    else
+        unsetenv("TMPDIR");
     EXPECT_TRUE(std::filesystem::is_empty(_folder.path()));
-    EXPECT_EQ(interimFiles(), before);
+    EXPECT_TRUE(std::filesystem::is_empty(interim.path()));
 }
 
 } // namespace
