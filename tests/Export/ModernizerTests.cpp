@@ -2,6 +2,7 @@
 #include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/container/SaveMovie.h>
 #include <tests/support/Clips.h>
+#include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
 
 #include <gmock/gmock.h>
@@ -191,6 +192,44 @@ TEST_F(Modernizer, ReferenceMoviesAndRecordingsOfOtherContainersBecomeSelfContai
         EXPECT_NEAR(std::stod(probe(_folder.file(name), "format=duration").at(0)),
             std::stod(probe(recording, "format=duration").at(0)), 0.2);
     }
+}
+
+TEST_F(Modernizer, OldVideoMayBecomeAnEditingCodecThatKeepsAlpha)
+{
+    std::string source = _folder.file("alpha.mov");
+    ProcessResult made = run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+        "testsrc=size=320x240:rate=30,format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='X*255/W'", "-t", "1", "-c:v",
+        "qtrle", "-pix_fmt", "argb", source});
+    ASSERT_EQ(made.status, 0) << made.errors;
+    // The codec map sends this codec to the 4444 form.
+    ASSERT_EQ(modernize(source, "4444.mov")->status(), LVMovieModernizerStatusCompleted);
+    EXPECT_THAT(probe(_folder.file("4444.mov"), "stream=codec_name,codec_tag_string,profile"),
+        testing::ElementsAre("prores,4444,ap4h"));
+    ProcessResult alpha = run({"ffmpeg", "-v", "error", "-i", _folder.file("4444.mov"), "-vf",
+        "alphaextract,format=gray", "-frames:v", "1", "-f", "rawvideo", "-"});
+    ASSERT_EQ(alpha.output.size(), 320u * 240);
+    EXPECT_LT(std::uint8_t(alpha.output[0]), 8);
+    EXPECT_GT(std::uint8_t(alpha.output[319]), 247);
+
+    auto modernizer = LVMovieModernizer::initWithSourceURL(
+        ZKURL::fileURLWithPath(source), ZKURL::fileURLWithPath(_folder.file("422.mov")));
+    EXPECT_THROW(modernizer->setOutputFormat("OutputFormat_Nonsense"), ZKException);
+    modernizer->setOutputFormat(LVMovieModernizerOutputFormat_OrvaneMastrel422);
+    EXPECT_EQ(modernizer->outputFormat(), LVMovieModernizerOutputFormat_OrvaneMastrel422);
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool isDone = false;
+    modernizer->modernizeWithCompletionHandler([&] {
+        std::lock_guard lock(mutex);
+        isDone = true;
+        ended.notify_all();
+    });
+    EXPECT_THROW(modernizer->setOutputFormat(LVMovieModernizerOutputFormat_H264), ZKException);
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(ended.wait_for(lock, std::chrono::seconds(60), [&] { return isDone; }));
+    EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusCompleted);
+    EXPECT_THAT(probe(_folder.file("422.mov"), "stream=codec_name,codec_tag_string,profile,pix_fmt"),
+        testing::ElementsAre("prores,HQ,apch,yuv422p10le"));
 }
 
 TEST_F(Modernizer, AModernMovieNeedsNothing)

@@ -309,6 +309,9 @@ void makePicture(const Composition& movie, const ExportPreset::Video& settings, 
     if (!encoder)
         return shared.fail(error);
 
+    // Pictures with alpha keep it where the codec can.
+    const PixelFormat pixelFormat
+        = settings.codec == fourCC("ap4h") ? kPXPixelFormatType_32BGRA : kPXPixelFormatType_420YpCbCr8Planar;
     Handover<PictureFrame> frames(6);
     std::thread reading([&] {
         ByteSource::Cancellation cancellation(reads);
@@ -318,8 +321,7 @@ void makePicture(const Composition& movie, const ExportPreset::Video& settings, 
         std::optional<PictureFrame> pending;
         for (TLTime time = kTLTimeZero; time < duration && shared.shouldGoOn();) {
             std::shared_ptr<ZKError> failure;
-            auto frame
-                = reader.imageAt(time, kPXPixelFormatType_420YpCbCr8Planar, {double(width), double(height)}, &failure);
+            auto frame = reader.imageAt(time, pixelFormat, {double(width), double(height)}, &failure);
             if (!frame) {
                 shared.fail(failure);
                 break;
