@@ -1,4 +1,5 @@
 #include <lumavex/lumavex.h>
+#include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/container/SaveMovie.h>
 #include <tests/support/Clips.h>
@@ -230,6 +231,29 @@ TEST_F(Modernizer, OldVideoMayBecomeAnEditingCodecThatKeepsAlpha)
     EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusCompleted);
     EXPECT_THAT(probe(_folder.file("422.mov"), "stream=codec_name,codec_tag_string,profile,pix_fmt"),
         testing::ElementsAre("prores,HQ,apch,yuv422p10le"));
+}
+
+TEST_F(Modernizer, AReferenceOutsideTheComputerIsRefused)
+{
+    std::string media = _folder.file("media.mov");
+    std::filesystem::copy(clip({.container = "mov"}), media);
+    std::string reference = _folder.file("reference.mov");
+    ASSERT_TRUE(saveMovie(openedMovie(media), reference, {.isSelfContained = false}));
+    // The same movie, pointing at a server instead, with the texts the same length.
+    std::string local = ZKURL::fileURLWithPath(media).absoluteString();
+    std::string remote = "http://127.0.0.1:9/";
+    remote += std::string(local.size() - remote.size(), 'x');
+    std::string bytes(contentsOfFile(reference)->text());
+    for (auto at = bytes.find(local); at != std::string::npos; at = bytes.find(local, at))
+        bytes.replace(at, local.size(), remote);
+    std::string crafted = _folder.file("crafted.mov");
+    ASSERT_TRUE(writeFile(crafted, Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+
+    auto modernizer = modernize(crafted, "out.mov");
+    EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusFailed);
+    EXPECT_EQ(modernizer->error()->localizedDescription(),
+        "The movie to modernize, or media that it refers to, isn't a file on this computer.");
+    EXPECT_FALSE(std::filesystem::exists(_folder.file("out.mov")));
 }
 
 TEST_F(Modernizer, AModernMovieNeedsNothing)
