@@ -1,3 +1,4 @@
+#include <lumavex/Export/FlattenerProtocol.h>
 #include <lumavex/Export/LVMovieModernizer.h>
 #include <lumavex/Export/ModernizerPolicy.h>
 
@@ -8,10 +9,12 @@
 #include <lumavex/platform/base/ZKBundle.h>
 #include <lumavex/platform/base/ZKException.h>
 #include <lumavex/platform/container/SaveMovie.h>
+#include <lumavex/platform/ipc/KonveyConnection.h>
 #include <lumavex/platform/media/TLFormatDescription.h>
 
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include <unistd.h>
 
@@ -117,6 +120,41 @@ struct LVMovieModernizer::Run {
             return std::nullopt;
         }
         return opened;
+    }
+
+    /// A copy of a reference movie with all its media in it, made by the flattening service in the
+    /// run's private folder. Nothing when the service can't be started, fails, or the run is cancelled.
+    std::optional<std::string> flattened(std::shared_ptr<ZKError>* error)
+    {
+        std::string path = newUniqueLegacyFilePath(
+            std::filesystem::path(owner._sourceURL.path()).stem().string(), "mov", owner._temporaryFolder);
+        auto service = KonveyConnection::create(flattener::serviceName, nullptr, error);
+        if (!service)
+            return std::nullopt;
+        // The wait ends early when the run is cancelled.
+        std::atomic<bool> hasAnswered = false;
+        std::jthread watch([&](std::stop_token stop) {
+            while (!stop.stop_requested() && !hasAnswered) {
+                if (isCancelled())
+                    return service->cancel();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        auto reply = service->sendMessageWithReplySync({{flattener::requestKey, flattener::flattenRequest},
+            {flattener::sourceKey, owner._sourceURL.path()}, {flattener::destinationKey, path}});
+        hasAnswered = true;
+        watch.request_stop();
+        watch.join();
+        if (!reply || isCancelled()) {
+            *error = nullptr;
+            return std::nullopt;
+        }
+        Errstat status = Errstat((*reply)[flattener::statusKey].integerValue());
+        if (status == flattener::referenceRefused)
+            *error = LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLMustBeLocalResource);
+        else if (status != noErr || !std::filesystem::is_regular_file(path))
+            *error = ZKError::errorWithStatus(status, (*reply)[flattener::descriptionKey].stringValue());
+        return *error ? std::nullopt : std::optional(path);
     }
 
     /// `track` with its media encoded again. Its edits, and so its gaps and cuts, stay as they are.
@@ -355,6 +393,18 @@ bool LVMovieModernizer::runModernizer()
     if (!mkdtemp(pattern.data()))
         return fail(ZKError::errorWithErrno(errno, pattern));
     _temporaryFolder = pattern;
+
+    // A reference movie is first made whole by the flattening service, which reads the other files.
+    if (!isSelfContained(*opened)) {
+        auto flattened = run.flattened(&error);
+        if (!flattened)
+            return fail(error);
+        _sourceURL = ZKURL::fileURLWithPath(*flattened);
+        opened = run.open(&error);
+        if (!opened)
+            return fail(error);
+    }
+    _setupProgress->setCompletedUnitCount(50);
 
     const bool isMovieFile = opened->container == OpenedMovie::movieFile;
     Composition movie = opened->composition;
