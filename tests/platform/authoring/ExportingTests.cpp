@@ -123,8 +123,9 @@ TEST_F(Exporting, TheIndexComesFirstAndSubtitlesAndChaptersComeThrough)
     std::string destination = _folder.file("texts.m4v");
     ASSERT_EQ(run(*exportRef, destination), noErr);
 
-    auto top = contentsOfFile(destination)->bytes();
-    std::string boxes(reinterpret_cast<const char*>(top.data()), std::min<std::size_t>(top.size(), 64));
+    auto contents = contentsOfFile(destination);
+    ASSERT_TRUE(contents);
+    std::string boxes(contents->text().substr(0, 64));
     EXPECT_LT(boxes.find("moov"), boxes.find("mdat"));
     EXPECT_THAT(probe(destination, "chapter=start_time,end_time:chapter_tags=title"),
         testing::ElementsAre("0.000000,1.500000,Start", "1.500000,3.000000,End"));
