@@ -2,6 +2,8 @@
 
 // Everything that an application needs.
 
+#include <lumavex/Export/LVExportSession.h>
+#include <lumavex/Export/LVMovieModernizer.h>
 #include <lumavex/RenderingViews/LVMovieLayer.h>
 #include <lumavex/StdMovieUI/LumavexMovieControllerView.h>
 #include <lumavex/backends/legacy/LVDataReferenceEnumerator.h>

@@ -26,6 +26,12 @@ enum LVErrorCode : std::int64_t {
     LVErrorDeviceInUseByAnotherApplication = 1301,
     LVErrorDeviceExcludedByAnotherDevice = 1302,
     LVErrorNoDisplayConnected = 1400,
+    LVErrorInvalidDestinationFileTypeForExport = 1501,
+    LVErrorInvalidSourceForExport = 1502,
+    LVErrorExportExecutionFailed = 1503,
+    LVErrorExportInsufficientSpace = 1504,
+    LVErrorExportNoSuchDirectory = 1505,
+    LVErrorExportIOError = 1506,
 };
 
 // Keys of an error's user information.

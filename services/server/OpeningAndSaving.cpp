@@ -1,3 +1,4 @@
+#include <lumavex/Export/LVExportOptions.h>
 #include <lumavex/movie/LVDataReference.h>
 #include <lumavex/movie/LVMovieDelegate.h>
 #include <lumavex/movie/SecurityAttributes.h>
@@ -189,9 +190,9 @@ void bindOpeningAndSaving(Server& server)
         auto data = movieFileData(movie.composition(), {.isSelfContained = false}, &error);
         if (!data)
             throw RoutineFailure {error ? error->status() : errUnsupported};
-        Dictionary representation {{"LVExportMovieDataKey", *data}};
+        Dictionary representation {{LVExportMovieDataKey, *data}};
         if (auto anchor = movie.dataReference ? movie.dataReference->url() : std::nullopt)
-            representation.set("LVExportMovieAnchorURLKey", *anchor);
+            representation.set(LVExportMovieAnchorURLKey, *anchor);
         return representation;
     });
     on.property(

@@ -27,10 +27,31 @@ std::unique_ptr<CodecSession> sessionFor(
     return session;
 }
 
+/// The profile of each ProRes tag, which the encoder takes from the tag; -1 for none.
+int proResProfileOf(Tetrakind tag)
+{
+    constexpr std::pair<std::string_view, int> profiles[]
+        = {{"apco", 0}, {"apcs", 1}, {"apcn", 2}, {"apch", 3}, {"ap4h", 4}, {"ap4x", 5}};
+    for (auto [name, profile] : profiles)
+        if (fourCC(name) == tag)
+            return profile;
+    return -1;
+}
+
+AVPixelFormat wantedPixelFormat(const AVCodecContext& context, const VideoEncoder::Settings& settings)
+{
+    if (context.codec_id == AV_CODEC_ID_PNG)
+        return AV_PIX_FMT_RGB24;
+    // The 4444 profiles keep alpha; the others sample colour at half the width, in ten bits.
+    if (context.codec_id == AV_CODEC_ID_PRORES)
+        return proResProfileOf(settings.codec) >= 4 ? AV_PIX_FMT_YUVA444P10 : AV_PIX_FMT_YUV422P10;
+    return AV_PIX_FMT_YUV420P;
+}
+
 void chooseColorAndSize(AVCodecContext& context, const VideoEncoder::Settings& settings)
 {
     const AVPixelFormat* offered = context.codec->pix_fmts;
-    AVPixelFormat wanted = context.codec_id == AV_CODEC_ID_PNG ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_YUV420P;
+    AVPixelFormat wanted = wantedPixelFormat(context, settings);
     context.pix_fmt = offered ? avcodec_find_best_pix_fmt_of_list(offered, wanted, false, nullptr) : wanted;
     const AVPixFmtDescriptor& layout = *av_pix_fmt_desc_get(context.pix_fmt);
     context.width = settings.width >> layout.log2_chroma_w << layout.log2_chroma_w;
@@ -92,6 +113,9 @@ Data configurationRecord(const Data& parameterSets)
 TLFormatDescriptionRef formatOf(const CodecSession& session)
 {
     TLFormatDescription format = session.encodedFormat();
+    // One codec of several tags is stored under the tag that was asked for.
+    if (session.context().codec_id == AV_CODEC_ID_PRORES && session.context().codec_tag)
+        format.mediaSubType = __builtin_bswap32(session.context().codec_tag);
     if (session.context().codec_id == AV_CODEC_ID_H264)
         format.configuration = configurationRecord(format.configuration);
     return std::make_shared<const TLFormatDescription>(std::move(format));
@@ -126,6 +150,10 @@ std::unique_ptr<VideoEncoder> VideoEncoder::create(const Settings& settings, std
     context.thread_count = 0;
     chooseColorAndSize(context, settings);
     applyProperties(context, settings.properties);
+    if (int profile = proResProfileOf(settings.codec); context.codec_id == AV_CODEC_ID_PRORES && profile >= 0) {
+        context.profile = profile;
+        context.codec_tag = __builtin_bswap32(settings.codec);
+    }
     return session->open(error) ? std::unique_ptr<VideoEncoder>(new VideoEncoder(std::move(session))) : nullptr;
 }
 

@@ -1,0 +1,466 @@
+#include <lumavex/Export/FlattenerProtocol.h>
+#include <lumavex/Export/LVMovieModernizer.h>
+#include <lumavex/Export/ModernizerPolicy.h>
+
+#include <lumavex/platform/authoring/WPExportSession.h>
+#include <lumavex/platform/base/DispatchQueue.h>
+#include <lumavex/platform/base/Format.h>
+#include <lumavex/platform/base/Log.h>
+#include <lumavex/platform/base/ZKBundle.h>
+#include <lumavex/platform/base/ZKException.h>
+#include <lumavex/platform/container/SaveMovie.h>
+#include <lumavex/platform/ipc/KonveyConnection.h>
+#include <lumavex/platform/media/TLFormatDescription.h>
+
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include <unistd.h>
+
+namespace lumavex {
+namespace {
+
+constexpr std::string_view errorsTable = "LVMovieModernizerErrors";
+
+std::string textOf(std::string_view key) { return ZKBundle::libraryBundle().localizedStringForKey(key, errorsTable); }
+
+[[noreturn]] void raise(std::string_view key) { throw ZKException(ZKInvalidArgumentException, textOf(key)); }
+
+void trace(std::string_view function, std::string_view message)
+{
+    logLine("<<<< LVMovieModernizer >>>> " + std::string(function) + ": " + std::string(message));
+}
+
+const std::shared_ptr<DispatchQueue>& sharedQueue()
+{
+    static const auto queue = DispatchQueue::concurrent("org.lumavex.lvmodernize");
+    return queue;
+}
+
+/// The interim preset that encodes video in `outputFormat`; sound always goes to AAC.
+std::string_view interimPreset(Tetrakind mediaType, std::string_view outputFormat)
+{
+    if (mediaType == kTLMediaType_Video && outputFormat == LVMovieModernizerOutputFormat_OrvaneMastrel422)
+        return "LVInterimMastrel";
+    if (mediaType == kTLMediaType_Video && outputFormat == LVMovieModernizerOutputFormat_OrvaneMastrel4444)
+        return "LVInterimMastrel4444";
+    return "LVInterimH264";
+}
+
+} // namespace
+
+std::shared_ptr<ZKError> LVMovieModernizerLocalizedError(std::string_view key)
+{
+    std::string text = textOf(key);
+    Dictionary userInfo;
+    if (text != key)
+        userInfo.set(ZKLocalizedDescriptionKey, text);
+    return ZKError::errorWithDomain(LVMovieModernizerErrorDomain, errInvalidArgument, userInfo);
+}
+
+/// The state of one run, on the run's thread.
+struct LVMovieModernizer::Run {
+    LVMovieModernizer& owner;
+    std::vector<std::string> filesToDelete;
+    /// Of the transcoding progress, what the tracks already encoded stand for.
+    std::int64_t unitsDone = 0;
+
+    ~Run()
+    {
+        for (const std::string& path : filesToDelete)
+            unlink(path.c_str());
+    }
+
+    [[nodiscard]] bool isCancelled() const { return owner._modernizerProgress->isCancelled(); }
+
+    /// Checks what the run is given before it reads anything.
+    std::shared_ptr<ZKError> checkURLs() const
+    {
+        const ZKURL& source = owner._sourceURL;
+        if (!source.isFileURL())
+            return LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLMustBeLocalResource);
+        std::error_code error;
+        auto state = std::filesystem::status(source.path(), error);
+        if (!std::filesystem::exists(state))
+            return LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLNIL);
+        if (std::filesystem::is_directory(state))
+            return LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLMustBeFile);
+        const std::string destination = owner._destinationURL.path();
+        if (!owner._destinationURL.isFileURL() || std::filesystem::is_directory(destination, error))
+            return LVMovieModernizerLocalizedError(LVMovieModernizerErrorDestinationURLMustBeFile);
+        if (std::filesystem::exists(destination, error))
+            return LVMovieModernizerLocalizedError(LVMovieModernizerErrorDestinationMustNotAlreadyExist);
+        return nullptr;
+    }
+
+    /// Reads the source, following references only to local files: a crafted movie mustn't have
+    /// whatever it names copied into the output.
+    std::optional<OpenedMovie> open(std::shared_ptr<ZKError>* error) const
+    {
+        auto refused = std::make_shared<std::atomic<bool>>(false);
+        OpenOptions options {.allowsReference = [refused](const ZKURL& reference) {
+            bool isLocal = reference.isFileURL();
+            if (!isLocal)
+                *refused = true;
+            return isLocal;
+        }};
+        auto opened = openMovie(owner._sourceURL, options, error);
+        if (*refused) {
+            *error = LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLMustBeLocalResource);
+            return std::nullopt;
+        }
+        if (!opened) {
+            *error = *error ? *error
+                            : LVMovieModernizerLocalizedError(LVMovieModernizerErrorFormatReaderCouldNotBeCreated);
+            return std::nullopt;
+        }
+        if (!opened->unresolved.empty()) {
+            *error = LVMovieModernizerLocalizedError(LVMovieModernizerErrorCouldNotCreatePassthroughTrack);
+            return std::nullopt;
+        }
+        return opened;
+    }
+
+    /// A copy of a reference movie with all its media in it, made by the flattening service in the
+    /// run's private folder. Nothing when the service can't be started, fails, or the run is cancelled.
+    std::optional<std::string> flattened(std::shared_ptr<ZKError>* error)
+    {
+        std::string path = newUniqueLegacyFilePath(
+            std::filesystem::path(owner._sourceURL.path()).stem().string(), "mov", owner._temporaryFolder);
+        auto service = KonveyConnection::create(flattener::serviceName, nullptr, error);
+        if (!service)
+            return std::nullopt;
+        // The wait ends early when the run is cancelled.
+        std::atomic<bool> hasAnswered = false;
+        std::jthread watch([&](std::stop_token stop) {
+            while (!stop.stop_requested() && !hasAnswered) {
+                if (isCancelled())
+                    return service->cancel();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        auto reply = service->sendMessageWithReplySync({{flattener::requestKey, flattener::flattenRequest},
+            {flattener::sourceKey, owner._sourceURL.path()}, {flattener::destinationKey, path}});
+        hasAnswered = true;
+        watch.request_stop();
+        watch.join();
+        if (!reply || isCancelled()) {
+            *error = nullptr;
+            return std::nullopt;
+        }
+        Errstat status = Errstat((*reply)[flattener::statusKey].integerValue());
+        if (status == flattener::referenceRefused)
+            *error = LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLMustBeLocalResource);
+        else if (status != noErr || !std::filesystem::is_regular_file(path))
+            *error = ZKError::errorWithStatus(status, (*reply)[flattener::descriptionKey].stringValue());
+        return *error ? std::nullopt : std::optional(path);
+    }
+
+    /// `track` with its media encoded again. Its edits, and so its gaps and cuts, stay as they are.
+    std::optional<Track> reencoded(const Track& track, std::string_view outputFormat, std::shared_ptr<ZKError>* error)
+    {
+        Track converted = track;
+        std::vector<Edit> edits;
+        std::map<const Media*, std::pair<MediaRef, TLTime>> replacements;
+        for (const MediaRef& media : track.allMedia()) {
+            auto replacement = encodedMedia(media, outputFormat, error);
+            if (!replacement)
+                return std::nullopt;
+            replacements[media.get()] = *replacement;
+        }
+        unitsDone += 100;
+        for (const PlacedEdit& edit : track.edits.edits()) {
+            if (edit.isEmpty()) {
+                edits.push_back(Edit::empty(edit.duration));
+                continue;
+            }
+            auto [media, shift] = replacements.at(edit.media.get());
+            edits.push_back({media, {edit.mediaRange.start + shift, edit.mediaRange.duration}, edit.duration});
+        }
+        converted.media = replacements.at(track.media.get()).first;
+        converted.edits = EditList(edits);
+        return converted;
+    }
+
+    /// The media encoded into an interim file, and what to add to its times to find the same moment.
+    std::optional<std::pair<MediaRef, TLTime>> encodedMedia(
+        const MediaRef& media, std::string_view outputFormat, std::shared_ptr<ZKError>* error)
+    {
+        Composition alone;
+        alone.addTrack(Track::withMedia(media));
+        const TLTime start = alone.tracks.front().edits.edits().front().mediaRange.start;
+        std::string path = newUniqueLegacyFilePath(
+            std::filesystem::path(owner._sourceURL.path()).stem().string(), "mov", owner._temporaryFolder);
+        filesToDelete.push_back(path);
+        WPStatus status = WPExportComposition(
+            alone, "LVInterimExport", interimPreset(media->type(), outputFormat), path, [&](double done) {
+                owner._transcodeProgress->setCompletedUnitCount(unitsDone + std::int64_t(done * 100));
+                return !isCancelled();
+            });
+        if (status != noErr) {
+            *error = status == kWPStatusCancelled
+                ? nullptr
+                : LVMovieModernizerLocalizedError(LVMovieModernizerErrorCouldNotCreateIntermediateTrack);
+            return std::nullopt;
+        }
+        auto interim = openMovie(ZKURL::fileURLWithPath(path), {}, error);
+        if (!interim || interim->composition.tracks.size() != 1) {
+            *error = LVMovieModernizerLocalizedError(LVMovieModernizerErrorCouldNotCreateIntermediateTrack);
+            return std::nullopt;
+        }
+        const Track& made = interim->composition.tracks.front();
+        TLTime interimStart = made.edits.edits().front().mediaRange.start;
+        return std::pair(made.media, interimStart - start);
+    }
+};
+
+bool LVMovieModernizer::requiresModernization(const ZKURL& url, std::shared_ptr<ZKError>* error)
+{
+    if (url.absoluteString().empty())
+        raise(LVMovieModernizerErrorSourceURLNIL);
+    std::error_code failure;
+    auto state = std::filesystem::status(url.path(), failure);
+    std::shared_ptr<ZKError> made;
+    if (!url.isFileURL())
+        made = LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLMustBeLocalResource);
+    else if (!std::filesystem::exists(state))
+        made = LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLNIL);
+    else if (std::filesystem::is_directory(state))
+        made = LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLMustBeFile);
+    if (made) {
+        if (error)
+            *error = made;
+        return false;
+    }
+    // References are judged, not followed: a movie that names other files needs flattening anyway.
+    auto opened = openMovie(url, {.allowsReference = [](const ZKURL& reference) { return reference.isFileURL(); }});
+    return !opened || lumavex::requiresModernization(*opened);
+}
+
+std::shared_ptr<LVMovieModernizer> LVMovieModernizer::initWithSourceURL(
+    const ZKURL& sourceURL, const ZKURL& destinationURL)
+{
+    if (sourceURL.absoluteString().empty())
+        raise(LVMovieModernizerErrorSourceURLNIL);
+    if (destinationURL.absoluteString().empty())
+        raise(LVMovieModernizerErrorDestinationMustNotBeNIL);
+    std::shared_ptr<LVMovieModernizer> modernizer(new LVMovieModernizer);
+    modernizer->_sourceURL = sourceURL;
+    modernizer->_destinationURL = destinationURL;
+    return modernizer;
+}
+
+LVMovieModernizer::~LVMovieModernizer()
+{
+    if (!_temporaryFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(_temporaryFolder, ignored);
+    }
+}
+
+std::optional<std::string> LVMovieModernizer::outputFormat() const
+{
+    std::lock_guard lock(_mutex);
+    return _outputFormat;
+}
+
+void LVMovieModernizer::setOutputFormat(std::string_view format)
+{
+    if (status() != LVMovieModernizerStatusUnknown)
+        raise(LVMovieModernizerErrorSettingOutputFormat);
+    constexpr std::string_view known[] = {"OutputFormat_Default", LVMovieModernizerOutputFormat_H264,
+        LVMovieModernizerOutputFormat_OrvaneMastrel422, LVMovieModernizerOutputFormat_OrvaneMastrel4444};
+    if (std::ranges::find(known, format) == std::end(known))
+        raise(LVMovieModernizerErrorInvalidOutputFormat);
+    std::lock_guard lock(_mutex);
+    _outputFormat = std::string(format);
+}
+
+std::shared_ptr<ZKError> LVMovieModernizer::error() const
+{
+    std::lock_guard lock(_mutex);
+    return _error;
+}
+
+void LVMovieModernizer::setError(std::shared_ptr<ZKError> error)
+{
+    std::lock_guard lock(_mutex);
+    _error = std::move(error);
+}
+
+std::int64_t LVMovieModernizer::status() const
+{
+    std::lock_guard lock(_mutex);
+    return _status;
+}
+
+void LVMovieModernizer::setStatus(std::int64_t status)
+{
+    std::lock_guard lock(_mutex);
+    _status = status;
+}
+
+std::shared_ptr<ZKProgress> LVMovieModernizer::modernizerProgress() const
+{
+    std::lock_guard lock(_mutex);
+    return _modernizerProgress;
+}
+
+void LVMovieModernizer::cancel()
+{
+    if (auto progress = modernizerProgress())
+        progress->cancel();
+}
+
+std::string LVMovieModernizer::newUniqueLegacyFilePath(
+    std::string_view name, std::string_view extension, const std::string& folder)
+{
+    std::random_device random;
+    std::string unique = formatString("%08x%08x", random(), random());
+    std::string base = (std::filesystem::path(folder) / name).string() + "-" + unique + "-legacy";
+    std::string candidate = base + "." + std::string(extension);
+    for (int counter = 1; std::filesystem::exists(candidate); ++counter)
+        candidate = base + "-" + std::to_string(counter) + "." + std::string(extension);
+    return candidate;
+}
+
+void LVMovieModernizer::modernizeWithCompletionHandler(std::function<void()> handler)
+{
+    auto root = ZKProgress::progressWithTotalUnitCount(100);
+    std::shared_ptr<ZKProgress> setup;
+    {
+        auto current = root->becomeCurrentWithPendingUnitCount(10);
+        setup = ZKProgress::progressWithTotalUnitCount(100);
+    }
+    {
+        std::lock_guard lock(_mutex);
+        _modernizerProgress = root;
+        _setupProgress = setup;
+    }
+    if (!handler)
+        raise(LVMovieModernizerErrorHandlerMustNotBeNIL);
+    setStatus(LVMovieModernizerStatusPreparing);
+    sharedQueue()->async([self = shared(this), handler = std::move(handler)] {
+        bool succeeded = self->runModernizer();
+        // A cancelled run stays cancelled, whatever the run answered.
+        if (self->_modernizerProgress->isCancelled())
+            self->setStatus(LVMovieModernizerStatusCancelled);
+        std::int64_t status = self->status();
+        if (status != LVMovieModernizerStatusCancelled) {
+            if (succeeded && status < LVMovieModernizerStatusCompleted) {
+                trace("modernizeWithCompletionHandler", "Completion status does not reflect execution success.");
+                self->setStatus(LVMovieModernizerStatusFailed);
+            } else if (!succeeded && status != LVMovieModernizerStatusFailed) {
+                trace("modernizeWithCompletionHandler", "Completion status does not reflect execution failure.");
+                self->setStatus(LVMovieModernizerStatusFailed);
+            }
+        }
+        handler();
+    });
+}
+
+bool LVMovieModernizer::fail(std::shared_ptr<ZKError> error)
+{
+    setError(std::move(error));
+    // What was made for the run goes at once.
+    if (!_temporaryFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::exchange(_temporaryFolder, {}), ignored);
+    }
+    setStatus(_modernizerProgress->isCancelled() ? LVMovieModernizerStatusCancelled : LVMovieModernizerStatusFailed);
+    return false;
+}
+
+bool LVMovieModernizer::runModernizer()
+{
+    Run run {*this, {}};
+    if (auto invalid = run.checkURLs())
+        return fail(invalid);
+
+    std::shared_ptr<ZKError> error;
+    auto opened = run.open(&error);
+    if (!opened)
+        return fail(error);
+    _setupProgress->setCompletedUnitCount(25);
+    if (!lumavex::requiresModernization(*opened)) {
+        _setupProgress->setCompletedUnitCount(100);
+        setStatus(LVMovieModernizerStatusNotRequired);
+        return true;
+    }
+
+    std::string pattern = (std::filesystem::temp_directory_path() / "lvmodernize-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        return fail(ZKError::errorWithErrno(errno, pattern));
+    _temporaryFolder = pattern;
+
+    // A reference movie is first made whole by the flattening service, which reads the other files.
+    if (!isSelfContained(*opened)) {
+        auto flattened = run.flattened(&error);
+        if (!flattened)
+            return fail(error);
+        _sourceURL = ZKURL::fileURLWithPath(*flattened);
+        opened = run.open(&error);
+        if (!opened)
+            return fail(error);
+    }
+    _setupProgress->setCompletedUnitCount(50);
+
+    const bool isMovieFile = opened->container == OpenedMovie::movieFile;
+    Composition movie = opened->composition;
+    std::vector<std::pair<TrackID, ModernizerProcess>> processes;
+    std::string chosenFormat = outputFormat().value_or("OutputFormat_Default");
+    for (const Track& track : movie.tracks) {
+        processes.emplace_back(track.id, processForTrack(movie, track, isMovieFile));
+        if (track.type() == kTLMediaType_Video && chosenFormat == "OutputFormat_Default")
+            _internalOutputFormat
+                = mappedOutputFormat(track.media->format()->mediaSubType).value_or(_internalOutputFormat);
+    }
+    if (chosenFormat != "OutputFormat_Default")
+        _internalOutputFormat = chosenFormat;
+    std::int64_t encodings
+        = std::ranges::count(processes, ModernizerProcess::Reencode, [](auto& each) { return each.second; });
+    {
+        auto current = _modernizerProgress->becomeCurrentWithPendingUnitCount(80);
+        _transcodeProgress = ZKProgress::progressWithTotalUnitCount(std::max<std::int64_t>(encodings, 1) * 100);
+    }
+    {
+        auto current = _modernizerProgress->becomeCurrentWithPendingUnitCount(10);
+        _writeOutAssetProgress = ZKProgress::progressWithTotalUnitCount(100);
+    }
+    _setupProgress->setCompletedUnitCount(100);
+    setStatus(LVMovieModernizerStatusRunning);
+
+    for (auto [id, process] : processes) {
+        if (run.isCancelled())
+            return fail(nullptr);
+        if (process == ModernizerProcess::Skip) {
+            movie.removeTrack(id);
+            continue;
+        }
+        if (process == ModernizerProcess::Passthrough)
+            continue;
+        auto converted = run.reencoded(*movie.track(id), _internalOutputFormat, &error);
+        if (!converted)
+            return fail(error);
+        *movie.track(id) = std::move(*converted);
+        _transcodeProgress->setCompletedUnitCount(run.unitsDone);
+    }
+    if (movie.tracks.empty())
+        return fail(LVMovieModernizerLocalizedError(LVMovieModernizerErrorCouldNotModernizeMovie));
+
+    SaveOptions options {.type = MovieFileType::MOV, .progress = [&](double done) {
+                             _writeOutAssetProgress->setCompletedUnitCount(std::int64_t(done * 100));
+                             return !run.isCancelled();
+                         }};
+    if (!saveMovie(movie, _destinationURL.path(), options, &error))
+        return fail(run.isCancelled() ? nullptr : error);
+    if (run.isCancelled()) {
+        unlink(_destinationURL.path().c_str());
+        return fail(nullptr);
+    }
+    setStatus(LVMovieModernizerStatusCompleted);
+    return true;
+}
+
+} // namespace lumavex

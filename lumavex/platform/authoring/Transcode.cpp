@@ -1,0 +1,554 @@
+#include <lumavex/platform/authoring/Transcode.h>
+#include <lumavex/platform/container/ByteSource.h>
+#include <lumavex/platform/container/MovieRecorder.h>
+#include <lumavex/platform/container/OpenMovie.h>
+#include <lumavex/platform/container/SaveMovie.h>
+#include <lumavex/platform/media/AudioFormat.h>
+#include <lumavex/platform/media/Encoder.h>
+#include <lumavex/platform/media/TLFormatDescription.h>
+#include <lumavex/platform/playback/AudioMixer.h>
+#include <lumavex/platform/playback/VideoReader.h>
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace lumavex {
+namespace {
+
+/// A few items handed from one thread to another; the giver waits while it is full.
+template <typename T>
+class Handover {
+public:
+    explicit Handover(std::size_t capacity)
+        : _capacity(capacity)
+    {
+    }
+
+    /// False once the taker has given up.
+    bool give(T item)
+    {
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [&] { return _items.size() < _capacity || _isClosed; });
+        if (_isClosed)
+            return false;
+        _items.push_back(std::move(item));
+        _changed.notify_all();
+        return true;
+    }
+    /// Nothing once the giver has ended and all is taken, or the handover is closed.
+    std::optional<T> take()
+    {
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [&] { return !_items.empty() || _isEnded || _isClosed; });
+        if (_items.empty() || _isClosed)
+            return std::nullopt;
+        T item = std::move(_items.front());
+        _items.pop_front();
+        _changed.notify_all();
+        return item;
+    }
+    void end()
+    {
+        std::lock_guard lock(_mutex);
+        _isEnded = true;
+        _changed.notify_all();
+    }
+    void close()
+    {
+        std::lock_guard lock(_mutex);
+        _isClosed = true;
+        _items.clear();
+        _changed.notify_all();
+    }
+
+private:
+    const std::size_t _capacity;
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::deque<T> _items;
+    bool _isEnded = false;
+    bool _isClosed = false;
+};
+
+/// A private file beside the destination, removed when this goes unless it was kept.
+class InterimFile {
+public:
+    static std::optional<InterimFile> create(const std::string& destination, std::shared_ptr<ZKError>* error)
+    {
+        std::filesystem::path path(destination);
+        std::string pattern = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+        int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
+        if (descriptor < 0) {
+            *error = ZKError::errorWithErrno(errno, path.parent_path().string());
+            return std::nullopt;
+        }
+        close(descriptor);
+        return InterimFile(pattern);
+    }
+    InterimFile(InterimFile&& other) noexcept
+        : _path(std::exchange(other._path, {}))
+    {
+    }
+    ~InterimFile()
+    {
+        if (!_path.empty())
+            unlink(_path.c_str());
+    }
+    [[nodiscard]] const std::string& path() const { return _path; }
+
+private:
+    explicit InterimFile(std::string path)
+        : _path(std::move(path))
+    {
+    }
+    std::string _path;
+};
+
+/// What the export's sources come to: the picture and the sound, each of all the tracks attached to
+/// its port, and the tracks that are carried over as they are.
+struct Plan {
+    std::optional<Composition> picture;
+    std::optional<Composition> sound;
+    std::vector<Track> carried;
+    std::optional<TrackID> chapters;
+    Metadata metadata;
+    TLTime duration = kTLTimeZero;
+
+    explicit Plan(const WPExport& exportRef)
+    {
+        const ExportPreset& preset = *exportRef.preset;
+        for (const auto& [port, source] : exportRef.sources) {
+            const Composition& movie = source->movie;
+            if (port == kWPExportPort_Video || port == kWPExportPort_Audio) {
+                bool isPicture = port == kWPExportPort_Video;
+                if ((isPicture && !preset.video) || (!isPicture && !preset.sound))
+                    continue;
+                auto& into = isPicture ? picture : sound;
+                if (!into) {
+                    into = movie;
+                    into->tracks.clear();
+                }
+                for (const Track& track : movie.tracks)
+                    into->addTrack(track);
+                if (metadata == Metadata())
+                    metadata = movie.metadata;
+            } else if (preset.keepsText) {
+                for (Track track : movie.tracks) {
+                    track.references.clear();
+                    if (port == kWPExportPort_TextChapter) {
+                        track.isEnabled = false;
+                        chapters = chapters ? chapters : std::optional(TrackID(carried.size()));
+                    }
+                    carried.push_back(std::move(track));
+                }
+            }
+        }
+        for (const auto* movie : {&picture, &sound})
+            if (*movie)
+                duration = std::max(duration, (*movie)->duration());
+        for (const WPMetadataItem& item : exportRef.metadata)
+            add(item);
+    }
+
+    /// Items that the movie already holds, as most of a movie's own are, stay as they are.
+    void add(const WPMetadataItem& item)
+    {
+        std::optional<std::string> key = item.key.as<std::string>();
+        if (auto code = item.key.as<std::int64_t>())
+            key = std::string {char(*code >> 24), char(*code >> 16), char(*code >> 8), char(*code)};
+        auto text = item.value.as<std::string>();
+        if (!key || !text)
+            return;
+        auto sameKey = [&](const MetadataEntry& entry) { return entry.key == *key; };
+        if (item.keySpace == "udta" && key->size() == 4) {
+            if (!metadata.userDataText(fourCC(*key)))
+                metadata.setUserDataText(fourCC(*key), *text);
+        } else if (item.keySpace == "mdta") {
+            if (std::ranges::none_of(metadata.keyed, sameKey))
+                metadata.keyed.push_back(MetadataEntry::withText(*key, *text));
+        } else if (std::ranges::none_of(metadata.tags, sameKey)) {
+            metadata.tags.push_back(MetadataEntry::withText(*key, *text));
+        }
+    }
+
+    [[nodiscard]] std::vector<std::shared_ptr<const ByteSource>> sources() const
+    {
+        std::vector<std::shared_ptr<const ByteSource>> all;
+        for (const auto* movie : {&picture, &sound})
+            if (*movie)
+                std::ranges::copy((*movie)->sources(), std::back_inserter(all));
+        Composition carriedMovie;
+        carriedMovie.tracks = carried;
+        std::ranges::copy(carriedMovie.sources(), std::back_inserter(all));
+        return all;
+    }
+};
+
+/// Everything the tracks' threads share: the file, the first failure, and how far each has come.
+class Shared {
+public:
+    Shared(MovieRecorder& recorder, std::stop_token stop)
+        : _recorder(recorder)
+        , _stop(std::move(stop))
+    {
+    }
+
+    [[nodiscard]] bool shouldGoOn() const { return !_stop.stop_requested() && !failed(); }
+    [[nodiscard]] bool failed() const
+    {
+        std::lock_guard lock(_mutex);
+        return _status != noErr;
+    }
+    void fail(WPStatus status)
+    {
+        std::lock_guard lock(_mutex);
+        _status = _status ? _status : status;
+    }
+    void fail(const std::shared_ptr<ZKError>& error)
+    {
+        fail(_stop.stop_requested() ? kWPStatusCancelled : WPStatusForError(error.get()));
+    }
+    [[nodiscard]] WPStatus status() const
+    {
+        std::lock_guard lock(_mutex);
+        return _status ? _status : (_stop.stop_requested() ? kWPStatusCancelled : noErr);
+    }
+
+    TrackID addTrack(const TLFormatDescriptionRef& format, std::int32_t timescale)
+    {
+        std::lock_guard lock(_mutex);
+        return _recorder.addTrack(format, timescale);
+    }
+    bool append(TrackID track, const TLSampleBuffer& buffer)
+    {
+        std::shared_ptr<ZKError> error;
+        bool appended = false;
+        {
+            std::lock_guard lock(_mutex);
+            appended = _recorder.append(track, buffer, &error);
+        }
+        if (!appended)
+            fail(error);
+        return appended;
+    }
+
+    void setDone(int part, double seconds)
+    {
+        std::lock_guard lock(_mutex);
+        _done[part] = seconds;
+    }
+    [[nodiscard]] double leastDone() const
+    {
+        std::lock_guard lock(_mutex);
+        return std::min(_done[0], _done[1]);
+    }
+    void setTakesPart(int part, bool takes)
+    {
+        std::lock_guard lock(_mutex);
+        if (!takes)
+            _done[part] = std::numeric_limits<double>::infinity();
+    }
+
+private:
+    MovieRecorder& _recorder;
+    const std::stop_token _stop;
+    mutable std::mutex _mutex;
+    WPStatus _status = noErr;
+    std::array<double, 2> _done {};
+};
+
+constexpr int picturePart = 0;
+constexpr int soundPart = 1;
+
+/// Sends what an encoder has made to the file; a track is added with its first sample.
+template <typename Encoder>
+bool drain(Encoder& encoder, Shared& shared, TrackID& track, std::int32_t timescale)
+{
+    while (auto sample = encoder.receive()) {
+        if (!track)
+            track = shared.addTrack(sample->format, timescale);
+        if (!shared.append(track, *sample))
+            return false;
+    }
+    return true;
+}
+
+struct PictureFrame {
+    PXPixelBufferRef pixels;
+    TLTimeRange range;
+};
+
+/// Reads and scales the pictures on one thread, and encodes them on another.
+void makePicture(const Composition& movie, const ExportPreset::Video& settings, TLTime duration, Shared& shared,
+    std::stop_token reads)
+{
+    DWSize natural = VideoReader::sizeOf(movie);
+    if (natural.isEmpty())
+        return;
+    auto [width, height] = fittedPictureSize(settings, natural.width, natural.height);
+    // The media's own clock keeps every frame's time exact.
+    std::int32_t timescale = 90000;
+    Dictionary properties {{kCXCompressionPropertyKey_Quality, settings.quality}};
+    for (const Track& track : movie.tracks)
+        if (track.isEnabled && track.media->nominalFrameRate() > 0) {
+            properties.set(kCXCompressionPropertyKey_ExpectedFrameRate, track.media->nominalFrameRate());
+            timescale = track.media->timescale() >= 600 ? track.media->timescale() : timescale;
+            break;
+        }
+    if (settings.maxKeyFrameInterval > 0)
+        properties.set(kCXCompressionPropertyKey_MaxKeyFrameInterval, settings.maxKeyFrameInterval);
+    std::shared_ptr<ZKError> error;
+    auto encoder = VideoEncoder::create(
+        {.codec = settings.codec, .width = width, .height = height, .timescale = timescale, .properties = properties},
+        &error);
+    if (!encoder)
+        return shared.fail(error);
+
+    // Pictures with alpha keep it where the codec can.
+    const PixelFormat pixelFormat
+        = settings.codec == fourCC("ap4h") ? kPXPixelFormatType_32BGRA : kPXPixelFormatType_420YpCbCr8Planar;
+    Handover<PictureFrame> frames(6);
+    std::thread reading([&] {
+        ByteSource::Cancellation cancellation(reads);
+        VideoReader reader(movie);
+        const TLTime shortest
+            = settings.maxFrameRate > 0 ? TLTimeMakeWithSeconds(0.999 / settings.maxFrameRate, 90000) : kTLTimeZero;
+        std::optional<PictureFrame> pending;
+        for (TLTime time = kTLTimeZero; time < duration && shared.shouldGoOn();) {
+            std::shared_ptr<ZKError> failure;
+            auto frame = reader.imageAt(time, pixelFormat, {double(width), double(height)}, &failure);
+            if (!frame) {
+                shared.fail(failure);
+                break;
+            }
+            TLTimeRange range = frame->range.intersection({kTLTimeZero, duration});
+            if (range.isEmpty() || range.end() <= time)
+                range = {time, std::max(frame->range.end(), time + TLTimeMake(1, 600)) - time};
+            time = range.end();
+            if (pending && range.start - pending->range.start < shortest) {
+                pending->range.duration = range.end() - pending->range.start;
+                continue;
+            }
+            if (pending && !frames.give(*std::exchange(pending, std::nullopt)))
+                break;
+            pending = PictureFrame {frame->pixels, range};
+        }
+        if (pending && shared.shouldGoOn())
+            frames.give(*pending);
+        frames.end();
+    });
+
+    TrackID track = 0;
+    while (auto frame = frames.take()) {
+        std::shared_ptr<ZKError> failure;
+        if (!encoder->send(frame->pixels, frame->range.start, frame->range.duration, &failure)) {
+            shared.fail(failure);
+            break;
+        }
+        if (!drain(*encoder, shared, track, timescale))
+            break;
+        shared.setDone(picturePart, frame->range.end().seconds());
+    }
+    // The reader may still be waiting to give.
+    frames.close();
+    reading.join();
+    if (shared.shouldGoOn()) {
+        encoder->finish();
+        drain(*encoder, shared, track, timescale);
+    }
+}
+
+void makeSound(const Composition& movie, const ExportPreset::Sound& settings, TLTime duration, Shared& shared)
+{
+    auto natural = AudioMixer::naturalFormat(movie);
+    if (!natural)
+        return;
+    SoundFormat format {settings.sampleRate, std::clamp(natural->channelCount, 1, settings.maxChannels)};
+    AudioStreamBasicDescription stream {.mSampleRate = double(format.sampleRate),
+        .mFormatID = settings.format,
+        .mChannelsPerFrame = std::uint32_t(format.channelCount)};
+    if (settings.format == kAudioFormatLinearPCM) {
+        stream.mFormatFlags = kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked;
+        stream.mBitsPerChannel = 16;
+        stream.mBytesPerFrame = stream.mBytesPerPacket = 2 * stream.mChannelsPerFrame;
+        stream.mFramesPerPacket = 1;
+    }
+    Dictionary properties;
+    if (settings.bitRate > 0)
+        properties.set(kCXCompressionPropertyKey_AverageBitRate,
+            settings.bitRate * std::min(format.channelCount, 2) / std::max(2, std::min(format.channelCount, 2)));
+    std::shared_ptr<ZKError> error;
+    auto encoder = AudioEncoder::create(stream, properties, &error);
+    if (!encoder)
+        return shared.fail(error);
+
+    AudioMixer mixer(movie, format);
+    const std::int64_t total = duration.ticks(format.sampleRate);
+    constexpr std::int64_t chunk = 8192;
+    TrackID track = 0;
+    for (std::int64_t first = 0; first < total && shared.shouldGoOn(); first += chunk) {
+        AudioFrames frames;
+        frames.sampleRate = format.sampleRate;
+        frames.channelCount = format.channelCount;
+        frames.time = TLTimeMake(first, format.sampleRate);
+        frames.samples.resize(std::size_t(std::min(chunk, total - first) * format.channelCount));
+        if (!mixer.render(frames.time, 1, frames.samples, &error) || !encoder->send(std::move(frames), &error))
+            return shared.fail(error);
+        if (!drain(*encoder, shared, track, format.sampleRate))
+            return;
+        shared.setDone(soundPart, TLTimeMake(first + chunk, format.sampleRate).seconds());
+    }
+    if (!shared.shouldGoOn())
+        return;
+    if (!encoder->finish(&error))
+        return shared.fail(error);
+    drain(*encoder, shared, track, format.sampleRate);
+}
+
+/// Whether every sample that the index names is there to be read. Readers take what is missing
+/// for silence or a held picture, which suits playing but would make a damaged copy look whole.
+bool hasAllSamples(const Composition& movie)
+{
+    for (const Track& track : movie.tracks)
+        for (const MediaRef& media : track.allMedia()) {
+            if (media->demuxedStream())
+                continue;
+            const auto* samples = media->samples();
+            if (!samples)
+                return false;
+            for (const Sample& sample : *samples) {
+                if (sample.formatIndex >= media->storage().size())
+                    return false;
+                const auto& source = media->storage()[sample.formatIndex].source;
+                auto size = source ? source->size() : std::nullopt;
+                if (source && !source->isRemote() && size && sample.offset + sample.size > *size)
+                    return false;
+            }
+        }
+    return true;
+}
+
+/// The recording, with what is carried over and the metadata, written with its index first.
+WPStatus finishFile(const std::string& recording, const Plan& plan, const WPExport& exportRef, std::stop_token stop,
+    const std::function<bool(double)>& progress)
+{
+    std::shared_ptr<ZKError> error;
+    auto opened = openMovie(ZKURL::fileURLWithPath(recording), {}, &error);
+    if (!opened)
+        return WPStatusForError(error.get());
+    Composition movie = std::move(opened->composition);
+    movie.metadata = plan.metadata;
+    std::optional<TrackID> pictureTrack;
+    for (const Track& track : movie.tracks) {
+        const std::optional<Composition>& from = track.type() == kTLMediaType_Video ? plan.picture : plan.sound;
+        if (from && !from->tracks.empty())
+            movie.track(track.id)->language = from->tracks.front().language;
+        if (track.type() == kTLMediaType_Video && !pictureTrack)
+            pictureTrack = track.id;
+    }
+    // Picture first, as players list it.
+    std::ranges::stable_partition(movie.tracks, [](const Track& track) { return track.type() == kTLMediaType_Video; });
+    std::vector<TrackID> carried;
+    for (Track track : plan.carried) {
+        track.id = 0;
+        carried.push_back(movie.addTrack(std::move(track)).id);
+    }
+    if (plan.chapters) {
+        TrackID chapters = carried.at(*plan.chapters);
+        for (Track& track : movie.tracks)
+            if (track.id != chapters && (track.type() == kTLMediaType_Video || track.type() == kTLMediaType_Audio))
+                track.references.push_back({TrackReference::chapters, chapters});
+    }
+    SaveOptions options {.type = exportRef.preset->fileType,
+        .progress = [&](double fraction) { return !stop.stop_requested() && progress(0.95 + fraction * 0.05); }};
+    if (!saveMovie(movie, *exportRef.destination, options, &error))
+        return stop.stop_requested() ? kWPStatusCancelled : WPStatusForError(error.get());
+    return stop.stop_requested() ? kWPStatusCancelled : noErr;
+}
+
+} // namespace
+
+WPStatus transcode(const WPExport& exportRef, std::stop_token stop, const std::function<bool(double)>& progress)
+{
+    if (!exportRef.preset || !exportRef.destination)
+        return errInvalidArgument;
+    const std::string& destination = *exportRef.destination;
+    Plan plan(exportRef);
+    if (!plan.picture && !plan.sound)
+        return kWPStatusInvalidSource;
+    // Replacing a source while reading it would lose both.
+    for (const auto& source : plan.sources())
+        if (source->isFile(destination))
+            return kWPStatusInvalidSource;
+    for (const auto* movie : {&plan.picture, &plan.sound})
+        if (*movie && !hasAllSamples(**movie))
+            return kWPStatusInputOutput;
+    std::error_code ignored;
+    auto folder = std::filesystem::path(destination).parent_path();
+    if (!std::filesystem::is_directory(folder.empty() ? "." : folder, ignored))
+        return kWPStatusNoSuchFile;
+
+    std::shared_ptr<ZKError> error;
+    auto interim = InterimFile::create(destination, &error);
+    if (!interim)
+        return WPStatusForError(error.get());
+    auto recorder = MovieRecorder::create(interim->path(), MovieFileType::MOV, &error);
+    if (!recorder)
+        return WPStatusForError(error.get());
+
+    std::stop_source cancelReads;
+    std::stop_callback forward(stop, [&] { cancelReads.request_stop(); });
+    Shared shared(*recorder, cancelReads.get_token());
+    shared.setTakesPart(picturePart, bool(plan.picture));
+    shared.setTakesPart(soundPart, bool(plan.sound));
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+    auto onThread = [&](auto make) {
+        ++running;
+        return std::jthread([&, make] {
+            {
+                ByteSource::Cancellation cancellation(cancelReads.get_token());
+                make();
+            }
+            std::lock_guard lock(mutex);
+            --running;
+            ended.notify_all();
+        });
+    };
+    const double seconds = std::max(plan.duration.seconds(), 1e-6);
+    auto fraction = [&] { return 0.95 * std::min(1.0, shared.leastDone() / seconds); };
+    {
+        std::vector<std::jthread> parts;
+        if (plan.picture)
+            parts.push_back(onThread([&] {
+                makePicture(*plan.picture, *exportRef.preset->video, plan.duration, shared, cancelReads.get_token());
+            }));
+        if (plan.sound)
+            parts.push_back(onThread([&] { makeSound(*plan.sound, *exportRef.preset->sound, plan.duration, shared); }));
+        std::unique_lock lock(mutex);
+        while (!ended.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0; })) {
+            lock.unlock();
+            if (!progress(fraction()))
+                cancelReads.request_stop();
+            lock.lock();
+        }
+    }
+    if (WPStatus status = shared.status())
+        return status;
+    for (const auto& source : plan.sources())
+        if (source->failure())
+            return kWPStatusInputOutput;
+    progress(fraction());
+    if (!recorder->finish(plan.duration, &error))
+        return WPStatusForError(error.get());
+    recorder.reset();
+    return finishFile(interim->path(), plan, exportRef, cancelReads.get_token(), progress);
+}
+
+} // namespace lumavex

@@ -1,0 +1,66 @@
+#include <tests/support/Clips.h>
+#include <tests/support/Process.h>
+#include <tests/support/TemporaryDirectory.h>
+#include <tests/support/Wait.h>
+
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <fstream>
+
+namespace lumavex::test {
+namespace {
+
+TEST(ExportExample, ListsThePresetsAndExports)
+{
+    ProcessResult listed = run({builtFile("bin/lumavex-export"), "--list"});
+    ASSERT_EQ(listed.status, 0);
+    std::istringstream lines(listed.output);
+    std::vector<std::string> identifiers;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_THAT(line, testing::MatchesRegex("LVExportOptions[A-Za-z0-9]+ .+"));
+        identifiers.push_back(line.substr(0, line.find(' ')));
+    }
+    EXPECT_EQ(identifiers.size(), 10u);
+    EXPECT_EQ(identifiers.front(), "LVExportOptionsOrvaneM4VCellular");
+
+    TemporaryDirectory folder;
+    std::string destination = folder.file("out.m4v");
+    ProcessResult exported = run(
+        {builtFile("bin/lumavex-export"), "LVExportOptionsOrvaneM4V480pSD", clip({.frameCount = 45}), destination});
+    ASSERT_EQ(exported.status, 0) << exported.errors;
+    EXPECT_THAT(exported.errors, testing::HasSubstr("exporting: 100%"));
+    EXPECT_EQ(decodedBarCodes(destination), numbers(0, 44));
+    EXPECT_EQ(run({builtFile("bin/lumavex-export"), "nonsense", clip(), destination}).status, 2);
+}
+
+TEST(ExportExample, CancelsOnInterrupt)
+{
+    TemporaryDirectory folder;
+    std::string source = clip({.frameCount = 900, .width = 1280, .height = 720});
+    Process exporting(
+        {builtFile("bin/lumavex-export"), "LVExportOptionsKestraneMovie720p", source, folder.file("out.mov")});
+    ASSERT_TRUE(waitUntil([&] {
+        return std::ranges::any_of(
+            std::filesystem::directory_iterator(folder.path()), [](const auto&) { return true; });
+    }));
+    exporting.signal(SIGINT);
+    ProcessResult result = exporting.wait();
+    EXPECT_EQ(result.status, 130);
+    EXPECT_THAT(result.errors, testing::HasSubstr("cancelled"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST(ModernizeExample, SaysWhetherItModernized)
+{
+    TemporaryDirectory folder;
+    std::string old = clip({.container = "mov", .videoCodec = "cinepak", .audioCodec = "pcm_mulaw"});
+    ProcessResult first = run({builtFile("bin/lumavex-modernize"), old, folder.file("new.mov")});
+    EXPECT_EQ(first.output, "modernized\n");
+    ProcessResult second = run({builtFile("bin/lumavex-modernize"), folder.file("new.mov"), folder.file("again.mov")});
+    EXPECT_EQ(second.output, "not required\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("again.mov")));
+}
+
+} // namespace
+} // namespace lumavex::test

@@ -1,0 +1,178 @@
+#include <lumavex/lumavex.h>
+#include <tests/support/Clips.h>
+#include <tests/support/TemporaryDirectory.h>
+#include <tests/support/Wait.h>
+
+#include <gmock/gmock.h>
+
+namespace lumavex::test {
+namespace {
+
+/// What a delegate heard, in order.
+struct Heard {
+    std::shared_ptr<LVExportSessionDelegate> delegate = std::make_shared<LVExportSessionDelegate>();
+    std::mutex mutex;
+    std::vector<std::string> events;
+    double lastProgress = 0;
+
+    Heard()
+    {
+        delegate->exportSessionDidReachProgress = [this](LVExportSession&, double progress) {
+            std::lock_guard lock(mutex);
+            lastProgress = progress;
+            if (progress == 1)
+                events.push_back("progress 1");
+        };
+        delegate->exportSessionDidSucceed = [this](LVExportSession&) { add("succeeded"); };
+        delegate->exportSessionWasCancelled = [this](LVExportSession&) { add("cancelled"); };
+        delegate->exportSessionDidFailWithError
+            = [this](LVExportSession&, const std::shared_ptr<ZKError>& error) { add(std::to_string(error->code())); };
+    }
+    void add(std::string event)
+    {
+        std::lock_guard lock(mutex);
+        events.push_back(std::move(event));
+    }
+    std::vector<std::string> all()
+    {
+        std::lock_guard lock(mutex);
+        return events;
+    }
+};
+
+class ExportSession : public testing::Test {
+protected:
+    std::shared_ptr<LVExportSession> sessionFor(const LVMovie& movie, std::string_view preset, const std::string& name)
+    {
+        std::shared_ptr<ZKError> error;
+        auto session = LVExportSession::initWithMovie(movie, LVExportOptions::exportOptionsWithIdentifier(preset),
+            ZKURL::fileURLWithPath(_folder.file(name)), &error);
+        EXPECT_EQ(error, nullptr);
+        session->setDelegate(_heard.delegate);
+        return session;
+    }
+
+    static std::shared_ptr<LVMovie> opened(const std::string& path, bool isEditable = false)
+    {
+        std::shared_ptr<ZKError> error;
+        auto movie = LVMovie::movieWithFile(path, &error);
+        if (!movie)
+            throw std::runtime_error(error->description());
+        if (isEditable)
+            movie->setEditable(true);
+        ZKRunLoop::currentRunLoop()->runUntil([&] { return movie->loadState() != LVMovieLoadStateLoading; });
+        return movie;
+    }
+
+    TemporaryDirectory _folder;
+    Heard _heard;
+};
+
+TEST_F(ExportSession, ExportsAMovieAndTellsItsDelegate)
+{
+    auto movie
+        = opened(clip({.frameCount = 60, .width = 1280, .height = 720, .options = {"-metadata", "title=Holiday"}}));
+    auto session = sessionFor(*movie, LVExportOptionsOrvaneM4VPelliton, "out.m4v");
+    std::vector<bool> running;
+    auto observation
+        = session->observe("running", {}, [&](const KeyChange&) { running.push_back(session->isRunning()); });
+    session->run();
+    std::shared_ptr<ZKError> error;
+    EXPECT_TRUE(session->waitUntilFinished(&error));
+    EXPECT_EQ(error, nullptr);
+    EXPECT_THAT(_heard.all(), testing::ElementsAre("progress 1", "succeeded"));
+    EXPECT_TRUE(session->isFinished());
+    EXPECT_FALSE(session->isRunning());
+    EXPECT_THAT(running, testing::ElementsAre(true));
+    // Asked again once it has succeeded, it still says so.
+    EXPECT_TRUE(session->waitUntilFinished(&error));
+
+    std::string path = _folder.file("out.m4v");
+    EXPECT_EQ(decodedBarCodes(path), numbers(0, 59));
+    EXPECT_THAT(probe(path, "stream=width,height", {"-select_streams", "V"}), testing::ElementsAre("640,360"));
+    EXPECT_THAT(probe(path, "format_tags=title"), testing::ElementsAre("Holiday"));
+    EXPECT_EQ(decodingComplaints(path), "");
+}
+
+TEST_F(ExportSession, AnEditedUnsavedMovieExportsAsEdited)
+{
+    auto movie = opened(clip({.frameCount = 90}), true);
+    movie->deleteSegment(LVMakeTimeRange(LVMakeTime(10, 30), LVMakeTime(30, 30)));
+    auto session = sessionFor(*movie, LVExportOptionsKestraneMovie480p, "edited.mov");
+    session->run();
+    ASSERT_TRUE(session->waitUntilFinished());
+    std::vector<int> expected = numbers(0, 9);
+    for (int frame : numbers(40, 89))
+        expected.push_back(frame);
+    std::string path = _folder.file("edited.mov");
+    EXPECT_EQ(decodedBarCodes(path), expected);
+    auto at = [](double seconds) { return testing::DoubleNear(seconds, 0.03); };
+    EXPECT_THAT(marksIn(decodedSound(path)), testing::ElementsAre(at(0), at(1)));
+}
+
+TEST_F(ExportSession, ChecksTheDestinationAndTheSourceFirst)
+{
+    auto movie = opened(clip());
+    std::shared_ptr<ZKError> error;
+    auto session = LVExportSession::initWithMovie(*movie,
+        LVExportOptions::exportOptionsWithIdentifier(LVExportOptionsOrvaneM4V480pSD),
+        ZKURL::fileURLWithPath(_folder.file("out.mov")), &error);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), LVErrorInvalidDestinationFileTypeForExport);
+    EXPECT_EQ(session->completionError(), error);
+
+    auto options = LVMutableExportOptions::initWithIdentifier(std::string(LVExportOptionsOrvaneM4A));
+    ASSERT_TRUE(options->setTrackSourceWithURL(ZKURL::fileURLWithPath(clip()), "vide", 0, "VideoPort", {}));
+    (void)LVExportSession::initWithOptions(options, ZKURL::fileURLWithPath(_folder.file("out.m4a")), &error);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), LVErrorInvalidSourceForExport);
+}
+
+TEST_F(ExportSession, FailuresAndCancellingReachTheDelegateAndLeaveNoFile)
+{
+    auto movie = opened(clip({.frameCount = 300, .width = 1280, .height = 720}));
+    {
+        SCOPED_TRACE("no folder");
+        std::shared_ptr<ZKError> error;
+        auto session = LVExportSession::initWithMovie(*movie,
+            LVExportOptions::exportOptionsWithIdentifier(LVExportOptionsKestraneMovie720p),
+            ZKURL::fileURLWithPath(_folder.file("none/out.mov")), &error);
+        session->setDelegate(_heard.delegate);
+        session->run();
+        EXPECT_FALSE(session->waitUntilFinished(&error));
+        EXPECT_EQ(error->code(), LVErrorExportNoSuchDirectory);
+    }
+    {
+        SCOPED_TRACE("cancelled");
+        auto session = sessionFor(*movie, LVExportOptionsKestraneMovie720p, "cancelled.mov");
+        EXPECT_EQ(session->runState(), LVExportSession::Made);
+        session->cancel();
+        EXPECT_EQ(session->runState(), LVExportSession::Made);
+        session->run();
+        ASSERT_TRUE(waitUntil([&] {
+            std::lock_guard lock(_heard.mutex);
+            return _heard.lastProgress > 0.05;
+        }));
+        session->cancel();
+        std::shared_ptr<ZKError> error;
+        EXPECT_FALSE(session->waitUntilFinished(&error));
+        EXPECT_EQ(error->code(), LVErrorExportExecutionFailed);
+        EXPECT_TRUE(session->isCancelled());
+    }
+    {
+        SCOPED_TRACE("let go while running");
+        auto session = sessionFor(*movie, LVExportOptionsKestraneMovie720p, "dropped.mov");
+        session->run();
+        ASSERT_TRUE(waitUntil([&] {
+            std::lock_guard lock(_heard.mutex);
+            return _heard.lastProgress > 0.05;
+        }));
+        session.reset();
+    }
+    auto heard = _heard.all();
+    EXPECT_THAT(heard, testing::ElementsAre("progress 1", "1505", "progress 1", "cancelled"));
+    EXPECT_TRUE(std::filesystem::is_empty(_folder.path()));
+}
+
+} // namespace
+} // namespace lumavex::test

@@ -1,0 +1,333 @@
+#include <lumavex/lumavex.h>
+#include <lumavex/platform/base/Files.h>
+#include <lumavex/platform/container/OpenMovie.h>
+#include <lumavex/platform/container/SaveMovie.h>
+#include <tests/support/Clips.h>
+#include <tests/support/Process.h>
+#include <tests/support/TemporaryDirectory.h>
+
+#include <gmock/gmock.h>
+
+#include <condition_variable>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace lumavex::test {
+namespace {
+
+Composition openedMovie(const std::string& path)
+{
+    auto opened = openMovie(ZKURL::fileURLWithPath(path), {.allowsReference = [](const ZKURL&) { return true; }});
+    if (!opened)
+        throw std::runtime_error("can't open " + path);
+    return opened->composition;
+}
+
+class Modernizer : public testing::Test {
+protected:
+    /// Runs a modernizer to its end; `during` may act on it while it runs.
+    std::shared_ptr<LVMovieModernizer> modernize(
+        const std::string& source, const std::string& name, const std::function<void(LVMovieModernizer&)>& during = {})
+    {
+        auto modernizer = LVMovieModernizer::initWithSourceURL(
+            ZKURL::fileURLWithPath(source), ZKURL::fileURLWithPath(_folder.file(name)));
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool isDone = false;
+        modernizer->modernizeWithCompletionHandler([&] {
+            std::lock_guard lock(mutex);
+            isDone = true;
+            ended.notify_all();
+        });
+        if (during)
+            during(*modernizer);
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(ended.wait_for(lock, std::chrono::seconds(120), [&] { return isDone; }));
+        return modernizer;
+    }
+
+    /// The modern engine plays it: it opens for playing, and gives its first picture.
+    static bool modernEnginePlays(const std::string& path)
+    {
+        std::shared_ptr<ZKError> error;
+        auto movie = LVMovie::movieWithAttributes(
+            {{LVMovieFileNameAttribute, path}, {LVMovieOpenForPlaybackAttribute, true}}, &error);
+        if (!movie)
+            return false;
+        ZKRunLoop::currentRunLoop()->runUntil([&] { return movie->loadState() != LVMovieLoadStateLoading; });
+        EXPECT_EQ(movie->loadStateError(), nullptr);
+        EXPECT_TRUE(movie->usesOxilMedia());
+        return movie->loadState() >= LVMovieLoadStatePlayable
+            && !LVMovieModernizer::requiresModernization(ZKURL::fileURLWithPath(path));
+    }
+
+    static std::vector<std::string> packetHashes(const std::string& path, const std::string& stream)
+    {
+        return probe(path, "packet=data_hash", {"-select_streams", stream, "-show_data_hash", "md5"});
+    }
+
+    TemporaryDirectory _folder;
+};
+
+TEST_F(Modernizer, TellsWhichMoviesNeedIt)
+{
+    EXPECT_FALSE(LVMovieModernizer::requiresModernization(ZKURL::fileURLWithPath(clip({.container = "mov"}))));
+    EXPECT_TRUE(LVMovieModernizer::requiresModernization(
+        ZKURL::fileURLWithPath(clip({.container = "mov", .videoCodec = "cinepak", .audioCodec = ""}))));
+    EXPECT_TRUE(LVMovieModernizer::requiresModernization(ZKURL::fileURLWithPath(realRecordings().front())));
+
+    std::shared_ptr<ZKError> error;
+    EXPECT_FALSE(LVMovieModernizer::requiresModernization(ZKURL::fileURLWithPath(_folder.file("none.mov")), &error));
+    EXPECT_EQ(error->localizedDescription(), "There is no movie file to modernize at that place.");
+    EXPECT_FALSE(LVMovieModernizer::requiresModernization(ZKURL::fileURLWithPath(_folder.path().string()), &error));
+    EXPECT_EQ(error->code(), -50);
+    EXPECT_EQ(error->localizedDescription(), "The movie to modernize is a folder, not a file.");
+    EXPECT_THROW((void)LVMovieModernizer::initWithSourceURL({}, {}), ZKException);
+}
+
+TEST_F(Modernizer, OldCodecsBecomeModernOnesAndModernTracksStayByteForByte)
+{
+    struct Case {
+        std::string videoCodec;
+        std::string audioCodec;
+        std::string codecs;
+    };
+    const Case cases[] = {
+        {"cinepak", "pcm_mulaw", "h264,aac"},
+        {"h263", "pcm_alaw", "h264,aac"},
+        {"libx264", "libmp3lame", "h264,aac"},
+        {"libx264", "pcm_mulaw", "h264,aac"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.videoCodec + " " + each.audioCodec);
+        std::string source = clip({.container = "mov",
+            .frameCount = 60,
+            .width = 176,
+            .height = 144,
+            .videoCodec = each.videoCodec,
+            .audioCodec = each.audioCodec,
+            .sampleRate = 44100,
+            .chapters = {"A", "B"},
+            .options = {"-metadata", "title=Old"}});
+        std::string name = each.videoCodec + "-" + each.audioCodec + ".mov";
+        auto modernizer = modernize(source, name);
+        ASSERT_EQ(modernizer->status(), LVMovieModernizerStatusCompleted);
+        std::string path = _folder.file(name);
+        std::vector<std::string> codecs = probe(path, "stream=codec_name", {"-select_streams", "V"});
+        auto sound = probe(path, "stream=codec_name", {"-select_streams", "a"});
+        EXPECT_EQ(codecs.at(0) + "," + sound.at(0), each.codecs);
+        EXPECT_EQ(decodingComplaints(path), "");
+        EXPECT_EQ(decodedBarCodes(path), numbers(0, 59));
+        EXPECT_NEAR(pitchOf(decodedSound(path)), tonePitch, 3);
+        EXPECT_THAT(probe(path, "format_tags=title"), testing::ElementsAre("Old"));
+        EXPECT_THAT(probe(path, "chapter_tags=title"), testing::ElementsAre("A", "B"));
+        if (each.videoCodec == "libx264") {
+            EXPECT_EQ(packetHashes(path, "v"), packetHashes(source, "v"));
+        }
+        EXPECT_TRUE(modernEnginePlays(path));
+    }
+}
+
+TEST_F(Modernizer, EachOldSoundTrackKeepsItsOwnSoundLanguageAndPlace)
+{
+    std::string old = clip({.container = "mov",
+        .frameCount = 90,
+        .videoCodec = "cinepak",
+        .audioCodec = "pcm_mulaw",
+        .sampleRate = 44100,
+        .languages = {"eng", "fra"}});
+    // The second sound track starts after a gap of half a second, and has one in its middle too.
+    Composition movie = openedMovie(old);
+    Track& french = movie.tracks.at(2);
+    french.edits = french.edits.insertingEmpty({kTLTimeZero, TLTimeMake(1, 2)})
+                       .insertingEmpty({TLTimeMake(2, 1), TLTimeMake(1, 4)});
+    std::string source = _folder.file("gaps.mov");
+    ASSERT_TRUE(saveMovie(movie, source));
+
+    auto modernizer = modernize(source, "languages.mov");
+    ASSERT_EQ(modernizer->status(), LVMovieModernizerStatusCompleted);
+    std::string path = _folder.file("languages.mov");
+    EXPECT_THAT(probe(path, "stream_tags=language", {"-select_streams", "a"}), testing::ElementsAre("eng", "fra"));
+    EXPECT_NEAR(pitchOf(decodedSound(path, 0)), tonePitch, 3);
+    EXPECT_NEAR(pitchOf(decodedSound(path, 1)), 2 * tonePitch, 3);
+    auto at = [](double seconds) { return testing::DoubleNear(seconds, 0.03); };
+    EXPECT_THAT(marksIn(decodedSound(path, 0)), testing::ElementsAre(at(0), at(1), at(2)));
+    // Where each stretch of sound goes, and the gaps between them.
+    auto layout = [](const Track& track) {
+        std::vector<std::string> stretches;
+        for (const PlacedEdit& edit : track.edits.edits())
+            stretches.push_back(std::string(edit.isEmpty() ? "gap " : "sound ")
+                + std::to_string(std::lround(edit.start.seconds() * 100)) + "-"
+                + std::to_string(std::lround(edit.end().seconds() * 100)));
+        return stretches;
+    };
+    Composition modern = openedMovie(path);
+    ASSERT_EQ(modern.tracks.size(), 3u);
+    EXPECT_EQ(layout(modern.tracks[2]), layout(movie.tracks[2]));
+    EXPECT_THAT(
+        layout(modern.tracks[2]), testing::ElementsAre("gap 0-50", "sound 50-200", "gap 200-225", "sound 225-375"));
+    EXPECT_EQ(modern.tracks[2].alternateGroup, movie.tracks[2].alternateGroup);
+}
+
+TEST_F(Modernizer, ReferenceMoviesAndRecordingsOfOtherContainersBecomeSelfContained)
+{
+    std::string media = _folder.file("media.mov");
+    std::filesystem::copy(clip({.container = "mov", .frameCount = 60}), media);
+    std::string reference = _folder.file("reference.mov");
+    ASSERT_TRUE(saveMovie(openedMovie(media), reference, {.isSelfContained = false}));
+    auto modernizer = modernize(reference, "flat.mov");
+    ASSERT_EQ(modernizer->status(), LVMovieModernizerStatusCompleted);
+    std::filesystem::remove(media);
+    EXPECT_EQ(decodedBarCodes(_folder.file("flat.mov")), numbers(0, 59));
+    EXPECT_TRUE(modernEnginePlays(_folder.file("flat.mov")));
+
+    for (const std::string& recording : realRecordings()) {
+        std::string extension = std::filesystem::path(recording).extension();
+        if (extension != ".avi" && extension != ".mpeg")
+            continue;
+        SCOPED_TRACE(recording);
+        std::string name = "recording" + extension + ".mov";
+        ASSERT_EQ(modernize(recording, name)->status(), LVMovieModernizerStatusCompleted);
+        EXPECT_EQ(decodingComplaints(_folder.file(name)), "");
+        EXPECT_TRUE(modernEnginePlays(_folder.file(name)));
+        EXPECT_NEAR(std::stod(probe(_folder.file(name), "format=duration").at(0)),
+            std::stod(probe(recording, "format=duration").at(0)), 0.2);
+    }
+}
+
+TEST_F(Modernizer, OldVideoMayBecomeAnEditingCodecThatKeepsAlpha)
+{
+    std::string source = _folder.file("alpha.mov");
+    ProcessResult made = run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+        "testsrc=size=320x240:rate=30,format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='X*255/W'", "-t", "1", "-c:v",
+        "qtrle", "-pix_fmt", "argb", source});
+    ASSERT_EQ(made.status, 0) << made.errors;
+    // The codec map sends this codec to the 4444 form.
+    ASSERT_EQ(modernize(source, "4444.mov")->status(), LVMovieModernizerStatusCompleted);
+    EXPECT_THAT(probe(_folder.file("4444.mov"), "stream=codec_name,codec_tag_string,profile"),
+        testing::ElementsAre("prores,4444,ap4h"));
+    ProcessResult alpha = run({"ffmpeg", "-v", "error", "-i", _folder.file("4444.mov"), "-vf",
+        "alphaextract,format=gray", "-frames:v", "1", "-f", "rawvideo", "-"});
+    ASSERT_EQ(alpha.output.size(), 320u * 240);
+    EXPECT_LT(std::uint8_t(alpha.output[0]), 8);
+    EXPECT_GT(std::uint8_t(alpha.output[319]), 247);
+
+    auto modernizer = LVMovieModernizer::initWithSourceURL(
+        ZKURL::fileURLWithPath(source), ZKURL::fileURLWithPath(_folder.file("422.mov")));
+    EXPECT_THROW(modernizer->setOutputFormat("OutputFormat_Nonsense"), ZKException);
+    modernizer->setOutputFormat(LVMovieModernizerOutputFormat_OrvaneMastrel422);
+    EXPECT_EQ(modernizer->outputFormat(), LVMovieModernizerOutputFormat_OrvaneMastrel422);
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool isDone = false;
+    modernizer->modernizeWithCompletionHandler([&] {
+        std::lock_guard lock(mutex);
+        isDone = true;
+        ended.notify_all();
+    });
+    EXPECT_THROW(modernizer->setOutputFormat(LVMovieModernizerOutputFormat_H264), ZKException);
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(ended.wait_for(lock, std::chrono::seconds(60), [&] { return isDone; }));
+    EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusCompleted);
+    EXPECT_THAT(probe(_folder.file("422.mov"), "stream=codec_name,codec_tag_string,profile,pix_fmt"),
+        testing::ElementsAre("prores,HQ,apch,yuv422p10le"));
+}
+
+TEST_F(Modernizer, AReferenceOutsideTheComputerIsRefused)
+{
+    std::string media = _folder.file("media.mov");
+    std::filesystem::copy(clip({.container = "mov"}), media);
+    std::string reference = _folder.file("reference.mov");
+    ASSERT_TRUE(saveMovie(openedMovie(media), reference, {.isSelfContained = false}));
+    // The same movie, pointing at a server instead, with the texts the same length.
+    std::string local = ZKURL::fileURLWithPath(media).absoluteString();
+    std::string remote = "http://127.0.0.1:9/";
+    remote += std::string(local.size() - remote.size(), 'x');
+    std::string bytes(contentsOfFile(reference)->text());
+    for (auto at = bytes.find(local); at != std::string::npos; at = bytes.find(local, at))
+        bytes.replace(at, local.size(), remote);
+    std::string crafted = _folder.file("crafted.mov");
+    ASSERT_TRUE(writeFile(crafted, Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+
+    auto modernizer = modernize(crafted, "out.mov");
+    EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusFailed);
+    EXPECT_EQ(modernizer->error()->localizedDescription(),
+        "The movie to modernize, or media that it refers to, isn't a file on this computer.");
+    EXPECT_FALSE(std::filesystem::exists(_folder.file("out.mov")));
+}
+
+TEST_F(Modernizer, AModernMovieNeedsNothing)
+{
+    auto modernizer = modernize(clip({.container = "mov"}), "same.mov");
+    EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusNotRequired);
+    EXPECT_FALSE(std::filesystem::exists(_folder.file("same.mov")));
+}
+
+TEST_F(Modernizer, FailuresAndCancellingEndInTheirStatusAndLeaveNothing)
+{
+    const std::string old = clip({.container = "mov",
+        .frameCount = 300,
+        .width = 320,
+        .height = 240,
+        .videoCodec = "cinepak",
+        .audioCodec = "pcm_mulaw",
+        .options = {"-movflags", "+faststart"}});
+    // Interim files go to a folder of this test's own, which must end empty.
+    TemporaryDirectory interim;
+    std::optional<std::string> usualFolder;
+    if (const char* folder = getenv("TMPDIR"))
+        usualFolder = folder;
+    setenv("TMPDIR", interim.path().c_str(), 1);
+    {
+        SCOPED_TRACE("cancelled");
+        auto modernizer = modernize(old, "cancelled.mov", [](LVMovieModernizer& running) {
+            while (running.modernizerProgress()->fractionCompleted() < 0.2)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            running.cancel();
+        });
+        EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusCancelled);
+    }
+    {
+        SCOPED_TRACE("the destination exists");
+        std::filesystem::copy(old, _folder.file("there.mov"));
+        auto modernizer = modernize(old, "there.mov");
+        EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusFailed);
+        EXPECT_EQ(
+            modernizer->error()->localizedDescription(), "A file is already where the modernized movie would go.");
+        std::filesystem::remove(_folder.file("there.mov"));
+    }
+    {
+        SCOPED_TRACE("a source that breaks in the middle");
+        std::string broken = _folder.file("broken.mov");
+        std::filesystem::copy(old, broken);
+        auto modernizer = modernize(broken, "broken-out.mov", [&](LVMovieModernizer& running) {
+            while (running.modernizerProgress()->fractionCompleted() < 0.15)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::filesystem::resize_file(broken, std::filesystem::file_size(broken) / 4);
+        });
+        EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusFailed);
+        EXPECT_TRUE(modernizer->error());
+        std::filesystem::remove(broken);
+    }
+    {
+        SCOPED_TRACE("a full disk");
+        rlimit usual {};
+        getrlimit(RLIMIT_FSIZE, &usual);
+        rlimit limited {200'000, usual.rlim_max};
+        auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &limited);
+        auto modernizer = modernize(old, "full.mov");
+        setrlimit(RLIMIT_FSIZE, &usual);
+        std::signal(SIGXFSZ, handler);
+        EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusFailed);
+    }
+    if (usualFolder)
+        setenv("TMPDIR", usualFolder->c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_TRUE(std::filesystem::is_empty(_folder.path()));
+    EXPECT_TRUE(std::filesystem::is_empty(interim.path()));
+}
+
+} // namespace
+} // namespace lumavex::test

@@ -1,0 +1,229 @@
+#include <lumavex/platform/authoring/WPExportSession.h>
+#include <lumavex/platform/base/Files.h>
+#include <lumavex/platform/container/OpenMovie.h>
+#include <tests/support/Clips.h>
+#include <tests/support/TemporaryDirectory.h>
+
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace lumavex::test {
+namespace {
+
+const TLTimeRange wholeMovie {kTLTimeZero, kTLTimePositiveInfinity};
+
+class Exporting : public testing::Test {
+protected:
+    /// Each kind of track of `path` attached to its port, for as many tracks as there are.
+    WPExportRef exportOf(const std::string& path, std::string_view templateName, std::string_view presetName,
+        TLTimeRange range = wholeMovie)
+    {
+        WPExportRef exportRef;
+        EXPECT_EQ(WPExportCreateFromTemplateName(templateName, presetName, {}, &exportRef), noErr);
+        auto url = ZKURL::fileURLWithPath(path);
+        auto opened = openMovie(url);
+        EXPECT_TRUE(opened);
+        std::map<Tetrakind, int> counts;
+        for (const Track& track : opened->composition.tracks) {
+            std::string_view port = kWPExportPort_Text;
+            if (track.type() == fourCC("vide") || track.type() == fourCC("soun"))
+                port = track.type() == fourCC("vide") ? kWPExportPort_Video : kWPExportPort_Audio;
+            else if (opened->composition.isChapterTrack(track.id))
+                port = kWPExportPort_TextChapter;
+            WPExportSourceRef source;
+            EXPECT_EQ(
+                WPExportSourceCreateWithURL(url, track.type(), counts[track.type()]++, {}, range, &source), noErr);
+            EXPECT_EQ(WPExportAddSource(*exportRef, source, port), noErr);
+        }
+        return exportRef;
+    }
+
+    /// Runs the export to its end.
+    WPStatus run(WPExport& exportRef, const std::string& destination)
+    {
+        EXPECT_EQ(WPExportSetDestination(exportRef, ZKURL::fileURLWithPath(destination)), noErr);
+        WPExportSessionRef session;
+        EXPECT_EQ(WPExportSessionCreateFromExport(exportRef, {}, &session), noErr);
+        EXPECT_EQ(session->start(), noErr);
+        return session->wait();
+    }
+
+    [[nodiscard]] std::vector<std::string> leftovers() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(_folder.path()))
+            names.push_back(entry.path().filename());
+        return names;
+    }
+
+    TemporaryDirectory _folder;
+};
+
+struct PresetCase {
+    std::string_view templateName;
+    std::string_view presetName;
+    /// Of a 1280x720 source; 0 for no picture.
+    int width;
+    int height;
+    std::string codecs;
+    std::string extension;
+};
+
+TEST_F(Exporting, EveryPresetGivesTheCodecsAndSizeThatItPromises)
+{
+    const std::string source
+        = clip({.container = "mov", .frameCount = 45, .width = 1280, .height = 720, .subtitles = {"one", "two"}});
+    const PresetCase cases[] = {
+        {"TivrelExport", "OrvaneM4VCellular", 480, 270, "h264,aac", "m4v"},
+        {"TivrelExport", "OrvaneM4V480pSD", 854, 480, "h264,aac", "m4v"},
+        {"TivrelExport", "OrvaneM4VPelliton", 640, 360, "h264,aac", "m4v"},
+        {"TivrelExport", "OrvaneM4VLoungebox", 1280, 720, "h264,aac", "m4v"},
+        {"TivrelExport", "OrvaneM4VWiFi", 960, 540, "h264,aac", "m4v"},
+        {"TivrelExport", "OrvaneM4V720pHD", 1280, 720, "h264,aac", "m4v"},
+        {"TivrelExport", "OrvaneM4V1080pHD", 1280, 720, "h264,aac", "m4v"},
+        {"TivrelExport", "OrvaneM4A", 0, 0, "aac", "m4a"},
+        {"LVMovieExport", "LVMovie480p", 854, 480, "h264,aac", "mov"},
+        {"LVMovieExport", "LVMovie720p", 1280, 720, "h264,aac", "mov"},
+        {"LVMovieExport", "LVMovie1080p", 1280, 720, "h264,aac", "mov"},
+        {"QyxMasterEncoding", "StandardMaster", 1280, 720, "prores,pcm_s16le", "mov"},
+    };
+    for (const PresetCase& preset : cases) {
+        SCOPED_TRACE(preset.presetName);
+        std::string destination = _folder.file(std::string(preset.presetName) + "." + preset.extension);
+        auto exportRef = exportOf(source, preset.templateName, preset.presetName);
+        ASSERT_EQ(run(*exportRef, destination), noErr);
+
+        std::vector<std::string> codecs = probe(destination, "stream=codec_name", {"-select_streams", "V"});
+        auto sound = probe(destination, "stream=codec_name", {"-select_streams", "a"});
+        codecs.insert(codecs.end(), sound.begin(), sound.end());
+        std::string joined;
+        for (const std::string& codec : codecs)
+            joined += (joined.empty() ? "" : ",") + codec;
+        EXPECT_EQ(joined, preset.codecs);
+        EXPECT_EQ(decodingComplaints(destination), "");
+        if (preset.width) {
+            EXPECT_THAT(probe(destination, "stream=width,height", {"-select_streams", "V"}),
+                testing::ElementsAre(std::to_string(preset.width) + "," + std::to_string(preset.height)));
+            EXPECT_EQ(decodedBarCodes(destination), numbers(0, 44));
+        }
+        EXPECT_NEAR(pitchOf(decodedSound(destination)), tonePitch, 2);
+        auto at = [](double seconds) { return testing::DoubleNear(seconds, 0.03); };
+        EXPECT_THAT(marksIn(decodedSound(destination)), testing::ElementsAre(at(0), at(1)));
+    }
+    EXPECT_EQ(leftovers().size(), std::size(cases));
+}
+
+TEST_F(Exporting, TheIndexComesFirstAndSubtitlesAndChaptersComeThrough)
+{
+    const std::string source = clip(
+        {.container = "mov", .frameCount = 90, .subtitles = {"one", "two", "three"}, .chapters = {"Start", "End"}});
+    auto exportRef = exportOf(source, "TivrelExport", "OrvaneM4V480pSD");
+    std::string destination = _folder.file("texts.m4v");
+    ASSERT_EQ(run(*exportRef, destination), noErr);
+
+    auto contents = contentsOfFile(destination);
+    ASSERT_TRUE(contents);
+    std::string boxes(contents->text().substr(0, 64));
+    EXPECT_LT(boxes.find("moov"), boxes.find("mdat"));
+    EXPECT_THAT(probe(destination, "chapter=start_time,end_time:chapter_tags=title"),
+        testing::ElementsAre("0.000000,1.500000,Start", "1.500000,3.000000,End"));
+    EXPECT_THAT(probe(destination, "stream=codec_type", {"-select_streams", "s"}), testing::ElementsAre("subtitle"));
+    EXPECT_EQ(decodedBarCodes(destination), numbers(0, 89));
+}
+
+TEST_F(Exporting, ARangeOfTheSourceStartsTheFile)
+{
+    const std::string source = clip({.container = "mov", .frameCount = 90});
+    auto exportRef = exportOf(source, "LVMovieExport", "LVMovie480p", {TLTimeMake(1, 1), TLTimeMake(1, 1)});
+    std::string destination = _folder.file("range.mov");
+    ASSERT_EQ(run(*exportRef, destination), noErr);
+    EXPECT_EQ(decodedBarCodes(destination), numbers(30, 59));
+    auto at = [](double seconds) { return testing::DoubleNear(seconds, 0.03); };
+    EXPECT_THAT(marksIn(decodedSound(destination)), testing::ElementsAre(at(0)));
+}
+
+TEST_F(Exporting, AMissingTrackIndexMakesNoSource)
+{
+    const std::string source = clip({.languages = {"eng", "fra"}});
+    WPExportSourceRef made;
+    auto url = ZKURL::fileURLWithPath(source);
+    EXPECT_EQ(WPExportSourceCreateWithURL(url, fourCC("soun"), 1, {}, wholeMovie, &made), noErr);
+    EXPECT_EQ(made->movie.tracks.at(0).language, "fra");
+    EXPECT_EQ(WPExportSourceCreateWithURL(url, fourCC("soun"), 2, {}, wholeMovie, &made), kWPStatusInvalidSource);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(WPExportSourceCreateWithURL(url, fourCC("sbtl"), -1, {}, wholeMovie, &made), kWPStatusInvalidSource);
+    EXPECT_EQ(WPExportSourceCreateWithURL(
+                  ZKURL::fileURLWithPath(_folder.file("none.mov")), fourCC("soun"), 0, {}, wholeMovie, &made),
+        kWPStatusNoSuchFile);
+}
+
+TEST_F(Exporting, FailuresEndInTheirStatusAndLeaveNothing)
+{
+    const std::string source = clip(
+        {.container = "mov", .frameCount = 300, .width = 640, .height = 360, .options = {"-movflags", "+faststart"}});
+    {
+        SCOPED_TRACE("the destination is the source");
+        std::string copy = _folder.file("copy.mov");
+        std::filesystem::copy_file(source, copy);
+        auto exportRef = exportOf(copy, "LVMovieExport", "LVMovie480p");
+        EXPECT_EQ(run(*exportRef, copy), kWPStatusInvalidSource);
+        std::filesystem::remove(copy);
+    }
+    {
+        SCOPED_TRACE("no folder");
+        auto exportRef = exportOf(source, "LVMovieExport", "LVMovie480p");
+        EXPECT_EQ(run(*exportRef, _folder.file("none/out.mov")), kWPStatusNoSuchFile);
+    }
+    {
+        SCOPED_TRACE("a source that breaks in the middle");
+        std::string broken = _folder.file("broken.mov");
+        std::filesystem::copy_file(source, broken);
+        auto exportRef = exportOf(broken, "LVMovieExport", "LVMovie480p");
+        // The index, which comes first, stays, and the second half of the samples goes.
+        std::filesystem::resize_file(broken, std::filesystem::file_size(broken) / 2);
+        std::filesystem::remove(broken);
+        EXPECT_EQ(run(*exportRef, _folder.file("broken-out.mov")), kWPStatusInputOutput);
+    }
+    {
+        SCOPED_TRACE("a full disk");
+        rlimit usual {};
+        getrlimit(RLIMIT_FSIZE, &usual);
+        rlimit limited {100'000, usual.rlim_max};
+        auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &limited);
+        auto exportRef = exportOf(source, "QyxMasterEncoding", "StandardMaster");
+        WPStatus status = run(*exportRef, _folder.file("full.mov"));
+        setrlimit(RLIMIT_FSIZE, &usual);
+        std::signal(SIGXFSZ, handler);
+        EXPECT_EQ(status, kWPStatusNoSpace);
+    }
+    {
+        SCOPED_TRACE("cancelled");
+        auto exportRef = exportOf(source, "QyxMasterEncoding", "StandardMaster");
+        ASSERT_EQ(WPExportSetDestination(*exportRef, ZKURL::fileURLWithPath(_folder.file("cancelled.mov"))), noErr);
+        WPExportSessionRef session;
+        ASSERT_EQ(WPExportSessionCreateFromExport(*exportRef, {}, &session), noErr);
+        std::atomic<bool> hasProgressed = false;
+        auto& center = WPExportSessionGetNotificationCenter();
+        auto listener = center.addListener(kWPExportSession_ProgressNotification, session.get(),
+            [&](std::string_view, const void*, const Value& payload) {
+                if ((*payload.as<Dictionary>())["ProgressValue"].doubleValue() > 0.1)
+                    hasProgressed = true;
+            });
+        ASSERT_EQ(session->start(), noErr);
+        while (!hasProgressed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(session->cancel(), noErr);
+        EXPECT_EQ(session->wait(), kWPStatusCancelled);
+        center.removeListener(listener);
+        bool isComplete = false;
+        EXPECT_EQ(session->progress(nullptr, &isComplete), kWPStatusCancelled);
+        EXPECT_TRUE(isComplete);
+    }
+    EXPECT_THAT(leftovers(), testing::IsEmpty());
+}
+
+} // namespace
+} // namespace lumavex::test
