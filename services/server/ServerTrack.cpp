@@ -10,6 +10,8 @@
 #include <lumavex/platform/media/Codecs.h>
 #include <services/server/Bindings.h>
 
+#include <numbers>
+
 namespace lumavex {
 namespace {
 
@@ -123,6 +125,10 @@ void bindDescription(Dispatcher& on)
     on.get(
         selector::mediaSubType, [](ServerTrack& track) { return LVStringForTetrakind(formatOf(track).mediaSubType); });
     on.get(selector::formatSummary, formatSummary);
+    on.get(selector::videoFormatString,
+        [](ServerTrack& track) { return track->type() == kTLMediaType_Video ? formatSummary(track) : std::nullopt; });
+    on.get(selector::audioFormatString,
+        [](ServerTrack& track) { return track->type() == kTLMediaType_Audio ? formatSummary(track) : std::nullopt; });
     on.get(
         selector::isVisual, [](ServerTrack& track) { return hasCharacteristic(*track, LVMediaCharacteristicVisual); });
     on.get(
@@ -185,6 +191,10 @@ void bindTimeAndPlace(Dispatcher& on)
 
     for (auto size : {routine::dimensions, routine::naturalSize})
         on.on(size, [](ServerTrack& track) { return track->size; });
+    on.get(selector::naturalWidth, [](ServerTrack& track) { return float(track->size.width); });
+    on.get(selector::naturalHeight, [](ServerTrack& track) { return float(track->size.height); });
+    on.get(selector::displayedWidth, [](ServerTrack& track) { return float(track->bounds().size.width); });
+    on.get(selector::displayedHeight, [](ServerTrack& track) { return float(track->bounds().size.height); });
     on.on(routine::setDimensions,
         [](ServerTrack& track, DWSize size) { track.change([&](Track& changed) { changed.size = size; }); });
     on.on(routine::sourceDimensions, [](ServerTrack& track) { return formatOf(track).encodedSize(); });
@@ -198,6 +208,39 @@ void bindTimeAndPlace(Dispatcher& on)
     on.on(routine::setAffineTransform, [](ServerTrack& track, DWAffineTransform transform) {
         track.change([&](Track& changed) { changed.matrix = MovieMatrix::withTransform(transform); });
     });
+}
+
+/// Follows the track's matrix with `step`, done about `center`.
+void transform(ServerTrack& track, const DWAffineTransform& step, DWPoint center = {})
+{
+    auto around = DWAffineTransform::translation(-center.x, -center.y)
+                      .then(step)
+                      .then(DWAffineTransform::translation(center.x, center.y));
+    track.change(
+        [&](Track& changed) { changed.matrix = MovieMatrix::withTransform(changed.matrix.transform().then(around)); });
+}
+
+void bindTransforms(Dispatcher& on)
+{
+    using Transform = DWAffineTransform;
+    constexpr double radiansPerDegree = std::numbers::pi / 180;
+    on.on(routine::affineTransform, [](ServerTrack& track) { return track->matrix.transform(); });
+    on.on(routine::resetMatrix,
+        [](ServerTrack& track) { track.change([](Track& changed) { changed.matrix = MovieMatrix(); }); });
+    on.on(routine::rotate,
+        [](ServerTrack& track, double degrees) { transform(track, Transform::rotation(degrees * radiansPerDegree)); });
+    on.on(routine::rotateAround, [](ServerTrack& track, double degrees, DWPoint center) {
+        transform(track, Transform::rotation(degrees * radiansPerDegree), center);
+    });
+    on.on(routine::scaleAround, [](ServerTrack& track, double factor, DWPoint center) {
+        transform(track, Transform::scaling(factor, factor), center);
+    });
+    on.on(routine::skewAround,
+        [](ServerTrack& track, double x, double y, DWPoint center) { transform(track, {1, y, x, 1}, center); });
+    on.on(routine::flipX,
+        [](ServerTrack& track) { transform(track, Transform::scaling(-1, 1), track->bounds().center()); });
+    on.on(routine::flipY,
+        [](ServerTrack& track) { transform(track, Transform::scaling(1, -1), track->bounds().center()); });
 }
 
 void bindMedia(Dispatcher& on)
@@ -258,10 +301,15 @@ void bindTracks(Dispatcher& on)
 {
     bindDescription(on);
     bindTimeAndPlace(on);
+    bindTransforms(on);
     bindMedia(on);
 
     on.on(routine::trackMovie, [](ServerTrack& track) { return track.movie; });
     on.get(selector::trackID, [](ServerTrack& track) { return track.id; });
+    on.get(selector::trackIndex, [](ServerTrack& track) {
+        const auto& tracks = track.movie->composition().tracks;
+        return std::int32_t(std::ranges::find(tracks, track->id, &Track::id) - tracks.begin() + 1);
+    });
     bindField(on, selector::enabled, &Track::isEnabled);
     bindField(on, selector::usageInMovie, &Track::isInMovie);
     bindField(on, selector::usageInPoster, &Track::isInPoster);

@@ -1,0 +1,68 @@
+#include <tests/support/Clips.h>
+
+#include <gtest/gtest.h>
+#include <lumavex/lumavex.h>
+
+namespace lumavex::test {
+namespace {
+
+std::shared_ptr<LVTrack> videoTrackOf(const std::shared_ptr<LVMovie>& movie)
+{
+    if (!movie || !movie->usesKestrane() || movie->tracks().empty())
+        throw std::runtime_error("no movie in the server");
+    return movie->tracks().front();
+}
+
+TEST(LegacyTrack, DescribesItsPlaceAndPictures)
+{
+    auto movie = LVMovie::movieWithFile(clip());
+    auto video = videoTrackOf(movie);
+    auto sound = movie->tracks().at(1);
+    EXPECT_EQ(video->index(), 1);
+    EXPECT_EQ(sound->index(), 2);
+    EXPECT_EQ(video->naturalWidth(), 160);
+    EXPECT_EQ(video->naturalHeight(), 96);
+    EXPECT_EQ(video->displayedWidth(), 160);
+    EXPECT_EQ(video->videoFormatString(), video->formatSummary());
+    EXPECT_EQ(video->audioFormatString(), std::nullopt);
+    EXPECT_EQ(sound->audioFormatString(), sound->formatSummary());
+    EXPECT_EQ(sound->videoFormatString(), std::nullopt);
+}
+
+TEST(LegacyTrack, TurnsItsPicturesInTheServer)
+{
+    auto movie = LVMovie::movieWithFile(clip({.audioCodec = ""}));
+    auto track = videoTrackOf(movie);
+    EXPECT_TRUE(track->affineTransform().isIdentity());
+
+    track->scale(2, {0, 0});
+    EXPECT_EQ(track->affineTransform(), DWAffineTransform::scaling(2, 2));
+    EXPECT_EQ(track->displayedWidth(), 320);
+    EXPECT_EQ(track->displayedHeight(), 192);
+    track->flipX();
+    EXPECT_EQ(track->affineTransform(), (DWAffineTransform {-2, 0, 0, 2, 320, 0}));
+    track->resetMatrix();
+    EXPECT_TRUE(track->affineTransform().isIdentity());
+    track->rotate(90);
+    auto turned = track->affineTransform();
+    EXPECT_NEAR(turned.b, 1, 1e-4);
+    EXPECT_NEAR(turned.c, -1, 1e-4);
+}
+
+TEST(LegacyTrack, TakesAMatrixOnlyFromDataThatHoldsOne)
+{
+    auto movie = LVMovie::movieWithFile(clip({.audioCodec = ""}));
+    auto track = videoTrackOf(movie);
+    MatrixRecord doubled;
+    doubled.matrix[0][0] = doubled.matrix[1][1] = 0x20000;
+    Data whole = Data::copying(Value(doubled).recordBytes());
+
+    track->setMatrixData(whole.slice(0, whole.size() - 1));
+    EXPECT_EQ(track->matrix(), LumavexIdentityMatrix);
+    track->setMatrixData(whole);
+    EXPECT_EQ(track->matrix(), doubled);
+    EXPECT_EQ(track->currentMatrixAsData(), whole);
+}
+
+} // namespace
+} // namespace lumavex::test
