@@ -103,6 +103,59 @@ std::shared_ptr<ServerTrack> referenced(ServerTrack& track, Tetrakind type, std:
     return index - 1 < tracks.size() ? track.movie->track(tracks[index - 1]) : nullptr;
 }
 
+/// Another track of the same movie, or none.
+std::optional<TrackID> sameMovieTrack(const ServerTrack& track, const std::shared_ptr<ServerTrack>& other)
+{
+    if (!other)
+        return std::nullopt;
+    if (other->movie != track.movie)
+        throw RoutineFailure {errInvalidArgument};
+    return (*other)->id;
+}
+
+/// Makes `other` the track's `index`th reference of that type, counting from 1; none takes that
+/// reference away. A new one may only follow the last.
+void setReference(ServerTrack& track, const std::shared_ptr<ServerTrack>& other, Tetrakind type, std::uint32_t index)
+{
+    std::optional<TrackID> target = sameMovieTrack(track, other);
+    std::vector<TrackReference> references = track->references;
+    std::uint32_t count = 0;
+    auto place = std::ranges::find_if(
+        references, [&](const TrackReference& reference) { return reference.type == type && ++count == index; });
+    if (place != references.end() && target)
+        place->track = *target;
+    else if (place != references.end())
+        references.erase(place);
+    else if (target && index == count + 1)
+        references.push_back({type, *target});
+    else if (target)
+        throw RoutineFailure {errInvalidArgument};
+    else
+        return;
+    track.change([&](Track& changed) { changed.references = references; });
+}
+
+/// Puts the track in the other's group of alternatives, which is made if there is none; no other
+/// track takes it out of its group.
+void setAlternate(ServerTrack& track, const std::shared_ptr<ServerTrack>& other)
+{
+    TrackID own = track->id;
+    std::optional<TrackID> partner = sameMovieTrack(track, other);
+    track.movie->change([&](Composition& composition) {
+        std::int16_t group = 0;
+        if (partner) {
+            Track& joined = *composition.track(*partner);
+            if (joined.alternateGroup == 0) {
+                for (const Track& each : composition.tracks)
+                    group = std::max(group, each.alternateGroup);
+                joined.alternateGroup = ++group;
+            }
+            group = joined.alternateGroup;
+        }
+        composition.track(own)->alternateGroup = group;
+    });
+}
+
 template <class Selector, class T>
 void bindField(Dispatcher& on, Selector selector, T Track::* field)
 {
@@ -323,6 +376,11 @@ void bindTracks(Dispatcher& on)
     on.on(routine::alternate, alternate);
     on.on(routine::referenceByType, referenced);
     on.on(routine::chapterlist, [](ServerTrack& track) { return referenced(track, TrackReference::chapters, 1); });
+    on.on(routine::setReferenceByType, setReference);
+    on.on(routine::setChapterlist, [](ServerTrack& track, const std::shared_ptr<ServerTrack>& other) {
+        setReference(track, other, TrackReference::chapters, 1);
+    });
+    on.on(routine::setAlternate, setAlternate);
 }
 
 } // namespace lumavex

@@ -64,5 +64,41 @@ TEST(LegacyTrack, TakesAMatrixOnlyFromDataThatHoldsOne)
     EXPECT_EQ(track->currentMatrixAsData(), whole);
 }
 
+TEST(LegacyTrack, RefersToAndAlternatesWithOtherTracksOfItsMovie)
+{
+    auto movie = LVMovie::movieWithFile(clip({.chapters = {"One", "Two"}}));
+    auto video = videoTrackOf(movie);
+    auto sound = movie->tracks().at(1);
+    auto chapters = video->chapterlist();
+    ASSERT_TRUE(chapters);
+
+    video->setChapterlist(nullptr);
+    EXPECT_EQ(video->chapterlist(), nullptr);
+    sound->setChapterlist(chapters);
+    EXPECT_EQ(sound->chapterlist(), chapters);
+
+    constexpr Tetrakind sync = fourCC("sync");
+    video->setReference(sound, sync, 2);
+    EXPECT_EQ(video->referenceByType(sync, 1), nullptr);
+    video->setReference(sound, sync, 1);
+    video->setReference(chapters, sync, 2);
+    EXPECT_EQ(video->referenceByType(sync, 1), sound);
+    EXPECT_EQ(video->referenceByType(sync, 2), chapters);
+    video->setReference(nullptr, sync, 1);
+    EXPECT_EQ(video->referenceByType(sync, 1), chapters);
+
+    auto other = LVMovie::movieWithFile(clip());
+    video->setReference(videoTrackOf(other), sync, 2);
+    EXPECT_EQ(video->referenceByType(sync, 2), nullptr);
+
+    EXPECT_EQ(video->alternate(), nullptr);
+    sound->setAlternate(video);
+    EXPECT_EQ(video->alternate(), sound);
+    EXPECT_EQ(sound->alternate(), video);
+    sound->setAlternate(nullptr);
+    EXPECT_EQ(video->alternate(), video);
+    EXPECT_EQ(sound->alternate(), nullptr);
+}
+
 } // namespace
 } // namespace lumavex::test
