@@ -7,6 +7,7 @@
 #include <lumavex/core/LVMediaTypes.h>
 #include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/container/Language.h>
+#include <lumavex/platform/container/StoredFormat.h>
 #include <lumavex/platform/media/Codecs.h>
 #include <services/server/Bindings.h>
 
@@ -69,6 +70,23 @@ std::shared_ptr<ServerObject> mediaOf(ServerTrack& track)
 }
 
 const TLFormatDescription& formatOf(const ServerTrack& track) { return *track->media->format(); }
+
+/// The entry of the sample table for one of the media's formats, counting from 1, as a movie file
+/// keeps it; empty for none. Version 2 is asked of sound, and only an entry of that version answers.
+Data sampleDescription(ServerTrack& track, std::uint32_t index, std::uint32_t version)
+{
+    constexpr std::size_t soundVersionOffset = 16;
+    const auto& storage = track->media->storage();
+    if (index == 0 || index > storage.size())
+        return {};
+    const TLFormatDescription& format = *storage[index - 1].format;
+    Data entry = StoredFormat(format, Data(), MovieFileType::MOV).description();
+    if (version == 1)
+        return entry;
+    bool isVersion2 = format.mediaType == kTLMediaType_Audio && entry.size() > soundVersionOffset + 1
+        && entry[soundVersionOffset] == 0 && entry[soundVersionOffset + 1] == 2;
+    return version == 2 && isVersion2 ? entry : Data();
+}
 
 wire::Text formatSummary(ServerTrack& track)
 {
@@ -178,6 +196,7 @@ void bindDescription(Dispatcher& on)
     on.get(
         selector::mediaSubType, [](ServerTrack& track) { return LVStringForTetrakind(formatOf(track).mediaSubType); });
     on.get(selector::formatSummary, formatSummary);
+    on.on(routine::sampleDescHandleWithVersion, sampleDescription);
     on.get(selector::videoFormatString,
         [](ServerTrack& track) { return track->type() == kTLMediaType_Video ? formatSummary(track) : std::nullopt; });
     on.get(selector::audioFormatString,

@@ -27,6 +27,14 @@ TEST(LegacyTrack, DescribesItsPlaceAndPictures)
     EXPECT_EQ(video->audioFormatString(), std::nullopt);
     EXPECT_EQ(sound->audioFormatString(), sound->formatSummary());
     EXPECT_EQ(sound->videoFormatString(), std::nullopt);
+
+    auto entry = video->getSampleDescriptionHandle();
+    ASSERT_TRUE(entry);
+    ASSERT_GT(entry->size(), 8u);
+    EXPECT_EQ(std::size_t((*entry)[0]) << 24 | (*entry)[1] << 16 | (*entry)[2] << 8 | (*entry)[3], entry->size());
+    EXPECT_EQ(entry->slice(4, 4).text(), "avc1");
+    EXPECT_EQ(video->getSampleDescriptionHandle(2), std::nullopt);
+    EXPECT_TRUE(sound->getSampleDescriptionHandle(1));
 }
 
 TEST(LegacyTrack, TurnsItsPicturesInTheServer)
