@@ -233,6 +233,14 @@ void bindDescription(Dispatcher& on)
         [](ServerTrack& track, std::uint16_t code) {
             track.change([&](Track& changed) { changed.language = languageFromCode(code); });
         });
+    on.property(
+        selector::extendedLanguageTagString,
+        [](ServerTrack& track) {
+            return track->extendedLanguage.empty() ? wire::Text() : wire::Text(track->extendedLanguage);
+        },
+        [](ServerTrack& track, std::string tag) {
+            track.change([&](Track& changed) { changed.extendedLanguage = tag; });
+        });
     on.get(selector::creationTime, [](ServerTrack& track) { return track->creationTime; });
     on.get(selector::modificationTime, [](ServerTrack& track) { return track->modificationTime; });
 }

@@ -34,6 +34,10 @@ TEST(LegacyTrack, DescribesItsPlaceAndPictures)
     EXPECT_EQ(std::size_t((*entry)[0]) << 24 | (*entry)[1] << 16 | (*entry)[2] << 8 | (*entry)[3], entry->size());
     EXPECT_EQ(entry->slice(4, 4).text(), "avc1");
     EXPECT_EQ(video->getSampleDescriptionHandle(2), std::nullopt);
+
+    EXPECT_EQ(sound->extendedLanguageTagString(), std::nullopt);
+    sound->setExtendedLanguageTagString("pt-BR");
+    EXPECT_EQ(sound->extendedLanguageTagString(), "pt-BR");
     EXPECT_TRUE(sound->getSampleDescriptionHandle(1));
 }
 
