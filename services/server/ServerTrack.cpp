@@ -248,11 +248,15 @@ void bindDescription(Dispatcher& on)
 void bindTimeAndPlace(Dispatcher& on)
 {
     on.get(selector::timeScale, [](ServerTrack& track) { return track->media->timescale(); });
-    on.get(selector::range, [](ServerTrack& track) {
+    // Where it starts showing something, after the empty edit that may lead it.
+    auto start = [](ServerTrack& track) {
         auto first = track->edits.editAt(kTLTimeZero);
-        return track.movie->rangeFor(
-            TLTimeRange::between(first && first->isEmpty() ? first->end() : kTLTimeZero, track->duration()));
+        return first && first->isEmpty() ? first->end() : kTLTimeZero;
+    };
+    on.get(selector::range, [=](ServerTrack& track) {
+        return track.movie->rangeFor(TLTimeRange::between(start(track), track->duration()));
     });
+    on.get(selector::offset, [=](ServerTrack& track) { return track.movie->timeFor(start(track)); });
     auto frame = [](ServerTrack& track, LVTime time) {
         return track->frameAt(LVTimeToOxilTime(time)).value_or(TLTimeRange {});
     };

@@ -41,6 +41,17 @@ TEST(LegacyTrack, DescribesItsPlaceAndPictures)
     EXPECT_TRUE(sound->getSampleDescriptionHandle(1));
 }
 
+TEST(LegacyTrack, StartsAfterTheEmptyEditThatLeadsIt)
+{
+    auto movie = LVMovie::movieWithFile(clip({.audioCodec = ""}));
+    movie->setEditable(true);
+    auto track = videoTrackOf(movie);
+    EXPECT_EQ(LVTimeCompare(track->offset(), LVZeroTime), 0);
+    track->insertEmptySegmentAt({LVZeroTime, LVMakeTime(1, 2)});
+    EXPECT_EQ(LVTimeCompare(track->offset(), LVMakeTime(1, 2)), 0);
+    EXPECT_EQ(LVTimeCompare(track->range().time, LVMakeTime(1, 2)), 0);
+}
+
 TEST(LegacyTrack, TurnsItsPicturesInTheServer)
 {
     auto movie = LVMovie::movieWithFile(clip({.audioCodec = ""}));
