@@ -325,6 +325,20 @@ void bindTransforms(Dispatcher& on)
         [](ServerTrack& track) { transform(track, Transform::scaling(-1, 1), track->bounds().center()); });
     on.on(routine::flipY,
         [](ServerTrack& track) { transform(track, Transform::scaling(1, -1), track->bounds().center()); });
+    on.on(routine::setPosition, [](ServerTrack& track, DWPoint place) {
+        DWPoint now = track->bounds().origin;
+        transform(track, Transform::translation(place.x - now.x, place.y - now.y));
+    });
+    // Stretches the pictures from where they fall to there.
+    on.on(routine::setBounds, [](ServerTrack& track, DWRect wanted) {
+        DWRect now = track->bounds();
+        if (now.size.isEmpty() || wanted.size.isEmpty())
+            throw RoutineFailure {errInvalidArgument};
+        transform(track,
+            Transform::translation(-now.origin.x, -now.origin.y)
+                .then(Transform::scaling(wanted.size.width / now.size.width, wanted.size.height / now.size.height))
+                .then(Transform::translation(wanted.origin.x, wanted.origin.y)));
+    });
 }
 
 void bindMedia(Dispatcher& on)

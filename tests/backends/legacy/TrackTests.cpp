@@ -64,6 +64,11 @@ TEST(LegacyTrack, TurnsItsPicturesInTheServer)
     EXPECT_EQ(track->displayedHeight(), 192);
     track->flipX();
     EXPECT_EQ(track->affineTransform(), (DWAffineTransform {-2, 0, 0, 2, 320, 0}));
+    track->setPosition({10, 20});
+    EXPECT_EQ(track->bounds(), DWRect(10, 20, 320, 192));
+    track->setBounds({40, 30, 80, 48});
+    EXPECT_EQ(track->bounds(), DWRect(40, 30, 80, 48));
+    EXPECT_EQ(track->position(), DWPoint(40, 30));
     track->resetMatrix();
     EXPECT_TRUE(track->affineTransform().isIdentity());
     track->rotate(90);
