@@ -164,6 +164,15 @@ void bindOpeningAndSaving(Server& server)
         [](ServerDataReference& reference, std::int32_t) { return openReference(reference, {}, nullptr).has_value(); });
     on.on(routine::movieFileTypes,
         [](std::int32_t) { return Array(std::begin(readableExtensions), std::end(readableExtensions)); });
+    // The caller's list, then each type that it lacks.
+    on.on(routine::addTypesToArray, [](wire::List types, std::uint32_t, bool, bool, bool) {
+        Array all = types.value_or(Array());
+        for (std::string_view extension : readableExtensions) {
+            if (std::ranges::find(all, Value(extension)) == all.end())
+                all.push_back(extension);
+        }
+        return all;
+    });
     on.get(selector::loadState, [](ServerMovie&) { return LVMovieLoadStateComplete; });
 
     on.on(routine::dataReference, [](ServerMovie& movie) { return movie.dataReference; });

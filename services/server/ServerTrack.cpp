@@ -7,8 +7,11 @@
 #include <lumavex/core/LVMediaTypes.h>
 #include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/container/Language.h>
+#include <lumavex/platform/container/StoredFormat.h>
 #include <lumavex/platform/media/Codecs.h>
 #include <services/server/Bindings.h>
+
+#include <numbers>
 
 namespace lumavex {
 namespace {
@@ -68,6 +71,23 @@ std::shared_ptr<ServerObject> mediaOf(ServerTrack& track)
 
 const TLFormatDescription& formatOf(const ServerTrack& track) { return *track->media->format(); }
 
+/// The entry of the sample table for one of the media's formats, counting from 1, as a movie file
+/// keeps it; empty for none. Version 2 is asked of sound, and only an entry of that version answers.
+Data sampleDescription(ServerTrack& track, std::uint32_t index, std::uint32_t version)
+{
+    constexpr std::size_t soundVersionOffset = 16;
+    const auto& storage = track->media->storage();
+    if (index == 0 || index > storage.size())
+        return {};
+    const TLFormatDescription& format = *storage[index - 1].format;
+    Data entry = StoredFormat(format, Data(), MovieFileType::MOV).description();
+    if (version == 1)
+        return entry;
+    bool isVersion2 = format.mediaType == kTLMediaType_Audio && entry.size() > soundVersionOffset + 1
+        && entry[soundVersionOffset] == 0 && entry[soundVersionOffset + 1] == 2;
+    return version == 2 && isVersion2 ? entry : Data();
+}
+
 wire::Text formatSummary(ServerTrack& track)
 {
     const auto& format = formatOf(track);
@@ -101,6 +121,59 @@ std::shared_ptr<ServerTrack> referenced(ServerTrack& track, Tetrakind type, std:
     return index - 1 < tracks.size() ? track.movie->track(tracks[index - 1]) : nullptr;
 }
 
+/// Another track of the same movie, or none.
+std::optional<TrackID> sameMovieTrack(const ServerTrack& track, const std::shared_ptr<ServerTrack>& other)
+{
+    if (!other)
+        return std::nullopt;
+    if (other->movie != track.movie)
+        throw RoutineFailure {errInvalidArgument};
+    return (*other)->id;
+}
+
+/// Makes `other` the track's `index`th reference of that type, counting from 1; none takes that
+/// reference away. A new one may only follow the last.
+void setReference(ServerTrack& track, const std::shared_ptr<ServerTrack>& other, Tetrakind type, std::uint32_t index)
+{
+    std::optional<TrackID> target = sameMovieTrack(track, other);
+    std::vector<TrackReference> references = track->references;
+    std::uint32_t count = 0;
+    auto place = std::ranges::find_if(
+        references, [&](const TrackReference& reference) { return reference.type == type && ++count == index; });
+    if (place != references.end() && target)
+        place->track = *target;
+    else if (place != references.end())
+        references.erase(place);
+    else if (target && index == count + 1)
+        references.push_back({type, *target});
+    else if (target)
+        throw RoutineFailure {errInvalidArgument};
+    else
+        return;
+    track.change([&](Track& changed) { changed.references = references; });
+}
+
+/// Puts the track in the other's group of alternatives, which is made if there is none; no other
+/// track takes it out of its group.
+void setAlternate(ServerTrack& track, const std::shared_ptr<ServerTrack>& other)
+{
+    TrackID own = track->id;
+    std::optional<TrackID> partner = sameMovieTrack(track, other);
+    track.movie->change([&](Composition& composition) {
+        std::int16_t group = 0;
+        if (partner) {
+            Track& joined = *composition.track(*partner);
+            if (joined.alternateGroup == 0) {
+                for (const Track& each : composition.tracks)
+                    group = std::max(group, each.alternateGroup);
+                joined.alternateGroup = ++group;
+            }
+            group = joined.alternateGroup;
+        }
+        composition.track(own)->alternateGroup = group;
+    });
+}
+
 template <class Selector, class T>
 void bindField(Dispatcher& on, Selector selector, T Track::* field)
 {
@@ -123,6 +196,11 @@ void bindDescription(Dispatcher& on)
     on.get(
         selector::mediaSubType, [](ServerTrack& track) { return LVStringForTetrakind(formatOf(track).mediaSubType); });
     on.get(selector::formatSummary, formatSummary);
+    on.on(routine::sampleDescHandleWithVersion, sampleDescription);
+    on.get(selector::videoFormatString,
+        [](ServerTrack& track) { return track->type() == kTLMediaType_Video ? formatSummary(track) : std::nullopt; });
+    on.get(selector::audioFormatString,
+        [](ServerTrack& track) { return track->type() == kTLMediaType_Audio ? formatSummary(track) : std::nullopt; });
     on.get(
         selector::isVisual, [](ServerTrack& track) { return hasCharacteristic(*track, LVMediaCharacteristicVisual); });
     on.get(
@@ -155,6 +233,14 @@ void bindDescription(Dispatcher& on)
         [](ServerTrack& track, std::uint16_t code) {
             track.change([&](Track& changed) { changed.language = languageFromCode(code); });
         });
+    on.property(
+        selector::extendedLanguageTagString,
+        [](ServerTrack& track) {
+            return track->extendedLanguage.empty() ? wire::Text() : wire::Text(track->extendedLanguage);
+        },
+        [](ServerTrack& track, std::string tag) {
+            track.change([&](Track& changed) { changed.extendedLanguage = tag; });
+        });
     on.get(selector::creationTime, [](ServerTrack& track) { return track->creationTime; });
     on.get(selector::modificationTime, [](ServerTrack& track) { return track->modificationTime; });
 }
@@ -162,11 +248,15 @@ void bindDescription(Dispatcher& on)
 void bindTimeAndPlace(Dispatcher& on)
 {
     on.get(selector::timeScale, [](ServerTrack& track) { return track->media->timescale(); });
-    on.get(selector::range, [](ServerTrack& track) {
+    // Where it starts showing something, after the empty edit that may lead it.
+    auto start = [](ServerTrack& track) {
         auto first = track->edits.editAt(kTLTimeZero);
-        return track.movie->rangeFor(
-            TLTimeRange::between(first && first->isEmpty() ? first->end() : kTLTimeZero, track->duration()));
+        return first && first->isEmpty() ? first->end() : kTLTimeZero;
+    };
+    on.get(selector::range, [=](ServerTrack& track) {
+        return track.movie->rangeFor(TLTimeRange::between(start(track), track->duration()));
     });
+    on.get(selector::offset, [=](ServerTrack& track) { return track.movie->timeFor(start(track)); });
     auto frame = [](ServerTrack& track, LVTime time) {
         return track->frameAt(LVTimeToOxilTime(time)).value_or(TLTimeRange {});
     };
@@ -185,6 +275,10 @@ void bindTimeAndPlace(Dispatcher& on)
 
     for (auto size : {routine::dimensions, routine::naturalSize})
         on.on(size, [](ServerTrack& track) { return track->size; });
+    on.get(selector::naturalWidth, [](ServerTrack& track) { return float(track->size.width); });
+    on.get(selector::naturalHeight, [](ServerTrack& track) { return float(track->size.height); });
+    on.get(selector::displayedWidth, [](ServerTrack& track) { return float(track->bounds().size.width); });
+    on.get(selector::displayedHeight, [](ServerTrack& track) { return float(track->bounds().size.height); });
     on.on(routine::setDimensions,
         [](ServerTrack& track, DWSize size) { track.change([&](Track& changed) { changed.size = size; }); });
     on.on(routine::sourceDimensions, [](ServerTrack& track) { return formatOf(track).encodedSize(); });
@@ -197,6 +291,53 @@ void bindTimeAndPlace(Dispatcher& on)
     });
     on.on(routine::setAffineTransform, [](ServerTrack& track, DWAffineTransform transform) {
         track.change([&](Track& changed) { changed.matrix = MovieMatrix::withTransform(transform); });
+    });
+}
+
+/// Follows the track's matrix with `step`, done about `center`.
+void transform(ServerTrack& track, const DWAffineTransform& step, DWPoint center = {})
+{
+    auto around = DWAffineTransform::translation(-center.x, -center.y)
+                      .then(step)
+                      .then(DWAffineTransform::translation(center.x, center.y));
+    track.change(
+        [&](Track& changed) { changed.matrix = MovieMatrix::withTransform(changed.matrix.transform().then(around)); });
+}
+
+void bindTransforms(Dispatcher& on)
+{
+    using Transform = DWAffineTransform;
+    constexpr double radiansPerDegree = std::numbers::pi / 180;
+    on.on(routine::affineTransform, [](ServerTrack& track) { return track->matrix.transform(); });
+    on.on(routine::resetMatrix,
+        [](ServerTrack& track) { track.change([](Track& changed) { changed.matrix = MovieMatrix(); }); });
+    on.on(routine::rotate,
+        [](ServerTrack& track, double degrees) { transform(track, Transform::rotation(degrees * radiansPerDegree)); });
+    on.on(routine::rotateAround, [](ServerTrack& track, double degrees, DWPoint center) {
+        transform(track, Transform::rotation(degrees * radiansPerDegree), center);
+    });
+    on.on(routine::scaleAround, [](ServerTrack& track, double factor, DWPoint center) {
+        transform(track, Transform::scaling(factor, factor), center);
+    });
+    on.on(routine::skewAround,
+        [](ServerTrack& track, double x, double y, DWPoint center) { transform(track, {1, y, x, 1}, center); });
+    on.on(routine::flipX,
+        [](ServerTrack& track) { transform(track, Transform::scaling(-1, 1), track->bounds().center()); });
+    on.on(routine::flipY,
+        [](ServerTrack& track) { transform(track, Transform::scaling(1, -1), track->bounds().center()); });
+    on.on(routine::setPosition, [](ServerTrack& track, DWPoint place) {
+        DWPoint now = track->bounds().origin;
+        transform(track, Transform::translation(place.x - now.x, place.y - now.y));
+    });
+    // Stretches the pictures from where they fall to there.
+    on.on(routine::setBounds, [](ServerTrack& track, DWRect wanted) {
+        DWRect now = track->bounds();
+        if (now.size.isEmpty() || wanted.size.isEmpty())
+            throw RoutineFailure {errInvalidArgument};
+        transform(track,
+            Transform::translation(-now.origin.x, -now.origin.y)
+                .then(Transform::scaling(wanted.size.width / now.size.width, wanted.size.height / now.size.height))
+                .then(Transform::translation(wanted.origin.x, wanted.origin.y)));
     });
 }
 
@@ -258,10 +399,15 @@ void bindTracks(Dispatcher& on)
 {
     bindDescription(on);
     bindTimeAndPlace(on);
+    bindTransforms(on);
     bindMedia(on);
 
     on.on(routine::trackMovie, [](ServerTrack& track) { return track.movie; });
     on.get(selector::trackID, [](ServerTrack& track) { return track.id; });
+    on.get(selector::trackIndex, [](ServerTrack& track) {
+        const auto& tracks = track.movie->composition().tracks;
+        return std::int32_t(std::ranges::find(tracks, track->id, &Track::id) - tracks.begin() + 1);
+    });
     bindField(on, selector::enabled, &Track::isEnabled);
     bindField(on, selector::usageInMovie, &Track::isInMovie);
     bindField(on, selector::usageInPoster, &Track::isInPoster);
@@ -275,6 +421,11 @@ void bindTracks(Dispatcher& on)
     on.on(routine::alternate, alternate);
     on.on(routine::referenceByType, referenced);
     on.on(routine::chapterlist, [](ServerTrack& track) { return referenced(track, TrackReference::chapters, 1); });
+    on.on(routine::setReferenceByType, setReference);
+    on.on(routine::setChapterlist, [](ServerTrack& track, const std::shared_ptr<ServerTrack>& other) {
+        setReference(track, other, TrackReference::chapters, 1);
+    });
+    on.on(routine::setAlternate, setAlternate);
 }
 
 } // namespace lumavex

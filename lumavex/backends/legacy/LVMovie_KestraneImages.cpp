@@ -50,6 +50,8 @@ std::shared_ptr<ZKObject> LVMovie_Kestrane::frameImageAtTime(
     auto [bytes, failure, width, height, bytesPerRow] = reply;
     if (bytes.empty())
         return failWith(error, failure ? failure : LVErrorFromErrstat(status));
+    if (width <= 0 || height <= 0)
+        return nullptr;
 
     auto kind = attributes[LVMovieFrameImageType].as<std::string_view>().value_or(LVMovieFrameImageTypeZKImage);
     if (kind == LVMovieFrameImageTypeZKImage) {

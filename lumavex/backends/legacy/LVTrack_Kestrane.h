@@ -347,12 +347,14 @@ public:
     }
     void insertSegmentOfTrack(const std::shared_ptr<LVTrack>& source, LVTimeRange range, LVTime time) override
     {
-        _remote.call(routine::insertSegmentOfObjectAtTime, proxyOf(source), range, time);
+        if (source)
+            _remote.call(routine::insertSegmentOfObjectAtTime, source->proxy(), range, time);
     }
     void insertSegmentOfTrack(
         const std::shared_ptr<LVTrack>& source, LVTimeRange range, LVTimeRange scaledRange) override
     {
-        _remote.call(routine::insertSegmentOfObjectScaledToRange, proxyOf(source), range, scaledRange);
+        if (source)
+            _remote.call(routine::insertSegmentOfObjectScaledToRange, source->proxy(), range, scaledRange);
     }
     void addImage(const std::shared_ptr<ZKImage>& image, LVTime duration, const Dictionary& attributes) override
     {

@@ -1,4 +1,5 @@
 #include <lumavex/backends/legacy/LVMovieMachPortRenderHelper.h>
+#include <lumavex/backends/legacy/LVMovie_Kestrane.h>
 #include <lumavex/backends/legacy/RemoteImageReceiver.h>
 #include <lumavex/backends/legacy/protocol/SharedBlock.h>
 #include <lumavex/render/LVImageConsumerFanOut.h>
@@ -82,6 +83,36 @@ TEST_F(RemoteImages, AreBoundedWhileHeldAndReuseTheirMemory)
     EXPECT_EQ(newest[99]->baseAddress(), givenBack);
     for (const auto& [hostTime, frame] : held)
         EXPECT_EQ(readBarCode(*frame), int(hostTime));
+}
+
+TEST_F(ScriptedLink, MakesStillsOnlyOfPixelsThatCoverTheirStatedSize)
+{
+    LVMovie_Kestrane movie(newProxy(), nullptr);
+    struct Reply {
+        int width, height, bytesPerRow, bytes;
+        bool isWhole;
+    };
+    constexpr Reply replies[] = {
+        {4, 2, 16, 32, true},
+        {4, 2, 20, 40, true},
+        {4, 2, 16, 31, false},
+        {4, 2, 12, 32, false},
+        {0, 2, 16, 32, false},
+        {4, -2, 16, 32, false},
+        {4, 2, -16, 32, false},
+        {1 << 20, 1 << 20, 4 << 20, 64, false},
+    };
+    for (auto kind :
+        {LVMovieFrameImageTypePXPixelBufferRef, LVMovieFrameImageTypeDWImageRef, LVMovieFrameImageTypeSBImage}) {
+        for (auto [width, height, bytesPerRow, bytes, isWhole] : replies) {
+            auto image = movie.frameImageAtTime(LVZeroTime,
+                {{LVMovieFrameImageType, kind}, {"width", width}, {"height", height}, {"bytesPerRow", bytesPerRow},
+                    {"bytes", bytes}},
+                nullptr);
+            EXPECT_EQ(image != nullptr, isWhole)
+                << kind << " of " << width << " x " << height << ", " << bytesPerRow << " a row, " << bytes;
+        }
+    }
 }
 
 TEST(RemoteImageReceiver, GivesBackWhatItCannotDeliver)

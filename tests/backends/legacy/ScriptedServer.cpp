@@ -218,6 +218,12 @@ void bindFrames(Dispatcher& dispatcher)
         movie.images->setImageBuffer(frame, number);
     });
     dispatcher.on(routine::stop, [](ToyMovie& movie) { movie.images->flushImageBuffersAfterHostTime(0); });
+    // A still of the size that the attributes ask for, whatever its bytes can hold.
+    dispatcher.on(routine::frameImageAtTimeWithAttributes, [](ToyMovie&, LVTime, const Dictionary& asked) {
+        std::vector<std::uint8_t> pixels(asked["bytes"].integerValue(), 0xFF);
+        return wire::FrameImage(Data::copying(pixels.data(), pixels.size()), nullptr, asked["width"].intValue(),
+            asked["height"].intValue(), asked["bytesPerRow"].intValue());
+    });
 }
 
 } // namespace
