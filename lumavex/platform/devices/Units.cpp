@@ -1,0 +1,30 @@
+#include <lumavex/platform/devices/Units.h>
+
+namespace lumavex {
+
+std::shared_ptr<MediaUnit> makeMediaUnit(GraphUnitCode code)
+{
+    if (code == graph::FanOutUnit)
+        return makeFanOutUnit();
+    if (code == graph::DemultiplexerUnit)
+        return makeDemultiplexerUnit();
+    if (code == graph::VideoSynchronizerUnit || code == graph::AudioSynchronizerUnit)
+        return makeSynchronizerUnit(code);
+    if (code == graph::GovernorUnit)
+        return makeFrameRateGovernorUnit();
+    return nullptr;
+}
+
+Dictionary makeAudioFormatOptions(
+    const AudioStreamBasicDescription& stream, const Data& layout, const Data& magicCookie)
+{
+    Dictionary options;
+    options.set(kGraphAudioFormatKey_Stream, Value(stream));
+    if (!layout.empty())
+        options.set(kGraphAudioFormatKey_Layout, Value(layout));
+    if (!magicCookie.empty())
+        options.set(kGraphAudioFormatKey_MagicCookie, Value(magicCookie));
+    return options;
+}
+
+} // namespace lumavex
