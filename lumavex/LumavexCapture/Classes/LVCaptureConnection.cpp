@@ -44,8 +44,8 @@ Array arrayOf(const std::set<std::uint32_t>& indexes)
 
 std::uint32_t channelsOfFormat(const Value& value)
 {
-    auto boxed = value.object<Boxed<TLFormatDescriptionRef>>();
-    return boxed && boxed->value ? boxed->value->audio.stream.mChannelsPerFrame : 0;
+    auto boxed = value.object<GraphFormat>();
+    return boxed && boxed->format ? boxed->format->audio.stream.mChannelsPerFrame : 0;
 }
 
 } // namespace
@@ -279,8 +279,8 @@ void LVCaptureConnection::_updateFormatDescription()
         if (auto bound = graph()) {
             Value value;
             if (bound->getProperty(_node, {graph::StreamFormat, kGraphOutputScope, _element}, value) == 0)
-                if (auto boxed = value.object<Boxed<TLFormatDescriptionRef>>(); boxed && boxed->value)
-                    format = LVFormatDescription::formatDescriptionWithOxilFormatDescription(boxed->value);
+                if (auto boxed = value.object<GraphFormat>(); boxed && boxed->format)
+                    format = LVFormatDescription::formatDescriptionWithOxilFormatDescription(boxed->format);
         }
         std::lock_guard lock(_mutex);
         _formatDescription = format;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <lumavex/LumavexCapture/Classes/CaptureGraph.h>
 #include <lumavex/core/LVFormatDescription.h>
+#include <lumavex/platform/devices/CaptureGraph.h>
 
 #include <mutex>
 #include <set>

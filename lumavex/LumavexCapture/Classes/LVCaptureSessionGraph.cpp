@@ -486,7 +486,7 @@ void LVCaptureSession::configureAudioDecoderConverters()
     common.mFormatID = fourCC("lpcm");
     common.mFormatFlags = 0x29;
     common.mBitsPerChannel = 32;
-    Dictionary options {{"AudioStreamBasicDescription", Value(common)}};
+    auto options = makeAudioFormatOptions(common);
     for (auto converter : converters)
         graph.setProperty(converter, {graph::OutputFormatOptions, kGraphOutputScope, 0}, options);
 }

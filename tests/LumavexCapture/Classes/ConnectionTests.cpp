@@ -15,7 +15,7 @@ Value stereo()
     auto format = std::make_shared<TLFormatDescription>();
     format->mediaType = kTLMediaType_Audio;
     format->audio.stream.mChannelsPerFrame = 2;
-    return Value(std::make_shared<Boxed<TLFormatDescriptionRef>>(format));
+    return Value(std::make_shared<GraphFormat>(format));
 }
 
 std::vector<double> numbers(const Value& value)

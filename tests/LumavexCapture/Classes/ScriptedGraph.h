@@ -1,7 +1,7 @@
 #pragma once
 
-#include <lumavex/LumavexCapture/Classes/CaptureGraph.h>
 #include <lumavex/platform/base/ZKObject.h>
+#include <lumavex/platform/devices/CaptureGraph.h>
 
 #include <map>
 #include <mutex>

@@ -178,7 +178,7 @@ TEST_F(SessionTest, TwoMicrophonesShareOneMixerAndTheFirstKeepsTime)
     // Both are converted to the higher of their rates, 48 kHz when none is known.
     for (auto converter : graph->nodesOf(graph::InputAudioConverter)) {
         auto options = graph->property(converter, {graph::OutputFormatOptions, kGraphOutputScope, 0});
-        auto format = options.dictionaryValue()["AudioStreamBasicDescription"].as<AudioStreamBasicDescription>();
+        auto format = options.dictionaryValue()[kGraphAudioFormatKey_Stream].as<AudioStreamBasicDescription>();
         ASSERT_TRUE(format);
         EXPECT_EQ(format->mSampleRate, 48'000);
         EXPECT_EQ(format->mFormatFlags, 0x29u);
