@@ -108,6 +108,15 @@ void MediaGraph::rewireLocked(GraphNode source)
     auto* node = nodeLocked(source);
     if (!node)
         return;
+    for (auto& each : _nodes) {
+        std::map<std::uint32_t, std::weak_ptr<MediaUnit>> upstream;
+        for (auto& connection : _connections)
+            if (connection.destination == each.number)
+                if (auto* from = nodeLocked(connection.source))
+                    upstream[connection.input] = from->unit;
+        std::lock_guard lock(each.unit->_downstreamLock);
+        each.unit->_upstream = std::move(upstream);
+    }
     std::vector<MediaUnit::Downstream> downstream;
     for (auto& connection : _connections)
         if (connection.source == source)

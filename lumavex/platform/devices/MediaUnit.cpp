@@ -1,5 +1,7 @@
 #include <lumavex/platform/devices/MediaUnit.h>
 
+#include <set>
+
 namespace lumavex {
 namespace {
 
@@ -173,6 +175,13 @@ void MediaUnit::emit(std::uint32_t output, const TLSampleBuffer& buffer)
     }
     for (auto& [unit, input] : targets)
         unit->accept(input, buffer);
+}
+
+std::shared_ptr<MediaUnit> MediaUnit::upstream(std::uint32_t input) const
+{
+    std::lock_guard lock(_downstreamLock);
+    auto found = _upstream.find(input);
+    return found == _upstream.end() ? nullptr : found->second.lock();
 }
 
 std::uint32_t MediaUnit::connectedOutputCount() const

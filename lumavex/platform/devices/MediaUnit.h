@@ -14,6 +14,13 @@ namespace lumavex {
 
 class MediaGraph;
 
+/// A unit that can make its next buffer a sync sample when asked, such as a compressor.
+class KeyFrameSource {
+public:
+    virtual ~KeyFrameSource() = default;
+    virtual void requestKeyFrame() = 0;
+};
+
 /// One processing unit of a media graph: it takes buffers on its inputs and gives buffers on its
 /// outputs. Buffers are pushed: a source unit's thread carries each buffer through every unit
 /// downstream of it, except where a unit hands work to a thread of its own (the compressor, the
@@ -69,6 +76,8 @@ protected:
     /// the output's StreamFormat when the format changes.
     void emit(std::uint32_t output, const TLSampleBuffer& buffer);
     [[nodiscard]] std::uint32_t connectedOutputCount() const;
+    /// What feeds an input, if anything.
+    [[nodiscard]] std::shared_ptr<MediaUnit> upstream(std::uint32_t input) const;
     [[nodiscard]] bool isRunning() const { return _running.load(); }
     [[nodiscard]] std::shared_ptr<MediaUnit> self() { return std::static_pointer_cast<MediaUnit>(shared_from_this()); }
 
@@ -95,6 +104,7 @@ private:
     std::vector<Listener> _listeners;
     mutable std::mutex _downstreamLock;
     std::vector<Downstream> _downstream;
+    std::map<std::uint32_t, std::weak_ptr<MediaUnit>> _upstream;
     std::map<std::pair<std::uint32_t, std::uint32_t>, TLFormatDescriptionRef> _formats;
     std::shared_ptr<const GraphRenderNotification> _renderNotification;
     std::atomic<bool> _running = false;

@@ -12,6 +12,16 @@ std::shared_ptr<MediaUnit> makeMediaUnit(GraphUnitCode code)
         return makeSynchronizerUnit(code);
     if (code == graph::GovernorUnit)
         return makeFrameRateGovernorUnit();
+    if (code == graph::CompressorUnit)
+        return makeCompressorUnit();
+    if (code == graph::AudioConverterUnit)
+        return makeAudioConverterUnit();
+    if (code == graph::MixerUnit)
+        return makeMixerUnit();
+    if (code == graph::FileWriterUnit)
+        return makeFileWriterUnit();
+    if (code == graph::ScreenInputUnit)
+        return makeScreenInputUnit();
     return nullptr;
 }
 
