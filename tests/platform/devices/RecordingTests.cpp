@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <thread>
 
 namespace lumavex::test {
 namespace {
@@ -181,6 +183,90 @@ TEST(ScreenAndMicrophone, RecordTheDisplayAndARealSoundSourceIntoOneFile)
     EXPECT_LT(corner[1], 60);
     if (const char* keep = std::getenv("LUMAVEX_KEEP_RECORDING"))
         run({"cp", path, keep});
+}
+
+} // namespace
+} // namespace lumavex::test
+
+namespace lumavex::test {
+namespace {
+
+TEST(Crash, KillingTheRecorderLeavesAFileThatOpensToItsLastSeconds)
+{
+    TemporaryDirectory directory;
+    auto path = directory.path() / "killed.mp4";
+    Process recorder({builtFile("tests/record_until_killed"), path});
+    for (int wait = 0; wait < 200 && recorder.outputSoFar().find("started") == std::string::npos; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(recorder.outputSoFar().find("started"), std::string::npos);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    recorder.signal(SIGKILL);
+    (void)recorder.wait();
+
+    // Everything but the last second or so is there, and every frame of it decodes.
+    auto frames = run({"ffprobe", "-v", "error", "-select_streams", "v", "-count_frames", "-show_entries",
+        "stream=nb_read_frames", "-of", "csv=p=0", path});
+    EXPECT_EQ(frames.status, 0) << frames.errors;
+    EXPECT_GE(std::atoi(frames.output.c_str()), 60);
+    auto codes = barCodesOf(path);
+    ASSERT_GE(codes.size(), 60u);
+    for (std::size_t index = 1; index < codes.size(); ++index)
+        ASSERT_EQ(codes[index], codes[index - 1] + 1);
+}
+
+} // namespace
+} // namespace lumavex::test
+
+namespace lumavex::test {
+namespace {
+
+/// The writer's conditions as a control callback sees them, each ending its file where it holds.
+TEST_F(VirtualRecording, LimitsAndAFullDiskEndTheFileAtTheirPicture)
+{
+    std::atomic<int> pictures = 0;
+    setFreeDiskSpaceProbe(
+        [&](const std::string&) -> std::optional<std::uint64_t> { return pictures > 45 ? 1u << 20 : 1ull << 40; });
+    struct Case {
+        std::string name;
+        Dictionary options;
+        std::function<bool(FileWritingControlToken&)> holds;
+        double seconds;
+    };
+    std::vector<Case> cases {
+        {"duration", {{kTLIOFileWritingOptionsKey_MaximumRecordDuration, Value(TLTimeMake(2, 1))}},
+            [](auto& token) { return token.maximumRecordDurationHasBeenReached(); }, 2.0},
+        {"size", {{kTLIOFileWritingOptionsKey_MaximumFileSize, Value(400'000)}},
+            [](auto& token) { return token.maximumFileSizeHasBeenReached(); }, 0},
+        {"disk", {}, [](auto& token) { return token.currentVolumeIsOutOfDiskSpace(); }, 1.5 + 0.25},
+    };
+    for (auto& [name, options, holds, seconds] : cases) {
+        pictures = 0;
+        RecordingGraph recording;
+        recording.addVideo(addDevice(recording.graph(), DeviceLayer::video(), "test.camera"), 0, 0);
+        auto path = directory.path() / (name + ".mov");
+        recording.setOptions(options);
+        recording.setScript({{Kind::Start, 0, path}});
+        recording.onEachBuffer = [&](FileWritingControlToken& token) {
+            ++pictures;
+            if (token.unitIsWriting() && holds(token)) {
+                EXPECT_EQ(token.stopWriting(kTLIOFileWritingStopFlag_Clean), noErr);
+            }
+        };
+        ASSERT_EQ(recording.graph().start(), noErr);
+        ASSERT_TRUE(recording.waitForFiles()) << name;
+        recording.graph().stop();
+        EXPECT_EQ(recording.completed().at(path), noErr) << name;
+        auto codes = barCodesOf(path);
+        ASSERT_FALSE(codes.empty()) << name;
+        expectRun(codes, codes.front());
+        if (seconds) {
+            EXPECT_NEAR(streamEntry(path, "v:0", "duration"), seconds, 0.26) << name;
+        } else {
+            // The picture at which it stopped is kept, hidden, in case a file follows on there.
+            EXPECT_LE(std::filesystem::file_size(path), 400'000u + 2 * 320 * 240 * 2 + 10'000) << name;
+        }
+    }
+    setFreeDiskSpaceProbe(nullptr);
 }
 
 } // namespace
