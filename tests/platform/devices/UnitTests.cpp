@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <thread>
 
 namespace lumavex::test {
 namespace {
@@ -62,6 +63,22 @@ TEST(Units, DecodedPicturesComeScaledAndThinnedToTheConsumer)
     ASSERT_EQ(graph->setProperty(consumer, {graph::ConsumerCallbacks}, Value(callbacks)), noErr);
     Value format;
     ASSERT_EQ(graph->start(), noErr);
+    // Another thread changes the units' settings while pictures flow, as an application may.
+    std::thread configurer([&] {
+        for (int round = 0; round < 200; ++round) {
+            (void)graph->setProperty(
+                governor, {graph::MinimumFrameInterval}, Value(TLTimeMake(1, round % 2 ? 15 : 16)));
+            (void)graph->setProperty(decompressor, {graph::PixelBufferAttributes}, Value(attributes));
+            Value ignored;
+            (void)graph->getProperty(consumer, {graph::StreamFormat, kGraphInputScope, 0}, ignored);
+        }
+    });
+    configurer.join();
+    ASSERT_EQ(graph->setProperty(governor, {graph::MinimumFrameInterval}, Value(TLTimeMake(1, 15))), noErr);
+    {
+        std::lock_guard guard(consumed.lock);
+        consumed.buffers.clear();
+    }
     ASSERT_TRUE(consumed.waitFor(10));
     graph->stop();
     // The format reaches the consumer's input once the first picture has.
