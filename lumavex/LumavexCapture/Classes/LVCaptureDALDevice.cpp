@@ -373,21 +373,10 @@ void LVCaptureDALDevice::refreshFormats()
                     formats.push_back(LVFormatDescription::formatDescriptionWithOxilFormatDescription(boxed->format));
     }
     bool announces = isInitialized();
-    auto self = shared_from_this();
-    if (announces) {
-        ZKNotificationCenter::defaultCenter().postNotificationName(
-            LVCaptureDeviceFormatDescriptionsWillChangeNotification, self);
-        willChangeValueForKey("formatDescriptions");
-    }
-    {
+    changeFormatDescriptions(announces, [&] {
         std::lock_guard lock(_attributesLock);
         _formatDescriptions = std::move(formats);
-    }
-    if (announces) {
-        didChangeValueForKey("formatDescriptions");
-        ZKNotificationCenter::defaultCenter().postNotificationName(
-            LVCaptureDeviceFormatDescriptionsDidChangeNotification, self);
-    }
+    });
 }
 
 void LVCaptureDALDevice::refreshLinkedDevices()
@@ -408,14 +397,10 @@ void LVCaptureDALDevice::refreshSuspended()
     if (attributeForKey(LVCaptureDeviceSuspendedAttribute) == wanted)
         return;
     bool announces = isInitialized();
-    if (announces)
-        willChangeAttributeForKey(LVCaptureDeviceSuspendedAttribute);
-    {
+    changeAttribute(announces, LVCaptureDeviceSuspendedAttribute, [&] {
         std::lock_guard lock(_attributesLock);
         _attributes.set(LVCaptureDeviceSuspendedAttribute, wanted);
-    }
-    if (announces)
-        didChangeAttributeForKey(LVCaptureDeviceSuspendedAttribute);
+    });
 }
 
 void LVCaptureDALDevice::refreshInUse()
@@ -508,14 +493,10 @@ void LVCaptureDALDevice::setTransportControls(const Value& value)
     if (attributeForKey(LVCaptureDeviceAVCTransportControlsAttribute) == value)
         return;
     bool announces = isInitialized();
-    if (announces)
-        willChangeAttributeForKey(LVCaptureDeviceAVCTransportControlsAttribute);
-    {
+    changeAttribute(announces, LVCaptureDeviceAVCTransportControlsAttribute, [&] {
         std::lock_guard lock(_attributesLock);
         _attributes.set(LVCaptureDeviceAVCTransportControlsAttribute, value);
-    }
-    if (announces)
-        didChangeAttributeForKey(LVCaptureDeviceAVCTransportControlsAttribute);
+    });
 }
 
 void LVCaptureDALDevice::pollTransport()
@@ -542,14 +523,10 @@ void LVCaptureDALDevice::pollTransport()
     if (attributeForKey(LVCaptureDeviceAVCTransportControlsAttribute) == wanted)
         return;
     bool announces = isInitialized();
-    if (announces)
-        willChangeAttributeForKey(LVCaptureDeviceAVCTransportControlsAttribute);
-    {
+    changeAttribute(announces, LVCaptureDeviceAVCTransportControlsAttribute, [&] {
         std::lock_guard lock(_attributesLock);
         _attributes.set(LVCaptureDeviceAVCTransportControlsAttribute, wanted);
-    }
-    if (announces)
-        didChangeAttributeForKey(LVCaptureDeviceAVCTransportControlsAttribute);
+    });
     // A moving tape is polled more often.
     auto speed = controls ? (*controls)[LVCaptureDeviceAVCTransportControlsSpeedKey].integerValue() : 0;
     if (_transportPoller && speed != 0 && _pollerInterval >= 1.0)
