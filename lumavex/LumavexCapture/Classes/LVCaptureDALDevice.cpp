@@ -561,14 +561,27 @@ void LVCaptureDALDevice::setAutomaticallyAdjustsFeatureControls(bool adjusts)
 {
     if (adjusts == _automaticallyAdjustsFeatureControls)
         return;
-    Value controls;
-    if (layer().getProperty(deviceID(), {fourCC("ownd")}, controls, Value(fourCC("actl"))) == noErr)
-        for (auto& control : controls.arrayValue()) {
-            bool settable = false;
-            auto object = DeviceObjectID(control.unsignedValue());
-            if (!layer().isPropertySettable(object, {fourCC("fcam")}, settable) && settable)
-                (void)layer().setProperty(object, {fourCC("fcam")}, Value(adjusts ? 1 : 0));
-        }
+    auto controlsOfClass = [this](const char* kind) {
+        Value controls;
+        (void)layer().getProperty(deviceID(), {fourCC("ownd")}, controls, Value(fourCC(kind)));
+        return controls.arrayValue();
+    };
+    auto writeIfSettable = [](const Value& control, const char* selector, int value) {
+        bool settable = false;
+        auto object = DeviceObjectID(control.unsignedValue());
+        if (!layer().isPropertySettable(object, {fourCC(selector)}, settable) && settable)
+            (void)layer().setProperty(object, {fourCC(selector)}, Value(value));
+    };
+    if (modelUniqueID() == "Hotbus Eyecap") {
+        // The maker's own camera keeps focus apart and switches white balance and exposure by a second control.
+        for (auto& control : controlsOfClass("fcus"))
+            writeIfSettable(control, "fcam", adjusts ? 1 : 0);
+        for (auto kind : {"whbu", "xpsr"})
+            for (auto& control : controlsOfClass(kind))
+                writeIfSettable(control, adjusts ? "fcam" : "fctn", 1);
+    } else
+        for (auto& control : controlsOfClass("actl"))
+            writeIfSettable(control, "fcam", adjusts ? 1 : 0);
     _automaticallyAdjustsFeatureControls = adjusts;
 }
 
