@@ -271,3 +271,72 @@ TEST_F(VirtualRecording, LimitsAndAFullDiskEndTheFileAtTheirPicture)
 
 } // namespace
 } // namespace lumavex::test
+
+namespace lumavex::test {
+namespace {
+
+/// A consumer that takes a tenth of a second a picture beside the recording: it loses pictures, and
+/// says how many, while the file gets every one and nothing piles up.
+TEST_F(VirtualRecording, ASlowConsumerLosesPicturesButNeverHoldsUpTheFile)
+{
+    RecordingGraph recording;
+    auto& graph = recording.graph();
+    auto compressor = recording.addVideo(addDevice(graph, DeviceLayer::video(), "test.camera"), 0, 0);
+    GraphNode fanOut = 0, consumer = 0;
+    for (auto node : graph.nodes()) {
+        CaptureGraph::NodeInfo info;
+        (void)graph.getNodeInfo(node, info);
+        if (info.code == graph::FanOutUnit)
+            fanOut = node;
+    }
+    ASSERT_EQ(graph.addNode(graph::VideoConsumer, graph::ConsumerUnit, consumer), noErr);
+    ASSERT_EQ(graph.connectNodeToFanOut(consumer, 0, fanOut, nullptr), noErr);
+    std::atomic<int> seen = 0, lost = 0;
+    auto callbacks = std::make_shared<GraphConsumerCallbacks>();
+    callbacks->render = [&](const TLSampleBuffer& buffer) {
+        ++seen;
+        lost += buffer.attachments[kTLIOSampleBufferAttachmentKey_DroppedFrameCount].intValue();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return noErr;
+    };
+    ASSERT_EQ(graph.setProperty(consumer, {graph::ConsumerCallbacks}, Value(callbacks)), noErr);
+    auto path = directory.path() / "beside.mov";
+    recording.setScript({{Kind::Start, 0, path}, {Kind::Stop, 150}});
+    ASSERT_EQ(graph.start(), noErr);
+    ASSERT_TRUE(recording.waitForFiles());
+    graph.stop();
+    (void)compressor;
+
+    auto codes = barCodesOf(path);
+    ASSERT_EQ(codes.size(), 150u);
+    expectRun(codes, codes.front());
+    EXPECT_GT(lost.load(), 0);
+    // What it saw and what it lost add up to what came, less the few still waiting at the end.
+    EXPECT_NEAR(seen + lost, 150, 15);
+}
+
+/// A camera that stalls and then goes away mid-recording: the file ends with its last picture and opens.
+TEST_F(VirtualRecording, AnUnpluggedCameraLeavesAPlayableFile)
+{
+    RecordingGraph recording;
+    auto& graph = recording.graph();
+    recording.addVideo(addDevice(graph, DeviceLayer::video(), "test.camera"), 0);
+    auto path = directory.path() / "unplugged.mov";
+    recording.setScript({{Kind::Start, 0, path}});
+    ASSERT_EQ(graph.start(), noErr);
+    while (recording.pictures() < 40)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    camera->stall(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    camera->unplug();
+    graph.stop();
+    EXPECT_EQ(recording.completed().at(path), noErr);
+    auto codes = barCodesOf(path);
+    ASSERT_GE(codes.size(), 40u);
+    expectRun(codes, codes.front());
+    camera->stall(false);
+    camera->plug();
+}
+
+} // namespace
+} // namespace lumavex::test
