@@ -57,7 +57,7 @@ std::shared_ptr<LVCaptureDevice> LVCaptureDevice::deviceWithUniqueID(std::string
     return LVCaptureDALDevice::deviceWithUniqueID(uniqueID);
 }
 
-std::string LVCaptureDevice::quorrelBundleIdentifier() { return "org.lumavex.TessilIO"; }
+std::string LVCaptureDevice::quorrelBundleIdentifier() { return "org.lumavex.devices"; }
 
 LVCaptureDevice::~LVCaptureDevice()
 {
