@@ -182,14 +182,22 @@ bool waitFor(const std::function<bool()>& condition)
 
 constexpr std::string_view uniqueID = "v4l2:usb-0000:00:14.0-1:Fake Camera";
 
-TEST(V4L2, ACameraIsListedWithItsFormatsAndComesAndGoesWithItsNode)
-{
-    TemporaryDirectory directory;
-    std::ofstream(directory.path() / "video0").put('\n');
-    FakeCamera camera(directory.path());
-    setDeviceBackends({.v4l2 = true, .pulse = false});
-    setV4L2System(camera.system());
+/// A device folder with the fake camera's node in it, watched in place of the real one.
+struct V4L2 : ::testing::Test {
+    void SetUp() override
+    {
+        std::ofstream(directory.path() / "video0").put('\n');
+        setDeviceBackends({.v4l2 = true, .pulse = false});
+        setV4L2System(camera.system());
+    }
+    void TearDown() override { setV4L2System(V4L2System::real()); }
 
+    TemporaryDirectory directory;
+    FakeCamera camera {directory.path()};
+};
+
+TEST_F(V4L2, ACameraIsListedWithItsFormatsAndComesAndGoesWithItsNode)
+{
     auto object = cameraNamed(std::string(uniqueID));
     ASSERT_TRUE(object);
     Value streams, formats, rates, transport;
@@ -209,16 +217,10 @@ TEST(V4L2, ACameraIsListedWithItsFormatsAndComesAndGoesWithItsNode)
     EXPECT_TRUE(waitFor([] { return !cameraNamed(std::string(uniqueID)); }));
     std::ofstream(directory.path() / "video0").put('\n');
     EXPECT_TRUE(waitFor([] { return bool(cameraNamed(std::string(uniqueID))); }));
-    setV4L2System(V4L2System::real());
 }
 
-TEST(V4L2, CapturedFramesArriveInOrderAndStreamingEndsCleanly)
+TEST_F(V4L2, CapturedFramesArriveInOrderAndStreamingEndsCleanly)
 {
-    TemporaryDirectory directory;
-    std::ofstream(directory.path() / "video0").put('\n');
-    FakeCamera camera(directory.path());
-    setDeviceBackends({.v4l2 = true, .pulse = false});
-    setV4L2System(camera.system());
     auto object = cameraNamed(std::string(uniqueID));
     ASSERT_TRUE(object);
 
@@ -248,7 +250,6 @@ TEST(V4L2, CapturedFramesArriveInOrderAndStreamingEndsCleanly)
     auto requests = camera.requests();
     EXPECT_EQ(std::ranges::count(requests, VIDIOC_STREAMON), 1);
     EXPECT_EQ(std::ranges::count(requests, VIDIOC_STREAMOFF), 1);
-    setV4L2System(V4L2System::real());
 }
 
 } // namespace
