@@ -2,6 +2,7 @@
 #include <lumavex/platform/devices/VirtualDevices.h>
 #include <tests/platform/devices/RecordingGraph.h>
 #include <tests/support/Process.h>
+#include <tests/support/SoundRecorder.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/XDisplay.h>
 
@@ -336,6 +337,54 @@ TEST_F(VirtualRecording, AnUnpluggedCameraLeavesAPlayableFile)
     expectRun(codes, codes.front());
     camera->stall(false);
     camera->plug();
+}
+
+} // namespace
+} // namespace lumavex::test
+
+namespace lumavex::test {
+namespace {
+
+/// The audio preview plays a microphone on a real output of the sound server, which hears the tone.
+TEST_F(VirtualRecording, TheAudioPreviewIsHeardOnTheChosenOutput)
+{
+    SoundRecorder heard;
+    setDeviceBackends({.v4l2 = false, .pulse = true});
+    GraphNode output = 0;
+    for (int attempt = 0; attempt < 100 && !output; ++attempt) {
+        Value devices;
+        (void)DeviceLayer::sound().getProperty(kDeviceSystemObject, {fourCC("dev#")}, devices);
+        for (auto& device : devices.arrayValue()) {
+            Value identifier;
+            (void)DeviceLayer::sound().getProperty(
+                DeviceObjectID(device.unsignedValue()), {fourCC("uid "), kDeviceScopeOutput}, identifier);
+            if (identifier.stringValue() == heard.device())
+                output = GraphNode(device.unsignedValue());
+        }
+        if (!output)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(output, 0u);
+    auto slow = VirtualMicrophone::install({.uniqueID = "test.slow.microphone", .frequency = 500});
+    auto graph = MediaGraph::create();
+    GraphNode preview;
+    auto source = addDevice(*graph, DeviceLayer::sound(), "test.slow.microphone");
+    ASSERT_EQ(graph->addNode(graph::AudioPreview, graph::AudioPreviewUnit, preview), noErr);
+    ASSERT_EQ(graph->connectNodeInput(source, 0, preview, 0), noErr);
+    ASSERT_EQ(graph->setProperty(preview, {graph::DeviceObject}, Value(output)), noErr);
+    ASSERT_EQ(graph->start(), noErr);
+    auto start = hostTimeAfter(0.5);
+    auto sound = heard.heardBetween(start, start + hostTicksFromSeconds(1));
+    graph->stop();
+    slow->unplug();
+    std::size_t crossings = 0;
+    float loudest = 0;
+    for (std::size_t at = 1; at < sound.size(); ++at) {
+        crossings += (sound[at - 1] < 0) != (sound[at] < 0);
+        loudest = std::max(loudest, std::abs(sound[at]));
+    }
+    EXPECT_GT(loudest, 0.2f);
+    EXPECT_NEAR(crossings / 2.0, 500, 10);
 }
 
 } // namespace
