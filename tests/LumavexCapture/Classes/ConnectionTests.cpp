@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumavex;
-using namespace lumavex::testing;
+using namespace lumavex::test;
 
 namespace {
 
