@@ -22,6 +22,9 @@ std::shared_ptr<MediaUnit> makeMediaUnit(GraphUnitCode code)
         return makeFileWriterUnit();
     if (code == graph::ScreenInputUnit)
         return makeScreenInputUnit();
+    if (code.type == graph::InputUnitType
+        && (code.subtype == graph::VideoDeviceSubtype || code.subtype == graph::AudioDeviceSubtype))
+        return makeDeviceInputUnit(code);
     return nullptr;
 }
 

@@ -2,7 +2,10 @@
 
 #include <lumavex/platform/devices/DeviceSource.h>
 
+#include <lumavex/platform/base/HostClock.h>
+
 #include <atomic>
+#include <condition_variable>
 #include <thread>
 
 namespace lumavex {
@@ -12,11 +15,13 @@ namespace lumavex {
 /// it (it then delivers nothing until resumed) and change its format while it runs.
 class VirtualDevice : public DeviceSource {
 public:
+    friend class VirtualTapeDevice;
     ~VirtualDevice() override;
 
     void unplug();
     void plug();
     void stall(bool stalls);
+    [[nodiscard]] Description description() const final { return _description; }
     [[nodiscard]] bool isRunning() const { return _running.load(); }
 
     Errstat start(Delivery deliver) final;
@@ -24,18 +29,18 @@ public:
 
 protected:
     VirtualDevice(Description description, double speed);
-    /// Delivers what is due at `mediaTime` seconds after the start; answers when to be called next.
-    virtual double deliverDue(double mediaTime, const Delivery& deliver) = 0;
+    /// Delivers what is due at `mediaTime` seconds after the start, or passes over it while stalled
+    /// (no `deliver`); answers when to be called next. `start` is the host time of media time 0.
+    virtual double deliverDue(double mediaTime, HostTime start, const Delivery* deliver) = 0;
     virtual void restarted() { }
-    [[nodiscard]] Description description() const final { return _description; }
 
     mutable std::mutex _lock;
+    const double _speed;
 
 private:
     void run(Delivery deliver);
 
     const Description _description;
-    const double _speed;
     std::atomic<bool> _running = false;
     std::atomic<bool> _stalled = false;
     std::atomic<bool> _stopping = false;
@@ -77,13 +82,15 @@ public:
     explicit VirtualCamera(Options options);
 
 private:
-    double deliverDue(double mediaTime, const Delivery& deliver) override;
+    double deliverDue(double mediaTime, HostTime start, const Delivery* deliver) override;
     void restarted() override;
 
     Options _options;
     TLFormatDescriptionRef _format;
     std::int64_t _frame = 0;
     std::int64_t _frameTimeIndex = 0;
+    double _rateStart = 0;
+    bool _rateChanged = false;
 };
 
 /// A microphone that plays a steady sine tone, in 32-bit float samples.
@@ -114,12 +121,14 @@ public:
     explicit VirtualMicrophone(Options options);
 
 private:
-    double deliverDue(double mediaTime, const Delivery& deliver) override;
+    double deliverDue(double mediaTime, HostTime start, const Delivery* deliver) override;
     void restarted() override;
 
     Options _options;
     TLFormatDescriptionRef _format;
     std::int64_t _frames = 0;
+    double _rateStart = 0;
+    bool _rateChanged = false;
     std::uint32_t _inputSource = 1;
 };
 
@@ -147,17 +156,14 @@ public:
     explicit VirtualTapeDevice(Options options);
 
 private:
-    double deliverDue(double mediaTime, const Delivery& deliver) override;
+    void restarted() override;
+    double deliverDue(double mediaTime, HostTime start, const Delivery* deliver) override;
 
     Options _options;
     std::shared_ptr<VirtualCamera> _picture;
     std::shared_ptr<VirtualMicrophone> _sound;
     std::uint8_t _mode = 0xC3;
     std::uint8_t _state = 0x38;
-    double _nextVideo = 0;
-    double _nextSound = 0;
-    std::int64_t _frame = 0;
-    std::int64_t _soundFrames = 0;
 };
 
 /// Installs one camera, one microphone linked to it and one tape deck, once; nothing unless
