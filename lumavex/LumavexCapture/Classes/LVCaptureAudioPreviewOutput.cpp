@@ -1,3 +1,4 @@
+#include <lumavex/LumavexCapture/Classes/CaptureOutputSupport.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureAudioPreviewOutput.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureConnection.h>
 #include <lumavex/core/LVError.h>
@@ -74,9 +75,10 @@ void LVCaptureAudioPreviewOutput::updateVolume()
     Value value;
     {
         std::lock_guard lock(_mutex);
-        if (_connections.empty())
+        auto connections = _connections.list();
+        if (connections.empty())
             return;
-        auto units = _units.find(_connections.front());
+        auto units = _units.find(connections.front());
         if (units == _units.end() || !units->second.graph || !units->second.preview
             || units->second.graph->getProperty(*units->second.preview, {graph::PreviewVolume}, value))
             return;
@@ -93,9 +95,10 @@ void LVCaptureAudioPreviewOutput::updateOutputDeviceUniqueID()
     std::optional<std::string> uniqueID;
     {
         std::lock_guard lock(_mutex);
-        if (_connections.empty())
+        auto connections = _connections.list();
+        if (connections.empty())
             return;
-        auto units = _units.find(_connections.front());
+        auto units = _units.find(connections.front());
         Value device;
         if (units == _units.end() || !units->second.graph || !units->second.preview
             || units->second.graph->getProperty(*units->second.preview, {graph::DeviceObject}, device))
@@ -121,38 +124,26 @@ std::vector<std::string> LVCaptureAudioPreviewOutput::connectionMediaTypes() con
 
 std::vector<std::shared_ptr<LVCaptureConnection>> LVCaptureAudioPreviewOutput::connections()
 {
-    std::lock_guard lock(_mutex);
-    return _connections;
+    return _connections.list();
 }
 
 std::shared_ptr<LVCaptureConnection> LVCaptureAudioPreviewOutput::addConnection(
     std::shared_ptr<LVCaptureConnection> connection, std::shared_ptr<ZKError>* error)
 {
-    if (error)
-        error->reset();
-    std::lock_guard lock(_mutex);
-    _connections.push_back(connection);
-    return connection;
+    return _connections.add(std::move(connection), error);
 }
 
 void LVCaptureAudioPreviewOutput::removeConnection(const std::shared_ptr<LVCaptureConnection>& connection)
 {
     std::lock_guard lock(_mutex);
-    std::erase(_connections, connection);
+    _connections.remove(connection);
 }
 
 bool LVCaptureAudioPreviewOutput::addOutputUnitsForConnection(const std::shared_ptr<LVCaptureConnection>& connection,
     CaptureGraph& graph, LVCaptureSession& session, std::shared_ptr<ZKError>* error)
 {
-    if (error)
-        error->reset();
-    if (auto status = addUnits(connection, graph)) {
-        removeOutputUnitsForConnection(connection, graph, session);
-        if (error)
-            *error = lv_localizedUnknownErrorWithUnderlyingErrstat(status);
-        return false;
-    }
-    return true;
+    return addUnitsOrUndo([&] { return addUnits(connection, graph); },
+        [&] { removeOutputUnitsForConnection(connection, graph, session); }, error);
 }
 
 Errstat LVCaptureAudioPreviewOutput::addUnits(const Connection& connection, CaptureGraph& graph)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <lumavex/LumavexCapture/Classes/LVCaptureOutput.h>
+#include <lumavex/LumavexCapture/Classes/CaptureOutputSupport.h>
 
 #include <mutex>
 
@@ -52,7 +52,7 @@ private:
     void updateOutputDeviceUniqueID();
 
     mutable std::mutex _mutex;
-    std::vector<Connection> _connections;
+    OutputConnections _connections;
     std::map<Connection, Units> _units;
     float _volume = 0;
     std::optional<std::string> _outputDeviceUniqueID;

@@ -1,3 +1,4 @@
+#include <lumavex/LumavexCapture/Classes/CaptureOutputSupport.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureConnection.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureDecompressedAudioOutput.h>
 #include <lumavex/Utilities/LVBackgroundQueue.h>
@@ -14,7 +15,7 @@ LVCaptureDecompressedAudioOutput::LVCaptureDecompressedAudioOutput() = default;
 
 LVCaptureDecompressedAudioOutput::~LVCaptureDecompressedAudioOutput()
 {
-    for (auto& connection : _connections)
+    for (auto& connection : _connections.list())
         connection->setOwner(nullptr);
 }
 
@@ -31,7 +32,7 @@ void LVCaptureDecompressedAudioOutput::setCompressionOptions(
 {
     {
         std::lock_guard lock(_mutex);
-        if (!connection || !std::ranges::count(_connections, connection))
+        if (!connection || !_connections.contains(connection))
             throw ZKException(ZKInvalidArgumentException,
                 formatString("*** -[LVCaptureDecompressedAudioOutput setCompressionOptions:forConnection:] Could not "
                              "set compression options for a connection because the connection %@ is not owned by the "
@@ -100,24 +101,19 @@ std::vector<std::string> LVCaptureDecompressedAudioOutput::connectionMediaTypes(
 
 std::vector<std::shared_ptr<LVCaptureConnection>> LVCaptureDecompressedAudioOutput::connections()
 {
-    std::lock_guard lock(_mutex);
-    return _connections;
+    return _connections.list();
 }
 
 std::shared_ptr<LVCaptureConnection> LVCaptureDecompressedAudioOutput::addConnection(
     std::shared_ptr<LVCaptureConnection> connection, std::shared_ptr<ZKError>* error)
 {
-    if (error)
-        error->reset();
-    std::lock_guard lock(_mutex);
-    _connections.push_back(connection);
-    return connection;
+    return _connections.add(std::move(connection), error);
 }
 
 void LVCaptureDecompressedAudioOutput::removeConnection(const std::shared_ptr<LVCaptureConnection>& connection)
 {
     std::lock_guard lock(_mutex);
-    std::erase(_connections, connection);
+    _connections.remove(connection);
     _compressionOptions.erase(connection);
 }
 
@@ -143,15 +139,8 @@ bool LVCaptureDecompressedAudioOutput::addOutputUnitsForConnection(
     const std::shared_ptr<LVCaptureConnection>& connection, CaptureGraph& graph, LVCaptureSession& session,
     std::shared_ptr<ZKError>* error)
 {
-    if (error)
-        error->reset();
-    if (auto status = addUnits(connection, graph)) {
-        removeOutputUnitsForConnection(connection, graph, session);
-        if (error)
-            *error = lv_localizedUnknownErrorWithUnderlyingErrstat(status);
-        return false;
-    }
-    return true;
+    return addUnitsOrUndo([&] { return addUnits(connection, graph); },
+        [&] { removeOutputUnitsForConnection(connection, graph, session); }, error);
 }
 
 Errstat LVCaptureDecompressedAudioOutput::addUnits(const Connection& connection, CaptureGraph& graph)
@@ -177,15 +166,7 @@ Errstat LVCaptureDecompressedAudioOutput::addUnits(const Connection& connection,
     if (!_queue)
         _queue = std::make_shared<LVBackgroundQueue>();
     units.delivery = std::make_shared<std::weak_ptr<LVCaptureConnection>>(connection);
-    auto callbacks = std::make_shared<GraphConsumerCallbacks>();
-    callbacks->render = [output = weak(this), delivery = std::weak_ptr(units.delivery)](const TLSampleBuffer& buffer) {
-        auto strong = output.lock();
-        auto registered = delivery.lock();
-        if (strong && registered)
-            if (auto connection = registered->lock())
-                strong->render(connection, buffer);
-        return Errstat(0);
-    };
+    auto callbacks = consumerCallbacks(weakly(this, &LVCaptureDecompressedAudioOutput::render), units.delivery);
     return graph.setProperty(consumer, {graph::ConsumerCallbacks}, Value(callbacks));
 }
 

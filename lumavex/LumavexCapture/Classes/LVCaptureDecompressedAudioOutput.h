@@ -1,6 +1,6 @@
 #pragma once
 
-#include <lumavex/LumavexCapture/Classes/LVCaptureOutput.h>
+#include <lumavex/LumavexCapture/Classes/CaptureOutputSupport.h>
 #include <lumavex/core/LVAudioCompressionOptions.h>
 #include <lumavex/core/LVSampleBuffer.h>
 
@@ -63,7 +63,7 @@ private:
     void render(const Connection& connection, const TLSampleBuffer& buffer);
 
     mutable std::mutex _mutex;
-    std::vector<Connection> _connections;
+    OutputConnections _connections;
     std::map<Connection, Units> _units;
     std::map<Connection, std::shared_ptr<LVAudioCompressionOptions>> _compressionOptions;
     std::shared_ptr<LVBackgroundQueue> _queue;

@@ -1,3 +1,4 @@
+#include <lumavex/LumavexCapture/Classes/CaptureOutputSupport.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureConnection.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureSession.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureVideoPreviewOutput.h>
@@ -63,18 +64,6 @@ std::optional<Dictionary> LVCaptureVideoPreviewOutput::pixelBufferAttributes() c
     return _pixelBufferAttributes;
 }
 
-void LVCaptureVideoPreviewOutput::tellSession(bool requirementChanged)
-{
-    auto session = this->session();
-    if (!session)
-        return;
-    for (auto& connection : connections())
-        if (requirementChanged)
-            session->decompressionRequirementsDidChangeForConnection(connection);
-        else
-            session->decompressionOptionsDidChangeForConnection(connection);
-}
-
 void LVCaptureVideoPreviewOutput::setPixelBufferAttributes(const std::optional<Dictionary>& attributes)
 {
     bool requirementChanged;
@@ -88,7 +77,7 @@ void LVCaptureVideoPreviewOutput::setPixelBufferAttributes(const std::optional<D
             if (units.graph && attributes)
                 units.graph->setProperty(units.preview, {graph::PixelBufferAttributes}, *attributes);
     }
-    tellSession(requirementChanged);
+    tellSessionOfDecompressionChange(*this, requirementChanged);
 }
 
 bool LVCaptureVideoPreviewOutput::deinterlacesVideo() const
@@ -105,7 +94,7 @@ void LVCaptureVideoPreviewOutput::setDeinterlacesVideo(bool deinterlaces)
             return;
         _deinterlacesVideo = deinterlaces;
     }
-    tellSession(false);
+    tellSessionOfDecompressionChange(*this, false);
 }
 
 std::shared_ptr<LVCaptureVideoPreviewOutputDelegate> LVCaptureVideoPreviewOutput::delegate() const
@@ -124,7 +113,7 @@ std::shared_ptr<LVCaptureVideoPreviewRenderHelper> LVCaptureVideoPreviewOutput::
     const Connection& connection, std::string_view method, std::string_view action)
 {
     std::lock_guard lock(_mutex);
-    if (!std::ranges::count(_connections, connection))
+    if (!_connections.contains(connection))
         throw ZKException(ZKInvalidArgumentException,
             formatString("*** -[%@ %@] - Could not %@ for a connection because the connection %@ is not owned by the "
                          "receiver.",
@@ -214,25 +203,20 @@ std::vector<std::string> LVCaptureVideoPreviewOutput::connectionMediaTypes() con
 
 std::vector<std::shared_ptr<LVCaptureConnection>> LVCaptureVideoPreviewOutput::connections()
 {
-    std::lock_guard lock(_mutex);
-    return _connections;
+    return _connections.list();
 }
 
 std::shared_ptr<LVCaptureConnection> LVCaptureVideoPreviewOutput::addConnection(
     std::shared_ptr<LVCaptureConnection> connection, std::shared_ptr<ZKError>* error)
 {
-    if (error)
-        error->reset();
-    std::lock_guard lock(_mutex);
-    _connections.push_back(connection);
-    return connection;
+    return _connections.add(std::move(connection), error);
 }
 
 void LVCaptureVideoPreviewOutput::removeConnection(const std::shared_ptr<LVCaptureConnection>& connection)
 {
     std::lock_guard lock(_mutex);
     _renderHelpers.erase(connection);
-    std::erase(_connections, connection);
+    _connections.remove(connection);
 }
 
 bool LVCaptureVideoPreviewOutput::addOutputUnitsForConnection(const std::shared_ptr<LVCaptureConnection>& connection,

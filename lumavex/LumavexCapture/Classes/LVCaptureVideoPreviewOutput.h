@@ -1,6 +1,6 @@
 #pragma once
 
-#include <lumavex/LumavexCapture/Classes/LVCaptureOutput.h>
+#include <lumavex/LumavexCapture/Classes/CaptureOutputSupport.h>
 #include <lumavex/core/LVSampleBuffer.h>
 #include <lumavex/platform/devices/GraphTypes.h>
 
@@ -104,10 +104,9 @@ private:
     void deliver(const Connection& connection, const TLSampleBuffer& frame);
     Errstat addUnits(const Connection& connection, CaptureGraph& graph);
     void setPreviewRunning(bool running);
-    void tellSession(bool requirementChanged);
 
     mutable std::mutex _mutex;
-    std::vector<Connection> _connections;
+    OutputConnections _connections;
     std::map<Connection, std::shared_ptr<LVCaptureVideoPreviewRenderHelper>> _renderHelpers;
     std::map<Connection, Units> _units;
     std::shared_ptr<LVBackgroundQueue> _queue;
