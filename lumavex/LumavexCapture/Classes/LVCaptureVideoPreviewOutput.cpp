@@ -80,6 +80,31 @@ void LVCaptureVideoPreviewOutput::setPixelBufferAttributes(const std::optional<D
     tellSessionOfDecompressionChange(*this, requirementChanged);
 }
 
+PixelFormat LVCaptureVideoPreviewOutput::videoPixelFormat() const
+{
+    static std::once_flag warned;
+    std::call_once(warned, [] {
+        logLine("*** -[LVCaptureVideoPreviewOutput videoPixelFormat] warning: This method is deprecated. Use "
+                "-[LVCaptureVideoPreviewOutput pixelBufferAttributes] instead");
+    });
+    auto attributes = pixelBufferAttributes();
+    auto format = attributes ? (*attributes)[kPXPixelBufferPixelFormatTypeKey] : Value();
+    if (format.kind() == Value::Kind::Array)
+        return format.arrayValue().empty() ? 0 : PixelFormat(format.arrayValue().back().unsignedValue());
+    return format.isNumber() ? PixelFormat(format.unsignedValue()) : 0;
+}
+
+void LVCaptureVideoPreviewOutput::setVideoPixelFormat(PixelFormat format)
+{
+    static std::once_flag warned;
+    std::call_once(warned, [] {
+        logLine("*** -[LVCaptureVideoPreviewOutput setVideoPixelFormat:] warning: This method is deprecated. Use "
+                "-[LVCaptureVideoPreviewOutput setPixelBufferAttributes:] instead");
+    });
+    setPixelBufferAttributes(
+        format ? std::optional(Dictionary {{kPXPixelBufferPixelFormatTypeKey, format}}) : std::nullopt);
+}
+
 bool LVCaptureVideoPreviewOutput::deinterlacesVideo() const
 {
     std::lock_guard lock(_mutex);

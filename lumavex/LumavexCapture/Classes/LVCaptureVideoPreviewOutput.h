@@ -3,6 +3,7 @@
 #include <lumavex/LumavexCapture/Classes/CaptureOutputSupport.h>
 #include <lumavex/core/LVSampleBuffer.h>
 #include <lumavex/platform/devices/GraphTypes.h>
+#include <lumavex/platform/media/PixelFormat.h>
 
 #include <mutex>
 
@@ -51,6 +52,10 @@ public:
 
     [[nodiscard]] std::optional<Dictionary> pixelBufferAttributes() const;
     void setPixelBufferAttributes(const std::optional<Dictionary>& attributes);
+    /// The pixel format of the attributes, the last when they list several; 0 for none.
+    [[deprecated("use pixelBufferAttributes")]] [[nodiscard]] PixelFormat videoPixelFormat() const;
+    /// Attributes of that format alone; 0 clears them.
+    [[deprecated("use setPixelBufferAttributes")]] void setVideoPixelFormat(PixelFormat format);
     [[nodiscard]] bool deinterlacesVideo() const;
     void setDeinterlacesVideo(bool deinterlaces);
     [[nodiscard]] std::shared_ptr<LVCaptureVideoPreviewOutputDelegate> delegate() const;
