@@ -4,6 +4,7 @@
 #include <lumavex/RenderingViews/LVRZLayerRendererView.h>
 #include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/base/KeyTable.h>
+#include <lumavex/platform/base/ZKCoder.h>
 #include <lumavex/platform/base/ZKException.h>
 #include <lumavex/platform/base/ZKNotificationCenter.h>
 #include <lumavex/platform/base/ZKThread.h>
@@ -239,6 +240,31 @@ void LVCaptureView::drawRect(const DWRect& dirtyRect)
     auto& context = currentGraphicsPort();
     context.setFillColor(_fillColor);
     context.fillRect(dirtyRect);
+}
+
+namespace {
+
+constexpr std::string_view archivedFillColorKey = "kLVCaptureViewCoderFillColor";
+constexpr std::string_view archivedAspectKey = "kLVCaptureViewCoderPreservesAspectRatio";
+constexpr int archiveVersion = 1;
+
+} // namespace
+
+void LVCaptureView::encodeWithCoder(ZKCoder& coder) const
+{
+    ZKView::encodeWithCoder(coder);
+    coder.setVersionForClassName("LVCaptureView", archiveVersion);
+    coder.encode(Value(_fillColor), archivedFillColorKey);
+    coder.encode(_preservesAspectRatio, archivedAspectKey);
+}
+
+bool LVCaptureView::decodeWithCoder(ZKDecoder& coder)
+{
+    if (!ZKView::decodeWithCoder(coder) || coder.versionForClassName("LVCaptureView") != archiveVersion)
+        return false;
+    _fillColor = coder.decode(archivedFillColorKey).as<DWColor>().value_or(DWColor::black());
+    _preservesAspectRatio = coder.decode(archivedAspectKey).as<bool>().value_or(true);
+    return true;
 }
 
 const KeyTable& LVCaptureView::keyTable() const

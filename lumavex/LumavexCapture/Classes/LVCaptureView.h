@@ -55,6 +55,15 @@ public:
         const std::shared_ptr<const SBImage>& image) override;
     [[nodiscard]] const KeyTable& keyTable() const override;
 
+    /// Keeps the fill colour and the aspect flag; the session, connection and delegate aren't archived.
+    /// Null for an archive of another version.
+    [[nodiscard]] static std::shared_ptr<LVCaptureView> initWithCoder(ZKDecoder& coder)
+    {
+        return decodeNew<LVCaptureView>(coder);
+    }
+    void encodeWithCoder(ZKCoder& coder) const override;
+    [[nodiscard]] bool decodeWithCoder(ZKDecoder& coder) override;
+
 private:
     void updateConnectionFromOutput();
     void updateRendererView();

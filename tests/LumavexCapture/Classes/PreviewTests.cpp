@@ -4,7 +4,9 @@
 #include <lumavex/LumavexCapture/Classes/LVCaptureVideoPreviewOutput.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureView.h>
 #include <lumavex/platform/base/Files.h>
+#include <lumavex/platform/base/ZKArchiver.h>
 #include <lumavex/platform/base/ZKException.h>
+#include <lumavex/platform/base/ZKUnarchiver.h>
 #include <lumavex/platform/graphics/ImageFile.h>
 #include <lumavex/platform/ui/ZKWindow.h>
 #include <lumavex/platform/window/MemoryWindowServer.h>
@@ -132,6 +134,19 @@ TEST_F(PreviewTest, TheLayerShowsFramesOnceTheSessionRuns)
     EXPECT_FALSE(layer->videoPreviewConnection());
     layer->setSession(nullptr);
     EXPECT_TRUE(session->outputs().empty());
+}
+
+TEST(CaptureView, AnArchiveKeepsTheFillColourAndShape)
+{
+    auto view = std::make_shared<LVCaptureView>(DWRect(0, 0, 320, 240));
+    view->setFillColor(DWColor {1, 0, 0, 1});
+    view->setPreservesAspectRatio(false);
+    auto decoded = ZKUnarchiver::unarchiveObjectWithData(
+        ZKArchiver::archivedDataWithRootObject(view).bytes(), {ArchivedClass::of<LVCaptureView>("LVCaptureView")});
+    auto twin = decoded.object<LVCaptureView>();
+    ASSERT_TRUE(twin);
+    EXPECT_EQ(twin->fillColor(), (DWColor {1, 0, 0, 1}));
+    EXPECT_FALSE(twin->preservesAspectRatio());
 }
 
 TEST(VideoPreviewOutput, ConsumersOfAnotherOutputsConnectionAreRefused)
