@@ -69,10 +69,12 @@ double pitchOf(const std::string& path)
         = run({"ffmpeg", "-v", "error", "-i", path, "-map", "0:a", "-ac", "1", "-ar", "48000", "-f", "f32le", "-"});
     std::vector<float> samples(decoded.output.size() / sizeof(float));
     std::memcpy(samples.data(), decoded.output.data(), samples.size() * sizeof(float));
+    // The encoder's first packets fade in; the pitch is judged after them.
+    std::size_t first = std::min<std::size_t>(samples.size(), 4'800);
     int crossings = 0;
-    for (std::size_t i = 1; i < samples.size(); ++i)
+    for (auto i = first + 1; i < samples.size(); ++i)
         crossings += samples[i - 1] < 0 && samples[i] >= 0;
-    return samples.empty() ? 0 : crossings * 48'000.0 / double(samples.size());
+    return samples.size() > first ? crossings * 48'000.0 / double(samples.size() - first) : 0;
 }
 
 TEST(Recording, AVirtualMicrophoneGoesIntoAnAACFileThatFFmpegDecodes)
