@@ -7,6 +7,7 @@
 #include <lumavex/core/LVError.h>
 #include <lumavex/platform/base/ZKNotificationCenter.h>
 #include <lumavex/platform/devices/DeviceObjects.h>
+#include <lumavex/platform/devices/FileWriting.h>
 #include <lumavex/platform/devices/MediaUnit.h>
 #include <lumavex/platform/devices/VirtualDevices.h>
 #include <tests/support/Process.h>
@@ -77,59 +78,118 @@ double pitchOf(const std::string& path)
     return samples.size() > first ? crossings * 48'000.0 / double(samples.size() - first) : 0;
 }
 
-TEST(Recording, AVirtualMicrophoneGoesIntoAnAACFileThatFFmpegDecodes)
-{
-    auto microphone = VirtualMicrophone::install({.uniqueID = "org.lumavex.test.tone", .frequency = 1000});
-    auto session = LVCaptureSession::session();
-    auto input = std::make_shared<SoundDeviceInput>("org.lumavex.test.tone");
-    auto output = std::make_shared<LVCaptureMovieFileOutput>();
-    session->addInput(input);
-    session->addOutput(output);
-    ASSERT_EQ(output->connections().size(), 1u);
-    output->setCompressionOptions(
-        LVCompressionOptions::compressionOptionsWithIdentifier("LVCompressionOptionsAACAudio"),
-        output->connections()[0]);
+/// A session that records a virtual tone microphone into one movie file.
+struct ToneRecording {
+    explicit ToneRecording(std::string uniqueID)
+        : microphone(VirtualMicrophone::install({.uniqueID = uniqueID, .frequency = 1000}))
+        , input(std::make_shared<SoundDeviceInput>(uniqueID))
+    {
+        session->addInput(input);
+        session->addOutput(output);
+        output->setCompressionOptions(
+            LVCompressionOptions::compressionOptionsWithIdentifier("LVCompressionOptionsAACAudio"),
+            output->connections().at(0));
+        delegate->didFinishRecording = [this](auto&, auto&, auto&, const std::shared_ptr<ZKError>& error) {
+            ++finished;
+            finishError = error;
+        };
+        output->setDelegate(delegate);
+    }
+    [[nodiscard]] bool recordsFor(double seconds)
+    {
+        auto enough = [&] {
+            auto written = output->recordedDuration();
+            return runtimeError
+                || (written.timeScale > 0 && double(written.timeValue) / double(written.timeScale) >= seconds);
+        };
+        return waitUntil(enough, seconds + 10) && !runtimeError;
+    }
+    [[nodiscard]] bool finishes()
+    {
+        return waitUntil([&] { return finished > 0; }, 10);
+    }
+    [[nodiscard]] double duration() const
+    {
+        double seconds = 0;
+        auto text = probe(path, "format=duration");
+        std::from_chars(text.data(), text.data() + text.size(), seconds);
+        return seconds;
+    }
+    [[nodiscard]] std::string decodingErrors() const
+    {
+        auto decoded = run({"ffmpeg", "-v", "error", "-i", path, "-f", "null", "-"});
+        return decoded.output + decoded.errors;
+    }
 
+    std::shared_ptr<VirtualMicrophone> microphone;
+    std::shared_ptr<LVCaptureSession> session = LVCaptureSession::session();
+    std::shared_ptr<SoundDeviceInput> input;
+    std::shared_ptr<LVCaptureMovieFileOutput> output = std::make_shared<LVCaptureMovieFileOutput>();
+    std::shared_ptr<LVCaptureFileOutputDelegate> delegate = std::make_shared<LVCaptureFileOutputDelegate>();
     std::shared_ptr<ZKError> runtimeError;
-    auto errors = ZKNotificationCenter::defaultCenter().addObserver(
-        LVCaptureSessionRuntimeErrorNotification, session, [&](const ZKNotification& notification) {
+    Subscription errors = ZKNotificationCenter::defaultCenter().addObserver(
+        LVCaptureSessionRuntimeErrorNotification, session, [this](const ZKNotification& notification) {
             runtimeError = notification.userInfo[LVCaptureSessionErrorKey].object<ZKError>();
         });
     int finished = 0;
     std::shared_ptr<ZKError> finishError;
-    auto delegate = std::make_shared<LVCaptureFileOutputDelegate>();
-    delegate->didFinishRecording = [&](auto&, auto&, auto&, const std::shared_ptr<ZKError>& error) {
-        ++finished;
-        finishError = error;
-    };
-    output->setDelegate(delegate);
-
     TemporaryDirectory directory;
     std::string path = directory.path() / "tone.m4a";
-    session->startRunning();
-    output->recordToOutputFileURL(ZKURL::fileURLWithPath(path));
-    ASSERT_TRUE(waitUntil([&] { return runtimeError || output->recordedDuration().timeValue > 0; }, 10))
-        << "no sound was written";
-    ASSERT_FALSE(runtimeError) << runtimeError->description();
-    (void)waitUntil(
-        [&] {
-            return runtimeError || output->recordedDuration().timeValue >= 2 * output->recordedDuration().timeScale;
-        },
-        10);
-    output->recordToOutputFileURL(std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return finished > 0; }, 10));
-    session->stopRunning();
-    EXPECT_EQ(finished, 1);
-    EXPECT_FALSE(finishError) << finishError->description();
+};
 
-    auto decoded = run({"ffmpeg", "-v", "error", "-i", path, "-f", "null", "-"});
-    EXPECT_EQ(decoded.output + decoded.errors, "");
-    EXPECT_EQ(probe(path, "stream=codec_name"), "aac\n");
-    double duration = 0;
-    auto text = probe(path, "format=duration");
-    std::from_chars(text.data(), text.data() + text.size(), duration);
-    EXPECT_NEAR(duration, 2, 0.3);
-    EXPECT_NEAR(pitchOf(path), 1000, 10);
+TEST(Recording, AVirtualMicrophoneGoesIntoAnAACFileThatFFmpegDecodes)
+{
+    ToneRecording recording("org.lumavex.test.tone");
+    recording.session->startRunning();
+    recording.output->recordToOutputFileURL(ZKURL::fileURLWithPath(recording.path));
+    ASSERT_TRUE(recording.recordsFor(1));
+    // A pause closes up the time: the file goes on where it paused.
+    recording.output->pauseRecording();
+    ASSERT_TRUE(waitUntil([&] { return recording.output->isRecordingPaused(); }, 5));
+    ZKRunLoop::currentRunLoop()->runInMode(ZKDefaultRunLoopMode, 1);
+    recording.output->resumeRecording();
+    ASSERT_TRUE(recording.recordsFor(2));
+    recording.output->recordToOutputFileURL(std::nullopt);
+    ASSERT_TRUE(recording.finishes());
+    recording.session->stopRunning();
+    EXPECT_EQ(recording.finished, 1);
+    EXPECT_FALSE(recording.finishError) << recording.finishError->description();
+
+    EXPECT_EQ(recording.decodingErrors(), "");
+    EXPECT_EQ(probe(recording.path, "stream=codec_name"), "aac\n");
+    EXPECT_NEAR(recording.duration(), 2, 0.3);
+    EXPECT_NEAR(pitchOf(recording.path), 1000, 10);
+}
+
+TEST(Recording, ALimitOrAFullDiskEndsTheFileUsably)
+{
+    struct Case {
+        std::string name;
+        std::function<void(ToneRecording&)> limit;
+        std::int64_t code;
+    };
+    for (auto& [name, limit, code] :
+        std::vector<Case> {
+            {"duration", [](ToneRecording& r) { r.output->setMaximumRecordedDuration(LVMakeTime(1, 1)); },
+                LVErrorMaximumDurationReached},
+            {"size", [](ToneRecording& r) { r.output->setMaximumRecordedFileSize(8'000); },
+                LVErrorMaximumFileSizeReached},
+            {"disk", [](ToneRecording&) { setFreeDiskSpaceProbe([](const std::string&) { return std::uint64_t(0); }); },
+                LVErrorDiskFull},
+        }) {
+        SCOPED_TRACE(name);
+        ToneRecording recording("org.lumavex.test.limited." + name);
+        limit(recording);
+        recording.session->startRunning();
+        recording.output->recordToOutputFileURL(ZKURL::fileURLWithPath(recording.path));
+        ASSERT_TRUE(recording.finishes());
+        setFreeDiskSpaceProbe(nullptr);
+        recording.session->stopRunning();
+        ASSERT_TRUE(recording.finishError);
+        EXPECT_EQ(recording.finishError->code(), code);
+        EXPECT_TRUE(recording.finishError->userInfo()[LVErrorRecordingSuccesfullyFinishedKey].boolValue());
+        EXPECT_EQ(recording.decodingErrors(), "");
+    }
 }
 
 } // namespace
