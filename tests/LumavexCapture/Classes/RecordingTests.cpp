@@ -99,10 +99,10 @@ struct ToneRecording {
     {
         auto enough = [&] {
             auto written = output->recordedDuration();
-            return runtimeError
+            return runtimeError || finished > 0
                 || (written.timeScale > 0 && double(written.timeValue) / double(written.timeScale) >= seconds);
         };
-        return waitUntil(enough, seconds + 10) && !runtimeError;
+        return waitUntil(enough, seconds + 10) && !runtimeError && finished == 0;
     }
     [[nodiscard]] bool finishes()
     {
@@ -161,30 +161,38 @@ TEST(Recording, AVirtualMicrophoneGoesIntoAnAACFileThatFFmpegDecodes)
     EXPECT_NEAR(pitchOf(recording.path), 1000, 10);
 }
 
-TEST(Recording, ALimitOrAFullDiskEndsTheFileUsably)
+TEST(Recording, ALimitAFullDiskOrAChangeOfConfigurationEndsTheFileUsably)
 {
     struct Case {
         std::string name;
-        std::function<void(ToneRecording&)> limit;
+        std::function<void(ToneRecording&)> before;
+        std::function<void(ToneRecording&)> during;
         std::int64_t code;
     };
-    for (auto& [name, limit, code] :
+    auto nothing = [](ToneRecording&) { };
+    for (auto& [name, before, during, code] :
         std::vector<Case> {
-            {"duration", [](ToneRecording& r) { r.output->setMaximumRecordedDuration(LVMakeTime(1, 1)); },
+            {"duration", [](ToneRecording& r) { r.output->setMaximumRecordedDuration(LVMakeTime(1, 1)); }, nothing,
                 LVErrorMaximumDurationReached},
-            {"size", [](ToneRecording& r) { r.output->setMaximumRecordedFileSize(8'000); },
+            {"size", [](ToneRecording& r) { r.output->setMaximumRecordedFileSize(8'000); }, nothing,
                 LVErrorMaximumFileSizeReached},
             {"disk", [](ToneRecording&) { setFreeDiskSpaceProbe([](const std::string&) { return std::uint64_t(0); }); },
-                LVErrorDiskFull},
+                nothing, LVErrorDiskFull},
+            {"configuration", nothing,
+                [](ToneRecording& r) { r.session->addOutput(std::make_shared<LVCaptureMovieFileOutput>()); },
+                LVErrorSessionConfigurationChanged},
         }) {
         SCOPED_TRACE(name);
         ToneRecording recording("org.lumavex.test.limited." + name);
-        limit(recording);
+        before(recording);
         recording.session->startRunning();
         recording.output->recordToOutputFileURL(ZKURL::fileURLWithPath(recording.path));
+        ASSERT_TRUE(recording.recordsFor(0.5) || recording.finished);
+        during(recording);
         ASSERT_TRUE(recording.finishes());
         setFreeDiskSpaceProbe(nullptr);
         recording.session->stopRunning();
+        EXPECT_EQ(recording.finished, 1);
         ASSERT_TRUE(recording.finishError);
         EXPECT_EQ(recording.finishError->code(), code);
         EXPECT_TRUE(recording.finishError->userInfo()[LVErrorRecordingSuccesfullyFinishedKey].boolValue());
