@@ -1,8 +1,10 @@
 #include <lumavex/LumavexCapture/Classes/CaptureOutputSupport.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureSession.h>
 #include <lumavex/core/LVError.h>
+#include <lumavex/core/LVResolvedDecompressionOptions.h>
 #include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/base/Log.h>
+#include <lumavex/platform/media/PXPixelBuffer.h>
 
 #include <algorithm>
 
@@ -59,6 +61,20 @@ void tellSessionOfDecompressionChange(LVCaptureOutput& output, bool requirementC
             session->decompressionRequirementsDidChangeForConnection(connection);
         else
             session->decompressionOptionsDidChangeForConnection(connection);
+}
+
+Dictionary decodedFrameWishes(const std::optional<Dictionary>& pixelBufferAttributes, bool deinterlaces)
+{
+    Dictionary wishes;
+    if (pixelBufferAttributes) {
+        wishes.set(LVResolvedDecompressionOptionsPixelBufferAttributesKey, *pixelBufferAttributes);
+        if (pixelBufferAttributes->contains(kPXPixelBufferWidthKey)
+            || pixelBufferAttributes->contains(kPXPixelBufferHeightKey))
+            wishes.set(LVResolvedDecompressionOptionsAllowUpscalingKey, true);
+    }
+    wishes.set(LVResolvedDecompressionOptionsVideoFieldModeKey,
+        std::uint32_t(deinterlaces ? LVVideoFieldMode::DeinterlaceFields : LVVideoFieldMode::BothFields));
+    return wishes;
 }
 
 Subscription logRenderErrors(CaptureGraph& graph, GraphNode node, std::string_view warning)

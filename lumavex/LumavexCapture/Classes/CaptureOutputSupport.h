@@ -31,6 +31,10 @@ bool addUnitsOrUndo(
 /// Tells the output's session that what it wants of its video connections' frames changed.
 void tellSessionOfDecompressionChange(LVCaptureOutput& output, bool requirementChanged);
 
+/// What an output that wants decoded frames of these attributes asks of the decoder, in the keys of
+/// LVResolvedDecompressionOptions. A size may be reached by scaling up.
+[[nodiscard]] Dictionary decodedFrameWishes(const std::optional<Dictionary>& pixelBufferAttributes, bool deinterlaces);
+
 /// Logs each failure that the node reports through its last-render-error property, after `warning`,
 /// whose `%@` stands for the error.
 Subscription logRenderErrors(CaptureGraph& graph, GraphNode node, std::string_view warning);

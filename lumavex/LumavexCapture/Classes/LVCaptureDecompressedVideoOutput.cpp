@@ -322,13 +322,7 @@ LVVideoDecompressionRequirement LVCaptureDecompressedVideoOutput::videoDecompres
 std::optional<Dictionary> LVCaptureDecompressedVideoOutput::videoDecompressionAttributesForVideoConnection(
     const LVCaptureConnection&)
 {
-    Dictionary result;
-    if (auto attributes = pixelBufferAttributes()) {
-        result.set(LVResolvedDecompressionOptionsPixelBufferAttributesKey, *attributes);
-        if (attributes->contains(kPXPixelBufferWidthKey) || attributes->contains(kPXPixelBufferHeightKey))
-            result.set(LVResolvedDecompressionOptionsAllowUpscalingKey, true);
-    }
-    result.set(LVResolvedDecompressionOptionsVideoFieldModeKey, deinterlacesVideo() ? 3u : 0u);
+    auto result = decodedFrameWishes(pixelBufferAttributes(), deinterlacesVideo());
     result.set(LVResolvedDecompressionOptionsMinimumVideoFrameIntervalKey, minimumVideoFrameInterval());
     return result;
 }

@@ -31,11 +31,7 @@ void LVCaptureLayer::setSession(const std::shared_ptr<LVCaptureSession>& session
 {
     if (session == _session)
         return;
-    if (_session && _output) {
-        auto outputs = _session->outputs();
-        if (std::ranges::count(outputs, std::static_pointer_cast<LVCaptureOutput>(_output)))
-            _session->removeOutput(_output);
-    }
+    removePreviewOutputFromSession(_session, _output);
     _session = session;
     if (!session)
         return;
@@ -53,20 +49,14 @@ void LVCaptureLayer::setSession(const std::shared_ptr<LVCaptureSession>& session
 
 void LVCaptureLayer::updateConnectionFromOutput()
 {
-    if (_connection && std::ranges::count(_availableConnections, _connection))
-        return;
-    setVideoPreviewConnection(_availableConnections.empty() ? nullptr : _availableConnections.front());
+    setVideoPreviewConnection(connectionToShow(_connection, _availableConnections));
 }
 
 void LVCaptureLayer::setVideoPreviewConnection(const std::shared_ptr<LVCaptureConnection>& connection)
 {
     if (!_output || connection == _connection)
         return;
-    if (connection && !std::ranges::count(_availableConnections, connection))
-        throw ZKException(ZKInvalidArgumentException,
-            formatString(
-                "Cannot set video preview connection description for %@ because connection %@ is not available.",
-                description(), connection->description()));
+    requireAvailableConnection(connection, _availableConnections, *this);
     if (_renderer && _connection && std::ranges::count(_availableConnections, _connection))
         _output->removeImageConsumer(_renderer, _connection, true);
     _connection = connection;

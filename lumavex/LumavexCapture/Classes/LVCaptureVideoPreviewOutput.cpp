@@ -341,13 +341,7 @@ LVVideoDecompressionRequirement LVCaptureVideoPreviewOutput::videoDecompressionR
 std::optional<Dictionary> LVCaptureVideoPreviewOutput::videoDecompressionAttributesForVideoConnection(
     const LVCaptureConnection&)
 {
-    Dictionary result;
-    if (auto attributes = pixelBufferAttributes()) {
-        result.set(LVResolvedDecompressionOptionsPixelBufferAttributesKey, *attributes);
-        if (attributes->contains(kPXPixelBufferWidthKey) || attributes->contains(kPXPixelBufferHeightKey))
-            result.set(LVResolvedDecompressionOptionsAllowUpscalingKey, true);
-    }
-    result.set(LVResolvedDecompressionOptionsVideoFieldModeKey, deinterlacesVideo() ? 3u : 0u);
+    auto result = decodedFrameWishes(pixelBufferAttributes(), deinterlacesVideo());
     return result;
 }
 
@@ -358,6 +352,33 @@ const KeyTable& LVCaptureVideoPreviewOutput::keyTable() const
             key("_isPreviewRunning", &LVCaptureVideoPreviewOutput::_isPreviewRunning),
         });
     return table;
+}
+
+void removePreviewOutputFromSession(
+    const std::shared_ptr<LVCaptureSession>& session, const std::shared_ptr<LVCaptureVideoPreviewOutput>& output)
+{
+    if (!session || !output)
+        return;
+    if (std::ranges::count(session->outputs(), std::static_pointer_cast<LVCaptureOutput>(output)))
+        session->removeOutput(output);
+}
+
+std::shared_ptr<LVCaptureConnection> connectionToShow(const std::shared_ptr<LVCaptureConnection>& shown,
+    const std::vector<std::shared_ptr<LVCaptureConnection>>& available)
+{
+    if (shown && std::ranges::count(available, shown))
+        return shown;
+    return available.empty() ? nullptr : available.front();
+}
+
+void requireAvailableConnection(const std::shared_ptr<LVCaptureConnection>& connection,
+    const std::vector<std::shared_ptr<LVCaptureConnection>>& available, const ZKObject& shower)
+{
+    if (connection && !std::ranges::count(available, connection))
+        throw ZKException(ZKInvalidArgumentException,
+            formatString(
+                "Cannot set video preview connection description for %@ because connection %@ is not available.",
+                shower.description(), connection->description()));
 }
 
 } // namespace lumavex

@@ -10,6 +10,7 @@
 namespace lumavex {
 
 class LVBackgroundQueue;
+class LVCaptureSession;
 class LVCaptureVideoPreviewOutput;
 class LVImageConsumer;
 class LVImageConsumerFanOut;
@@ -120,5 +121,17 @@ private:
     bool _previewRunning = false;
     std::weak_ptr<LVCaptureVideoPreviewOutputDelegate> _delegate;
 };
+
+// What the views and layers that show a preview share.
+
+/// Takes a view's or layer's own output out of the session, if it is there.
+void removePreviewOutputFromSession(
+    const std::shared_ptr<LVCaptureSession>& session, const std::shared_ptr<LVCaptureVideoPreviewOutput>& output);
+/// The shown connection while it is still available, else the first available one.
+[[nodiscard]] std::shared_ptr<LVCaptureConnection> connectionToShow(const std::shared_ptr<LVCaptureConnection>& shown,
+    const std::vector<std::shared_ptr<LVCaptureConnection>>& available);
+/// Raises ZKInvalidArgumentException unless the connection is nil or available.
+void requireAvailableConnection(const std::shared_ptr<LVCaptureConnection>& connection,
+    const std::vector<std::shared_ptr<LVCaptureConnection>>& available, const ZKObject& shower);
 
 } // namespace lumavex

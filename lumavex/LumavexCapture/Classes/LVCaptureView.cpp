@@ -34,11 +34,7 @@ void LVCaptureView::setCaptureSession(const std::shared_ptr<LVCaptureSession>& s
 {
     if (session == _session)
         return;
-    if (_session && _output) {
-        auto outputs = _session->outputs();
-        if (std::ranges::count(outputs, std::static_pointer_cast<LVCaptureOutput>(_output)))
-            _session->removeOutput(_output);
-    }
+    removePreviewOutputFromSession(_session, _output);
     _session = session;
     if (!session)
         return;
@@ -62,9 +58,7 @@ void LVCaptureView::setCaptureSession(const std::shared_ptr<LVCaptureSession>& s
 
 void LVCaptureView::updateConnectionFromOutput()
 {
-    if (_connection && std::ranges::count(_availableConnections, _connection))
-        return;
-    setVideoPreviewConnection(_availableConnections.empty() ? nullptr : _availableConnections.front());
+    setVideoPreviewConnection(connectionToShow(_connection, _availableConnections));
 }
 
 std::shared_ptr<LVImageConsumer> LVCaptureView::rendererConsumer() const
@@ -77,11 +71,7 @@ void LVCaptureView::setVideoPreviewConnection(const std::shared_ptr<LVCaptureCon
 {
     if (!_output || connection == _connection)
         return;
-    if (connection && !std::ranges::count(_availableConnections, connection))
-        throw ZKException(ZKInvalidArgumentException,
-            formatString(
-                "Cannot set video preview connection description for %@ because connection %@ is not available.",
-                description(), connection->description()));
+    requireAvailableConnection(connection, _availableConnections, *this);
     if (_connection && std::ranges::count(_availableConnections, _connection))
         if (auto consumer = rendererConsumer())
             _output->removeImageConsumer(consumer, _connection, true);
