@@ -32,8 +32,18 @@ DeviceRegistry& DeviceRegistry::shared()
 
 void DeviceRegistry::setBackends(DeviceBackends backends)
 {
-    std::lock_guard lock(_lock);
-    _backends = backends;
+    bool startsV4L2, startsPulse;
+    {
+        std::lock_guard lock(_lock);
+        // Once the layers are in use, a back end that is turned on starts at once.
+        startsV4L2 = _backendsStarted && backends.v4l2 && !_backends.v4l2;
+        startsPulse = _backendsStarted && backends.pulse && !_backends.pulse;
+        _backends = backends;
+    }
+    if (startsV4L2)
+        startV4L2Cameras();
+    if (startsPulse)
+        startPulseDevices();
 }
 
 void DeviceRegistry::startBackends()

@@ -4,8 +4,11 @@
 #include <lumavex/platform/devices/BufferThread.h>
 #include <lumavex/platform/devices/FileWriting.h>
 #include <lumavex/platform/devices/Units.h>
+#include <lumavex/platform/media/PXPixelBuffer.h>
 
 #include <cerrno>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <sys/statvfs.h>
 
@@ -51,6 +54,28 @@ bool isNoData(const TLSampleBuffer& buffer)
 {
     return buffer.attachments[kTLIOSampleBufferAttachmentKey_NoDataMarker].boolValue()
         || (TLIOSampleBufferGetDiscontinuityFlags(buffer) & kTLIOSampleBufferDiscontinuityFlag_NoDataMarker);
+}
+
+/// An uncompressed picture's rows, without padding, as a movie file holds them.
+TLBlockBuffer packedPixels(const PXImageBuffer& image)
+{
+    auto* pixels = dynamic_cast<const PXPixelBuffer*>(&image);
+    if (!pixels)
+        return {};
+    auto format = pixels->pixelFormat();
+    std::size_t bytesPerPixel = format == kPXPixelFormatType_422YpCbCr8 || format == kPXPixelFormatType_422YpCbCr8_yuvs
+        ? 2
+        : format == kPXPixelFormatType_24RGB                                         ? 3
+        : format == kPXPixelFormatType_32BGRA || format == kPXPixelFormatType_32ARGB ? 4
+                                                                                     : 0;
+    if (!bytesPerPixel)
+        return {};
+    std::size_t row = bytesPerPixel * std::size_t(pixels->width());
+    std::vector<std::uint8_t> bytes(row * std::size_t(pixels->height()));
+    for (int y = 0; y < pixels->height(); ++y)
+        std::memcpy(
+            bytes.data() + row * std::size_t(y), pixels->baseAddress() + pixels->bytesPerRow() * std::size_t(y), row);
+    return TLBlockBuffer(Data(std::move(bytes)));
 }
 
 /// One file being written.
@@ -105,6 +130,7 @@ public:
         finishEnding(kTLTimeInvalid);
         if (_file)
             finish(std::move(_file), kTLTimeInvalid);
+        reportCompletions();
         storeProperty({graph::WriterIsWriting}, false);
     }
 
@@ -155,6 +181,8 @@ private:
         }
         file.formats[input] = buffer.format;
         TLSampleBuffer retimed = buffer;
+        if (retimed.data.size() == 0 && retimed.imageBuffer)
+            retimed.data = packedPixels(*retimed.imageBuffer);
         retimed.presentationTime = file.fileTime(buffer.presentationTime);
         retimed.decodeTime
             = buffer.decodeTime.isNumeric() ? file.fileTime(buffer.decodeTime) : retimed.presentationTime;
@@ -170,6 +198,27 @@ private:
 
     /// With a time, the next file starts there and the ending one keeps what came before it;
     /// without, the ending one hides what came after its stop.
+    void remember(std::uint32_t input, const TLSampleBuffer& buffer)
+    {
+        constexpr double kept = 2;
+        auto& backlog = _backlog[input];
+        backlog.push_back(buffer);
+        while (
+            backlog.size() > 1 && (backlog.back().presentationTime - backlog.front().presentationTime).seconds() > kept)
+            backlog.pop_front();
+    }
+
+    /// Gives a file that starts or goes on at `time` what came for it early.
+    void catchUp(OpenFile& file, TLTime time)
+    {
+        for (auto& [input, backlog] : _backlog)
+            for (auto& buffer : backlog) {
+                auto end = buffer.presentationTime + (buffer.duration.isNumeric() ? buffer.duration : kTLTimeZero);
+                if (end > time)
+                    append(file, input, buffer);
+            }
+    }
+
     void finishEnding(TLTime nextStart)
     {
         if (!_ending)
@@ -190,8 +239,15 @@ private:
         file->recorder.reset();
         if (auto completion
             = file->options[kTLIOFileWritingOptionsKey_FileCompletionCallback].object<GraphFileCompletion>())
+            _completions.push_back({completion, file->path, status});
+    }
+
+    /// Reports the files that ended, once no control callback runs: the owner may take locks in both.
+    void reportCompletions()
+    {
+        for (auto& [completion, path, status] : std::exchange(_completions, {}))
             if (completion->completed)
-                completion->completed({file->path}, {status});
+                completion->completed({path}, {status});
     }
 
     [[nodiscard]] bool isOutOfSpace() const
@@ -215,7 +271,16 @@ private:
     std::unique_ptr<OpenFile> _file;
     std::unique_ptr<OpenFile> _ending;
     std::set<std::uint32_t> _videoInputs;
+    /// The last moments of every input but the picture's, which usually runs behind them: a file
+    /// that starts with a picture takes what the others gave for its time before it started.
+    std::map<std::uint32_t, std::deque<TLSampleBuffer>> _backlog;
     bool _handled = false;
+    struct Completion {
+        std::shared_ptr<GraphFileCompletion> completion;
+        std::string path;
+        Errstat status;
+    };
+    std::vector<Completion> _completions;
     mutable HostTime _spaceCheckedAt = 0;
     mutable bool _outOfSpace = false;
 };
@@ -299,6 +364,8 @@ public:
         file->options = options;
         file->path = path;
         _writer._file = std::move(file);
+        _writer._file->start = _buffer.presentationTime;
+        _writer.catchUp(*_writer._file, _buffer.presentationTime);
         _writer._outOfSpace = false;
         _writer._spaceCheckedAt = 0;
         _writer.storeProperty({graph::WriterIsWriting}, true);
@@ -358,6 +425,9 @@ public:
         if (file->start.isValid() && file->pausedAt.isNumeric() && _buffer.presentationTime > file->pausedAt)
             file->paused += _buffer.presentationTime - file->pausedAt;
         file->isPaused = false;
+        if (!_writer._videoInputs.contains(_input))
+            return noErr;
+        _writer.catchUp(*file, _buffer.presentationTime);
         return noErr;
     }
 
@@ -373,6 +443,7 @@ void FileWriterUnit::work(std::uint32_t input, const TLSampleBuffer& buffer)
         finishEnding(kTLTimeInvalid);
         if (_file)
             finish(std::move(_file), kTLTimeInvalid);
+        reportCompletions();
         storeProperty({graph::WriterIsWriting}, false);
         return;
     }
@@ -391,12 +462,15 @@ void FileWriterUnit::work(std::uint32_t input, const TLSampleBuffer& buffer)
     }
     if (endsHere)
         finishEnding(kTLTimeInvalid);
-    if (_handled || isNoData(buffer))
-        return;
-    if (_file && !_file->isPaused)
-        append(*_file, input, buffer);
-    else if (_ending)
-        append(*_ending, input, buffer);
+    if (!_handled && !isNoData(buffer)) {
+        if (_file && !_file->isPaused)
+            append(*_file, input, buffer);
+        else if (_ending)
+            append(*_ending, input, buffer);
+    }
+    if (!isVideo(buffer) && !isNoData(buffer))
+        remember(input, buffer);
+    reportCompletions();
 }
 
 } // namespace

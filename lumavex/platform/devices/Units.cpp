@@ -20,6 +20,14 @@ std::shared_ptr<MediaUnit> makeMediaUnit(GraphUnitCode code)
         return makeMixerUnit();
     if (code == graph::FileWriterUnit)
         return makeFileWriterUnit();
+    if (code == graph::DecompressorUnit)
+        return makeDecompressorUnit();
+    if (code == graph::ConsumerUnit)
+        return makeConsumerUnit();
+    if (code == graph::VideoPreviewUnit)
+        return makeVideoPreviewUnit();
+    if (code == graph::AudioPreviewUnit)
+        return makeAudioPreviewUnit();
     if (code == graph::ScreenInputUnit)
         return makeScreenInputUnit();
     if (code.type == graph::InputUnitType

@@ -80,6 +80,12 @@ TLTime mediaTimeAt(HostTime start, double seconds, std::int32_t timescale)
 
 // The running of all virtual devices.
 
+HostTime VirtualDevice::epoch()
+{
+    static const HostTime first = currentHostTime();
+    return first;
+}
+
 VirtualDevice::VirtualDevice(Description description, double speed)
     : _speed(speed > 0 ? speed : 1)
     , _description(std::move(description))
@@ -105,7 +111,8 @@ Errstat VirtualDevice::start(Delivery deliver)
         return kDeviceIllegalOperationError;
     _stopping = false;
     _running = true;
-    restarted();
+    HostTime origin = epoch();
+    restarted(secondsFromHostTicks(currentHostTime() - origin) * _speed);
     _thread = std::thread([this, deliver = std::move(deliver)] { run(deliver); });
     return noErr;
 }
@@ -125,7 +132,8 @@ void VirtualDevice::stop()
 void VirtualDevice::run(Delivery deliver)
 {
     ZKThread::setCurrentName("virtual device");
-    HostTime start = currentHostTime();
+    // All virtual devices keep one time, so that they stay together however fast they run.
+    HostTime start = epoch();
     for (;;) {
         double mediaTime = secondsFromHostTicks(currentHostTime() - start) * _speed;
         double next = deliverDue(mediaTime, start, _stalled ? nullptr : &deliver);
@@ -221,11 +229,11 @@ Errstat VirtualCamera::setFrameRate(double rate)
     return noErr;
 }
 
-void VirtualCamera::restarted()
+void VirtualCamera::restarted(double mediaTime)
 {
     std::lock_guard lock(_lock);
     _frameTimeIndex = 0;
-    _rateStart = 0;
+    _rateStart = mediaTime;
     _rateChanged = false;
 }
 
@@ -322,11 +330,11 @@ Errstat VirtualMicrophone::setInputSource(std::uint32_t identifier)
     return noErr;
 }
 
-void VirtualMicrophone::restarted()
+void VirtualMicrophone::restarted(double mediaTime)
 {
     std::lock_guard lock(_lock);
     _frames = 0;
-    _rateStart = 0;
+    _rateStart = mediaTime;
     _rateChanged = false;
 }
 
@@ -436,10 +444,10 @@ Errstat VirtualTapeDevice::processAVCCommand(std::span<const std::uint8_t> comma
     return noErr;
 }
 
-void VirtualTapeDevice::restarted()
+void VirtualTapeDevice::restarted(double mediaTime)
 {
-    static_cast<VirtualDevice&>(*_picture).restarted();
-    static_cast<VirtualDevice&>(*_sound).restarted();
+    static_cast<VirtualDevice&>(*_picture).restarted(mediaTime);
+    static_cast<VirtualDevice&>(*_sound).restarted(mediaTime);
 }
 
 double VirtualTapeDevice::deliverDue(double mediaTime, HostTime start, const Delivery* deliver)

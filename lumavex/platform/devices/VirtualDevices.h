@@ -32,7 +32,10 @@ protected:
     /// Delivers what is due at `mediaTime` seconds after the start, or passes over it while stalled
     /// (no `deliver`); answers when to be called next. `start` is the host time of media time 0.
     virtual double deliverDue(double mediaTime, HostTime start, const Delivery* deliver) = 0;
-    virtual void restarted() { }
+    virtual void restarted(double) { }
+
+    /// Media time 0 of every virtual device.
+    [[nodiscard]] static HostTime epoch();
 
     mutable std::mutex _lock;
     const double _speed;
@@ -83,7 +86,7 @@ public:
 
 private:
     double deliverDue(double mediaTime, HostTime start, const Delivery* deliver) override;
-    void restarted() override;
+    void restarted(double mediaTime) override;
 
     Options _options;
     TLFormatDescriptionRef _format;
@@ -122,7 +125,7 @@ public:
 
 private:
     double deliverDue(double mediaTime, HostTime start, const Delivery* deliver) override;
-    void restarted() override;
+    void restarted(double mediaTime) override;
 
     Options _options;
     TLFormatDescriptionRef _format;
@@ -156,7 +159,7 @@ public:
     explicit VirtualTapeDevice(Options options);
 
 private:
-    void restarted() override;
+    void restarted(double mediaTime) override;
     double deliverDue(double mediaTime, HostTime start, const Delivery* deliver) override;
 
     Options _options;
