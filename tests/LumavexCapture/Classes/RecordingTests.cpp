@@ -10,6 +10,7 @@
 #include <lumavex/platform/devices/FileWriting.h>
 #include <lumavex/platform/devices/MediaUnit.h>
 #include <lumavex/platform/devices/VirtualDevices.h>
+#include <tests/support/BarCode.h>
 #include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/Wait.h>
@@ -22,26 +23,37 @@
 namespace lumavex::test {
 namespace {
 
-/// An input of one sound device of the device layer, by its unique identifier.
-class SoundDeviceInput final : public LVCaptureInput {
+/// An input of one device of a device layer, by its unique identifier, with one connection.
+class DeviceLayerInput final : public LVCaptureInput {
 public:
-    explicit SoundDeviceInput(std::string uniqueID)
-        : _uniqueID(std::move(uniqueID))
+    DeviceLayerInput(DeviceLayer& layer, std::string uniqueID, std::string_view mediaType)
+        : _layer(layer)
+        , _uniqueID(std::move(uniqueID))
+        , _mediaType(mediaType)
     {
     }
     std::vector<std::shared_ptr<LVCaptureConnection>> connections() override
     {
         if (!_connection)
-            _connection = LVCaptureConnection::connectionWithOwner(shared(this), LVMediaTypeSound);
+            _connection = LVCaptureConnection::connectionWithOwner(shared(this), _mediaType);
         return {_connection};
     }
     bool addInputUnitsForConnection(const std::shared_ptr<LVCaptureConnection>&, CaptureGraph& graph, LVCaptureSession&,
         std::shared_ptr<ZKError>* error) override
     {
-        Value device;
-        auto status = DeviceLayer::sound().getProperty(kDeviceSystemObject, {fourCC("duid")}, device, Value(_uniqueID));
-        auto unit = status ? nullptr : DeviceLayer::sound().makeInputUnit(DeviceObjectID(device.unsignedValue()));
-        if (!unit || graph.createNodeWithUnit(graph::InputUnit, 0, unit, _node)) {
+        std::shared_ptr<MediaUnit> unit;
+        Value devices;
+        if (_layer.getProperty(kDeviceSystemObject, {fourCC("dev#")}, devices) == 0)
+            for (auto& device : devices.arrayValue()) {
+                Value uniqueID;
+                auto number = DeviceObjectID(device.unsignedValue());
+                if (_layer.getProperty(number, {fourCC("uid ")}, uniqueID) == 0 && uniqueID.isString()
+                    && uniqueID.stringValue() == _uniqueID)
+                    unit = _layer.makeInputUnit(number);
+            }
+        std::uint32_t index = 0;
+        if (!unit || graph.unusedNodeIndex(graph::InputUnit, index)
+            || graph.createNodeWithUnit(graph::InputUnit, index, unit, _node)) {
             if (error)
                 *error = lv_localizedErrorWithDomain(LumavexErrorDomain, LVErrorDeviceNotConnected);
             return false;
@@ -52,14 +64,20 @@ public:
     GraphNode clockProviderNodeForConnection(const LVCaptureConnection&) override { return _node; }
 
 private:
+    DeviceLayer& _layer;
     const std::string _uniqueID;
+    const std::string _mediaType;
     std::shared_ptr<LVCaptureConnection> _connection;
     GraphNode _node = 0;
 };
 
-std::string probe(const std::string& path, std::string_view entries)
+std::string probe(const std::string& path, std::string_view entries, std::string_view stream = {})
 {
-    auto result = run({"ffprobe", "-v", "error", "-show_entries", std::string(entries), "-of", "csv=p=0", path});
+    std::vector<std::string> command {"ffprobe", "-v", "error"};
+    if (!stream.empty())
+        command.insert(command.end(), {"-select_streams", std::string(stream)});
+    command.insert(command.end(), {"-show_entries", std::string(entries), "-of", "csv=p=0", path});
+    auto result = run(command);
     return result.output;
 }
 
@@ -82,7 +100,7 @@ double pitchOf(const std::string& path)
 struct ToneRecording {
     explicit ToneRecording(std::string uniqueID)
         : microphone(VirtualMicrophone::install({.uniqueID = uniqueID, .frequency = 1000}))
-        , input(std::make_shared<SoundDeviceInput>(uniqueID))
+        , input(std::make_shared<DeviceLayerInput>(DeviceLayer::sound(), uniqueID, LVMediaTypeSound))
     {
         session->addInput(input);
         session->addOutput(output);
@@ -123,7 +141,7 @@ struct ToneRecording {
 
     std::shared_ptr<VirtualMicrophone> microphone;
     std::shared_ptr<LVCaptureSession> session = LVCaptureSession::session();
-    std::shared_ptr<SoundDeviceInput> input;
+    std::shared_ptr<DeviceLayerInput> input;
     std::shared_ptr<LVCaptureMovieFileOutput> output = std::make_shared<LVCaptureMovieFileOutput>();
     std::shared_ptr<LVCaptureFileOutputDelegate> delegate = std::make_shared<LVCaptureFileOutputDelegate>();
     std::shared_ptr<ZKError> runtimeError;
@@ -198,6 +216,115 @@ TEST(Recording, ALimitAFullDiskOrAChangeOfConfigurationEndsTheFileUsably)
         EXPECT_TRUE(recording.finishError->userInfo()[LVErrorRecordingSuccesfullyFinishedKey].boolValue());
         EXPECT_EQ(recording.decodingErrors(), "");
     }
+}
+
+/// The bar codes of a file's pictures, in order.
+std::vector<int> barCodesIn(const std::string& path, int width, int height)
+{
+    auto decoded
+        = run({"ffmpeg", "-v", "error", "-i", path, "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    std::size_t frameSize = std::size_t(width) * height * 3;
+    std::vector<int> numbers;
+    for (std::size_t offset = 0; offset + frameSize <= decoded.output.size(); offset += frameSize)
+        numbers.push_back(
+            readBarCode(pictureOfPixels(decoded.output.data() + offset, width, height, std::size_t(width) * 3, "RGB")));
+    return numbers;
+}
+
+double seconds(const std::string& text)
+{
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+/// A camera and a microphone, recorded together.
+struct CameraRecording {
+    explicit CameraRecording(std::string name, double speed = 1)
+        : camera(VirtualCamera::install({.uniqueID = "org.lumavex.test.camera." + name, .speed = speed}))
+        , microphone(VirtualMicrophone::install({.uniqueID = "org.lumavex.test.microphone." + name, .speed = speed}))
+    {
+        session->addInput(std::make_shared<DeviceLayerInput>(
+            DeviceLayer::video(), "org.lumavex.test.camera." + name, LVMediaTypeVideo));
+        session->addInput(std::make_shared<DeviceLayerInput>(
+            DeviceLayer::sound(), "org.lumavex.test.microphone." + name, LVMediaTypeSound));
+        session->addOutput(output);
+        for (auto& connection : output->connections())
+            output->setCompressionOptions(
+                LVCompressionOptions::compressionOptionsWithIdentifier(connection->mediaType() == LVMediaTypeVideo
+                        ? "LVCompressionOptionsH264Video"
+                        : "LVCompressionOptionsAACAudio"),
+                connection);
+        delegate->didFinishRecording = [this](auto&, const ZKURL& url, auto&, const std::shared_ptr<ZKError>& error) {
+            finished.push_back(url.lastPathComponent());
+            if (error && !error->userInfo()[LVErrorRecordingSuccesfullyFinishedKey].boolValue())
+                failure = error;
+        };
+        output->setDelegate(delegate);
+    }
+    [[nodiscard]] bool recordsFor(double mediaSeconds)
+    {
+        return waitUntil(
+            [&] {
+                auto written = output->recordedDuration();
+                return written.timeScale > 0 && double(written.timeValue) / double(written.timeScale) >= mediaSeconds;
+            },
+            mediaSeconds + 20);
+    }
+    [[nodiscard]] std::string file(std::string_view name) const { return directory.path() / std::string(name); }
+
+    std::shared_ptr<VirtualCamera> camera;
+    std::shared_ptr<VirtualMicrophone> microphone;
+    std::shared_ptr<LVCaptureSession> session = LVCaptureSession::session();
+    std::shared_ptr<LVCaptureMovieFileOutput> output = std::make_shared<LVCaptureMovieFileOutput>();
+    std::shared_ptr<LVCaptureFileOutputDelegate> delegate = std::make_shared<LVCaptureFileOutputDelegate>();
+    std::vector<std::string> finished;
+    std::shared_ptr<ZKError> failure;
+    TemporaryDirectory directory;
+};
+
+TEST(Recording, SwitchingFilesLosesAndRepeatsNoPicture)
+{
+    CameraRecording recording("switching");
+    recording.session->startRunning();
+    recording.output->recordToOutputFileURL(ZKURL::fileURLWithPath(recording.file("a.mov")));
+    ASSERT_TRUE(recording.recordsFor(1.5));
+    recording.output->recordToOutputFileURL(ZKURL::fileURLWithPath(recording.file("b.mov")));
+    ASSERT_TRUE(waitUntil([&] { return recording.finished.size() == 1; }, 10));
+    ASSERT_TRUE(recording.recordsFor(1.5));
+    recording.output->recordToOutputFileURL(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return recording.finished.size() == 2; }, 10));
+    recording.session->stopRunning();
+    EXPECT_FALSE(recording.failure) << recording.failure->description();
+
+    auto a = barCodesIn(recording.file("a.mov"), 640, 480);
+    auto b = barCodesIn(recording.file("b.mov"), 640, 480);
+    ASSERT_GT(a.size(), 30u);
+    ASSERT_GT(b.size(), 30u);
+    auto all = a;
+    all.insert(all.end(), b.begin(), b.end());
+    for (std::size_t i = 1; i < all.size(); ++i)
+        ASSERT_EQ(all[i], all[i - 1] + 1) << "picture " << i << " of " << a.size() << " + " << b.size();
+}
+
+TEST(Recording, SoundStaysWithThePictureOverAMinute)
+{
+    // A minute of media, four times as fast.
+    CameraRecording recording("sync", 4);
+    recording.session->startRunning();
+    recording.output->recordToOutputFileURL(ZKURL::fileURLWithPath(recording.file("minute.mov")));
+    ASSERT_TRUE(recording.recordsFor(60));
+    recording.output->recordToOutputFileURL(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return recording.finished.size() == 1; }, 20));
+    recording.session->stopRunning();
+    auto path = recording.file("minute.mov");
+    auto videoStart = seconds(probe(path, "stream=start_time", "v"));
+    auto audioStart = seconds(probe(path, "stream=start_time", "a"));
+    auto videoEnd = videoStart + seconds(probe(path, "stream=duration", "v"));
+    auto audioEnd = audioStart + seconds(probe(path, "stream=duration", "a"));
+    EXPECT_NEAR(audioStart, videoStart, 0.040);
+    EXPECT_NEAR(audioEnd, videoEnd, 0.040);
+    EXPECT_NEAR(videoEnd - videoStart, 60, 1);
 }
 
 } // namespace
