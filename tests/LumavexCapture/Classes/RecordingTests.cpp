@@ -2,6 +2,7 @@
 
 #include "CaptureFixtures.h"
 
+#include <lumavex/LumavexCapture/Classes/LVCaptureDecompressedVideoOutput.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureMovieFileOutput.h>
 #include <lumavex/core/LVAudioCompressionOptions.h>
 #include <lumavex/core/LVError.h>
@@ -19,6 +20,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <thread>
 
 namespace lumavex::test {
 namespace {
@@ -325,6 +327,37 @@ TEST(Recording, SoundStaysWithThePictureOverAMinute)
     EXPECT_NEAR(audioStart, videoStart, 0.040);
     EXPECT_NEAR(audioEnd, videoEnd, 0.040);
     EXPECT_NEAR(videoEnd - videoStart, 60, 1);
+}
+
+TEST(Recording, ASlowDelegateLosesFramesWithoutHoldingUpTheFile)
+{
+    CameraRecording recording("slow");
+    auto frames = std::make_shared<LVCaptureDecompressedVideoOutput>();
+    frames->setAutomaticallyDropsLateVideoFrames(true);
+    auto slow = std::make_shared<LVCaptureDecompressedVideoOutputDelegate>();
+    std::atomic<int> delivered = 0;
+    std::atomic<int> dropped = 0;
+    slow->didOutputVideoFrame = [&](auto&, auto&, auto&, auto&) {
+        ++delivered;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    };
+    slow->didDropVideoFrame = [&](auto&, auto&, auto&) { ++dropped; };
+    frames->setDelegate(slow);
+    recording.session->addOutput(frames);
+    recording.session->startRunning();
+    recording.output->recordToOutputFileURL(ZKURL::fileURLWithPath(recording.file("steady.mov")));
+    ASSERT_TRUE(recording.recordsFor(3));
+    recording.output->recordToOutputFileURL(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return recording.finished.size() == 1; }, 10));
+    recording.session->stopRunning();
+
+    auto codes = barCodesIn(recording.file("steady.mov"), 640, 480);
+    ASSERT_GE(codes.size(), 85u);
+    for (std::size_t i = 1; i < codes.size(); ++i)
+        ASSERT_EQ(codes[i], codes[i - 1] + 1) << i;
+    // Five frames a second reach the delegate, of thirty; the others are dropped, and each is told of.
+    EXPECT_GE(delivered.load() + dropped.load(), 80);
+    EXPECT_LT(delivered.load() * 4, dropped.load());
 }
 
 } // namespace
