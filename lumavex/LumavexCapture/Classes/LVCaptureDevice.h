@@ -129,8 +129,8 @@ public:
     void setValue(const Value& value, std::string_view key) override;
 
 protected:
-    /// Raises ZKInvalidArgumentException: only the subclasses are made.
-    LVCaptureDevice();
+    /// Only the subclasses are made.
+    LVCaptureDevice() = default;
 
     /// The hardware hooks of the subclasses.
     virtual bool startUsingDevice(std::shared_ptr<ZKError>* error);
@@ -138,6 +138,8 @@ protected:
     /// Around every change of the device's number in its layer.
     void deviceConnectionWillChange();
     void deviceConnectionDidChange();
+    /// Posts a notification about the device on the main thread, without waiting.
+    void postOnMainThread(std::string_view name, Dictionary userInfo = {});
 
     void willChangeAttributeForKey(std::string_view key);
     void didChangeAttributeForKey(std::string_view key);
