@@ -2,6 +2,15 @@
 
 // Everything that an application needs.
 
+#include <lumavex/LumavexCapture/Classes/LVCaptureDecompressedVideoOutput.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureDevice.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureDeviceInput.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureLayer.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureMovieFileOutput.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureScreenInput.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureSession.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureVideoPreviewOutput.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureView.h>
 #include <lumavex/RenderingViews/LVMovieLayer.h>
 #include <lumavex/backends/legacy/LVMedia.h>
 #include <lumavex/core/ImageConversions.h>

@@ -583,4 +583,11 @@ Value LVCaptureConnection::valueForKey(std::string_view key)
     return ZKObject::valueForKey(key);
 }
 
+void LVCaptureConnection::setValue(const Value& value, std::string_view key)
+{
+    if (!keyTable().findKey(key) && !attributeForKey(key).isNil())
+        return setAttribute(value, key);
+    ZKObject::setValue(value, key);
+}
+
 } // namespace lumavex

@@ -85,7 +85,10 @@ public:
 
     [[nodiscard]] std::string description() const override;
     [[nodiscard]] const KeyTable& keyTable() const override;
+    /// Also answers the connection's attributes.
     [[nodiscard]] Value valueForKey(std::string_view key) override;
+    /// Also sets the connection's attributes.
+    void setValue(const Value& value, std::string_view key) override;
 
     // What the listeners do on the main thread; public for tests that drive a graph by hand.
     void _updateFormatDescription();

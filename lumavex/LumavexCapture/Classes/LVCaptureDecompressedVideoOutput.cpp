@@ -1,3 +1,4 @@
+#include <lumavex/LumavexCapture/Classes/CaptureOutputSupport.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureConnection.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureDecompressedVideoOutput.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureSession.h>
@@ -74,7 +75,7 @@ LVCaptureDecompressedVideoOutput::LVCaptureDecompressedVideoOutput() = default;
 
 LVCaptureDecompressedVideoOutput::~LVCaptureDecompressedVideoOutput()
 {
-    for (auto& connection : _connections)
+    for (auto& connection : _connections.list())
         connection->setOwner(nullptr);
 }
 
@@ -93,18 +94,6 @@ void LVCaptureDecompressedVideoOutput::forEachUnits(Update update)
             update(*units.graph, units);
 }
 
-void LVCaptureDecompressedVideoOutput::tellSession(bool requirementChanged)
-{
-    auto session = this->session();
-    if (!session)
-        return;
-    for (auto& connection : connections())
-        if (requirementChanged)
-            session->decompressionRequirementsDidChangeForConnection(connection);
-        else
-            session->decompressionOptionsDidChangeForConnection(connection);
-}
-
 void LVCaptureDecompressedVideoOutput::setPixelBufferAttributes(const std::optional<Dictionary>& attributes)
 {
     bool requirementChanged;
@@ -120,7 +109,7 @@ void LVCaptureDecompressedVideoOutput::setPixelBufferAttributes(const std::optio
             graph.setProperty(
                 *units.decompressor, {graph::PixelBufferAttributes}, attributes ? Value(*attributes) : Value());
     });
-    tellSession(requirementChanged);
+    tellSessionOfDecompressionChange(*this, requirementChanged);
 }
 
 double LVCaptureDecompressedVideoOutput::minimumVideoFrameInterval() const
@@ -142,7 +131,7 @@ void LVCaptureDecompressedVideoOutput::setMinimumVideoFrameInterval(double secon
             graph.setProperty(
                 *units.governor, {graph::MinimumFrameInterval}, Value(TLTimeMakeWithSeconds(seconds, 1'000'000)));
     });
-    tellSession(false);
+    tellSessionOfDecompressionChange(*this, false);
 }
 
 bool LVCaptureDecompressedVideoOutput::automaticallyDropsLateVideoFrames() const
@@ -176,7 +165,7 @@ void LVCaptureDecompressedVideoOutput::setDeinterlacesVideo(bool deinterlaces)
             return;
         _deinterlacesVideo = deinterlaces;
     }
-    tellSession(false);
+    tellSessionOfDecompressionChange(*this, false);
 }
 
 std::shared_ptr<LVCaptureDecompressedVideoOutputDelegate> LVCaptureDecompressedVideoOutput::delegate() const
@@ -206,24 +195,19 @@ std::vector<std::string> LVCaptureDecompressedVideoOutput::connectionMediaTypes(
 
 std::vector<std::shared_ptr<LVCaptureConnection>> LVCaptureDecompressedVideoOutput::connections()
 {
-    std::lock_guard lock(_mutex);
-    return _connections;
+    return _connections.list();
 }
 
 std::shared_ptr<LVCaptureConnection> LVCaptureDecompressedVideoOutput::addConnection(
     std::shared_ptr<LVCaptureConnection> connection, std::shared_ptr<ZKError>* error)
 {
-    if (error)
-        error->reset();
-    std::lock_guard lock(_mutex);
-    _connections.push_back(connection);
-    return connection;
+    return _connections.add(std::move(connection), error);
 }
 
 void LVCaptureDecompressedVideoOutput::removeConnection(const std::shared_ptr<LVCaptureConnection>& connection)
 {
     std::lock_guard lock(_mutex);
-    std::erase(_connections, connection);
+    _connections.remove(connection);
 }
 
 void LVCaptureDecompressedVideoOutput::render(const Connection& connection, const TLSampleBuffer& buffer)
@@ -262,15 +246,8 @@ bool LVCaptureDecompressedVideoOutput::addOutputUnitsForConnection(
     const std::shared_ptr<LVCaptureConnection>& connection, CaptureGraph& graph, LVCaptureSession& session,
     std::shared_ptr<ZKError>* error)
 {
-    if (error)
-        error->reset();
-    if (auto status = addUnits(connection, graph)) {
-        removeOutputUnitsForConnection(connection, graph, session);
-        if (error)
-            *error = lv_localizedUnknownErrorWithUnderlyingErrstat(status);
-        return false;
-    }
-    return true;
+    return addUnitsOrUndo([&] { return addUnits(connection, graph); },
+        [&] { removeOutputUnitsForConnection(connection, graph, session); }, error);
 }
 
 Errstat LVCaptureDecompressedVideoOutput::addUnits(const Connection& connection, CaptureGraph& graph)
@@ -285,15 +262,7 @@ Errstat LVCaptureDecompressedVideoOutput::addUnits(const Connection& connection,
         _queue->setQueueLimit(_automaticallyDropsLateVideoFrames ? 1 : 0);
     }
     units.delivery = std::make_shared<std::weak_ptr<LVCaptureConnection>>(connection);
-    auto callbacks = std::make_shared<GraphConsumerCallbacks>();
-    callbacks->render = [output = weak(this), delivery = std::weak_ptr(units.delivery)](const TLSampleBuffer& buffer) {
-        auto strong = output.lock();
-        auto registered = delivery.lock();
-        if (strong && registered)
-            if (auto connection = registered->lock())
-                strong->render(connection, buffer);
-        return Errstat(0);
-    };
+    auto callbacks = consumerCallbacks(weakly(this, &LVCaptureDecompressedVideoOutput::render), units.delivery);
     if (auto status = graph.setProperty(units.consumer, {graph::ConsumerCallbacks}, Value(callbacks)))
         return status;
     GraphNode governor = 0;
@@ -314,18 +283,9 @@ Errstat LVCaptureDecompressedVideoOutput::addUnits(const Connection& connection,
     if (auto status = graph.setProperty(decompressor, {graph::PixelBufferAttributes},
             _pixelBufferAttributes ? Value(*_pixelBufferAttributes) : Value()))
         return status;
-    graph.addPropertyListener(
-        decompressor, {graph::LastRenderError},
-        [&graph, decompressor] {
-            Value value;
-            auto status = graph.getProperty(decompressor, {graph::LastRenderError}, value);
-            auto error = LVErrorFromErrstat(status ? status : Errstat(value.integerValue()));
-            logLine(formatString("*** LVCaptureDecompressedVideoOutput warning: Output received the following error "
-                                 "while decompressing video: %@. Make sure that the pixel buffer attributes of all "
-                                 "outputs are valid.",
-                error ? error->description() : std::string("0")));
-        },
-        units.decodingErrors);
+    units.decodingErrors = logRenderErrors(graph, decompressor,
+        "*** LVCaptureDecompressedVideoOutput warning: Output received the following error while decompressing "
+        "video: %@. Make sure that the pixel buffer attributes of all outputs are valid.");
     return 0;
 }
 
@@ -362,13 +322,7 @@ LVVideoDecompressionRequirement LVCaptureDecompressedVideoOutput::videoDecompres
 std::optional<Dictionary> LVCaptureDecompressedVideoOutput::videoDecompressionAttributesForVideoConnection(
     const LVCaptureConnection&)
 {
-    Dictionary result;
-    if (auto attributes = pixelBufferAttributes()) {
-        result.set(LVResolvedDecompressionOptionsPixelBufferAttributesKey, *attributes);
-        if (attributes->contains(kPXPixelBufferWidthKey) || attributes->contains(kPXPixelBufferHeightKey))
-            result.set(LVResolvedDecompressionOptionsAllowUpscalingKey, true);
-    }
-    result.set(LVResolvedDecompressionOptionsVideoFieldModeKey, deinterlacesVideo() ? 3u : 0u);
+    auto result = decodedFrameWishes(pixelBufferAttributes(), deinterlacesVideo());
     result.set(LVResolvedDecompressionOptionsMinimumVideoFrameIntervalKey, minimumVideoFrameInterval());
     return result;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <lumavex/LumavexCapture/Classes/LVCaptureOutput.h>
+#include <lumavex/LumavexCapture/Classes/CaptureOutputSupport.h>
 #include <lumavex/core/LVSampleBuffer.h>
 
 #include <mutex>
@@ -79,12 +79,11 @@ private:
 
     Errstat addUnits(const Connection& connection, CaptureGraph& graph);
     void render(const Connection& connection, const TLSampleBuffer& buffer);
-    void tellSession(bool requirementChanged);
     template <class Update>
     void forEachUnits(Update update);
 
     mutable std::mutex _mutex;
-    std::vector<Connection> _connections;
+    OutputConnections _connections;
     std::map<Connection, Units> _units;
     std::shared_ptr<LVBackgroundQueue> _queue;
     std::optional<Dictionary> _pixelBufferAttributes;

@@ -170,7 +170,10 @@ void LVCaptureDevice::deviceConnectionWillChange()
 
 void LVCaptureDevice::deviceConnectionDidChange()
 {
-    // A device that went away, or came back under another number, must be opened again.
+    // A device that went away, or came back under another number, must be opened again. One that
+    // is opened only after the change, such as just after it was first found, stays open.
+    if (!isOpen())
+        return;
     std::weak_ptr<LVCaptureDevice> weakSelf = std::static_pointer_cast<LVCaptureDevice>(shared_from_this());
     ZKThread::mainThread()->perform([weakSelf] {
         auto device = weakSelf.lock();

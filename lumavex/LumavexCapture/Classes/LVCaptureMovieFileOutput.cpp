@@ -11,6 +11,7 @@
 #include <lumavex/platform/base/ZKException.h>
 #include <lumavex/platform/base/ZKThread.h>
 #include <lumavex/platform/devices/FileWriting.h>
+#include <lumavex/platform/media/TLIOSampleBuffer.h>
 
 #include <filesystem>
 
@@ -314,7 +315,12 @@ void LVCaptureMovieFileOutput::controlFileWriting(const Connection& connection, 
     }
 
     if (auto held = delegate(); held && held->didOutputSampleBuffer) {
-        auto wrapper = LVSampleBuffer::sampleBufferWithOxilSampleBuffer(buffer);
+        // The delegate sees the writer's view of the breaks in the media, on a copy when they differ.
+        auto own = TLIOSampleBufferGetDiscontinuityFlags(buffer);
+        auto handed = buffer;
+        if ((own | flags) != own)
+            handed.attachments.set(kTLIOSampleBufferAttachmentKey_DiscontinuityFlags, own | flags);
+        auto wrapper = LVSampleBuffer::sampleBufferWithOxilSampleBuffer(handed);
         tell(&LVCaptureFileOutputDelegate::didOutputSampleBuffer, wrapper, connection);
         wrapper->decrementSampleUseCount();
     }

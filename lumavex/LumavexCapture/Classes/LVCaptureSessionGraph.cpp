@@ -1,5 +1,6 @@
 // How a capture session turns its inputs, outputs and connections into a running graph.
 
+#include <lumavex/LumavexCapture/Classes/CaptureOutputSupport.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureSession.h>
 #include <lumavex/core/LVError.h>
 #include <lumavex/core/LVMediaTypes.h>
@@ -38,26 +39,6 @@ template <class T>
 bool contains(const std::vector<T>& elements, const T& element)
 {
     return std::ranges::find(elements, element) != elements.end();
-}
-
-/// The decoder's errors don't stop capture, but someone configuring outputs wants to see them.
-Subscription logDecodingErrors(CaptureGraph& graph, GraphNode decompressor)
-{
-    Subscription listener;
-    graph.addPropertyListener(
-        decompressor, {graph::LastRenderError},
-        [&graph, decompressor] {
-            Value value;
-            auto status = graph.getProperty(decompressor, {graph::LastRenderError}, value);
-            Errstat error = status ? status : Errstat(value.integerValue());
-            auto described = LVErrorFromErrstat(error);
-            logLine(formatString("*** LVCaptureSession warning: Session received the following error while "
-                                 "decompressing video: %@. Make sure that the formats of all video outputs are "
-                                 "properly configured.",
-                described ? described->description() : std::string("0")));
-        },
-        listener);
-    return listener;
 }
 
 } // namespace
@@ -279,7 +260,10 @@ Errstat LVCaptureSession::buildSupportUnitsForVideoInputConnection(const Connect
             return status;
         if (auto status = configureDecompressor(nodes[Decompressor], nodes[Governor], *options))
             return status;
-        _state->decompressorListeners.push_back(logDecodingErrors(graph, nodes[Decompressor]));
+        // The decoder's errors don't stop capture, but someone configuring outputs wants to see them.
+        _state->decompressorListeners.push_back(logRenderErrors(graph, nodes[Decompressor],
+            "*** LVCaptureSession warning: Session received the following error while decompressing video: %@. "
+            "Make sure that the formats of all video outputs are properly configured."));
         if (auto status = graph.connectNodeToFanOut(nodes[Decompressor], 0, nodes[NativeFanOut], nullptr))
             return status;
         if (auto status = graph.connectNodeInput(nodes[Decompressor], 0, nodes[Governor], 0))

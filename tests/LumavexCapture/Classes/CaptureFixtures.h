@@ -6,7 +6,7 @@
 #include <lumavex/core/LVMediaTypes.h>
 #include <lumavex/platform/base/ZKRunLoop.h>
 
-namespace lumavex::testing {
+namespace lumavex::test {
 
 /// An input with the connections it is given, each made by one unit of its own.
 class FakeInput final : public LVCaptureInput {
@@ -171,4 +171,4 @@ inline void runMainLoop()
         ZKRunLoop::mainRunLoop()->runInMode(ZKDefaultRunLoopMode, 0);
 }
 
-} // namespace lumavex::testing
+} // namespace lumavex::test

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumavex;
-using namespace lumavex::testing;
+using namespace lumavex::test;
 
 namespace {
 
@@ -68,7 +68,7 @@ TEST_F(MixerTest, VolumesGoToTheConnectionsOwnChannelsTimesTheMaster)
         (std::vector<double> {1.0, 1.0}));
     EXPECT_THROW(connection->setAttribute(Array {1.0}, LVCaptureConnectionAudioVolumesAttribute), ZKException);
 
-    connection->setAttribute(0.5, LVCaptureConnectionAudioMasterVolumeAttribute);
+    connection->setValue(0.5, LVCaptureConnectionAudioMasterVolumeAttribute);
     connection->setAttribute(Array {1.0, 0.8}, LVCaptureConnectionAudioVolumesAttribute);
     auto written = numbers(mixerVolumes());
     ASSERT_EQ(written.size(), 4u);

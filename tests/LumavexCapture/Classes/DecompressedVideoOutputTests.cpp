@@ -8,7 +8,7 @@
 #include <condition_variable>
 
 using namespace lumavex;
-using namespace lumavex::testing;
+using namespace lumavex::test;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 using namespace lumavex;
-using namespace lumavex::testing;
+using namespace lumavex::test;
 
 namespace {
 
@@ -270,6 +270,32 @@ TEST_F(MovieFileOutputTest, LimitsAndAFullDiskEndTheFileUsably)
                 "did-start limited.mov", "will-finish limited.mov" + error, "did-finish limited.mov" + error}));
         EXPECT_FALSE(output->outputFileURL());
     }
+}
+
+TEST(MovieFileOutput, AWriterThatCouldNotBeMadeIsMadeAfreshByTheNextBuild)
+{
+    ScriptedGraphs graphs;
+    auto session = LVCaptureSession::session();
+    auto camera = std::make_shared<FakeInput>();
+    camera->setConnectionMediaTypes({LVMediaTypeVideo, LVMediaTypeSound});
+    auto output = std::make_shared<LVCaptureMovieFileOutput>();
+    session->addInput(camera);
+    session->addOutput(output);
+    graphs.nextFailures[graph::FileWriter] = -108;
+    session->startRunning();
+    runMainLoop();
+    EXPECT_FALSE(session->captureGraph());
+    graphs.nextFailures.clear();
+    session->_rebuildGraph();
+    runMainLoop();
+    auto graph = graphs.last();
+    ASSERT_TRUE(graph && graph->isRunning());
+    ASSERT_EQ(graph->nodesOf(graph::FileWriter).size(), 1u);
+    auto writer = graph->nodesOf(graph::FileWriter)[0];
+    EXPECT_TRUE(
+        graph->property(writer, {graph::WriterControlCallback, kGraphInputScope, 0}).object<GraphFileControl>());
+    EXPECT_TRUE(
+        graph->property(writer, {graph::WriterControlCallback, kGraphInputScope, 1}).object<GraphFileControl>());
 }
 
 TEST_F(MovieFileOutputTest, ADelegateThatThrowsDoesNotStopTheRecording)

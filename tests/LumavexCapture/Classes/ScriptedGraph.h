@@ -7,7 +7,7 @@
 #include <mutex>
 #include <tuple>
 
-namespace lumavex::testing {
+namespace lumavex::test {
 
 /// A graph that only keeps what it is told, for tests of how the capture classes build and drive
 /// it. A test can make a designation's next node fail, and change properties as a unit would.
@@ -206,4 +206,4 @@ private:
     bool _running = false;
 };
 
-} // namespace lumavex::testing
+} // namespace lumavex::test

@@ -10,7 +10,7 @@
 #include <thread>
 
 using namespace lumavex;
-using namespace lumavex::testing;
+using namespace lumavex::test;
 
 namespace {
 
