@@ -4,6 +4,15 @@
 
 #include <lumavex/Export/LVExportSession.h>
 #include <lumavex/Export/LVMovieModernizer.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureDecompressedVideoOutput.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureDevice.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureDeviceInput.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureLayer.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureMovieFileOutput.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureScreenInput.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureSession.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureVideoPreviewOutput.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureView.h>
 #include <lumavex/RenderingViews/LVMovieLayer.h>
 #include <lumavex/StdMovieUI/LumavexMovieControllerView.h>
 #include <lumavex/backends/legacy/LVDataReferenceEnumerator.h>

@@ -1,0 +1,200 @@
+// Records the screen, a camera and a microphone into a movie file, in H.264 and AAC.
+
+#include <lumavex/lumavex.h>
+
+#include <atomic>
+#include <charconv>
+#include <csignal>
+#include <iostream>
+
+using namespace lumavex;
+
+namespace {
+
+std::atomic<bool> interrupted = false;
+
+constexpr std::string_view usage
+    = "usage: lumavex-record --list\n"
+      "       lumavex-record [--screen] [--video ID] [--audio ID] [--preview] --seconds N OUT\n";
+
+struct Options {
+    bool list = false;
+    bool screen = false;
+    bool preview = false;
+    std::string video;
+    std::string audio;
+    double seconds = 0;
+    std::string output;
+};
+
+std::optional<Options> parse(std::vector<std::string> arguments)
+{
+    Options options;
+    bool hasSeconds = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        auto& word = arguments[i];
+        auto value = [&]() -> std::optional<std::string> {
+            return i + 1 < arguments.size() ? std::optional(arguments[++i]) : std::nullopt;
+        };
+        if (word == "--list") {
+            options.list = true;
+        } else if (word == "--screen") {
+            options.screen = true;
+        } else if (word == "--preview") {
+            options.preview = true;
+        } else if (word == "--video" || word == "--audio") {
+            auto identifier = value();
+            if (!identifier)
+                return std::nullopt;
+            (word == "--video" ? options.video : options.audio) = *identifier;
+        } else if (word == "--seconds") {
+            auto text = value();
+            if (!text)
+                return std::nullopt;
+            auto [end, failure] = std::from_chars(text->data(), text->data() + text->size(), options.seconds);
+            if (failure != std::errc() || end != text->data() + text->size() || !(options.seconds > 0))
+                return std::nullopt;
+            hasSeconds = true;
+        } else if (!word.starts_with("--") && options.output.empty()) {
+            options.output = word;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (options.list)
+        return arguments.size() == 1 ? std::optional(options) : std::nullopt;
+    bool hasSource = options.screen || !options.video.empty() || !options.audio.empty();
+    if (!hasSeconds || options.output.empty() || !hasSource)
+        return std::nullopt;
+    return options;
+}
+
+void list()
+{
+    for (auto& device : LVCaptureDevice::inputDevices()) {
+        std::cout << device->uniqueID() << '\t' << device->localizedDisplayName();
+        for (auto mediaType : {LVMediaTypeVideo, LVMediaTypeSound, LVMediaTypeMuxed})
+            if (device->hasMediaType(mediaType))
+                std::cout << '\t' << mediaType;
+        std::cout << '\n';
+    }
+}
+
+std::shared_ptr<LVCaptureInput> deviceInput(const std::string& identifier)
+{
+    auto device = LVCaptureDevice::deviceWithUniqueID(identifier);
+    if (!device) {
+        std::cerr << identifier << ": no such device (lumavex-record --list shows them)\n";
+        return nullptr;
+    }
+    std::shared_ptr<ZKError> error;
+    if (!device->open(&error)) {
+        std::cerr << identifier << ": " << error->localizedDescription() << '\n';
+        return nullptr;
+    }
+    return LVCaptureDeviceInput::deviceInputWithDevice(device);
+}
+
+int record(const Options& options)
+{
+    auto session = LVCaptureSession::session();
+    std::vector<std::shared_ptr<LVCaptureInput>> inputs;
+    if (options.screen)
+        inputs.push_back(LVCaptureScreenInput::screenInput());
+    for (auto& identifier : {options.video, options.audio})
+        if (!identifier.empty()) {
+            auto input = deviceInput(identifier);
+            if (!input)
+                return 1;
+            inputs.push_back(input);
+        }
+    for (auto& input : inputs)
+        session->addInput(input);
+
+    auto output = std::make_shared<LVCaptureMovieFileOutput>();
+    session->addOutput(output);
+    for (auto& connection : output->connections()) {
+        auto preset = connection->mediaType() == LVMediaTypeVideo ? "LVCompressionOptionsH264Video"
+                                                                  : "LVCompressionOptionsAACAudio";
+        output->setCompressionOptions(LVCompressionOptions::compressionOptionsWithIdentifier(preset), connection);
+    }
+
+    std::shared_ptr<ZKError> failure;
+    bool finished = false;
+    auto delegate = std::make_shared<LVCaptureFileOutputDelegate>();
+    std::atomic<HostTime> started = noHostTime;
+    delegate->didStartRecording = [&](auto&, const ZKURL&, auto&) { started = currentHostTime(); };
+    delegate->didFinishRecording = [&](auto&, const ZKURL&, auto&, const std::shared_ptr<ZKError>& error) {
+        finished = true;
+        if (error && !error->userInfo()[LVErrorRecordingSuccesfullyFinishedKey].boolValue())
+            failure = error;
+    };
+    output->setDelegate(delegate);
+    auto errors = ZKNotificationCenter::defaultCenter().addObserver(
+        LVCaptureSessionRuntimeErrorNotification, session, [&](const ZKNotification& notification) {
+            failure = notification.userInfo[LVCaptureSessionErrorKey].object<ZKError>();
+            finished = true;
+        });
+
+    std::shared_ptr<ZKWindow> window;
+    std::shared_ptr<LVCaptureView> view;
+    if (options.preview) {
+        window = std::make_shared<ZKWindow>(DWRect(100, 100, 640, 360));
+        view = std::make_shared<LVCaptureView>(DWRect(0, 0, 640, 360));
+        view->setCaptureSession(session);
+        window->setContentView(view);
+        window->setTitle("lumavex-record");
+        window->makeKeyAndOrderFront();
+    }
+
+    std::signal(SIGINT, [](int) { interrupted = true; });
+    session->startRunning();
+    output->recordToOutputFileURL(ZKURL::fileURLWithPath(options.output));
+    // The length is counted from the first picture or sound in the file, not from the start of the
+    // devices, which may take a while.
+    auto loop = ZKRunLoop::currentRunLoop();
+    auto isDone = [&] {
+        auto began = started.load();
+        return interrupted || finished
+            || (began != noHostTime && currentHostTime() >= began + hostTicksFromSeconds(options.seconds));
+    };
+    // The loop sleeps while nothing comes for it, so it looks at the clock and the signal often.
+    while (!isDone())
+        loop->runUntil(isDone, 0.05);
+    // Ending the file from the writer's side keeps every buffer that was captured until now.
+    if (!finished) {
+        output->recordToOutputFileURL(std::nullopt);
+        loop->runUntil([&] { return finished; }, 30);
+    }
+    session->stopRunning();
+    if (failure) {
+        std::cerr << options.output << ": " << failure->localizedDescription() << '\n';
+        return 1;
+    }
+    if (!finished) {
+        std::cerr << options.output << ": the recording did not finish\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int count, char** words)
+{
+    std::vector<std::string> arguments(words + 1, words + count);
+    if (arguments.size() == 1 && arguments[0] == "--help") {
+        std::cout << usage;
+        return 0;
+    }
+    auto options = parse(arguments);
+    if (!options) {
+        std::cerr << usage;
+        return 2;
+    }
+    if (options->list) {
+        list();
+        return 0;
+    }
+    return record(*options);
+}

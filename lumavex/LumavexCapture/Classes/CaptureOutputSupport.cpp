@@ -1,0 +1,109 @@
+#include <lumavex/LumavexCapture/Classes/CaptureOutputSupport.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureSession.h>
+#include <lumavex/core/LVError.h>
+#include <lumavex/core/LVResolvedDecompressionOptions.h>
+#include <lumavex/platform/base/Format.h>
+#include <lumavex/platform/base/Log.h>
+#include <lumavex/platform/media/PXPixelBuffer.h>
+
+#include <algorithm>
+
+namespace lumavex {
+
+std::vector<OutputConnections::Connection> OutputConnections::list() const
+{
+    std::lock_guard lock(_mutex);
+    return _connections;
+}
+
+bool OutputConnections::contains(const Connection& connection) const
+{
+    std::lock_guard lock(_mutex);
+    return std::ranges::count(_connections, connection) > 0;
+}
+
+OutputConnections::Connection OutputConnections::add(Connection connection, std::shared_ptr<ZKError>* error)
+{
+    if (error)
+        error->reset();
+    std::lock_guard lock(_mutex);
+    _connections.push_back(connection);
+    return connection;
+}
+
+void OutputConnections::remove(const Connection& connection)
+{
+    std::lock_guard lock(_mutex);
+    std::erase(_connections, connection);
+}
+
+bool addUnitsOrUndo(
+    const std::function<Errstat()>& add, const std::function<void()>& undo, std::shared_ptr<ZKError>* error)
+{
+    if (error)
+        error->reset();
+    auto status = add();
+    if (status == 0)
+        return true;
+    undo();
+    if (error)
+        *error = lv_localizedUnknownErrorWithUnderlyingErrstat(status);
+    return false;
+}
+
+void tellSessionOfDecompressionChange(LVCaptureOutput& output, bool requirementChanged)
+{
+    auto session = output.session();
+    if (!session)
+        return;
+    for (auto& connection : output.connections())
+        if (requirementChanged)
+            session->decompressionRequirementsDidChangeForConnection(connection);
+        else
+            session->decompressionOptionsDidChangeForConnection(connection);
+}
+
+Dictionary decodedFrameWishes(const std::optional<Dictionary>& pixelBufferAttributes, bool deinterlaces)
+{
+    Dictionary wishes;
+    if (pixelBufferAttributes) {
+        wishes.set(LVResolvedDecompressionOptionsPixelBufferAttributesKey, *pixelBufferAttributes);
+        if (pixelBufferAttributes->contains(kPXPixelBufferWidthKey)
+            || pixelBufferAttributes->contains(kPXPixelBufferHeightKey))
+            wishes.set(LVResolvedDecompressionOptionsAllowUpscalingKey, true);
+    }
+    wishes.set(LVResolvedDecompressionOptionsVideoFieldModeKey,
+        std::uint32_t(deinterlaces ? LVVideoFieldMode::DeinterlaceFields : LVVideoFieldMode::BothFields));
+    return wishes;
+}
+
+Subscription logRenderErrors(CaptureGraph& graph, GraphNode node, std::string_view warning)
+{
+    Subscription listener;
+    graph.addPropertyListener(
+        node, {graph::LastRenderError},
+        [&graph, node, warning = std::string(warning)] {
+            Value value;
+            auto status = graph.getProperty(node, {graph::LastRenderError}, value);
+            auto error = LVErrorFromErrstat(status ? status : Errstat(value.integerValue()));
+            logLine(formatString(warning, error ? error->description() : std::string("0")));
+        },
+        listener);
+    return listener;
+}
+
+std::shared_ptr<GraphConsumerCallbacks> consumerCallbacks(
+    std::function<void(const std::shared_ptr<LVCaptureConnection>&, const TLSampleBuffer&)> render,
+    const std::shared_ptr<std::weak_ptr<LVCaptureConnection>>& delivery)
+{
+    auto callbacks = std::make_shared<GraphConsumerCallbacks>();
+    callbacks->render = [render = std::move(render), delivery = std::weak_ptr(delivery)](const TLSampleBuffer& buffer) {
+        if (auto registered = delivery.lock())
+            if (auto connection = registered->lock())
+                render(connection, buffer);
+        return Errstat(0);
+    };
+    return callbacks;
+}
+
+} // namespace lumavex

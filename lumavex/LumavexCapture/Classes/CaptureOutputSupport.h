@@ -1,0 +1,48 @@
+#pragma once
+
+#include <lumavex/LumavexCapture/Classes/LVCaptureOutput.h>
+#include <lumavex/platform/devices/GraphTypes.h>
+
+#include <mutex>
+
+namespace lumavex {
+
+/// The connections of an output, in the order in which they came. Any thread may use it.
+class OutputConnections {
+public:
+    using Connection = std::shared_ptr<LVCaptureConnection>;
+
+    [[nodiscard]] std::vector<Connection> list() const;
+    [[nodiscard]] bool contains(const Connection& connection) const;
+    /// Keeps it, and answers it.
+    Connection add(Connection connection, std::shared_ptr<ZKError>* error);
+    void remove(const Connection& connection);
+
+private:
+    mutable std::mutex _mutex;
+    std::vector<Connection> _connections;
+};
+
+/// Runs `add`, which makes an output's units for a connection; when it fails, `undo` takes back
+/// whatever it made, and the error says why.
+bool addUnitsOrUndo(
+    const std::function<Errstat()>& add, const std::function<void()>& undo, std::shared_ptr<ZKError>* error);
+
+/// Tells the output's session that what it wants of its video connections' frames changed.
+void tellSessionOfDecompressionChange(LVCaptureOutput& output, bool requirementChanged);
+
+/// What an output that wants decoded frames of these attributes asks of the decoder, in the keys of
+/// LVResolvedDecompressionOptions. A size may be reached by scaling up.
+[[nodiscard]] Dictionary decodedFrameWishes(const std::optional<Dictionary>& pixelBufferAttributes, bool deinterlaces);
+
+/// Logs each failure that the node reports through its last-render-error property, after `warning`,
+/// whose `%@` stands for the error.
+Subscription logRenderErrors(CaptureGraph& graph, GraphNode node, std::string_view warning);
+
+/// A consumer unit's callbacks, which hand each buffer to `render` for as long as `delivery`
+/// lives, so that a buffer that comes after the units are gone finds nothing.
+[[nodiscard]] std::shared_ptr<GraphConsumerCallbacks> consumerCallbacks(
+    std::function<void(const std::shared_ptr<LVCaptureConnection>&, const TLSampleBuffer&)> render,
+    const std::shared_ptr<std::weak_ptr<LVCaptureConnection>>& delivery);
+
+} // namespace lumavex

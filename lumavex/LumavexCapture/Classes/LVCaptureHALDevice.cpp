@@ -1,0 +1,360 @@
+#include <lumavex/LumavexCapture/Classes/LVCaptureHALDevice.h>
+#include <lumavex/core/LVFormatDescription.h>
+#include <lumavex/core/LVMediaTypes.h>
+#include <lumavex/platform/base/ZKException.h>
+#include <lumavex/platform/base/ZKNotificationCenter.h>
+#include <lumavex/platform/base/ZKThread.h>
+
+namespace lumavex {
+namespace {
+
+struct Directory {
+    /// Every device ever seen, and those connected now, by unique identifier.
+    std::map<std::string, std::shared_ptr<LVCaptureHALDevice>> all;
+    std::map<std::string, std::shared_ptr<LVCaptureHALDevice>> connected;
+    bool isInitialized = false;
+    Subscription listener;
+};
+
+std::recursive_mutex& devicesLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+Directory& directoryOf(LVCaptureDeviceIOType type)
+{
+    static Directory directories[2];
+    return directories[type == LVCaptureDeviceIOType::Output];
+}
+
+DeviceLayer& layer() { return DeviceLayer::sound(); }
+
+Tetrakind scopeOf(LVCaptureDeviceIOType type)
+{
+    return type == LVCaptureDeviceIOType::Output ? kDeviceScopeOutput : kDeviceScopeInput;
+}
+
+} // namespace
+
+std::vector<std::shared_ptr<LVCaptureDevice>> LVCaptureHALDevice::devicesWithIOType(LVCaptureDeviceIOType type)
+{
+    std::lock_guard lock(devicesLock());
+    if (!directoryOf(type).isInitialized)
+        refreshDevicesWithIOType(type);
+    std::vector<std::shared_ptr<LVCaptureDevice>> devices;
+    for (auto& [identifier, device] : directoryOf(type).connected)
+        devices.push_back(device);
+    return devices;
+}
+
+std::shared_ptr<LVCaptureDevice> LVCaptureHALDevice::defaultInputDeviceWithMediaType(std::string_view mediaType)
+{
+    if (mediaType != LVMediaTypeSound)
+        return nullptr;
+    Value system, identifier;
+    if (layer().getProperty(kDeviceSystemObject, {fourCC("dIn ")}, system) == noErr
+        && layer().getProperty(DeviceObjectID(system.unsignedValue()), {fourCC("uid "), kDeviceScopeInput}, identifier)
+            == noErr)
+        if (auto device = deviceWithUniqueID(identifier.stringValue()))
+            return device;
+    auto inputs = devicesWithIOType(LVCaptureDeviceIOType::Input);
+    return inputs.empty() ? nullptr : inputs.front();
+}
+
+std::shared_ptr<LVCaptureDevice> LVCaptureHALDevice::deviceWithUniqueID(std::string_view uniqueID)
+{
+    std::lock_guard lock(devicesLock());
+    auto& inputs = directoryOf(LVCaptureDeviceIOType::Input);
+    if (!inputs.isInitialized)
+        refreshDevicesWithIOType(LVCaptureDeviceIOType::Input);
+    auto found = inputs.all.find(std::string(uniqueID));
+    return found == inputs.all.end() ? nullptr : found->second;
+}
+
+void LVCaptureHALDevice::refreshDevicesFromCallback()
+{
+    refreshDevicesWithIOType(LVCaptureDeviceIOType::Input);
+    refreshDevicesWithIOType(LVCaptureDeviceIOType::Output);
+}
+
+void LVCaptureHALDevice::refreshDevicesWithIOType(LVCaptureDeviceIOType type)
+{
+    std::lock_guard lock(devicesLock());
+    auto& directory = directoryOf(type);
+    std::set<std::string> stale;
+    for (auto& [identifier, device] : directory.connected)
+        stale.insert(identifier);
+    Value list;
+    if (layer().getProperty(kDeviceSystemObject, {fourCC("dev#")}, list) == noErr)
+        for (auto& number : list.arrayValue()) {
+            auto object = DeviceObjectID(number.unsignedValue());
+            std::size_t streams = 0;
+            Value identifier;
+            if (layer().getPropertyDataSize(object, {fourCC("stm#"), scopeOf(type)}, streams) || !streams
+                || layer().getProperty(object, {fourCC("uid "), scopeOf(type)}, identifier)
+                || identifier.stringValue().empty())
+                continue;
+            auto& uniqueID = identifier.stringValue();
+            if (auto known = directory.all.find(uniqueID); known != directory.all.end()) {
+                if (known->second->deviceID() != object)
+                    known->second->setDeviceID(object);
+                stale.erase(uniqueID);
+            } else {
+                auto device = std::make_shared<LVCaptureHALDevice>(uniqueID, 0, type);
+                directory.all.emplace(uniqueID, device);
+                device->setDeviceID(object);
+            }
+        }
+    for (auto& identifier : stale)
+        if (auto found = directory.all.find(identifier); found != directory.all.end())
+            found->second->setDeviceID(0);
+    if (!directory.isInitialized) {
+        (void)layer().addPropertyListener(
+            kDeviceSystemObject, {fourCC("dev#")},
+            [] { ZKThread::mainThread()->perform([] { refreshDevicesFromCallback(); }); }, directory.listener);
+        directory.isInitialized = true;
+    }
+}
+
+LVCaptureHALDevice::LVCaptureHALDevice(std::string uniqueID, DeviceObjectID deviceID, LVCaptureDeviceIOType type)
+    : _uniqueID(std::move(uniqueID))
+    , _IOType(type)
+{
+    _deviceID = deviceID;
+}
+
+LVCaptureHALDevice::~LVCaptureHALDevice() { _listeners.clear(); }
+
+Tetrakind LVCaptureHALDevice::scope() const { return scopeOf(_IOType); }
+
+std::string LVCaptureHALDevice::modelUniqueID() const
+{
+    std::lock_guard lock(_attributesLock);
+    return _modelUniqueID.value_or("");
+}
+
+std::string LVCaptureHALDevice::localizedDisplayName() const
+{
+    std::lock_guard lock(_attributesLock);
+    return _localizedDisplayName;
+}
+
+std::vector<std::shared_ptr<LVFormatDescription>> LVCaptureHALDevice::formatDescriptions() const
+{
+    std::lock_guard lock(_attributesLock);
+    return _formatDescriptions;
+}
+
+bool LVCaptureHALDevice::isInUseByAnotherApplication() const
+{
+    Value owner;
+    return layer().getProperty(deviceID(), {fourCC("oink")}, owner) == noErr && owner.integerValue() != -1;
+}
+
+std::string LVCaptureHALDevice::transportType() const
+{
+    Value transport;
+    if (layer().getProperty(deviceID(), {fourCC("tran")}, transport))
+        return LVCaptureDevice::transportType();
+    return printableFourCC(Tetrakind(transport.unsignedValue()));
+}
+
+Dictionary LVCaptureHALDevice::deviceAttributes() const
+{
+    Dictionary attributes;
+    {
+        std::lock_guard lock(_attributesLock);
+        attributes = _attributes;
+    }
+    if (auto linked = linkedDevices(); !linked.empty())
+        attributes.set(LVCaptureDeviceLinkedDevicesAttribute, Value(linked));
+    return attributes;
+}
+
+Value LVCaptureHALDevice::attributeForKey(std::string_view key) const { return deviceAttributes()[key]; }
+
+bool LVCaptureHALDevice::attributeIsReadOnly(std::string_view key) const
+{
+    return key != LVCaptureDeviceInputSourceIdentifierAttribute;
+}
+
+void LVCaptureHALDevice::setAttribute(const Value& value, std::string_view key)
+{
+    LVCaptureDevice::setAttribute(value, key);
+    if (key != LVCaptureDeviceInputSourceIdentifierAttribute)
+        return;
+    if (value.isNil())
+        throw ZKException(ZKInvalidArgumentException,
+            "*** -[LVCaptureDevice setAttribute:forKey:] - Cannot set LVCaptureDeviceInputSourceIdentifierAttribute "
+            "because the given data source ID is nil.");
+    bool isKnown = false;
+    for (auto& source : attributeForKey(LVCaptureDeviceAvailableInputSourcesAttribute).arrayValue())
+        isKnown |= source.dictionaryValue()[LVCaptureDeviceInputSourceIdentifierKey] == value;
+    if (!isKnown)
+        throw ZKException(ZKInvalidArgumentException,
+            "*** -[LVCaptureDevice setAttribute:forKey:] - Cannot set LVCaptureDeviceInputSourceIdentifierAttribute "
+            "because the given data source ID is not the ID of any of the device's data sources (returned by "
+            "LVCaptureDeviceAvailableInputSourcesAttribute).");
+    (void)layer().setProperty(deviceID(), {fourCC("ssrc"), scope()}, Value(value.unsignedValue()));
+    refreshInputSources();
+}
+
+void LVCaptureHALDevice::setDeviceID(DeviceObjectID deviceID)
+{
+    if (deviceID == _deviceID.load())
+        return;
+    _listeners.clear();
+    willChangeValueForKey("connected");
+    deviceConnectionWillChange();
+    _deviceID = deviceID;
+    auto self = std::static_pointer_cast<LVCaptureHALDevice>(shared_from_this());
+    {
+        std::lock_guard lock(devicesLock());
+        auto& directory = directoryOf(_IOType);
+        if (deviceID) {
+            if (directory.connected.emplace(_uniqueID, self).second && directory.isInitialized)
+                postOnMainThread(LVCaptureDeviceWasConnectedNotification);
+        } else if (directory.connected.erase(_uniqueID))
+            postOnMainThread(LVCaptureDeviceWasDisconnectedNotification);
+    }
+    if (deviceID) {
+        refreshAttributes();
+        installListeners();
+    }
+    deviceConnectionDidChange();
+    didChangeValueForKey("connected");
+}
+
+void LVCaptureHALDevice::installListeners()
+{
+    // Each change is handled on the main thread; the device may be gone by then.
+    std::weak_ptr<LVCaptureHALDevice> weakSelf = std::static_pointer_cast<LVCaptureHALDevice>(shared_from_this());
+    auto onMain = [weakSelf](void (LVCaptureHALDevice::*handler)()) {
+        return [weakSelf, handler] {
+            ZKThread::mainThread()->perform([weakSelf, handler] {
+                if (auto device = weakSelf.lock())
+                    ((*device).*handler)();
+            });
+        };
+    };
+    auto object = deviceID();
+    Subscription alive, format, source, sources;
+    (void)layer().addPropertyListener(
+        object, {fourCC("livn")},
+        [weakSelf, object] {
+            Value isAlive;
+            bool readable = layer().getProperty(object, {fourCC("livn")}, isAlive) == noErr;
+            ZKThread::mainThread()->perform([weakSelf, readable, isAlive = isAlive.boolValue()] {
+                if (auto device = weakSelf.lock(); device && (!readable || !isAlive))
+                    device->setDeviceID(0);
+            });
+        },
+        alive);
+    (void)layer().addPropertyListener(
+        object, {fourCC("pft "), scope(), 1}, onMain(&LVCaptureHALDevice::refreshFormats), format);
+    (void)layer().addPropertyListener(
+        object, {fourCC("ssrc"), scope()}, onMain(&LVCaptureHALDevice::refreshInputSources), source);
+    (void)layer().addPropertyListener(
+        object, {fourCC("ssc#"), scope()}, onMain(&LVCaptureHALDevice::refreshInputSources), sources);
+    _listeners.push_back(std::move(alive));
+    _listeners.push_back(std::move(format));
+    _listeners.push_back(std::move(source));
+    _listeners.push_back(std::move(sources));
+}
+
+void LVCaptureHALDevice::refreshAttributes()
+{
+    refreshFormats();
+    refreshInputSources();
+    Value name, model;
+    bool hadName, hadModel;
+    {
+        std::lock_guard lock(_attributesLock);
+        hadName = !_localizedDisplayName.empty();
+        hadModel = _modelUniqueID.has_value();
+    }
+    (void)layer().getProperty(deviceID(), {fourCC("lnam")}, name);
+    bool hasModel = layer().getProperty(deviceID(), {fourCC("muid")}, model) == noErr;
+    if (hadName)
+        willChangeValueForKey("localizedDisplayName");
+    if (hadModel)
+        willChangeValueForKey("modelUniqueID");
+    {
+        std::lock_guard lock(_attributesLock);
+        _localizedDisplayName = name.stringValue();
+        _modelUniqueID = hasModel ? std::optional(model.stringValue()) : std::nullopt;
+    }
+    if (hadModel)
+        didChangeValueForKey("modelUniqueID");
+    if (hadName)
+        didChangeValueForKey("localizedDisplayName");
+}
+
+void LVCaptureHALDevice::refreshFormats()
+{
+    std::vector<std::shared_ptr<LVFormatDescription>> formats;
+    Value stream;
+    if (layer().getProperty(deviceID(), {fourCC("pft "), scope(), 1}, stream) == noErr) {
+        TLFormatDescription format;
+        format.mediaType = kTLMediaType_Audio;
+        format.audio.stream = stream.to<AudioStreamBasicDescription>();
+        format.mediaSubType = format.audio.stream.mFormatID;
+        formats.push_back(LVFormatDescription::formatDescriptionWithOxilFormatDescription(
+            std::make_shared<const TLFormatDescription>(std::move(format))));
+    }
+    bool isInitialized;
+    {
+        std::lock_guard lock(devicesLock());
+        isInitialized = directoryOf(_IOType).isInitialized;
+    }
+    changeFormatDescriptions(isInitialized, [&] {
+        std::lock_guard lock(_attributesLock);
+        _formatDescriptions = std::move(formats);
+    });
+}
+
+void LVCaptureHALDevice::refreshInputSources()
+{
+    Array sources;
+    Value identifiers;
+    if (layer().getProperty(deviceID(), {fourCC("ssc#"), scope()}, identifiers) == noErr)
+        for (auto& identifier : identifiers.arrayValue()) {
+            Value name;
+            if (layer().getProperty(deviceID(), {fourCC("lscn"), scope()}, name, identifier) == noErr)
+                sources.push_back(Value(Dictionary {{LVCaptureDeviceInputSourceIdentifierKey, identifier},
+                    {LVCaptureDeviceInputSourceLocalizedDisplayNameKey, name}}));
+        }
+    Value current;
+    if (!sources.empty())
+        (void)layer().getProperty(deviceID(), {fourCC("ssrc"), scope()}, current);
+    Dictionary attributes;
+    {
+        std::lock_guard lock(_attributesLock);
+        attributes = _attributes;
+    }
+    bool identifierChanges = attributes[LVCaptureDeviceInputSourceIdentifierAttribute] != current;
+    Value available = sources.empty() ? Value() : Value(sources);
+    bool sourcesChange = attributes[LVCaptureDeviceAvailableInputSourcesAttribute] != available;
+    attributes.set(LVCaptureDeviceInputSourceIdentifierAttribute, sources.empty() ? Value() : current);
+    attributes.set(LVCaptureDeviceAvailableInputSourcesAttribute, available);
+    bool isInitialized;
+    {
+        std::lock_guard lock(devicesLock());
+        isInitialized = directoryOf(_IOType).isInitialized;
+    }
+    if (isInitialized && identifierChanges)
+        willChangeAttributeForKey(LVCaptureDeviceInputSourceIdentifierAttribute);
+    if (isInitialized && sourcesChange)
+        willChangeAttributeForKey(LVCaptureDeviceAvailableInputSourcesAttribute);
+    {
+        std::lock_guard lock(_attributesLock);
+        _attributes = std::move(attributes);
+    }
+    if (isInitialized && sourcesChange)
+        didChangeAttributeForKey(LVCaptureDeviceAvailableInputSourcesAttribute);
+    if (isInitialized && identifierChanges)
+        didChangeAttributeForKey(LVCaptureDeviceInputSourceIdentifierAttribute);
+}
+
+} // namespace lumavex

@@ -1,0 +1,384 @@
+#include <lumavex/LumavexCapture/Classes/CaptureOutputSupport.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureConnection.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureSession.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureVideoPreviewOutput.h>
+#include <lumavex/Utilities/LVBackgroundQueue.h>
+#include <lumavex/core/LVError.h>
+#include <lumavex/core/LVMediaTypes.h>
+#include <lumavex/core/LVResolvedDecompressionOptions.h>
+#include <lumavex/platform/base/Format.h>
+#include <lumavex/platform/base/KeyTable.h>
+#include <lumavex/platform/base/Log.h>
+#include <lumavex/platform/base/ZKException.h>
+#include <lumavex/platform/media/PXPixelBuffer.h>
+#include <lumavex/render/LVImageConsumerFanOut.h>
+
+#include <algorithm>
+
+namespace lumavex {
+
+LVCaptureVideoPreviewRenderHelper::LVCaptureVideoPreviewRenderHelper(
+    const std::shared_ptr<LVCaptureVideoPreviewOutput>& output, const std::shared_ptr<LVCaptureConnection>& connection)
+    : _output(output)
+    , _connection(connection)
+    , _fanOut(std::make_shared<LVImageConsumerFanOut>())
+{
+}
+
+void LVCaptureVideoPreviewRenderHelper::addImageConsumer(const std::shared_ptr<LVImageConsumer>& consumer)
+{
+    _fanOut->addImageConsumer(consumer);
+}
+
+void LVCaptureVideoPreviewRenderHelper::removeImageConsumer(
+    const std::shared_ptr<LVImageConsumer>& consumer, bool flush)
+{
+    _fanOut->removeImageConsumer(consumer, flush);
+}
+
+std::vector<std::shared_ptr<LVImageConsumer>> LVCaptureVideoPreviewRenderHelper::imageConsumers() const
+{
+    return _fanOut->imageConsumers();
+}
+
+void LVCaptureVideoPreviewRenderHelper::takeFrame(const TLSampleBuffer& frame, std::uint64_t hostTime)
+{
+    if (!frame.imageBuffer)
+        return;
+    _fanOut->setImageBuffer(frame.imageBuffer, hostTime);
+    auto output = _output.lock();
+    auto connection = _connection.lock();
+    if (output && connection)
+        output->deliver(connection, frame);
+}
+
+void LVCaptureVideoPreviewRenderHelper::flush() { _fanOut->flushImageBuffersAfterHostTime(0); }
+
+LVCaptureVideoPreviewOutput::LVCaptureVideoPreviewOutput() = default;
+
+LVCaptureVideoPreviewOutput::~LVCaptureVideoPreviewOutput() = default;
+
+std::optional<Dictionary> LVCaptureVideoPreviewOutput::pixelBufferAttributes() const
+{
+    std::lock_guard lock(_mutex);
+    return _pixelBufferAttributes;
+}
+
+void LVCaptureVideoPreviewOutput::setPixelBufferAttributes(const std::optional<Dictionary>& attributes)
+{
+    bool requirementChanged;
+    {
+        std::lock_guard lock(_mutex);
+        if (attributes && _pixelBufferAttributes && *attributes == *_pixelBufferAttributes)
+            return;
+        requirementChanged = bool(attributes) != bool(_pixelBufferAttributes);
+        _pixelBufferAttributes = attributes;
+        for (auto& [connection, units] : _units)
+            if (units.graph && attributes)
+                units.graph->setProperty(units.preview, {graph::PixelBufferAttributes}, *attributes);
+    }
+    tellSessionOfDecompressionChange(*this, requirementChanged);
+}
+
+PixelFormat LVCaptureVideoPreviewOutput::videoPixelFormat() const
+{
+    static std::once_flag warned;
+    std::call_once(warned, [] {
+        logLine("*** -[LVCaptureVideoPreviewOutput videoPixelFormat] warning: This method is deprecated. Use "
+                "-[LVCaptureVideoPreviewOutput pixelBufferAttributes] instead");
+    });
+    auto attributes = pixelBufferAttributes();
+    auto format = attributes ? (*attributes)[kPXPixelBufferPixelFormatTypeKey] : Value();
+    if (format.kind() == Value::Kind::Array)
+        return format.arrayValue().empty() ? 0 : PixelFormat(format.arrayValue().back().unsignedValue());
+    return format.isNumber() ? PixelFormat(format.unsignedValue()) : 0;
+}
+
+void LVCaptureVideoPreviewOutput::setVideoPixelFormat(PixelFormat format)
+{
+    static std::once_flag warned;
+    std::call_once(warned, [] {
+        logLine("*** -[LVCaptureVideoPreviewOutput setVideoPixelFormat:] warning: This method is deprecated. Use "
+                "-[LVCaptureVideoPreviewOutput setPixelBufferAttributes:] instead");
+    });
+    setPixelBufferAttributes(
+        format ? std::optional(Dictionary {{kPXPixelBufferPixelFormatTypeKey, format}}) : std::nullopt);
+}
+
+bool LVCaptureVideoPreviewOutput::deinterlacesVideo() const
+{
+    std::lock_guard lock(_mutex);
+    return _deinterlacesVideo;
+}
+
+void LVCaptureVideoPreviewOutput::setDeinterlacesVideo(bool deinterlaces)
+{
+    {
+        std::lock_guard lock(_mutex);
+        if (deinterlaces == _deinterlacesVideo)
+            return;
+        _deinterlacesVideo = deinterlaces;
+    }
+    tellSessionOfDecompressionChange(*this, false);
+}
+
+std::shared_ptr<LVCaptureVideoPreviewOutputDelegate> LVCaptureVideoPreviewOutput::delegate() const
+{
+    std::lock_guard lock(_mutex);
+    return _delegate.lock();
+}
+
+void LVCaptureVideoPreviewOutput::setDelegate(const std::shared_ptr<LVCaptureVideoPreviewOutputDelegate>& delegate)
+{
+    std::lock_guard lock(_mutex);
+    _delegate = delegate;
+}
+
+std::shared_ptr<LVCaptureVideoPreviewRenderHelper> LVCaptureVideoPreviewOutput::renderHelperForConnection(
+    const Connection& connection, std::string_view method, std::string_view action)
+{
+    std::lock_guard lock(_mutex);
+    if (!_connections.contains(connection))
+        throw ZKException(ZKInvalidArgumentException,
+            formatString("*** -[%@ %@] - Could not %@ for a connection because the connection %@ is not owned by the "
+                         "receiver.",
+                className(), method, action, connection->description()));
+    auto& helper = _renderHelpers[connection];
+    if (!helper)
+        helper = std::make_shared<LVCaptureVideoPreviewRenderHelper>(
+            std::static_pointer_cast<LVCaptureVideoPreviewOutput>(shared_from_this()), connection);
+    return helper;
+}
+
+void LVCaptureVideoPreviewOutput::addImageConsumer(
+    const std::shared_ptr<LVImageConsumer>& consumer, const std::shared_ptr<LVCaptureConnection>& connection)
+{
+    if (connection)
+        renderHelperForConnection(connection, "addImageConsumer:forConnection:", "add image consumer")
+            ->addImageConsumer(consumer);
+}
+
+void LVCaptureVideoPreviewOutput::removeImageConsumer(const std::shared_ptr<LVImageConsumer>& consumer,
+    const std::shared_ptr<LVCaptureConnection>& connection, bool flush)
+{
+    if (connection)
+        renderHelperForConnection(connection, "removeImageConsumer:forConnection:flush:", "remove image consumer")
+            ->removeImageConsumer(consumer, flush);
+}
+
+std::vector<std::shared_ptr<LVImageConsumer>> LVCaptureVideoPreviewOutput::imageConsumersForConnection(
+    const std::shared_ptr<LVCaptureConnection>& connection)
+{
+    if (!connection)
+        return {};
+    return renderHelperForConnection(connection, "imageConsumersForConnection:", "get image consumers")
+        ->imageConsumers();
+}
+
+void LVCaptureVideoPreviewOutput::outputVideoFrame(const std::shared_ptr<PXImageBuffer>& frame,
+    const std::shared_ptr<LVSampleBuffer>& sampleBuffer, const std::shared_ptr<LVCaptureConnection>& connection)
+{
+    if (auto held = delegate(); held && held->didOutputVideoFrame)
+        held->didOutputVideoFrame(*this, frame, sampleBuffer, connection);
+}
+
+void LVCaptureVideoPreviewOutput::deliver(const Connection& connection, const TLSampleBuffer& frame)
+{
+    std::shared_ptr<LVBackgroundQueue> queue;
+    {
+        std::lock_guard lock(_mutex);
+        queue = _queue;
+    }
+    if (!queue || !delegate())
+        return;
+    auto wrapper = LVSampleBuffer::sampleBufferWithOxilSampleBuffer(frame);
+    auto output = std::static_pointer_cast<LVCaptureVideoPreviewOutput>(shared_from_this());
+    // A frame that is still waiting when the next one comes is dropped without a word.
+    queue->enqueueInvocation({[output, image = frame.imageBuffer, wrapper, connection] {
+                                  output->outputVideoFrame(image, wrapper, connection);
+                                  wrapper->decrementSampleUseCount();
+                              },
+        [wrapper](LVBackgroundQueue*) { wrapper->decrementSampleUseCount(); }});
+}
+
+bool LVCaptureVideoPreviewOutput::_isPreviewRunning() const
+{
+    std::lock_guard lock(_mutex);
+    return _previewRunning;
+}
+
+void LVCaptureVideoPreviewOutput::setPreviewRunning(bool running)
+{
+    ChangingKey change(*this, "_isPreviewRunning");
+    std::lock_guard lock(_mutex);
+    _previewRunning = running;
+}
+
+void LVCaptureVideoPreviewOutput::graphWillStartForSession(LVCaptureSession&) { setPreviewRunning(true); }
+
+void LVCaptureVideoPreviewOutput::graphWillStopForSession(LVCaptureSession&, const std::shared_ptr<ZKError>&)
+{
+    setPreviewRunning(false);
+}
+
+std::vector<std::string> LVCaptureVideoPreviewOutput::connectionMediaTypes() const
+{
+    return {std::string(LVMediaTypeVideo)};
+}
+
+std::vector<std::shared_ptr<LVCaptureConnection>> LVCaptureVideoPreviewOutput::connections()
+{
+    return _connections.list();
+}
+
+std::shared_ptr<LVCaptureConnection> LVCaptureVideoPreviewOutput::addConnection(
+    std::shared_ptr<LVCaptureConnection> connection, std::shared_ptr<ZKError>* error)
+{
+    return _connections.add(std::move(connection), error);
+}
+
+void LVCaptureVideoPreviewOutput::removeConnection(const std::shared_ptr<LVCaptureConnection>& connection)
+{
+    std::lock_guard lock(_mutex);
+    _renderHelpers.erase(connection);
+    _connections.remove(connection);
+}
+
+bool LVCaptureVideoPreviewOutput::addOutputUnitsForConnection(const std::shared_ptr<LVCaptureConnection>& connection,
+    CaptureGraph& graph, LVCaptureSession& session, std::shared_ptr<ZKError>* error)
+{
+    if (error)
+        error->reset();
+    (void)renderHelperForConnection(
+        connection, "addOutputUnitsForConnection:toGraph:ofCaptureSession:error:", "add units");
+    if (auto status = addUnits(connection, graph)) {
+        removeOutputUnitsForConnection(connection, graph, session);
+        if (error)
+            *error = lv_localizedUnknownErrorWithUnderlyingErrstat(status);
+        return false;
+    }
+    return true;
+}
+
+Errstat LVCaptureVideoPreviewOutput::addUnits(const Connection& connection, CaptureGraph& graph)
+{
+    std::lock_guard lock(_mutex);
+    auto& units = _units[connection];
+    units.graph = &graph;
+    if (auto status = graph.addNode(graph::VideoPreview, graph::VideoPreviewUnit, units.preview))
+        return status;
+    if (!_queue) {
+        _queue = std::make_shared<LVBackgroundQueue>();
+        _queue->setQueueLimit(1);
+    }
+    // The preview's frames go straight to the connection's consumers; a failure here leaves the
+    // preview dark but the rest of the session running.
+    graph.setProperty(units.preview, {graph::PreviewVisualContext}, Value(_renderHelpers.at(connection)));
+    if (_pixelBufferAttributes)
+        if (auto status = graph.setProperty(units.preview, {graph::PixelBufferAttributes}, *_pixelBufferAttributes))
+            return status;
+    if (auto status = graph.setProperty(units.preview, {graph::WantsRenderNotifications}, Value(true)))
+        return status;
+    auto preview = units.preview;
+    graph.addPropertyListener(
+        preview, {graph::LastRenderError},
+        [&graph, preview] {
+            Value value;
+            auto status = graph.getProperty(preview, {graph::LastRenderError}, value);
+            auto error = LVErrorFromErrstat(status ? status : Errstat(value.integerValue()));
+            logLine(formatString("*** LVCaptureVideoPreviewOutput warning: Output received the following error while "
+                                 "decompressing video: %@. Make sure that the pixel buffer attributes of all outputs "
+                                 "are valid.",
+                error ? error->description() : std::string("0")));
+        },
+        units.renderErrors);
+    GraphNode synchronizer = 0;
+    if (auto status = graph.addNode(graph::PreviewVideoSynchronizer, graph::VideoSynchronizerUnit, synchronizer))
+        return status;
+    units.synchronizer = synchronizer;
+    CaptureGraph::NodeInfo info;
+    if (auto status = graph.getNodeInfo(preview, info))
+        return status;
+    // The preview keeps its own time, so that a late screen never holds up the recording.
+    if (auto status = graph.setProperty(synchronizer, {graph::ClockProvider}, Value(info.unit)))
+        return status;
+    if (auto status = graph.setProperty(synchronizer, {graph::SynchronizerGroup}, Value(1)))
+        return status;
+    return graph.connectNodeInput(synchronizer, 0, preview, 0);
+}
+
+void LVCaptureVideoPreviewOutput::removeOutputUnitsForConnection(
+    const std::shared_ptr<LVCaptureConnection>& connection, CaptureGraph& graph, LVCaptureSession&)
+{
+    std::lock_guard lock(_mutex);
+    auto units = _units.find(connection);
+    if (units == _units.end())
+        return;
+    units->second.renderErrors.reset();
+    if (units->second.preview)
+        graph.removeNode(units->second.preview);
+    if (units->second.synchronizer)
+        graph.removeNode(*units->second.synchronizer);
+    _units.erase(units);
+}
+
+GraphNode LVCaptureVideoPreviewOutput::connectionGraphNodeForConnection(const LVCaptureConnection& connection)
+{
+    std::lock_guard lock(_mutex);
+    for (auto& [c, units] : _units)
+        if (c.get() == &connection && units.synchronizer)
+            return *units.synchronizer;
+    return kNoGraphNode;
+}
+
+LVVideoDecompressionRequirement LVCaptureVideoPreviewOutput::videoDecompressionRequirementForConnection(
+    const LVCaptureConnection&)
+{
+    return pixelBufferAttributes() ? LVVideoDecompressionRequirement::DecodedFrames
+                                   : LVVideoDecompressionRequirement::NoPreference;
+}
+
+std::optional<Dictionary> LVCaptureVideoPreviewOutput::videoDecompressionAttributesForVideoConnection(
+    const LVCaptureConnection&)
+{
+    auto result = decodedFrameWishes(pixelBufferAttributes(), deinterlacesVideo());
+    return result;
+}
+
+const KeyTable& LVCaptureVideoPreviewOutput::keyTable() const
+{
+    static const KeyTable table(&LVCaptureOutput::keyTable(),
+        {
+            key("_isPreviewRunning", &LVCaptureVideoPreviewOutput::_isPreviewRunning),
+        });
+    return table;
+}
+
+void removePreviewOutputFromSession(
+    const std::shared_ptr<LVCaptureSession>& session, const std::shared_ptr<LVCaptureVideoPreviewOutput>& output)
+{
+    if (!session || !output)
+        return;
+    if (std::ranges::count(session->outputs(), std::static_pointer_cast<LVCaptureOutput>(output)))
+        session->removeOutput(output);
+}
+
+std::shared_ptr<LVCaptureConnection> connectionToShow(const std::shared_ptr<LVCaptureConnection>& shown,
+    const std::vector<std::shared_ptr<LVCaptureConnection>>& available)
+{
+    if (shown && std::ranges::count(available, shown))
+        return shown;
+    return available.empty() ? nullptr : available.front();
+}
+
+void requireAvailableConnection(const std::shared_ptr<LVCaptureConnection>& connection,
+    const std::vector<std::shared_ptr<LVCaptureConnection>>& available, const ZKObject& shower)
+{
+    if (connection && !std::ranges::count(available, connection))
+        throw ZKException(ZKInvalidArgumentException,
+            formatString(
+                "Cannot set video preview connection description for %@ because connection %@ is not available.",
+                shower.description(), connection->description()));
+}
+
+} // namespace lumavex

@@ -1,0 +1,93 @@
+#include <lumavex/platform/base/ZKThread.h>
+#include <lumavex/platform/devices/BufferThread.h>
+
+namespace lumavex {
+
+BufferThread::BufferThread(std::string name, Work work)
+    : _name(std::move(name))
+    , _work(std::move(work))
+{
+}
+
+BufferThread::~BufferThread() { stop(true); }
+
+void BufferThread::setLimit(std::size_t count, TLTime duration)
+{
+    std::lock_guard lock(_lock);
+    _limit = count;
+    _limitDuration = duration;
+}
+
+void BufferThread::start()
+{
+    std::lock_guard lock(_lock);
+    if (_thread.joinable())
+        return;
+    _stopping = false;
+    _thread = std::thread([this] { run(); });
+}
+
+void BufferThread::stop(bool discard)
+{
+    {
+        std::lock_guard lock(_lock);
+        if (!_thread.joinable())
+            return;
+        _stopping = true;
+        if (discard)
+            _waiting.clear();
+    }
+    _wake.notify_all();
+    // A unit's own work may stop it (a writer ending on a full disk): never join from within.
+    if (isCurrent()) {
+        _thread.detach();
+        return;
+    }
+    _thread.join();
+}
+
+void BufferThread::push(std::uint32_t input, const TLSampleBuffer& buffer)
+{
+    {
+        std::lock_guard lock(_lock);
+        if (!_thread.joinable() || _stopping)
+            return;
+        _waiting.emplace_back(input, buffer);
+        auto tooLong = [this] {
+            if (!_limitDuration.isNumeric() || _waiting.size() < 2)
+                return false;
+            auto span = _waiting.back().second.presentationTime - _waiting.front().second.presentationTime;
+            return span.isNumeric() && span > _limitDuration;
+        };
+        while (_limit && (_waiting.size() > _limit || tooLong())) {
+            _waiting.pop_front();
+            ++_dropped;
+        }
+    }
+    _wake.notify_one();
+}
+
+std::size_t BufferThread::waiting() const
+{
+    std::lock_guard lock(_lock);
+    return _waiting.size();
+}
+
+void BufferThread::run()
+{
+    ZKThread::setCurrentName(_name);
+    std::unique_lock lock(_lock);
+    for (;;) {
+        _wake.wait(lock, [this] { return _stopping || !_waiting.empty(); });
+        if (_waiting.empty())
+            return;
+        auto [input, buffer] = std::move(_waiting.front());
+        _waiting.pop_front();
+        auto dropped = std::exchange(_dropped, 0);
+        lock.unlock();
+        _work(input, buffer, dropped);
+        lock.lock();
+    }
+}
+
+} // namespace lumavex

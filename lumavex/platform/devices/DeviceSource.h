@@ -1,0 +1,81 @@
+#pragma once
+
+#include <lumavex/platform/devices/DeviceObjects.h>
+
+#include <string>
+#include <vector>
+
+namespace lumavex {
+
+/// One device as a back end (V4L2, PulseAudio, the virtual devices) gives it to its device layer,
+/// which numbers it, answers its properties and turns it into an input unit.
+class DeviceSource : public std::enable_shared_from_this<DeviceSource> {
+public:
+    struct Description {
+        /// Stays the same across unplugging and plugging in again.
+        std::string uniqueID;
+        std::string name;
+        std::string modelID;
+        /// "bltn", "usb ", "1394", "virt".
+        Tetrakind transport = fourCC("virt");
+        /// Of its buffers: kTLMediaType_Video, kTLMediaType_Audio or kTLMediaType_Muxed.
+        Tetrakind mediaType = 0;
+        /// A sound output rather than an input.
+        bool isOutput = false;
+        /// The unique identifier of a sound device that belongs with this one, or empty.
+        std::string linkedSoundDevice;
+        bool takesTapeCommands = false;
+    };
+    /// A data source of a sound device, such as a line input.
+    struct SoundInputSource {
+        std::uint32_t identifier = 0;
+        std::string name;
+    };
+    using Delivery = std::function<void(const TLSampleBuffer&)>;
+
+    virtual ~DeviceSource() = default;
+
+    [[nodiscard]] virtual Description description() const = 0;
+    /// What it can deliver; the first is the current one until `setFormat`.
+    [[nodiscard]] virtual std::vector<TLFormatDescriptionRef> formats() const = 0;
+    [[nodiscard]] virtual TLFormatDescriptionRef currentFormat() const = 0;
+    virtual Errstat setFormat(const TLFormatDescriptionRef& format);
+    [[nodiscard]] virtual std::vector<double> frameRates() const { return {}; }
+    [[nodiscard]] virtual double frameRate() const { return 0; }
+    virtual Errstat setFrameRate(double rate);
+    [[nodiscard]] virtual std::vector<SoundInputSource> inputSources() const { return {}; }
+    [[nodiscard]] virtual std::uint32_t currentInputSource() const { return 0; }
+    virtual Errstat setInputSource(std::uint32_t identifier);
+    virtual Errstat processAVCCommand(std::span<const std::uint8_t> command, std::vector<std::uint8_t>& response);
+
+    /// Delivers buffers on a thread of its own until `stop`, with presentation times on the host
+    /// clock. A muxed device delivers video and sound buffers alike. Stopping returns once no
+    /// delivery runs.
+    virtual Errstat start(Delivery deliver) = 0;
+    virtual void stop() = 0;
+
+protected:
+    /// Tells the layer that the format, the frame rates or the input sources changed.
+    void announceChange();
+
+private:
+    friend class DeviceRegistry;
+    std::function<void()> _changed;
+    std::mutex _changedLock;
+};
+
+/// Adds a device to its layer, or takes it away (as unplugging does). Devices with the same unique
+/// identifier are one device that comes back.
+void plugDevice(const std::shared_ptr<DeviceSource>& device);
+void unplugDevice(const std::shared_ptr<DeviceSource>& device);
+
+/// Which real back ends the layers ask for their devices. Tests that want only their own devices
+/// turn them off. The virtual devices are listed when LUMAVEX_VIRTUAL_DEVICES is 1, or once a test
+/// installs one.
+struct DeviceBackends {
+    bool v4l2 = true;
+    bool pulse = true;
+};
+void setDeviceBackends(DeviceBackends backends);
+
+} // namespace lumavex

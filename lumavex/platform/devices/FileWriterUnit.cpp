@@ -1,0 +1,487 @@
+#include <lumavex/platform/base/HostClock.h>
+#include <lumavex/platform/base/Log.h>
+#include <lumavex/platform/container/MovieRecorder.h>
+#include <lumavex/platform/devices/BufferThread.h>
+#include <lumavex/platform/devices/FileWriting.h>
+#include <lumavex/platform/devices/Units.h>
+#include <lumavex/platform/media/PXPixelBuffer.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <sys/statvfs.h>
+
+namespace lumavex {
+namespace {
+
+/// A file that ends at the next sync sample of its picture: what comes before that still belongs to it,
+/// so that the next file starts at that sample and no frame is lost or written twice.
+constexpr double longestEnding = 5;
+constexpr std::uint64_t defaultMinimumFreeSpace = 16 << 20;
+constexpr std::uint32_t endFileInput = 0xFFFFFFFF;
+
+std::mutex probeLock;
+
+FreeDiskSpaceProbe& installedProbe()
+{
+    static FreeDiskSpaceProbe probe;
+    return probe;
+}
+
+std::optional<std::uint64_t> freeSpaceAt(const std::string& path)
+{
+    FreeDiskSpaceProbe probe;
+    {
+        std::lock_guard lock(probeLock);
+        probe = installedProbe();
+    }
+    if (probe)
+        return probe(path);
+    struct statvfs volume {};
+    auto folder = std::filesystem::path(path).parent_path();
+    if (statvfs(folder.empty() ? "." : folder.c_str(), &volume) != 0)
+        return std::nullopt;
+    return std::uint64_t(volume.f_bavail) * volume.f_frsize;
+}
+
+bool isVideo(const TLSampleBuffer& buffer)
+{
+    return buffer.format ? buffer.format->mediaType == kTLMediaType_Video : bool(buffer.imageBuffer);
+}
+
+bool isNoData(const TLSampleBuffer& buffer)
+{
+    return buffer.attachments[kTLIOSampleBufferAttachmentKey_NoDataMarker].boolValue()
+        || (TLIOSampleBufferGetDiscontinuityFlags(buffer) & kTLIOSampleBufferDiscontinuityFlag_NoDataMarker);
+}
+
+/// An uncompressed picture's rows, without padding, as a movie file holds them.
+TLBlockBuffer packedPixels(const PXImageBuffer& image)
+{
+    auto* pixels = dynamic_cast<const PXPixelBuffer*>(&image);
+    if (!pixels)
+        return {};
+    auto format = pixels->pixelFormat();
+    std::size_t bytesPerPixel = format == kPXPixelFormatType_422YpCbCr8 || format == kPXPixelFormatType_422YpCbCr8_yuvs
+        ? 2
+        : format == kPXPixelFormatType_24RGB                                         ? 3
+        : format == kPXPixelFormatType_32BGRA || format == kPXPixelFormatType_32ARGB ? 4
+                                                                                     : 0;
+    if (!bytesPerPixel)
+        return {};
+    std::size_t row = bytesPerPixel * std::size_t(pixels->width());
+    std::vector<std::uint8_t> bytes(row * std::size_t(pixels->height()));
+    for (int y = 0; y < pixels->height(); ++y)
+        std::memcpy(
+            bytes.data() + row * std::size_t(y), pixels->baseAddress() + pixels->bytesPerRow() * std::size_t(y), row);
+    return TLBlockBuffer(Data(std::move(bytes)));
+}
+
+/// One file being written.
+struct OpenFile {
+    std::unique_ptr<MovieRecorder> recorder;
+    Dictionary options;
+    std::string path;
+    std::map<std::uint32_t, TrackID> tracks;
+    std::map<std::uint32_t, TLFormatDescriptionRef> formats;
+    /// Presentation time of its first buffer, and the time taken out by pauses.
+    TLTime start = kTLTimeInvalid;
+    TLTime paused = kTLTimeZero;
+    TLTime pausedAt = kTLTimeInvalid;
+    TLTime end = kTLTimeInvalid;
+    bool isPaused = false;
+    bool hasVideo = false;
+    Errstat failure = noErr;
+    /// Once it is ending: where it ends unless the next file follows on at a sync sample.
+    TLTime stopAt = kTLTimeInvalid;
+    HostTime endingSince = 0;
+
+    [[nodiscard]] TLTime fileTime(TLTime time) const { return time - start - paused; }
+};
+
+/// The movie-file writer. Every buffer, on each input, goes through one thread, on which the
+/// input's control callback decides with a token what becomes of it; the writer only carries that
+/// out. The files are those of MovieRecorder, which a crash leaves open to all but the last second.
+class FileWriterUnit final : public MediaUnit {
+public:
+    FileWriterUnit()
+        : MediaUnit(graph::FileWriterUnit)
+        , _thread("file writer",
+              [this](std::uint32_t input, const TLSampleBuffer& buffer, std::uint32_t) { work(input, buffer); })
+    {
+        declareProperties({{graph::WriterControlCallback, 1u << kGraphInputScope}, {graph::WriterIsWriting, 1, true},
+            {graph::WriterEndFile}});
+        storeProperty({graph::WriterIsWriting}, false);
+    }
+
+    ~FileWriterUnit() override { stop(); }
+
+    Errstat start() override
+    {
+        _thread.start();
+        return noErr;
+    }
+
+    void stop() override
+    {
+        _thread.stop();
+        // Nothing else runs the writer's work now.
+        finishEnding(kTLTimeInvalid);
+        if (_file)
+            finish(std::move(_file), kTLTimeInvalid);
+        reportCompletions();
+        storeProperty({graph::WriterIsWriting}, false);
+    }
+
+    void receive(std::uint32_t input, const TLSampleBuffer& buffer) override { _thread.push(input, buffer); }
+
+protected:
+    void propertyDidChange(GraphProperty property, const Value&) override
+    {
+        if (property.number == graph::WriterEndFile)
+            _thread.push(endFileInput, {});
+    }
+
+private:
+    class Token;
+    friend class Token;
+
+    void work(std::uint32_t input, const TLSampleBuffer& buffer);
+
+    [[nodiscard]] bool canStartWith(std::uint32_t input, const TLSampleBuffer& buffer)
+    {
+        if (isNoData(buffer))
+            return false;
+        if (isVideo(buffer)) {
+            if (buffer.isSync)
+                return true;
+            if (auto source = std::dynamic_pointer_cast<KeyFrameSource>(upstream(input)))
+                source->requestKeyFrame();
+            return false;
+        }
+        // With a picture, a file starts with it.
+        return _videoInputs.empty()
+            && !property({graph::WriterControlCallback, kGraphInputScope, 0}).object<GraphFileControl>();
+    }
+
+    void append(OpenFile& file, std::uint32_t input, const TLSampleBuffer& buffer)
+    {
+        if (file.failure || !buffer.format)
+            return;
+        if (!file.start.isValid())
+            file.start = buffer.presentationTime;
+        auto track = file.tracks.find(input);
+        if (track == file.tracks.end()) {
+            std::int32_t timescale = buffer.presentationTime.timescale > 0 ? buffer.presentationTime.timescale : 90000;
+            if (buffer.format->mediaType == kTLMediaType_Audio)
+                timescale = std::int32_t(buffer.format->audio.stream.mSampleRate);
+            track = file.tracks.emplace(input, file.recorder->addTrack(buffer.format, timescale)).first;
+            file.hasVideo |= isVideo(buffer);
+        }
+        file.formats[input] = buffer.format;
+        TLSampleBuffer retimed = buffer;
+        if (retimed.data.size() == 0 && retimed.imageBuffer)
+            retimed.data = packedPixels(*retimed.imageBuffer);
+        retimed.presentationTime = file.fileTime(buffer.presentationTime);
+        retimed.decodeTime
+            = buffer.decodeTime.isNumeric() ? file.fileTime(buffer.decodeTime) : retimed.presentationTime;
+        std::shared_ptr<ZKError> error;
+        if (!file.recorder->append(track->second, retimed, &error)) {
+            file.failure = errno == ENOSPC || (error && error->code() == errDiskFull) ? errDiskFull : errInputOutput;
+            logLine("Recording to " + file.path + " failed: " + (error ? error->description() : std::string()));
+        }
+        auto end = buffer.presentationTime + (buffer.duration.isNumeric() ? buffer.duration : kTLTimeZero);
+        if (!file.end.isValid() || end > file.end)
+            file.end = end;
+    }
+
+    /// With a time, the next file starts there and the ending one keeps what came before it;
+    /// without, the ending one hides what came after its stop.
+    void remember(std::uint32_t input, const TLSampleBuffer& buffer)
+    {
+        constexpr double kept = 2;
+        auto& backlog = _backlog[input];
+        backlog.push_back(buffer);
+        while (
+            backlog.size() > 1 && (backlog.back().presentationTime - backlog.front().presentationTime).seconds() > kept)
+            backlog.pop_front();
+    }
+
+    /// Gives a file that starts or goes on at `time` what came for it early.
+    void catchUp(OpenFile& file, TLTime time)
+    {
+        for (auto& [input, backlog] : _backlog)
+            for (auto& buffer : backlog) {
+                auto end = buffer.presentationTime + (buffer.duration.isNumeric() ? buffer.duration : kTLTimeZero);
+                if (end > time)
+                    append(file, input, buffer);
+            }
+    }
+
+    void finishEnding(TLTime nextStart)
+    {
+        if (!_ending)
+            return;
+        auto end = nextStart.isNumeric() ? nextStart : _ending->stopAt;
+        finish(std::move(_ending), end);
+    }
+
+    void finish(std::unique_ptr<OpenFile> file, TLTime at)
+    {
+        auto status = file->failure;
+        TLTime endTime = kTLTimeInvalid;
+        if (at.isNumeric() && file->start.isValid())
+            endTime = file->fileTime(at);
+        std::shared_ptr<ZKError> error;
+        if (!file->recorder->finish(endTime, &error) && !status)
+            status = errInputOutput;
+        file->recorder.reset();
+        if (auto completion
+            = file->options[kTLIOFileWritingOptionsKey_FileCompletionCallback].object<GraphFileCompletion>())
+            _completions.push_back({completion, file->path, status});
+    }
+
+    /// Reports the files that ended, once no control callback runs: the owner may take locks in both.
+    void reportCompletions()
+    {
+        for (auto& [completion, path, status] : std::exchange(_completions, {}))
+            if (completion->completed)
+                completion->completed({path}, {status});
+    }
+
+    /// Looks at the volume a few times a second of the recording, not for every buffer.
+    [[nodiscard]] bool isOutOfSpace(TLTime now) const
+    {
+        if (!_file)
+            return false;
+        if (_file->failure == errDiskFull)
+            return true;
+        if (!_spaceCheckedAt.isNumeric() || !now.isNumeric() || (now - _spaceCheckedAt).seconds() >= 0.25
+            || now < _spaceCheckedAt) {
+            _spaceCheckedAt = now;
+            auto minimum = _file->options[kTLIOFileWritingOptionsKey_MinimumFreeDiskSpace].unsignedValue();
+            auto free = freeSpaceAt(_file->path);
+            _outOfSpace = free && *free < (minimum ? minimum : defaultMinimumFreeSpace);
+        }
+        return _outOfSpace;
+    }
+
+    BufferThread _thread;
+    // Only the writer's thread uses these, or stop() once it has ended.
+    std::unique_ptr<OpenFile> _file;
+    std::unique_ptr<OpenFile> _ending;
+    std::set<std::uint32_t> _videoInputs;
+    /// The last moments of every input but the picture's, which usually runs behind them: a file
+    /// that starts with a picture takes what the others gave for its time before it started.
+    std::map<std::uint32_t, std::deque<TLSampleBuffer>> _backlog;
+    bool _handled = false;
+    struct Completion {
+        std::shared_ptr<GraphFileCompletion> completion;
+        std::string path;
+        Errstat status;
+    };
+    std::vector<Completion> _completions;
+    mutable TLTime _spaceCheckedAt = kTLTimeInvalid;
+    mutable bool _outOfSpace = false;
+};
+
+class FileWriterUnit::Token final : public FileWritingControlToken {
+public:
+    Token(FileWriterUnit& writer, std::uint32_t input, const TLSampleBuffer& buffer)
+        : _writer(writer)
+        , _input(input)
+        , _buffer(buffer)
+    {
+    }
+
+    const TLSampleBuffer& sampleBuffer() const override { return _buffer; }
+    std::uint32_t discontinuityFlags() const override
+    {
+        auto flags = TLIOSampleBufferGetDiscontinuityFlags(_buffer);
+        if (isNoData(_buffer))
+            flags |= kTLIOSampleBufferDiscontinuityFlag_NoDataMarker;
+        if (_buffer.attachments[kTLIOSampleBufferAttachmentKey_DroppedFrameCount].unsignedValue())
+            flags |= kTLIOSampleBufferDiscontinuityFlag_DataWasDropped;
+        return flags;
+    }
+    bool unitIsWriting() const override { return bool(_writer._file); }
+    bool unitIsPaused() const override { return _writer._file && _writer._file->isPaused; }
+    bool unitCanStartWriting() const override { return _writer.canStartWith(_input, _buffer); }
+    bool bufferIsIncompatibleWithCurrentFile() const override
+    {
+        if (!_writer._file || !_buffer.format)
+            return false;
+        auto found = _writer._file->formats.find(_input);
+        return found != _writer._file->formats.end()
+            && (found->second->mediaType != _buffer.format->mediaType
+                || found->second->mediaSubType != _buffer.format->mediaSubType);
+    }
+    bool allVolumesAreOutOfDiskSpace() const override { return _writer.isOutOfSpace(_buffer.presentationTime); }
+    bool currentVolumeIsOutOfDiskSpace() const override { return _writer.isOutOfSpace(_buffer.presentationTime); }
+    bool maximumFileSizeHasBeenReached() const override
+    {
+        if (!_writer._file)
+            return false;
+        auto maximum = _writer._file->options[kTLIOFileWritingOptionsKey_MaximumFileSize].unsignedValue();
+        return maximum && fileSize() >= maximum;
+    }
+    bool maximumRecordDurationHasBeenReached() const override
+    {
+        if (!_writer._file)
+            return false;
+        auto maximum = _writer._file->options[kTLIOFileWritingOptionsKey_MaximumRecordDuration].as<TLTime>();
+        return maximum && maximum->isNumeric() && *maximum > kTLTimeZero && fileDuration() >= *maximum;
+    }
+    std::optional<Dictionary> fileWriterOptions() const override
+    {
+        return _writer._file ? std::optional(_writer._file->options) : std::nullopt;
+    }
+    TLTime fileDuration() const override
+    {
+        auto& file = _writer._file;
+        if (!file || !file->start.isValid() || !file->end.isValid())
+            return kTLTimeZero;
+        return file->fileTime(file->end);
+    }
+    std::uint64_t fileSize() const override { return _writer._file ? _writer._file->recorder->fileSize() : 0; }
+
+    Errstat startWriting(const Dictionary& options) override
+    {
+        if (_writer._file)
+            return kGraphCannotDoInCurrentContext;
+        if (!unitCanStartWriting())
+            return kGraphCannotDoInCurrentContext;
+        auto path = options[kTLIOFileWritingOptionsKey_OutputFilePath].stringValue();
+        if (path.empty())
+            return kGraphParameterError;
+        _writer.finishEnding(_buffer.presentationTime);
+        std::shared_ptr<ZKError> error;
+        auto recorder = MovieRecorder::create(path, std::nullopt, &error);
+        if (!recorder)
+            return error && error->code() ? Errstat(error->code()) : errInputOutput;
+        auto file = std::make_unique<OpenFile>();
+        file->recorder = std::move(recorder);
+        file->options = options;
+        file->path = path;
+        _writer._file = std::move(file);
+        _writer._file->start = _buffer.presentationTime;
+        _writer.catchUp(*_writer._file, _buffer.presentationTime);
+        _writer._outOfSpace = false;
+        _writer._spaceCheckedAt = kTLTimeInvalid;
+        _writer.storeProperty({graph::WriterIsWriting}, true);
+        return noErr;
+    }
+
+    Errstat stopWriting(std::uint32_t stopFlags) override
+    {
+        if (!_writer._file)
+            return kGraphCannotDoInCurrentContext;
+        auto file = std::move(_writer._file);
+        _writer.storeProperty({graph::WriterIsWriting}, false);
+        if (stopFlags & kTLIOFileWritingStopFlag_IncludeBuffer && !file->isPaused) {
+            _writer.append(*file, _input, _buffer);
+            _writer._handled = true;
+        }
+        _writer.finishEnding(kTLTimeInvalid);
+        // A clean stop of a file with a picture keeps it open until the next sync sample, in case
+        // the next file starts there; the picture's source is asked to make that soon.
+        if (stopFlags & kTLIOFileWritingStopFlag_Clean && file->hasVideo && !file->isPaused && !file->failure) {
+            file->endingSince = currentHostTime();
+            file->stopAt = stopFlags & kTLIOFileWritingStopFlag_IncludeBuffer
+                ? _buffer.presentationTime + (_buffer.duration.isNumeric() ? _buffer.duration : kTLTimeZero)
+                : _buffer.presentationTime;
+            for (auto input : _writer._videoInputs)
+                if (auto source = std::dynamic_pointer_cast<KeyFrameSource>(_writer.upstream(input)))
+                    source->requestKeyFrame();
+            _writer._ending = std::move(file);
+        } else {
+            auto end = file->isPaused ? file->pausedAt : kTLTimeInvalid;
+            _writer.finish(std::move(file), end);
+        }
+        return noErr;
+    }
+
+    Errstat pauseWriting(std::uint32_t) override
+    {
+        auto& file = _writer._file;
+        if (!file)
+            return kGraphCannotDoInCurrentContext;
+        if (!file->isPaused) {
+            file->isPaused = true;
+            file->pausedAt = _buffer.presentationTime;
+        }
+        _writer._handled = true;
+        return noErr;
+    }
+
+    Errstat resumeWriting() override
+    {
+        auto& file = _writer._file;
+        if (!file || !file->isPaused)
+            return kGraphCannotDoInCurrentContext;
+        if (!unitCanStartWriting())
+            return kGraphCannotDoInCurrentContext;
+        // The file goes on where it paused: the time between is taken out.
+        if (file->start.isValid() && file->pausedAt.isNumeric() && _buffer.presentationTime > file->pausedAt)
+            file->paused += _buffer.presentationTime - file->pausedAt;
+        file->isPaused = false;
+        if (!_writer._videoInputs.contains(_input))
+            return noErr;
+        _writer.catchUp(*file, _buffer.presentationTime);
+        return noErr;
+    }
+
+private:
+    FileWriterUnit& _writer;
+    std::uint32_t _input;
+    const TLSampleBuffer& _buffer;
+};
+
+void FileWriterUnit::work(std::uint32_t input, const TLSampleBuffer& buffer)
+{
+    if (input == endFileInput) {
+        finishEnding(kTLTimeInvalid);
+        if (_file)
+            finish(std::move(_file), kTLTimeInvalid);
+        reportCompletions();
+        storeProperty({graph::WriterIsWriting}, false);
+        return;
+    }
+    if (isVideo(buffer))
+        _videoInputs.insert(input);
+    // An ending file ends at the first sync sample of its picture that starts no file, or after a while.
+    bool endsHere = _ending && isVideo(buffer) && buffer.isSync && !isNoData(buffer);
+    if (_ending && secondsFromHostTicks(currentHostTime() - _ending->endingSince) > longestEnding)
+        finishEnding(kTLTimeInvalid);
+
+    auto control = property({graph::WriterControlCallback, kGraphInputScope, input}).object<GraphFileControl>();
+    _handled = false;
+    if (control && control->control) {
+        Token token(*this, input, buffer);
+        control->control(input, token);
+    }
+    if (endsHere)
+        finishEnding(kTLTimeInvalid);
+    if (!_handled && !isNoData(buffer)) {
+        if (_file && !_file->isPaused)
+            append(*_file, input, buffer);
+        else if (_ending)
+            append(*_ending, input, buffer);
+    }
+    if (!isVideo(buffer) && !isNoData(buffer))
+        remember(input, buffer);
+    reportCompletions();
+}
+
+} // namespace
+
+void setFreeDiskSpaceProbe(FreeDiskSpaceProbe probe)
+{
+    std::lock_guard lock(probeLock);
+    installedProbe() = std::move(probe);
+}
+
+std::shared_ptr<MediaUnit> makeFileWriterUnit() { return std::make_shared<FileWriterUnit>(); }
+
+} // namespace lumavex

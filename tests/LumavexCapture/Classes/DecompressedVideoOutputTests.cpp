@@ -1,0 +1,145 @@
+#include "CaptureFixtures.h"
+
+#include <lumavex/LumavexCapture/Classes/LVCaptureDecompressedVideoOutput.h>
+#include <lumavex/platform/media/PXPixelBuffer.h>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+
+using namespace lumavex;
+using namespace lumavex::test;
+
+namespace {
+
+struct DecompressedVideoOutputTest : ::testing::Test {
+    void SetUp() override
+    {
+        camera->setConnectionMediaTypes({LVMediaTypeVideo});
+        session->addInput(camera);
+        session->addOutput(output);
+        output->setDelegate(delegate);
+        delegate->didOutputVideoFrame = [this](auto&, auto&, const std::shared_ptr<LVSampleBuffer>& buffer, auto&) {
+            std::unique_lock lock(mutex);
+            delivered.push_back(buffer->presentationTime().timeValue);
+            changed.notify_all();
+            changed.wait(lock, [&] { return !held; });
+        };
+        delegate->didDropVideoFrame = [this](auto&, const std::shared_ptr<LVSampleBuffer>& buffer, auto&) {
+            std::lock_guard lock(mutex);
+            dropped.push_back(buffer->presentationTime().timeValue);
+        };
+        session->startRunning();
+        runMainLoop();
+        auto graph = graphs.last();
+        ASSERT_TRUE(graph && graph->isRunning());
+        consumer = graph->property(graph->nodesOf(graph::VideoConsumer).at(0), {graph::ConsumerCallbacks})
+                       .object<GraphConsumerCallbacks>();
+        ASSERT_TRUE(consumer && consumer->render);
+    }
+    void render(std::int64_t frame, bool withPicture = true)
+    {
+        TLSampleBuffer buffer;
+        buffer.presentationTime = TLTimeMake(frame, 30);
+        if (withPicture)
+            buffer.imageBuffer = PXPixelBuffer::create(16, 16, kPXPixelFormatType_32BGRA);
+        consumer->render(buffer);
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        held = false;
+        changed.notify_all();
+    }
+    void waitForDelivered(std::size_t count)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return delivered.size() >= count; });
+    }
+
+    ScriptedGraphs graphs;
+    std::shared_ptr<LVCaptureSession> session = LVCaptureSession::session();
+    std::shared_ptr<FakeInput> camera = std::make_shared<FakeInput>();
+    std::shared_ptr<LVCaptureDecompressedVideoOutput> output = std::make_shared<LVCaptureDecompressedVideoOutput>();
+    std::shared_ptr<LVCaptureDecompressedVideoOutputDelegate> delegate
+        = std::make_shared<LVCaptureDecompressedVideoOutputDelegate>();
+    std::shared_ptr<GraphConsumerCallbacks> consumer;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = true;
+    std::vector<std::int64_t> delivered;
+    std::vector<std::int64_t> dropped;
+};
+
+TEST_F(DecompressedVideoOutputTest, ASlowDelegateGetsTheNewestFrameAndHearsOfTheOthers)
+{
+    output->setAutomaticallyDropsLateVideoFrames(true);
+    render(0);
+    waitForDelivered(1);
+    for (std::int64_t frame = 1; frame <= 5; ++frame)
+        render(frame);
+    release();
+    waitForDelivered(2);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(delivered, (std::vector<std::int64_t> {0, 5}));
+    EXPECT_EQ(dropped, (std::vector<std::int64_t> {1, 2, 3, 4}));
+}
+
+TEST_F(DecompressedVideoOutputTest, WithoutDroppingEveryFrameArrivesInOrder)
+{
+    render(0);
+    waitForDelivered(1);
+    for (std::int64_t frame = 1; frame <= 5; ++frame)
+        render(frame);
+    release();
+    waitForDelivered(6);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(delivered, (std::vector<std::int64_t> {0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(dropped.empty());
+}
+
+TEST_F(DecompressedVideoOutputTest, RawBytesThatCannotHoldThePictureAreSkipped)
+{
+    release();
+    auto raw = [&](std::int64_t frame, std::size_t bytes, PixelFormat format) {
+        auto description = std::make_shared<TLFormatDescription>();
+        description->mediaType = kTLMediaType_Video;
+        description->mediaSubType = format;
+        description->video.width = 16;
+        description->video.height = 16;
+        TLSampleBuffer buffer;
+        buffer.format = description;
+        buffer.presentationTime = TLTimeMake(frame, 30);
+        buffer.data = TLBlockBuffer(Data(std::vector<std::uint8_t>(bytes)));
+        consumer->render(buffer);
+    };
+    raw(1, 16 * 16 * 4, kPXPixelFormatType_32BGRA);
+    // Too short for the rows of 16 BGRA pixels, and a format that isn't a packed one.
+    raw(2, 16 * 15 * 4, kPXPixelFormatType_32BGRA);
+    raw(3, 16 * 16 * 4, fourCC("avc1"));
+    render(4, false);
+    render(5);
+    waitForDelivered(2);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(delivered, (std::vector<std::int64_t> {1, 5}));
+}
+
+TEST_F(DecompressedVideoOutputTest, SettingAttributesWhereThereWereNoneRebuilds)
+{
+    release();
+    output->setPixelBufferAttributes(Dictionary {{kPXPixelBufferWidthKey, 320}});
+    runMainLoop();
+    EXPECT_EQ(graphs.count(), 2u);
+    output->setPixelBufferAttributes(Dictionary {{kPXPixelBufferWidthKey, 320}});
+    output->setPixelBufferAttributes(Dictionary {{kPXPixelBufferWidthKey, 640}});
+    runMainLoop();
+    EXPECT_EQ(graphs.count(), 2u);
+    auto decompressor = graphs.last()->nodesOf(graph::VideoDecompressor).back();
+    EXPECT_EQ(graphs.last()
+                  ->property(decompressor, {graph::PixelBufferAttributes})
+                  .dictionaryValue()[kPXPixelBufferWidthKey]
+                  .intValue(),
+        640);
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+#include <tests/support/Process.h>
+#include <tests/support/TemporaryDirectory.h>
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace lumavex::test {
+namespace {
+
+const std::vector<std::string> virtualDevices {"LUMAVEX_VIRTUAL_DEVICES=1"};
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        result.push_back(line);
+    return result;
+}
+
+/// The identifier of the first listed device whose line holds `word`.
+std::string deviceWith(std::string_view word, const std::vector<std::string>& environment = {})
+{
+    for (auto& line : lines(run({builtFile("bin/lumavex-record"), "--list"}, environment).output))
+        if (line.find(word) != std::string::npos)
+            return line.substr(0, line.find('\t'));
+    return {};
+}
+
+double number(const std::string& text)
+{
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+/// What ffprobe says of one stream's entry, such as "codec_name".
+std::string probe(const std::string& path, std::string_view stream, std::string_view entry)
+{
+    auto result = run({"ffprobe", "-v", "error", "-select_streams", std::string(stream), "-show_entries",
+        "stream=" + std::string(entry), "-of", "csv=p=0", path});
+    auto text = result.output;
+    while (!text.empty() && (text.back() == '\n' || text.back() == ','))
+        text.pop_back();
+    return text;
+}
+
+/// The pitch of the sound, by counting upward zero crossings of its first channel.
+double pitchOf(const std::string& path)
+{
+    auto decoded
+        = run({"ffmpeg", "-v", "error", "-i", path, "-map", "0:a", "-ac", "1", "-ar", "48000", "-f", "f32le", "-"});
+    std::vector<float> samples(decoded.output.size() / sizeof(float));
+    std::memcpy(samples.data(), decoded.output.data(), samples.size() * sizeof(float));
+    // Leave out the first half second, where the source may still be starting.
+    std::size_t first = std::min<std::size_t>(samples.size(), 24'000);
+    int crossings = 0;
+    for (auto i = first + 1; i < samples.size(); ++i)
+        crossings += samples[i - 1] < 0 && samples[i] >= 0;
+    double seconds = double(samples.size() - first) / 48'000;
+    return seconds > 0 ? crossings / seconds : 0;
+}
+
+TEST(Record, ListsOneDeviceALineIdentifierFirst)
+{
+    auto listed = run({builtFile("bin/lumavex-record"), "--list"}, virtualDevices);
+    EXPECT_EQ(listed.status, 0);
+    auto all = lines(listed.output);
+    ASSERT_FALSE(all.empty());
+    for (auto& line : all)
+        EXPECT_NE(line.find('\t'), std::string::npos) << line;
+    EXPECT_EQ(run({builtFile("bin/lumavex-record"), "--seconds"}).status, 2);
+}
+
+TEST(Record, RecordsTheScreenAndASineSourceIntoOneFile)
+{
+    auto loaded
+        = run({"pactl", "load-module", "module-sine-source", "source_name=sine", "frequency=440", "rate=48000"});
+    ASSERT_EQ(loaded.status, 0) << loaded.errors;
+    auto sine = deviceWith("sine");
+    ASSERT_FALSE(sine.empty());
+    TemporaryDirectory directory;
+    auto path = directory.path() / "screen.mov";
+    auto recorded = run({builtFile("bin/lumavex-record"), "--screen", "--audio", sine, "--seconds", "4", path});
+    run({"pactl", "unload-module", lines(loaded.output).at(0)});
+    ASSERT_EQ(recorded.status, 0) << recorded.errors;
+
+    auto decoded = run({"ffmpeg", "-v", "error", "-i", path, "-f", "null", "-"});
+    EXPECT_EQ(decoded.output + decoded.errors, "");
+    EXPECT_EQ(probe(path, "v", "codec_name"), "h264");
+    EXPECT_EQ(probe(path, "a", "codec_name"), "aac");
+    EXPECT_NEAR(number(probe(path, "v", "duration")), 4, 0.5);
+    EXPECT_NEAR(number(probe(path, "a", "duration")), 4, 0.5);
+    EXPECT_NEAR(pitchOf(path), 440, 5);
+}
+
+TEST(Record, AnInterruptedRecordingEndsItsFileProperly)
+{
+    TemporaryDirectory directory;
+    for (int signal : {SIGINT, SIGKILL}) {
+        auto path = directory.path() / ("cut" + std::to_string(signal) + ".mov");
+        auto camera = deviceWith("camera", virtualDevices);
+        ASSERT_FALSE(camera.empty());
+        Process recording(
+            {builtFile("bin/lumavex-record"), "--video", camera, "--seconds", "60", path}, virtualDevices);
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        recording.signal(signal);
+        auto ended = recording.wait();
+        EXPECT_EQ(ended.status, signal == SIGINT ? 0 : 128 + SIGKILL) << ended.errors;
+        // Even a killed recording opens, with all but its last few seconds.
+        auto opened = run({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+        EXPECT_EQ(opened.status, 0) << opened.errors;
+        EXPECT_GT(number(opened.output), signal == SIGINT ? 4 : 1) << signal;
+    }
+}
+
+} // namespace
+} // namespace lumavex::test

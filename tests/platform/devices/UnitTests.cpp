@@ -1,0 +1,190 @@
+#include <lumavex/platform/devices/DeviceObjects.h>
+#include <lumavex/platform/devices/MediaGraph.h>
+#include <lumavex/platform/devices/VirtualDevices.h>
+#include <tests/support/Frames.h>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <thread>
+
+namespace lumavex::test {
+namespace {
+
+struct Consumed {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<TLSampleBuffer> buffers;
+
+    bool waitFor(std::size_t count)
+    {
+        std::unique_lock guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(20), [&] { return buffers.size() >= count; });
+    }
+};
+
+/// Camera, fan-out, decompressor, governor and consumer, as a decompressed output builds them.
+TEST(Units, DecodedPicturesComeScaledAndThinnedToTheConsumer)
+{
+    setDeviceBackends({.v4l2 = false, .pulse = false});
+    auto camera = VirtualCamera::install({.uniqueID = "units.camera", .width = 320, .height = 240, .speed = 2});
+    auto graph = MediaGraph::create();
+    GraphNode input, fanOut, decompressor, governor, consumer;
+    ASSERT_EQ(graph->addNode(graph::InputUnit, {graph::InputUnitType, graph::VideoDeviceSubtype}, input), noErr);
+    Value devices;
+    ASSERT_EQ(DeviceLayer::video().getProperty(kDeviceSystemObject, {fourCC("dev#")}, devices), noErr);
+    for (auto& device : devices.arrayValue()) {
+        Value identifier;
+        (void)DeviceLayer::video().getProperty(DeviceObjectID(device.unsignedValue()), {fourCC("uid ")}, identifier);
+        if (identifier.stringValue() == "units.camera") {
+            ASSERT_EQ(graph->setProperty(input, {graph::DeviceObject}, device), noErr);
+        }
+    }
+    ASSERT_EQ(graph->addNode(graph::NativeVideoFanOut, graph::FanOutUnit, fanOut), noErr);
+    ASSERT_EQ(graph->addNode(graph::VideoDecompressor, graph::DecompressorUnit, decompressor), noErr);
+    ASSERT_EQ(graph->addNode(graph::FrameRateGovernor, graph::GovernorUnit, governor), noErr);
+    ASSERT_EQ(graph->addNode(graph::VideoConsumer, graph::ConsumerUnit, consumer), noErr);
+    ASSERT_EQ(graph->connectNodeInput(input, 0, fanOut, 0), noErr);
+    ASSERT_EQ(graph->connectNodeToFanOut(decompressor, 0, fanOut, nullptr), noErr);
+    ASSERT_EQ(graph->connectNodeInput(decompressor, 0, governor, 0), noErr);
+    ASSERT_EQ(graph->connectNodeInput(governor, 0, consumer, 0), noErr);
+    Dictionary attributes {{kPXPixelBufferPixelFormatTypeKey, Value(kPXPixelFormatType_32BGRA)},
+        {kPXPixelBufferWidthKey, Value(160)}, {kPXPixelBufferHeightKey, Value(120)}};
+    ASSERT_EQ(graph->setProperty(decompressor, {graph::PixelBufferAttributes}, Value(attributes)), noErr);
+    ASSERT_EQ(graph->setProperty(governor, {graph::MinimumFrameInterval}, Value(TLTimeMake(1, 15))), noErr);
+    Consumed consumed;
+    auto callbacks = std::make_shared<GraphConsumerCallbacks>();
+    callbacks->render = [&](const TLSampleBuffer& buffer) {
+        std::lock_guard guard(consumed.lock);
+        consumed.buffers.push_back(buffer);
+        consumed.changed.notify_all();
+        return noErr;
+    };
+    ASSERT_EQ(graph->setProperty(consumer, {graph::ConsumerCallbacks}, Value(callbacks)), noErr);
+    Value format;
+    ASSERT_EQ(graph->start(), noErr);
+    // Another thread changes the units' settings while pictures flow, as an application may.
+    std::thread configurer([&] {
+        for (int round = 0; round < 200; ++round) {
+            (void)graph->setProperty(
+                governor, {graph::MinimumFrameInterval}, Value(TLTimeMake(1, round % 2 ? 15 : 16)));
+            (void)graph->setProperty(decompressor, {graph::PixelBufferAttributes}, Value(attributes));
+            Value ignored;
+            (void)graph->getProperty(consumer, {graph::StreamFormat, kGraphInputScope, 0}, ignored);
+        }
+    });
+    configurer.join();
+    ASSERT_EQ(graph->setProperty(governor, {graph::MinimumFrameInterval}, Value(TLTimeMake(1, 15))), noErr);
+    {
+        std::lock_guard guard(consumed.lock);
+        consumed.buffers.clear();
+    }
+    ASSERT_TRUE(consumed.waitFor(10));
+    graph->stop();
+    // The format reaches the consumer's input once the first picture has.
+    ASSERT_EQ(graph->getProperty(consumer, {graph::StreamFormat, kGraphInputScope, 0}, format), noErr);
+    ASSERT_TRUE(format.object<GraphFormat>());
+    EXPECT_EQ(format.object<GraphFormat>()->format->video.width, 160);
+    camera->unplug();
+
+    std::lock_guard guard(consumed.lock);
+    std::vector<int> codes;
+    for (auto& buffer : consumed.buffers) {
+        auto pixels = std::dynamic_pointer_cast<PXPixelBuffer>(buffer.imageBuffer);
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(pixels->pixelFormat(), kPXPixelFormatType_32BGRA);
+        EXPECT_EQ(pixels->width(), 160);
+        codes.push_back(readBarCode(*pixels));
+    }
+    // Half the camera's thirty a second get through, every other one.
+    for (std::size_t index = 1; index < codes.size(); ++index)
+        EXPECT_EQ(codes[index] - codes[index - 1], 2) << "at " << index;
+}
+
+TEST(Units, PropertiesRefuseWhatAUnitLacksOrCannotTake)
+{
+    auto graph = MediaGraph::create();
+    GraphNode writer, screen;
+    ASSERT_EQ(graph->addNode(graph::FileWriter, graph::FileWriterUnit, writer), noErr);
+    ASSERT_EQ(graph->addNode(graph::InputUnit, graph::ScreenInputUnit, screen), noErr);
+    EXPECT_EQ(graph->hasProperty(writer, {graph::ScreenFrameRate}), kGraphUnknownPropertyError);
+    EXPECT_EQ(graph->setProperty(writer, {graph::WriterIsWriting}, Value(true)), kGraphPropertyNotWritable);
+    EXPECT_EQ(graph->setProperty(screen, {graph::ScreenScaleFactor}, Value(1.5)), kGraphInvalidPropertyValue);
+    EXPECT_EQ(graph->setProperty(screen, {graph::ScreenFrameRate}, Value(0.0)), kGraphInvalidPropertyValue);
+    GraphNode unknown;
+    EXPECT_EQ(graph->addNode(99, {fourCC("xxxx"), fourCC("yyyy")}, unknown), kGraphNoUnitError);
+    // Node numbers start at 1 and the free index follows the highest.
+    EXPECT_EQ(writer, 1u);
+    std::uint32_t index = 0;
+    GraphNode third;
+    ASSERT_EQ(graph->createNode(graph::FileWriter, 3, graph::FileWriterUnit, third), noErr);
+    ASSERT_EQ(graph->unusedNodeIndex(graph::FileWriter, index), noErr);
+    EXPECT_EQ(index, 4u);
+    ASSERT_EQ(graph->removeAllNodes(), noErr);
+    EXPECT_TRUE(graph->nodes().empty());
+}
+
+} // namespace
+} // namespace lumavex::test
+
+namespace lumavex::test {
+namespace {
+
+struct Screen final : GraphFrameSink {
+    std::mutex lock;
+    std::vector<std::pair<int, HostTime>> shown;
+    void takeFrame(const TLSampleBuffer& frame, std::uint64_t hostTime) override
+    {
+        auto pixels = std::dynamic_pointer_cast<PXPixelBuffer>(frame.imageBuffer);
+        std::lock_guard guard(lock);
+        shown.emplace_back(
+            pixels && pixels->pixelFormat() == kPXPixelFormatType_32BGRA ? readBarCode(*pixels) : -1, hostTime);
+    }
+};
+
+/// The video preview hands each picture, converted as asked, to its sink with the time it was taken.
+TEST(Units, ThePreviewShowsEachPictureAtItsCaptureTime)
+{
+    setDeviceBackends({.v4l2 = false, .pulse = false});
+    auto camera = VirtualCamera::install({.uniqueID = "preview.camera", .width = 160, .height = 96});
+    auto graph = MediaGraph::create();
+    auto screen = std::make_shared<Screen>();
+    GraphNode input, preview;
+    ASSERT_EQ(graph->addNode(graph::InputUnit, {graph::InputUnitType, graph::VideoDeviceSubtype}, input), noErr);
+    Value devices;
+    (void)DeviceLayer::video().getProperty(kDeviceSystemObject, {fourCC("dev#")}, devices);
+    for (auto& device : devices.arrayValue()) {
+        Value identifier;
+        (void)DeviceLayer::video().getProperty(DeviceObjectID(device.unsignedValue()), {fourCC("uid ")}, identifier);
+        if (identifier.stringValue() == "preview.camera") {
+            ASSERT_EQ(graph->setProperty(input, {graph::DeviceObject}, device), noErr);
+        }
+    }
+    ASSERT_EQ(graph->addNode(graph::VideoPreview, graph::VideoPreviewUnit, preview), noErr);
+    ASSERT_EQ(graph->connectNodeInput(input, 0, preview, 0), noErr);
+    ASSERT_EQ(graph->setProperty(preview, {graph::PreviewVisualContext}, Value(screen)), noErr);
+    ASSERT_EQ(graph->setProperty(preview, {graph::PixelBufferAttributes},
+                  Value(Dictionary {{kPXPixelBufferPixelFormatTypeKey, Value(kPXPixelFormatType_32BGRA)}})),
+        noErr);
+    auto started = currentHostTime();
+    ASSERT_EQ(graph->start(), noErr);
+    for (int wait = 0; wait < 200; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::lock_guard guard(screen->lock);
+        if (screen->shown.size() >= 10)
+            break;
+    }
+    graph->stop();
+    camera->unplug();
+    std::lock_guard guard(screen->lock);
+    ASSERT_GE(screen->shown.size(), 10u);
+    for (std::size_t index = 1; index < screen->shown.size(); ++index) {
+        EXPECT_EQ(screen->shown[index].first, screen->shown[index - 1].first + 1);
+        EXPECT_NEAR(
+            secondsFromHostTicks(screen->shown[index].second - screen->shown[index - 1].second), 1.0 / 30, 0.002);
+    }
+    EXPECT_LT(started, screen->shown.front().second + hostTicksFromSeconds(1));
+}
+
+} // namespace
+} // namespace lumavex::test
