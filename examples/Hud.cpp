@@ -236,11 +236,8 @@ struct Kit {
     void connect()
     {
         slider->bind(ZKValueBinding, controller, "currentTime");
-        auto indicatorFormatter = std::make_shared<LVHUDTimeFormatter>();
-        indicatorFormatter->setRequiredComponents(
-            {LVHUDTimeFormatterComponentMinutes, LVHUDTimeFormatterComponentSeconds});
-        indicatorFormatter->setMaximumFractionDigits(0);
-        indicator->setTimeFormatter(indicatorFormatter);
+        // The same clock as the panel's labels: without two digits an hour would read 1:0:0.
+        indicator->setTimeFormatter(formatter.copy());
         indicator->setChapterName(movie ? "" : "Second chapter");
         volume->bind(ZKValueBinding, controller, "volume");
         const LVTime duration = movie ? movie->duration() : LVMakeTime(90, 1);

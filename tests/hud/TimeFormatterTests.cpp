@@ -63,6 +63,7 @@ TEST(TimeFormatter, WritesSecondsAndRationalTimesAlike)
         {65100, "1:5.1"},
         {2470, "2.47"},
         {65000, "01:05", {clock, padded}},
+        {3600000, "01:00:00", {clock, padded}},
         {65250, "05.25:01",
             {clock, padded, {kLVTimeFormatterComponentOrder, kLVTimeFormatterComponentOrderLittleEndian}}},
         {59999, "59.99", {{kLVTimeFormatterMaximumFractionDigits, 2}}},
