@@ -149,5 +149,30 @@ TEST(HUDTimeFormatter, FormatsAlikeWhenCopiedOrArchived)
     }
 }
 
+TEST(HUDTimeFormatter, DamagedArchivesFormatWithinBounds)
+{
+    const auto formatter = clockFormatter();
+    formatter->setMinimumFractionDigits(3);
+    formatter->setNonfiniteSymbol("?");
+    const Data data = ZKArchiver::archivedDataWithRootObject(formatter);
+    const std::string archive(data.text());
+    int damagedButDecoded = 0;
+    for (std::size_t at = 0; at < archive.size(); ++at) {
+        for (const char byte : {'\0', '9', '\xff'}) {
+            std::string damaged = archive;
+            damaged[at] = byte;
+            const auto twin = ZKUnarchiver::unarchiveObjectWithData(
+                Data::copying(damaged), {ArchivedClass::of<LVHUDTimeFormatter>("LVHUDTimeFormatter")})
+                                  .object<LVHUDTimeFormatter>();
+            if (!twin)
+                continue;
+            ++damagedButDecoded;
+            for (double seconds : {-3725.5, double(NAN), 1e300})
+                EXPECT_LT(twin->stringFromTimeInterval(seconds).size(), 20'000u);
+        }
+    }
+    EXPECT_GT(damagedButDecoded, 0);
+}
+
 } // namespace
 } // namespace lumavex::test
