@@ -194,10 +194,10 @@ struct Kit {
         button(*panel, {16, 38, 28, 22}, "Beginning", target, "gotoBeginning:");
         play = button(*panel, {48, 38, 28, 22}, "Play", target, "togglePlaying:");
         button(*panel, {80, 38, 28, 22}, "End", target, "gotoEnd:");
-        elapsed = label(*panel, {112, 42, 52, 16}, "0:00");
-        slider = std::make_shared<LVHUDTimeline>(DWRect(166, 44, 250, 13));
+        elapsed = label(*panel, {112, 42, 62, 16}, "00:00");
+        slider = std::make_shared<LVHUDTimeline>(DWRect(176, 44, 230, 13));
         panel->addSubview(slider);
-        remaining = label(*panel, {418, 42, 52, 16}, "-0:00");
+        remaining = label(*panel, {408, 42, 62, 16}, "-00:00");
         mute = button(*panel, {474, 38, 22, 22}, "AudioVolumeMedium", target, "toggleMuted:");
         volume = std::make_shared<LVHUDSlider>(DWRect(500, 42, 48, 14));
         volume->setMaxValue(1);
@@ -236,11 +236,8 @@ struct Kit {
     void connect()
     {
         slider->bind(ZKValueBinding, controller, "currentTime");
-        auto indicatorFormatter = std::make_shared<LVHUDTimeFormatter>();
-        indicatorFormatter->setRequiredComponents(
-            {LVHUDTimeFormatterComponentMinutes, LVHUDTimeFormatterComponentSeconds});
-        indicatorFormatter->setMaximumFractionDigits(0);
-        indicator->setTimeFormatter(indicatorFormatter);
+        // The same clock as the panel's labels: without two digits an hour would read 1:0:0.
+        indicator->setTimeFormatter(formatter.copy());
         indicator->setChapterName(movie ? "" : "Second chapter");
         volume->bind(ZKValueBinding, controller, "volume");
         const LVTime duration = movie ? movie->duration() : LVMakeTime(90, 1);

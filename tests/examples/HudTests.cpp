@@ -16,7 +16,7 @@ std::string kit() { return builtFile("bin/lumavex-hud"); }
 
 // Where the example puts things, in points from the top left of its window, which is 640 by 440.
 constexpr DWPoint playButton {102, 295};
-constexpr DWPoint sliderStart {212, 293};
+constexpr DWPoint sliderStart {222, 293};
 constexpr DWPoint sliderMiddle {331, 293};
 constexpr DWPoint speedPopUp {96, 325};
 constexpr double timelineMiddle = 400;

@@ -19,6 +19,14 @@ using testing::Not;
 
 LVTimeRange secondsRange(int start, int duration) { return {LVMakeTime(start, 1), LVMakeTime(duration, 1)}; }
 
+const ZKDecoder::Classes& controlClasses()
+{
+    static const ZKDecoder::Classes classes = {ArchivedClass::of<LVHUDBackgroundView>("LVHUDBackgroundView"),
+        ArchivedClass::of<LVHUDButton>("LVHUDButton"), ArchivedClass::of<LVHUDPopUpButton>("LVHUDPopUpButton"),
+        ArchivedClass::of<LVHUDSlider>("LVHUDSlider"), ArchivedClass::of<LVHUDTimeline>("LVHUDTimeline")};
+    return classes;
+}
+
 /// Notes the values of the controls that act. As a cell's delegate it allows no time after 30 s, and as a
 /// timeline's it answers 15 s.
 struct Controller : ZKObject, LVHUDTimelineCellDelegate, LVHUDTimelineDelegate {
@@ -203,14 +211,51 @@ TEST_F(HUDControls, LookTheSameAfterArchiving)
     timeline->setHighlightedTimeRanges(Array {secondsRange(10, 60)});
     timeline->setDelegate(controller);
 
-    const Value decoded = ZKUnarchiver::unarchiveObjectWithData(ZKArchiver::archivedDataWithRootObject(panel).bytes(),
-        {ArchivedClass::of<LVHUDBackgroundView>("LVHUDBackgroundView"), ArchivedClass::of<LVHUDButton>("LVHUDButton"),
-            ArchivedClass::of<LVHUDPopUpButton>("LVHUDPopUpButton"), ArchivedClass::of<LVHUDSlider>("LVHUDSlider"),
-            ArchivedClass::of<LVHUDTimeline>("LVHUDTimeline")});
+    const Value decoded = ZKUnarchiver::unarchiveObjectWithData(
+        ZKArchiver::archivedDataWithRootObject(panel).bytes(), controlClasses());
     const auto twin = decoded.object<LVHUDBackgroundView>();
     ASSERT_TRUE(twin);
     EXPECT_TRUE(twin->imageOfRect(twin->bounds())->data() == panel->imageOfRect(panel->bounds())->data());
     EXPECT_EQ(timeline->cell()->copy()->doubleValue(), 40);
+}
+
+TEST_F(HUDControls, DamagedArchivesDecodeToNothingOrToControlsThatWork)
+{
+    add<LVHUDButton>({30, 60, 60, 24})->setTitle("Trim");
+    add<LVHUDPopUpButton>({100, 60, 70, 24})->addItemWithTitle("English");
+    const auto timeline = add<LVHUDTimeline>({30, 10, 140, 13});
+    timeline->setTimeRange(secondsRange(10, 100));
+    timeline->setHighlightedTimeRanges(Array {secondsRange(10, 60)});
+    timeline->setDelegate(controller);
+    const Data data = ZKArchiver::archivedDataWithRootObject(panel);
+    const std::string archive(data.text());
+
+    int damagedButDecoded = 0;
+    auto tryDecoding = [&](const std::string& bytes) {
+        const auto twin = ZKUnarchiver::unarchiveObjectWithData(Data::copying(bytes), controlClasses())
+                              .object<LVHUDBackgroundView>();
+        if (!twin)
+            return;
+        ++damagedButDecoded;
+        (void)twin->imageOfRect(twin->bounds());
+        for (const auto& control : twin->subviews()) {
+            if (auto* slider = dynamic_cast<LVHUDTimeline*>(control.get())) {
+                slider->moveRight();
+                (void)slider->LVTimeValue();
+            }
+        }
+    };
+    for (std::size_t size = 0; size < archive.size(); size += 7)
+        tryDecoding(archive.substr(0, size));
+    for (std::size_t at = 0; at < archive.size(); at += 5) {
+        for (const char byte : {'\0', '\x7f', '\xff'}) {
+            std::string damaged = archive;
+            damaged[at] = byte;
+            tryDecoding(damaged);
+        }
+    }
+    // Some damage must leave an archive that decodes, or the controls above were never tried.
+    EXPECT_GT(damagedButDecoded, 0);
 }
 
 } // namespace

@@ -63,6 +63,7 @@ TEST(TimeFormatter, WritesSecondsAndRationalTimesAlike)
         {65100, "1:5.1"},
         {2470, "2.47"},
         {65000, "01:05", {clock, padded}},
+        {3600000, "01:00:00", {clock, padded}},
         {65250, "05.25:01",
             {clock, padded, {kLVTimeFormatterComponentOrder, kLVTimeFormatterComponentOrderLittleEndian}}},
         {59999, "59.99", {{kLVTimeFormatterMaximumFractionDigits, 2}}},
@@ -146,6 +147,31 @@ TEST(HUDTimeFormatter, FormatsAlikeWhenCopiedOrArchived)
         ASSERT_TRUE(other);
         EXPECT_EQ(other->stringFromTimeInterval(-100), "-01,5 -01");
     }
+}
+
+TEST(HUDTimeFormatter, DamagedArchivesFormatWithinBounds)
+{
+    const auto formatter = clockFormatter();
+    formatter->setMinimumFractionDigits(3);
+    formatter->setNonfiniteSymbol("?");
+    const Data data = ZKArchiver::archivedDataWithRootObject(formatter);
+    const std::string archive(data.text());
+    int damagedButDecoded = 0;
+    for (std::size_t at = 0; at < archive.size(); ++at) {
+        for (const char byte : {'\0', '9', '\xff'}) {
+            std::string damaged = archive;
+            damaged[at] = byte;
+            const auto twin = ZKUnarchiver::unarchiveObjectWithData(
+                Data::copying(damaged), {ArchivedClass::of<LVHUDTimeFormatter>("LVHUDTimeFormatter")})
+                                  .object<LVHUDTimeFormatter>();
+            if (!twin)
+                continue;
+            ++damagedButDecoded;
+            for (double seconds : {-3725.5, double(NAN), 1e300})
+                EXPECT_LT(twin->stringFromTimeInterval(seconds).size(), 20'000u);
+        }
+    }
+    EXPECT_GT(damagedButDecoded, 0);
 }
 
 } // namespace
