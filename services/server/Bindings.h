@@ -20,5 +20,6 @@ void bindEditing(Dispatcher& on);
 void bindTracks(Dispatcher& on);
 void bindServerWide(Dispatcher& on);
 void bindPanoramas(Dispatcher& on);
+void bindAlternates(Dispatcher& on);
 
 } // namespace lumavex

@@ -292,6 +292,66 @@ TEST(MovieServer, MetersAndTheEqualizerHearWhatPlays)
     EXPECT_EQ(none.channelCount, 0);
 }
 
+TEST(MovieServer, PlaysTheAlternateOfTheLanguageThatIsChosen)
+{
+    // Two sound tracks of one group: English at the tone's pitch, French an octave higher.
+    auto movie = openEditable(clip({.frameCount = 300, .languages = {"eng", "fra"}}));
+    auto sound = movie->audioLanguageTracks();
+    ASSERT_EQ(sound.size(), 2u);
+    ASSERT_EQ(movie->alternateTracks().size(), 2u);
+    EXPECT_EQ(movie->alternateTrack(), sound[0]);
+    movie->setVolumeMeteringEnabled(true, 0);
+    movie->setNumberOfEqualizerBandLevels(8);
+    movie->play();
+    // 440 Hz lies in the fourth of eight bands from 40 Hz to 16 kHz, 880 Hz in the fifth.
+    auto loudestBand = [&] {
+        LVAudioFrequencyLevels bands {.channelCount = 1, .bandCount = 8};
+        movie->equalizerBandLevels(bands);
+        return bands.levels.size() == 8 ? std::ranges::max_element(bands.levels) - bands.levels.begin() : -1;
+    };
+    EXPECT_TRUE(waitUntil([&] { return loudestBand() == 3; }));
+
+    constexpr std::int64_t english = 0, french = 1;
+    movie->setMovieLanguage(sound[1], 1);
+    EXPECT_TRUE(waitUntil([&] { return loudestBand() == 4; }));
+    EXPECT_FALSE(sound[0]->isEnabled());
+    EXPECT_EQ(movie->alternateTrack(), sound[1]);
+    EXPECT_EQ(movie->language(), french);
+
+    movie->setLanguage(english);
+    EXPECT_TRUE(waitUntil([&] { return loudestBand() == 3; }));
+    EXPECT_TRUE(sound[0]->isEnabled());
+    EXPECT_FALSE(sound[1]->isEnabled());
+
+    // Out of the group, the French track no longer gives way.
+    sound[1]->setAlternate(nullptr);
+    EXPECT_EQ(movie->alternateTracks().size(), 1u);
+    sound[1]->setEnabled(true);
+    movie->setMovieLanguage(sound[1], 1);
+    EXPECT_TRUE(sound[0]->isEnabled());
+    sound[1]->setAlternate(sound[0]);
+    EXPECT_EQ(sound[1]->alternate(), sound[0]);
+    EXPECT_FALSE(sound[1]->isEnabled());
+}
+
+TEST(MovieServer, ShowsAndHidesItsSubtitles)
+{
+    auto movie = openEditable(clip({.audioCodec = "", .subtitles = {"One", "Two"}}));
+    auto subtitles = movie->subtitleTracks();
+    ASSERT_EQ(subtitles.size(), 1u);
+    movie->setSubtitlesVisible(false);
+    EXPECT_FALSE(movie->areSubtitlesVisible());
+    EXPECT_FALSE(subtitles[0]->isEnabled());
+    movie->setSubtitlesVisible(true);
+    EXPECT_TRUE(movie->areSubtitlesVisible());
+    EXPECT_TRUE(subtitles[0]->isEnabled());
+    movie->setSubtitles(subtitles[0], 0);
+    EXPECT_FALSE(movie->areSubtitlesVisible());
+    movie->setSubtitles(subtitles[0], 1);
+    EXPECT_TRUE(subtitles[0]->isEnabled());
+    EXPECT_FALSE(movie->areClosedCaptionsVisible());
+}
+
 TEST(MovieServer, GivesItsSoundToTheSpeakersOfALayout)
 {
     auto movie = openEditable(clip({.frameCount = 300}));
