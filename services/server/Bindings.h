@@ -21,5 +21,6 @@ void bindTracks(Dispatcher& on);
 void bindServerWide(Dispatcher& on);
 void bindPanoramas(Dispatcher& on);
 void bindAlternates(Dispatcher& on);
+void bindTimeCode(Dispatcher& on);
 
 } // namespace lumavex

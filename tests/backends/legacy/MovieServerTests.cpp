@@ -334,6 +334,40 @@ TEST(MovieServer, PlaysTheAlternateOfTheLanguageThatIsChosen)
     EXPECT_FALSE(sound[1]->isEnabled());
 }
 
+TEST(MovieServer, ReadsTimeCodesFromItsTimeCodeTrackAsEditsMoveThem)
+{
+    auto movie = openEditable(clip({.container = "mov", .audioCodec = "", .options = {"-timecode", "01:00:00:00"}}));
+    auto timeCode = movie->timeCodeTrack();
+    ASSERT_TRUE(timeCode);
+    EXPECT_TRUE(timeCode->isTimeCode());
+    EXPECT_FALSE(timeCode->isTimeCodeDropFrame());
+    EXPECT_EQ(timeCode->timeCodeStringForTime(frames(45)), "01:00:01:15");
+    EXPECT_EQ(movie->currentTimeCodeForInfoPanel(), "01:00:00:00");
+    movie->setCurrentTime(frames(31));
+    EXPECT_EQ(movie->currentTimeCodeForInfoPanel(), "01:00:01:01");
+    EXPECT_EQ(movie->timeCodeDurationForInfoPanel(), "00:00:02:00");
+
+    movie->deleteSegment(span(0, 30));
+    EXPECT_EQ(timeCode->timeCodeStringForTime(frames(0)), "01:00:01:00");
+    EXPECT_EQ(movie->timeCodeDurationForInfoPanel(), "00:00:01:00");
+
+    auto video = movie->tracksOfMediaType(LVMediaTypeVideo).at(0);
+    EXPECT_FALSE(video->isTimeCodeDropFrame());
+    EXPECT_FALSE(video->timeCodeStringForTime(frames(0)));
+}
+
+TEST(MovieServer, SkipsTheNumbersThatDropFrameTimeCodesDrop)
+{
+    auto movie = openEditable(
+        clip({.container = "mov", .audioCodec = "", .options = {"-r", "30000/1001", "-timecode", "00:00:59;28"}}));
+    auto timeCode = movie->timeCodeTrack();
+    ASSERT_TRUE(timeCode);
+    EXPECT_TRUE(timeCode->isTimeCodeDropFrame());
+    auto ntscFrames = [](int count) { return LVMakeTime(1001 * count, 30000); };
+    EXPECT_EQ(timeCode->timeCodeStringForTime(ntscFrames(1)), "00:00:59;29");
+    EXPECT_EQ(timeCode->timeCodeStringForTime(ntscFrames(2)), "00:01:00;02");
+}
+
 TEST(MovieServer, ShowsAndHidesItsSubtitles)
 {
     auto movie = openEditable(clip({.audioCodec = "", .subtitles = {"One", "Two"}}));
