@@ -22,5 +22,6 @@ void bindServerWide(Dispatcher& on);
 void bindPanoramas(Dispatcher& on);
 void bindAlternates(Dispatcher& on);
 void bindTimeCode(Dispatcher& on);
+void bindTrackGeometry(Dispatcher& on);
 
 } // namespace lumavex

@@ -266,7 +266,7 @@ void bindMovies(Server& server)
 {
     bindOpeningAndSaving(server);
     for (auto bind : {bindDataReferences, bindPlayback, bindSoundAndPicture, bindContents, bindEditing, bindTracks,
-             bindServerWide, bindPanoramas, bindAlternates, bindTimeCode})
+             bindServerWide, bindPanoramas, bindAlternates, bindTimeCode, bindTrackGeometry})
         bind(server.dispatcher());
 }
 
