@@ -484,6 +484,106 @@ TEST(MovieServer, ChangesItsGeometryAperturesAndVolume)
     EXPECT_EQ(movie->classicVolume(), 128);
 }
 
+TEST(MovieServer, PlacesATracksPicturesWhereItsGeometrySays)
+{
+    auto movie = openEditable(clip({.audioCodec = ""}));
+    auto video = movie->tracksOfMediaType(LVMediaTypeVideo).at(0);
+    auto frameSize = [&] { return movie->frameImageAtTime(frames(3))->size(); };
+    video->rotate(90);
+    EXPECT_EQ(movie->naturalSize(), DWSize(96, 160));
+    EXPECT_EQ(frameSize(), DWSize(96, 160));
+    video->resetMatrix();
+    EXPECT_EQ(video->affineTransform(), DWAffineTransform());
+    EXPECT_EQ(barCodeAt(*movie, 3), 3);
+    video->flipX();
+    EXPECT_NE(barCodeAt(*movie, 3), 3);
+    video->flipX();
+    EXPECT_EQ(barCodeAt(*movie, 3), 3);
+
+    video->setBounds(DWRect({10, 20}, DWSize(80, 48)));
+    EXPECT_EQ(video->bounds(), DWRect({10, 20}, DWSize(80, 48)));
+    EXPECT_EQ(frameSize(), DWSize(80, 48));
+    EXPECT_EQ(barCodeAt(*movie, 3), 3);
+    EXPECT_FLOAT_EQ(video->naturalWidth(), 160);
+    EXPECT_FLOAT_EQ(video->displayedWidth(), 80);
+    video->setHorizontalOffset(0);
+    video->setPosition({30, 0});
+    EXPECT_EQ(video->bounds().origin, DWPoint(30, 0));
+    video->setCurrentSize(DWSize(320, 192));
+    EXPECT_EQ(frameSize(), DWSize(320, 192));
+    EXPECT_EQ(barCodeAt(*movie, 3), 3);
+}
+
+TEST(MovieServer, ItsColourAdjustmentsChangeItsFrames)
+{
+    auto movie = openEditable(clip({.audioCodec = ""}));
+    // The red patch, and the green one beside it.
+    auto patches = [&] {
+        auto pixels = std::dynamic_pointer_cast<PXPixelBuffer>(
+            movie->frameImageAtTime(frames(3), {{LVMovieFrameImageType, LVMovieFrameImageTypePXPixelBufferRef}}));
+        Picture picture = pictureOf(*pixels);
+        return std::pair {picture(0.125, 0.875), picture(0.375, 0.875)};
+    };
+    auto [red, green] = patches();
+    EXPECT_GT(red.red, red.green + 100);
+
+    movie->setVisualSaturation(0);
+    auto [grey, _] = patches();
+    EXPECT_LT(std::abs(grey.red - grey.green) + std::abs(grey.red - grey.blue), 10);
+    movie->setVisualSaturation(1);
+
+    movie->setVisualBrightness(0.5);
+    EXPECT_GT(patches().first.green, red.green + 60);
+    movie->setVisualBrightness(0);
+
+    movie->setVisualContrast(0);
+    auto [flatRed, flatGreen] = patches();
+    EXPECT_LT(flatRed.distanceTo(flatGreen), 10);
+    movie->setVisualContrast(1);
+
+    // A third of a turn takes red to green.
+    movie->setVisualHue(2.0f / 3);
+    auto [turned, __] = patches();
+    EXPECT_GT(turned.green, turned.red + 60);
+    movie->setVisualHue(0);
+    EXPECT_LT(patches().first.distanceTo(red), 10);
+}
+
+TEST(MovieServer, ItsSoundSettingsChangeWhatIsHeard)
+{
+    auto movie = openEditable(clip({.frameCount = 600}));
+    movie->setVolumeMeteringEnabled(true, 0);
+    movie->setNumberOfEqualizerBandLevels(8);
+    movie->play();
+    auto peaksAre = [&](const std::function<bool(float left, float right)>& isHeard) {
+        return waitUntil([&] {
+            LVAudioVolumeLevels levels {std::vector<float>(2)};
+            movie->peakLevels(levels, 0);
+            return levels.levels.size() == 2 && isHeard(levels.levels[0], levels.levels[1]);
+        });
+    };
+    auto loudestBand = [&] {
+        LVAudioFrequencyLevels bands {.channelCount = 1, .bandCount = 8};
+        movie->equalizerBandLevels(bands);
+        return bands.levels.size() == 8 ? std::ranges::max_element(bands.levels) - bands.levels.begin() : -1;
+    };
+    float full = 0;
+    ASSERT_TRUE(peaksAre([&](float left, float right) { return (full = std::min(left, right)) > 0.1; }));
+
+    movie->setBalance(-1);
+    EXPECT_TRUE(peaksAre([](float left, float right) { return left > 0.1 && right < 0.01; }));
+    movie->setBalance(0);
+    movie->setGain(0.25);
+    EXPECT_TRUE(peaksAre([&](float left, float right) { return std::max(left, right) < full * 0.4; }));
+    movie->setGain(1);
+    EXPECT_TRUE(peaksAre([&](float left, float) { return left > full * 0.8; }));
+
+    // An octave up takes the tone from the fourth band to the fifth.
+    EXPECT_TRUE(waitUntil([&] { return loudestBand() == 3; }));
+    movie->setPitch(12);
+    EXPECT_TRUE(waitUntil([&] { return loudestBand() == 4; }));
+}
+
 TEST(MovieServer, KeepsPanoramaSettingsButHasNoNodes)
 {
     auto movie = openEditable(clip());
