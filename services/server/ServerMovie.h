@@ -7,6 +7,7 @@
 #include <services/server/ChapterWatch.h>
 #include <services/server/ServerDataReference.h>
 
+#include <atomic>
 #include <set>
 
 namespace lumavex {
@@ -117,6 +118,9 @@ private:
     std::unique_ptr<VideoReader> _stillReader;
     std::unique_ptr<Player> _player;
     std::unique_ptr<ChapterWatch> _chapterWatch;
+    /// What the player plays, for its queue, which draws the subtitles over the frames.
+    std::shared_ptr<std::atomic<std::shared_ptr<const Composition>>> _playing
+        = std::make_shared<std::atomic<std::shared_ptr<const Composition>>>();
 };
 
 [[nodiscard]] inline TLTimeRange oxilRange(LVTimeRange range)

@@ -5,6 +5,7 @@
 #include <services/server/Bindings.h>
 #include <services/server/ImageSender.h>
 #include <services/server/ServerTrack.h>
+#include <services/server/Subtitles.h>
 
 namespace lumavex {
 namespace {
@@ -212,7 +213,7 @@ PXPixelBufferRef pictureAt(ServerMovie& movie, TLTime time, const Dictionary& at
                    .fitting(size)
                    .size;
     auto frame = movie.stillReader().imageAt(time, kPXPixelFormatType_32ARGB, size, error);
-    return frame ? frame->pixels : nullptr;
+    return frame ? withSubtitles(movie.composition(), frame->pixels, time) : nullptr;
 }
 
 wire::Blob encoded(const PXPixelBufferRef& pixels)

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 #include <lumavex/platform/base/ByteReader.h>
-#include <lumavex/platform/container/SampleCursor.h>
 #include <services/server/Bindings.h>
 #include <services/server/ServerTrack.h>
+#include <services/server/TrackSamples.h>
 
 namespace lumavex {
 namespace {
@@ -65,26 +65,16 @@ struct TimeCodeFormat {
 wire::Text timeCodeAt(const Track& track, TLTime time)
 {
     auto format = TimeCodeFormat::of(track);
-    auto edit = format ? track.edits.editAt(time) : std::nullopt;
-    if (!edit || edit->isEmpty())
-        return std::nullopt;
-    TLTime mediaTime = edit->toMediaTime(time);
-    auto cursor = edit->media->cursor();
-    cursor->seek(mediaTime);
-    std::optional<TLSampleBuffer> found;
-    while (auto buffer = cursor->nextBuffer()) {
-        if (buffer->presentationTime > mediaTime)
-            break;
-        found = std::move(buffer);
-    }
+    auto found = format ? sampleAt(track, time) : std::nullopt;
     if (!found)
         return std::nullopt;
-    Data bytes = found->data.contiguous();
+    auto& [sample, mediaTime] = *found;
+    Data bytes = sample.data.contiguous();
     ByteReader in(bytes.bytes());
     std::int64_t first = std::int32_t(in.u32());
     if (in.failed())
         return std::nullopt;
-    std::int64_t elapsed = (mediaTime - found->presentationTime).ticks(std::int32_t(format->timescale));
+    std::int64_t elapsed = (mediaTime - sample.presentationTime).ticks(std::int32_t(format->timescale));
     return format->text(first + elapsed / format->frameDuration);
 }
 

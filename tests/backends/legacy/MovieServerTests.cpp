@@ -373,12 +373,30 @@ TEST(MovieServer, ShowsAndHidesItsSubtitles)
     auto movie = openEditable(clip({.audioCodec = "", .subtitles = {"One", "Two"}}));
     auto subtitles = movie->subtitleTracks();
     ASSERT_EQ(subtitles.size(), 1u);
+    // Each second's text shows for its first half, in white over the colour patches at the foot.
+    auto whiteAtTheFoot = [&](int frame) {
+        auto pixels = std::dynamic_pointer_cast<PXPixelBuffer>(
+            movie->frameImageAtTime(frames(frame), {{LVMovieFrameImageType, LVMovieFrameImageTypePXPixelBufferRef}}));
+        EXPECT_EQ(readBarCode(*pixels), frame);
+        int count = 0;
+        for (int y = pixels->height() * 3 / 4; y < pixels->height(); ++y) {
+            const std::uint8_t* argb = pixels->baseAddress() + y * pixels->bytesPerRow();
+            for (int x = 0; x < pixels->width(); ++x, argb += 4)
+                count += argb[1] > 230 && argb[2] > 230 && argb[3] > 230;
+        }
+        return count;
+    };
+    EXPECT_GT(whiteAtTheFoot(7), 8);
+    EXPECT_EQ(whiteAtTheFoot(22), 0);
+    EXPECT_GT(whiteAtTheFoot(37), 8);
     movie->setSubtitlesVisible(false);
     EXPECT_FALSE(movie->areSubtitlesVisible());
     EXPECT_FALSE(subtitles[0]->isEnabled());
+    EXPECT_EQ(whiteAtTheFoot(7), 0);
     movie->setSubtitlesVisible(true);
     EXPECT_TRUE(movie->areSubtitlesVisible());
     EXPECT_TRUE(subtitles[0]->isEnabled());
+    EXPECT_GT(whiteAtTheFoot(7), 8);
     movie->setSubtitles(subtitles[0], 0);
     EXPECT_FALSE(movie->areSubtitlesVisible());
     movie->setSubtitles(subtitles[0], 1);
