@@ -3,6 +3,7 @@
 #include <lumavex/platform/container/TimedText.h>
 #include <lumavex/platform/graphics/DWContext.h>
 #include <lumavex/platform/graphics/TextLayout.h>
+#include <lumavex/platform/media/PixelTransfer.h>
 #include <services/server/TrackSamples.h>
 
 namespace lumavex {
@@ -61,24 +62,30 @@ std::unique_ptr<DWContext> drawnTexts(const std::vector<std::string>& texts, int
 
 PXPixelBufferRef withSubtitles(const Composition& movie, const PXPixelBufferRef& frame, TLTime time)
 {
-    PixelFormat format = frame ? frame->pixelFormat() : 0;
-    if (format != kPXPixelFormatType_32ARGB && format != kPXPixelFormatType_32BGRA)
-        return frame;
-    auto texts = textsAt(movie, time);
+    auto texts = frame ? textsAt(movie, time) : std::vector<std::string>();
     if (texts.empty())
         return frame;
     int width = frame->width(), height = frame->height();
     auto canvas = drawnTexts(texts, width, height);
-    auto copy = PXPixelBuffer::create(width, height, format);
-    if (!canvas || !copy || !canvas->pixelBuffer())
+    if (!canvas || !canvas->pixelBuffer())
         return frame;
-    copy->setTraits(frame->traits());
+    // Pictures of other formats, such as a decoder's own, are converted, and the text goes into the conversion.
+    PixelFormat format = frame->pixelFormat();
+    bool isRGB = format == kPXPixelFormatType_32ARGB || format == kPXPixelFormatType_32BGRA;
+    PXPixelBufferRef copy = isRGB
+        ? PXPixelBuffer::create(width, height, format)
+        : PixelTransfer(PixelTransfer::Quality::Fast).converted(*frame, kPXPixelFormatType_32BGRA);
+    if (!copy || copy->width() != width || copy->height() != height)
+        return frame;
+    if (isRGB)
+        copy->setTraits(frame->traits());
+    const PXPixelBuffer& source = isRGB ? *frame : *copy;
 
     // The canvas is premultiplied BGRA; the text goes over the picture by its coverage.
     const PXPixelBuffer& text = *canvas->pixelBuffer();
-    bool isARGB = format == kPXPixelFormatType_32ARGB;
+    bool isARGB = copy->pixelFormat() == kPXPixelFormatType_32ARGB;
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* from = frame->baseAddress() + y * frame->bytesPerRow();
+        const std::uint8_t* from = source.baseAddress() + y * source.bytesPerRow();
         const std::uint8_t* over = text.baseAddress() + y * text.bytesPerRow();
         std::uint8_t* to = copy->baseAddress() + y * copy->bytesPerRow();
         for (int x = 0; x < width; ++x, from += 4, over += 4, to += 4) {

@@ -6,7 +6,8 @@
 namespace lumavex {
 
 /// The frame with the texts of the movie's enabled subtitle and text tracks at `time` drawn over
-/// its foot, in a copy; the frame itself when there are none, or when its pixels aren't 32-bit RGB.
+/// its foot, in a copy, which is 32-bit BGRA unless the frame was 32-bit RGB already; the frame
+/// itself when there are none.
 [[nodiscard]] PXPixelBufferRef withSubtitles(const Composition& movie, const PXPixelBufferRef& frame, TLTime time);
 
 } // namespace lumavex

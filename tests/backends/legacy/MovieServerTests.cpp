@@ -404,6 +404,43 @@ TEST(MovieServer, ShowsAndHidesItsSubtitles)
     EXPECT_FALSE(movie->areClosedCaptionsVisible());
 }
 
+TEST(MovieServer, SendsItsSubtitlesWithTheFramesThatItPlays)
+{
+    auto movie = openEditable(clip({.audioCodec = "", .subtitles = {"One", "Two"}}));
+    struct Consumer : LVImageConsumer {
+        std::mutex lock;
+        std::map<int, int> whiteByFrame;
+        void setImageBuffer(const PXImageBufferRef& frame, HostTime) override
+        {
+            Picture picture = pictureOf(dynamic_cast<PXPixelBuffer&>(*frame));
+            int white = 0;
+            for (double y = 0.76; y < 1; y += 0.01) {
+                for (double x = 0; x < 1; x += 0.005) {
+                    Color color = picture(x, y);
+                    white += color.red > 230 && color.green > 230 && color.blue > 230;
+                }
+            }
+            std::lock_guard held(lock);
+            whiteByFrame[readBarCode(picture)] = white;
+        }
+        void flushImageBuffersAfterHostTime(HostTime) override { }
+    };
+    auto consumer = std::make_shared<Consumer>();
+    movie->addImageConsumer(consumer);
+    auto whiteIn = [&](int frame) {
+        movie->setCurrentTime(frames(frame));
+        std::optional<int> white;
+        EXPECT_TRUE(waitUntil([&] {
+            std::lock_guard held(consumer->lock);
+            auto found = consumer->whiteByFrame.find(frame);
+            return found != consumer->whiteByFrame.end() && (white = found->second);
+        }));
+        return white.value_or(-1);
+    };
+    EXPECT_GT(whiteIn(7), 8);
+    EXPECT_EQ(whiteIn(22), 0);
+}
+
 TEST(MovieServer, GivesItsSoundToTheSpeakersOfALayout)
 {
     auto movie = openEditable(clip({.frameCount = 300}));
