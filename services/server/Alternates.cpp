@@ -108,6 +108,15 @@ void bindAlternates(Dispatcher& on)
         [](ServerMovie& movie, std::uint16_t code) {
             movie.change([&](Composition& changed) { chooseLanguage(changed, languageFromCode(code)); });
         });
+    // Whether there are languages to choose from: a group with tracks in more than one.
+    on.get(selector::hasLanguages, [](ServerMovie& movie) {
+        const auto& tracks = movie.composition().tracks;
+        return std::ranges::any_of(tracks, [&](const Track& track) {
+            return track.alternateGroup != 0 && std::ranges::any_of(tracks, [&](const Track& other) {
+                return other.alternateGroup == track.alternateGroup && other.language != track.language;
+            });
+        });
+    });
     on.on(routine::setMovieLanguage, [](ServerMovie& movie, ServerTrack& track, std::uint32_t flag) {
         if (track.movie.get() != &movie)
             throw RoutineFailure {errInvalidArgument};

@@ -299,6 +299,7 @@ TEST(MovieServer, PlaysTheAlternateOfTheLanguageThatIsChosen)
     auto sound = movie->audioLanguageTracks();
     ASSERT_EQ(sound.size(), 2u);
     ASSERT_EQ(movie->alternateTracks().size(), 2u);
+    EXPECT_TRUE(movie->hasLanguages());
     EXPECT_EQ(movie->alternateTrack(), sound[0]);
     movie->setVolumeMeteringEnabled(true, 0);
     movie->setNumberOfEqualizerBandLevels(8);
@@ -326,6 +327,7 @@ TEST(MovieServer, PlaysTheAlternateOfTheLanguageThatIsChosen)
     // Out of the group, the French track no longer gives way.
     sound[1]->setAlternate(nullptr);
     EXPECT_EQ(movie->alternateTracks().size(), 1u);
+    EXPECT_FALSE(movie->hasLanguages());
     sound[1]->setEnabled(true);
     movie->setMovieLanguage(sound[1], 1);
     EXPECT_TRUE(sound[0]->isEnabled());
