@@ -3,6 +3,7 @@
 
 #include <services/server/Bindings.h>
 #include <services/server/ServerTrack.h>
+#include <services/server/Transforms.h>
 
 #include <numbers>
 
@@ -41,21 +42,10 @@ void bindTrackGeometry(Dispatcher& on)
     on.on(routine::resetMatrix, [](ServerTrack& track) { track.change([](Track& changed) { changed.matrix = {}; }); });
     on.on(routine::defaultRect, [](ServerTrack& track) { return DWRect({}, track->size); });
 
-    on.on(routine::flipX,
-        [](ServerTrack& track) { transform(track, Transform::scaling(-1, 1), track->bounds().center()); });
-    on.on(routine::flipY,
-        [](ServerTrack& track) { transform(track, Transform::scaling(1, -1), track->bounds().center()); });
     on.on(routine::rotate, [](ServerTrack& track, double degrees) {
         transform(track, Transform::rotation(degrees * std::numbers::pi / 180), track->bounds().center());
     });
-    on.on(routine::rotateAround, [](ServerTrack& track, double degrees, DWPoint center) {
-        transform(track, Transform::rotation(degrees * std::numbers::pi / 180), center);
-    });
-    on.on(routine::scaleAround, [](ServerTrack& track, double factor, DWPoint center) {
-        transform(track, Transform::scaling(factor, factor), center);
-    });
-    on.on(routine::skewAround,
-        [](ServerTrack& track, double x, double y, DWPoint center) { transform(track, {1, y, x, 1}, center); });
+    bindTransforms<ServerTrack>(on, transform, [](ServerTrack& track) { return track->bounds(); });
 
     on.on(routine::setBounds, fit);
     on.on(routine::setPosition, [](ServerTrack& track, DWPoint position) {
