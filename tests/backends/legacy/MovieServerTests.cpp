@@ -634,6 +634,11 @@ TEST(MovieServer, ItsSoundSettingsChangeWhatIsHeard)
     EXPECT_TRUE(peaksAre([&](float left, float right) { return std::max(left, right) < full * 0.4; }));
     movie->setGain(1);
     EXPECT_TRUE(peaksAre([&](float left, float) { return left > full * 0.8; }));
+    // The bass shelf reaches up to the tone.
+    movie->setBass(1);
+    EXPECT_TRUE(peaksAre([&](float left, float) { return left > full * 1.2; }));
+    movie->setBass(0);
+    EXPECT_TRUE(peaksAre([&](float left, float) { return left < full * 1.1; }));
 
     // An octave up takes the tone from the fourth band to the fifth.
     EXPECT_TRUE(waitUntil([&] { return loudestBand() == 3; }));
