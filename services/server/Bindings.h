@@ -20,5 +20,8 @@ void bindEditing(Dispatcher& on);
 void bindTracks(Dispatcher& on);
 void bindServerWide(Dispatcher& on);
 void bindPanoramas(Dispatcher& on);
+void bindAlternates(Dispatcher& on);
+void bindTimeCode(Dispatcher& on);
+void bindTrackGeometry(Dispatcher& on);
 
 } // namespace lumavex

@@ -7,6 +7,7 @@
 #include <services/server/Bindings.h>
 #include <services/server/ImageSender.h>
 #include <services/server/ServerTrack.h>
+#include <services/server/Subtitles.h>
 
 namespace lumavex {
 
@@ -14,6 +15,7 @@ std::shared_ptr<ServerMovie> ServerMovie::create(Server& server, Composition com
 {
     std::shared_ptr<ServerMovie> movie(new ServerMovie(server, std::move(composition)));
     movie->_player = std::make_unique<Player>(movie->_composition, movie->playerEvents());
+    movie->_playing->store(std::make_shared<const Composition>(movie->_composition));
     movie->_player->setVideoSettings({.apertureMode = ApertureMode::Classic});
     movie->_player->setSoundSettings({.volume = movie->_composition.preferredVolume, .keepsPitch = false});
     movie->_chapterWatch = std::make_unique<ChapterWatch>(
@@ -165,6 +167,7 @@ void ServerMovie::setTrackMuted(TrackID track, bool isMuted)
 
 void ServerMovie::updatePlayer(std::optional<TLTime> time)
 {
+    _playing->store(std::make_shared<const Composition>(_composition));
     if (_mutedTracks.empty()) {
         _player->setComposition(_composition, time);
     } else {
@@ -238,8 +241,12 @@ void ServerMovie::receiverDidChange()
     if (!_imageSender || !_imageSender->isSending())
         return _player->setFrameReceiver({});
     _player->setFrameReceiver({
-        .show = [sender = _imageSender](
-                    const ScheduledFrame& frame) { sender->setImageBuffer(frame.pixels, frame.hostTime); },
+        .show =
+            [sender = _imageSender, playing = _playing](const ScheduledFrame& frame) {
+                auto movie = playing->load();
+                sender->setImageBuffer(
+                    movie ? withSubtitles(*movie, frame.pixels, frame.dueTime) : frame.pixels, frame.hostTime);
+            },
         .flush = [sender = _imageSender] { sender->flushImageBuffersAfterHostTime(currentHostTime()); },
     });
 }
@@ -279,7 +286,7 @@ void bindMovies(Server& server)
 {
     bindOpeningAndSaving(server);
     for (auto bind : {bindDataReferences, bindPlayback, bindSoundAndPicture, bindContents, bindEditing, bindTracks,
-             bindServerWide, bindPanoramas, bindViews})
+             bindServerWide, bindPanoramas, bindViews, bindAlternates, bindTimeCode, bindTrackGeometry})
         bind(server.dispatcher());
 }
 

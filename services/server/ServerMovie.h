@@ -7,6 +7,7 @@
 #include <services/server/ChapterWatch.h>
 #include <services/server/ServerDataReference.h>
 
+#include <atomic>
 #include <set>
 
 namespace lumavex {
@@ -121,6 +122,9 @@ private:
     std::unique_ptr<ChapterWatch> _chapterWatch;
     std::vector<std::pair<std::uint64_t, std::function<void(std::string_view)>>> _postListeners;
     std::uint64_t _lastPostListener = 0;
+    /// What the player plays, for its queue, which draws the subtitles over the frames.
+    std::shared_ptr<std::atomic<std::shared_ptr<const Composition>>> _playing
+        = std::make_shared<std::atomic<std::shared_ptr<const Composition>>>();
 };
 
 [[nodiscard]] inline TLTimeRange oxilRange(LVTimeRange range)

@@ -153,27 +153,6 @@ void setReference(ServerTrack& track, const std::shared_ptr<ServerTrack>& other,
     track.change([&](Track& changed) { changed.references = references; });
 }
 
-/// Puts the track in the other's group of alternatives, which is made if there is none; no other
-/// track takes it out of its group.
-void setAlternate(ServerTrack& track, const std::shared_ptr<ServerTrack>& other)
-{
-    TrackID own = track->id;
-    std::optional<TrackID> partner = sameMovieTrack(track, other);
-    track.movie->change([&](Composition& composition) {
-        std::int16_t group = 0;
-        if (partner) {
-            Track& joined = *composition.track(*partner);
-            if (joined.alternateGroup == 0) {
-                for (const Track& each : composition.tracks)
-                    group = std::max(group, each.alternateGroup);
-                joined.alternateGroup = ++group;
-            }
-            group = joined.alternateGroup;
-        }
-        composition.track(own)->alternateGroup = group;
-    });
-}
-
 template <class Selector, class T>
 void bindField(Dispatcher& on, Selector selector, T Track::* field)
 {
@@ -275,10 +254,6 @@ void bindTimeAndPlace(Dispatcher& on)
 
     for (auto size : {routine::dimensions, routine::naturalSize})
         on.on(size, [](ServerTrack& track) { return track->size; });
-    on.get(selector::naturalWidth, [](ServerTrack& track) { return float(track->size.width); });
-    on.get(selector::naturalHeight, [](ServerTrack& track) { return float(track->size.height); });
-    on.get(selector::displayedWidth, [](ServerTrack& track) { return float(track->bounds().size.width); });
-    on.get(selector::displayedHeight, [](ServerTrack& track) { return float(track->bounds().size.height); });
     on.on(routine::setDimensions,
         [](ServerTrack& track, DWSize size) { track.change([&](Track& changed) { changed.size = size; }); });
     on.on(routine::sourceDimensions, [](ServerTrack& track) { return formatOf(track).encodedSize(); });
@@ -291,53 +266,6 @@ void bindTimeAndPlace(Dispatcher& on)
     });
     on.on(routine::setAffineTransform, [](ServerTrack& track, DWAffineTransform transform) {
         track.change([&](Track& changed) { changed.matrix = MovieMatrix::withTransform(transform); });
-    });
-}
-
-/// Follows the track's matrix with `step`, done about `center`.
-void transform(ServerTrack& track, const DWAffineTransform& step, DWPoint center = {})
-{
-    auto around = DWAffineTransform::translation(-center.x, -center.y)
-                      .then(step)
-                      .then(DWAffineTransform::translation(center.x, center.y));
-    track.change(
-        [&](Track& changed) { changed.matrix = MovieMatrix::withTransform(changed.matrix.transform().then(around)); });
-}
-
-void bindTransforms(Dispatcher& on)
-{
-    using Transform = DWAffineTransform;
-    constexpr double radiansPerDegree = std::numbers::pi / 180;
-    on.on(routine::affineTransform, [](ServerTrack& track) { return track->matrix.transform(); });
-    on.on(routine::resetMatrix,
-        [](ServerTrack& track) { track.change([](Track& changed) { changed.matrix = MovieMatrix(); }); });
-    on.on(routine::rotate,
-        [](ServerTrack& track, double degrees) { transform(track, Transform::rotation(degrees * radiansPerDegree)); });
-    on.on(routine::rotateAround, [](ServerTrack& track, double degrees, DWPoint center) {
-        transform(track, Transform::rotation(degrees * radiansPerDegree), center);
-    });
-    on.on(routine::scaleAround, [](ServerTrack& track, double factor, DWPoint center) {
-        transform(track, Transform::scaling(factor, factor), center);
-    });
-    on.on(routine::skewAround,
-        [](ServerTrack& track, double x, double y, DWPoint center) { transform(track, {1, y, x, 1}, center); });
-    on.on(routine::flipX,
-        [](ServerTrack& track) { transform(track, Transform::scaling(-1, 1), track->bounds().center()); });
-    on.on(routine::flipY,
-        [](ServerTrack& track) { transform(track, Transform::scaling(1, -1), track->bounds().center()); });
-    on.on(routine::setPosition, [](ServerTrack& track, DWPoint place) {
-        DWPoint now = track->bounds().origin;
-        transform(track, Transform::translation(place.x - now.x, place.y - now.y));
-    });
-    // Stretches the pictures from where they fall to there.
-    on.on(routine::setBounds, [](ServerTrack& track, DWRect wanted) {
-        DWRect now = track->bounds();
-        if (now.size.isEmpty() || wanted.size.isEmpty())
-            throw RoutineFailure {errInvalidArgument};
-        transform(track,
-            Transform::translation(-now.origin.x, -now.origin.y)
-                .then(Transform::scaling(wanted.size.width / now.size.width, wanted.size.height / now.size.height))
-                .then(Transform::translation(wanted.origin.x, wanted.origin.y)));
     });
 }
 
@@ -399,7 +327,6 @@ void bindTracks(Dispatcher& on)
 {
     bindDescription(on);
     bindTimeAndPlace(on);
-    bindTransforms(on);
     bindMedia(on);
 
     on.on(routine::trackMovie, [](ServerTrack& track) { return track.movie; });
@@ -425,7 +352,6 @@ void bindTracks(Dispatcher& on)
     on.on(routine::setChapterlist, [](ServerTrack& track, const std::shared_ptr<ServerTrack>& other) {
         setReference(track, other, TrackReference::chapters, 1);
     });
-    on.on(routine::setAlternate, setAlternate);
 }
 
 } // namespace lumavex

@@ -5,6 +5,8 @@
 #include <services/server/Bindings.h>
 #include <services/server/ImageSender.h>
 #include <services/server/ServerTrack.h>
+#include <services/server/Subtitles.h>
+#include <services/server/Transforms.h>
 
 namespace lumavex {
 namespace {
@@ -212,7 +214,7 @@ PXPixelBufferRef pictureAt(ServerMovie& movie, TLTime time, const Dictionary& at
                    .fitting(size)
                    .size;
     auto frame = movie.stillReader().imageAt(time, kPXPixelFormatType_32ARGB, size, error);
-    return frame ? frame->pixels : nullptr;
+    return frame ? withSubtitles(movie.composition(), frame->pixels, time) : nullptr;
 }
 
 wire::Blob encoded(const PXPixelBufferRef& pixels)
@@ -309,20 +311,9 @@ void bindGeometry(Dispatcher& on)
         movie.change([&](Composition& composition) { composition.matrix = movieMatrixOf(matrix); });
     });
     on.on(routine::centerPoint, [](ServerMovie& movie) { return movie.composition().bounds().center(); });
-    on.on(routine::rotateAround, [](ServerMovie& movie, double degrees, DWPoint center) {
-        transform(movie, Transform::rotation(degrees * std::numbers::pi / 180), center);
-    });
-    on.on(routine::scaleAround, [](ServerMovie& movie, double factor, DWPoint center) {
-        transform(movie, Transform::scaling(factor, factor), center);
-    });
-    on.on(routine::skewAround,
-        [](ServerMovie& movie, double x, double y, DWPoint center) { transform(movie, {1, y, x, 1}, center); });
     on.on(routine::translate,
         [](ServerMovie& movie, double x, double y) { transform(movie, Transform::translation(x, y)); });
-    on.on(routine::flipX,
-        [](ServerMovie& movie) { transform(movie, Transform::scaling(-1, 1), movie.composition().bounds().center()); });
-    on.on(routine::flipY,
-        [](ServerMovie& movie) { transform(movie, Transform::scaling(1, -1), movie.composition().bounds().center()); });
+    bindTransforms<ServerMovie>(on, transform, [](ServerMovie& movie) { return movie.composition().bounds(); });
 }
 
 /// Where a track's pictures are cut and reshaped for each aperture mode, as their formats say. Saved,

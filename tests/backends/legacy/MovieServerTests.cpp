@@ -292,6 +292,157 @@ TEST(MovieServer, MetersAndTheEqualizerHearWhatPlays)
     EXPECT_EQ(none.channelCount, 0);
 }
 
+TEST(MovieServer, PlaysTheAlternateOfTheLanguageThatIsChosen)
+{
+    // Two sound tracks of one group: English at the tone's pitch, French an octave higher.
+    auto movie = openEditable(clip({.frameCount = 300, .languages = {"eng", "fra"}}));
+    auto sound = movie->audioLanguageTracks();
+    ASSERT_EQ(sound.size(), 2u);
+    ASSERT_EQ(movie->alternateTracks().size(), 2u);
+    EXPECT_TRUE(movie->hasLanguages());
+    EXPECT_EQ(movie->alternateTrack(), sound[0]);
+    movie->setVolumeMeteringEnabled(true, 0);
+    movie->setNumberOfEqualizerBandLevels(8);
+    movie->play();
+    // 440 Hz lies in the fourth of eight bands from 40 Hz to 16 kHz, 880 Hz in the fifth.
+    auto loudestBand = [&] {
+        LVAudioFrequencyLevels bands {.channelCount = 1, .bandCount = 8};
+        movie->equalizerBandLevels(bands);
+        return bands.levels.size() == 8 ? std::ranges::max_element(bands.levels) - bands.levels.begin() : -1;
+    };
+    EXPECT_TRUE(waitUntil([&] { return loudestBand() == 3; }));
+
+    constexpr std::int64_t english = 0, french = 1;
+    movie->setMovieLanguage(sound[1], 1);
+    EXPECT_TRUE(waitUntil([&] { return loudestBand() == 4; }));
+    EXPECT_FALSE(sound[0]->isEnabled());
+    EXPECT_EQ(movie->alternateTrack(), sound[1]);
+    EXPECT_EQ(movie->language(), french);
+
+    movie->setLanguage(english);
+    EXPECT_TRUE(waitUntil([&] { return loudestBand() == 3; }));
+    EXPECT_TRUE(sound[0]->isEnabled());
+    EXPECT_FALSE(sound[1]->isEnabled());
+
+    // Out of the group, the French track no longer gives way.
+    sound[1]->setAlternate(nullptr);
+    EXPECT_EQ(movie->alternateTracks().size(), 1u);
+    EXPECT_FALSE(movie->hasLanguages());
+    sound[1]->setEnabled(true);
+    movie->setMovieLanguage(sound[1], 1);
+    EXPECT_TRUE(sound[0]->isEnabled());
+    sound[1]->setAlternate(sound[0]);
+    EXPECT_EQ(sound[1]->alternate(), sound[0]);
+    EXPECT_FALSE(sound[1]->isEnabled());
+}
+
+TEST(MovieServer, ReadsTimeCodesFromItsTimeCodeTrackAsEditsMoveThem)
+{
+    auto movie = openEditable(clip({.container = "mov", .audioCodec = "", .options = {"-timecode", "01:00:00:00"}}));
+    auto timeCode = movie->timeCodeTrack();
+    ASSERT_TRUE(timeCode);
+    EXPECT_TRUE(timeCode->isTimeCode());
+    EXPECT_FALSE(timeCode->isTimeCodeDropFrame());
+    EXPECT_EQ(timeCode->timeCodeStringForTime(frames(45)), "01:00:01:15");
+    EXPECT_EQ(movie->currentTimeCodeForInfoPanel(), "01:00:00:00");
+    movie->setCurrentTime(frames(31));
+    EXPECT_EQ(movie->currentTimeCodeForInfoPanel(), "01:00:01:01");
+    EXPECT_EQ(movie->timeCodeDurationForInfoPanel(), "00:00:02:00");
+
+    movie->deleteSegment(span(0, 30));
+    EXPECT_EQ(timeCode->timeCodeStringForTime(frames(0)), "01:00:01:00");
+    EXPECT_EQ(movie->timeCodeDurationForInfoPanel(), "00:00:01:00");
+
+    auto video = movie->tracksOfMediaType(LVMediaTypeVideo).at(0);
+    EXPECT_FALSE(video->isTimeCodeDropFrame());
+    EXPECT_FALSE(video->timeCodeStringForTime(frames(0)));
+}
+
+TEST(MovieServer, SkipsTheNumbersThatDropFrameTimeCodesDrop)
+{
+    auto movie = openEditable(
+        clip({.container = "mov", .audioCodec = "", .options = {"-r", "30000/1001", "-timecode", "00:00:59;28"}}));
+    auto timeCode = movie->timeCodeTrack();
+    ASSERT_TRUE(timeCode);
+    EXPECT_TRUE(timeCode->isTimeCodeDropFrame());
+    auto ntscFrames = [](int count) { return LVMakeTime(1001 * count, 30000); };
+    EXPECT_EQ(timeCode->timeCodeStringForTime(ntscFrames(1)), "00:00:59;29");
+    EXPECT_EQ(timeCode->timeCodeStringForTime(ntscFrames(2)), "00:01:00;02");
+}
+
+TEST(MovieServer, ShowsAndHidesItsSubtitles)
+{
+    auto movie = openEditable(clip({.audioCodec = "", .subtitles = {"One", "Two"}}));
+    auto subtitles = movie->subtitleTracks();
+    ASSERT_EQ(subtitles.size(), 1u);
+    // Each second's text shows for its first half, in white over the colour patches at the foot.
+    auto whiteAtTheFoot = [&](int frame) {
+        auto pixels = std::dynamic_pointer_cast<PXPixelBuffer>(
+            movie->frameImageAtTime(frames(frame), {{LVMovieFrameImageType, LVMovieFrameImageTypePXPixelBufferRef}}));
+        EXPECT_EQ(readBarCode(*pixels), frame);
+        int count = 0;
+        for (int y = pixels->height() * 3 / 4; y < pixels->height(); ++y) {
+            const std::uint8_t* argb = pixels->baseAddress() + y * pixels->bytesPerRow();
+            for (int x = 0; x < pixels->width(); ++x, argb += 4)
+                count += argb[1] > 230 && argb[2] > 230 && argb[3] > 230;
+        }
+        return count;
+    };
+    EXPECT_GT(whiteAtTheFoot(7), 8);
+    EXPECT_EQ(whiteAtTheFoot(22), 0);
+    EXPECT_GT(whiteAtTheFoot(37), 8);
+    movie->setSubtitlesVisible(false);
+    EXPECT_FALSE(movie->areSubtitlesVisible());
+    EXPECT_FALSE(subtitles[0]->isEnabled());
+    EXPECT_EQ(whiteAtTheFoot(7), 0);
+    movie->setSubtitlesVisible(true);
+    EXPECT_TRUE(movie->areSubtitlesVisible());
+    EXPECT_TRUE(subtitles[0]->isEnabled());
+    EXPECT_GT(whiteAtTheFoot(7), 8);
+    movie->setSubtitles(subtitles[0], 0);
+    EXPECT_FALSE(movie->areSubtitlesVisible());
+    movie->setSubtitles(subtitles[0], 1);
+    EXPECT_TRUE(subtitles[0]->isEnabled());
+    EXPECT_FALSE(movie->areClosedCaptionsVisible());
+}
+
+TEST(MovieServer, SendsItsSubtitlesWithTheFramesThatItPlays)
+{
+    auto movie = openEditable(clip({.audioCodec = "", .subtitles = {"One", "Two"}}));
+    struct Consumer : LVImageConsumer {
+        std::mutex lock;
+        std::map<int, int> whiteByFrame;
+        void setImageBuffer(const PXImageBufferRef& frame, HostTime) override
+        {
+            Picture picture = pictureOf(dynamic_cast<PXPixelBuffer&>(*frame));
+            int white = 0;
+            for (double y = 0.76; y < 1; y += 0.01) {
+                for (double x = 0; x < 1; x += 0.005) {
+                    Color color = picture(x, y);
+                    white += color.red > 230 && color.green > 230 && color.blue > 230;
+                }
+            }
+            std::lock_guard held(lock);
+            whiteByFrame[readBarCode(picture)] = white;
+        }
+        void flushImageBuffersAfterHostTime(HostTime) override { }
+    };
+    auto consumer = std::make_shared<Consumer>();
+    movie->addImageConsumer(consumer);
+    auto whiteIn = [&](int frame) {
+        movie->setCurrentTime(frames(frame));
+        std::optional<int> white;
+        EXPECT_TRUE(waitUntil([&] {
+            std::lock_guard held(consumer->lock);
+            auto found = consumer->whiteByFrame.find(frame);
+            return found != consumer->whiteByFrame.end() && (white = found->second);
+        }));
+        return white.value_or(-1);
+    };
+    EXPECT_GT(whiteIn(7), 8);
+    EXPECT_EQ(whiteIn(22), 0);
+}
+
 TEST(MovieServer, GivesItsSoundToTheSpeakersOfALayout)
 {
     auto movie = openEditable(clip({.frameCount = 300}));
@@ -391,6 +542,111 @@ TEST(MovieServer, ChangesItsGeometryAperturesAndVolume)
     movie->setClassicVolume(128);
     EXPECT_FLOAT_EQ(movie->volume(), 0.5);
     EXPECT_EQ(movie->classicVolume(), 128);
+}
+
+TEST(MovieServer, PlacesATracksPicturesWhereItsGeometrySays)
+{
+    auto movie = openEditable(clip({.audioCodec = ""}));
+    auto video = movie->tracksOfMediaType(LVMediaTypeVideo).at(0);
+    auto frameSize = [&] { return movie->frameImageAtTime(frames(3))->size(); };
+    video->rotate(90);
+    EXPECT_EQ(movie->naturalSize(), DWSize(96, 160));
+    EXPECT_EQ(frameSize(), DWSize(96, 160));
+    video->resetMatrix();
+    EXPECT_EQ(video->affineTransform(), DWAffineTransform());
+    EXPECT_EQ(barCodeAt(*movie, 3), 3);
+    video->flipX();
+    EXPECT_NE(barCodeAt(*movie, 3), 3);
+    video->flipX();
+    EXPECT_EQ(barCodeAt(*movie, 3), 3);
+
+    video->setBounds(DWRect({10, 20}, DWSize(80, 48)));
+    EXPECT_EQ(video->bounds(), DWRect({10, 20}, DWSize(80, 48)));
+    EXPECT_EQ(frameSize(), DWSize(80, 48));
+    EXPECT_EQ(barCodeAt(*movie, 3), 3);
+    EXPECT_FLOAT_EQ(video->naturalWidth(), 160);
+    EXPECT_FLOAT_EQ(video->displayedWidth(), 80);
+    video->setHorizontalOffset(0);
+    video->setPosition({30, 0});
+    EXPECT_EQ(video->bounds().origin, DWPoint(30, 0));
+    video->setCurrentSize(DWSize(320, 192));
+    EXPECT_EQ(frameSize(), DWSize(320, 192));
+    EXPECT_EQ(barCodeAt(*movie, 3), 3);
+}
+
+TEST(MovieServer, ItsColourAdjustmentsChangeItsFrames)
+{
+    auto movie = openEditable(clip({.audioCodec = ""}));
+    // The red patch, and the green one beside it.
+    auto patches = [&] {
+        auto pixels = std::dynamic_pointer_cast<PXPixelBuffer>(
+            movie->frameImageAtTime(frames(3), {{LVMovieFrameImageType, LVMovieFrameImageTypePXPixelBufferRef}}));
+        Picture picture = pictureOf(*pixels);
+        return std::pair {picture(0.125, 0.875), picture(0.375, 0.875)};
+    };
+    auto [red, green] = patches();
+    EXPECT_GT(red.red, red.green + 100);
+
+    movie->setVisualSaturation(0);
+    auto [grey, _] = patches();
+    EXPECT_LT(std::abs(grey.red - grey.green) + std::abs(grey.red - grey.blue), 10);
+    movie->setVisualSaturation(1);
+
+    movie->setVisualBrightness(0.5);
+    EXPECT_GT(patches().first.green, red.green + 60);
+    movie->setVisualBrightness(0);
+
+    movie->setVisualContrast(0);
+    auto [flatRed, flatGreen] = patches();
+    EXPECT_LT(flatRed.distanceTo(flatGreen), 10);
+    movie->setVisualContrast(1);
+
+    // A third of a turn takes red to green.
+    movie->setVisualHue(2.0f / 3);
+    auto [turned, __] = patches();
+    EXPECT_GT(turned.green, turned.red + 60);
+    movie->setVisualHue(0);
+    EXPECT_LT(patches().first.distanceTo(red), 10);
+}
+
+TEST(MovieServer, ItsSoundSettingsChangeWhatIsHeard)
+{
+    auto movie = openEditable(clip({.frameCount = 600}));
+    movie->setVolumeMeteringEnabled(true, 0);
+    movie->setNumberOfEqualizerBandLevels(8);
+    movie->play();
+    auto peaksAre = [&](const std::function<bool(float left, float right)>& isHeard) {
+        return waitUntil([&] {
+            LVAudioVolumeLevels levels {std::vector<float>(2)};
+            movie->peakLevels(levels, 0);
+            return levels.levels.size() == 2 && isHeard(levels.levels[0], levels.levels[1]);
+        });
+    };
+    auto loudestBand = [&] {
+        LVAudioFrequencyLevels bands {.channelCount = 1, .bandCount = 8};
+        movie->equalizerBandLevels(bands);
+        return bands.levels.size() == 8 ? std::ranges::max_element(bands.levels) - bands.levels.begin() : -1;
+    };
+    float full = 0;
+    ASSERT_TRUE(peaksAre([&](float left, float right) { return (full = std::min(left, right)) > 0.1; }));
+
+    movie->setBalance(-1);
+    EXPECT_TRUE(peaksAre([](float left, float right) { return left > 0.1 && right < 0.01; }));
+    movie->setBalance(0);
+    movie->setGain(0.25);
+    EXPECT_TRUE(peaksAre([&](float left, float right) { return std::max(left, right) < full * 0.4; }));
+    movie->setGain(1);
+    EXPECT_TRUE(peaksAre([&](float left, float) { return left > full * 0.8; }));
+    // The bass shelf reaches up to the tone.
+    movie->setBass(1);
+    EXPECT_TRUE(peaksAre([&](float left, float) { return left > full * 1.2; }));
+    movie->setBass(0);
+    EXPECT_TRUE(peaksAre([&](float left, float) { return left < full * 1.1; }));
+
+    // An octave up takes the tone from the fourth band to the fifth.
+    EXPECT_TRUE(waitUntil([&] { return loudestBand() == 3; }));
+    movie->setPitch(12);
+    EXPECT_TRUE(waitUntil([&] { return loudestBand() == 4; }));
 }
 
 TEST(MovieServer, KeepsPanoramaSettingsButHasNoNodes)
