@@ -373,21 +373,10 @@ void LVCaptureDALDevice::refreshFormats()
                     formats.push_back(LVFormatDescription::formatDescriptionWithOxilFormatDescription(boxed->format));
     }
     bool announces = isInitialized();
-    auto self = shared_from_this();
-    if (announces) {
-        ZKNotificationCenter::defaultCenter().postNotificationName(
-            LVCaptureDeviceFormatDescriptionsWillChangeNotification, self);
-        willChangeValueForKey("formatDescriptions");
-    }
-    {
+    changeFormatDescriptions(announces, [&] {
         std::lock_guard lock(_attributesLock);
         _formatDescriptions = std::move(formats);
-    }
-    if (announces) {
-        didChangeValueForKey("formatDescriptions");
-        ZKNotificationCenter::defaultCenter().postNotificationName(
-            LVCaptureDeviceFormatDescriptionsDidChangeNotification, self);
-    }
+    });
 }
 
 void LVCaptureDALDevice::refreshLinkedDevices()
@@ -408,14 +397,10 @@ void LVCaptureDALDevice::refreshSuspended()
     if (attributeForKey(LVCaptureDeviceSuspendedAttribute) == wanted)
         return;
     bool announces = isInitialized();
-    if (announces)
-        willChangeAttributeForKey(LVCaptureDeviceSuspendedAttribute);
-    {
+    changeAttribute(announces, LVCaptureDeviceSuspendedAttribute, [&] {
         std::lock_guard lock(_attributesLock);
         _attributes.set(LVCaptureDeviceSuspendedAttribute, wanted);
-    }
-    if (announces)
-        didChangeAttributeForKey(LVCaptureDeviceSuspendedAttribute);
+    });
 }
 
 void LVCaptureDALDevice::refreshInUse()
@@ -508,14 +493,10 @@ void LVCaptureDALDevice::setTransportControls(const Value& value)
     if (attributeForKey(LVCaptureDeviceAVCTransportControlsAttribute) == value)
         return;
     bool announces = isInitialized();
-    if (announces)
-        willChangeAttributeForKey(LVCaptureDeviceAVCTransportControlsAttribute);
-    {
+    changeAttribute(announces, LVCaptureDeviceAVCTransportControlsAttribute, [&] {
         std::lock_guard lock(_attributesLock);
         _attributes.set(LVCaptureDeviceAVCTransportControlsAttribute, value);
-    }
-    if (announces)
-        didChangeAttributeForKey(LVCaptureDeviceAVCTransportControlsAttribute);
+    });
 }
 
 void LVCaptureDALDevice::pollTransport()
@@ -542,14 +523,10 @@ void LVCaptureDALDevice::pollTransport()
     if (attributeForKey(LVCaptureDeviceAVCTransportControlsAttribute) == wanted)
         return;
     bool announces = isInitialized();
-    if (announces)
-        willChangeAttributeForKey(LVCaptureDeviceAVCTransportControlsAttribute);
-    {
+    changeAttribute(announces, LVCaptureDeviceAVCTransportControlsAttribute, [&] {
         std::lock_guard lock(_attributesLock);
         _attributes.set(LVCaptureDeviceAVCTransportControlsAttribute, wanted);
-    }
-    if (announces)
-        didChangeAttributeForKey(LVCaptureDeviceAVCTransportControlsAttribute);
+    });
     // A moving tape is polled more often.
     auto speed = controls ? (*controls)[LVCaptureDeviceAVCTransportControlsSpeedKey].integerValue() : 0;
     if (_transportPoller && speed != 0 && _pollerInterval >= 1.0)
@@ -584,14 +561,27 @@ void LVCaptureDALDevice::setAutomaticallyAdjustsFeatureControls(bool adjusts)
 {
     if (adjusts == _automaticallyAdjustsFeatureControls)
         return;
-    Value controls;
-    if (layer().getProperty(deviceID(), {fourCC("ownd")}, controls, Value(fourCC("actl"))) == noErr)
-        for (auto& control : controls.arrayValue()) {
-            bool settable = false;
-            auto object = DeviceObjectID(control.unsignedValue());
-            if (!layer().isPropertySettable(object, {fourCC("fcam")}, settable) && settable)
-                (void)layer().setProperty(object, {fourCC("fcam")}, Value(adjusts ? 1 : 0));
-        }
+    auto controlsOfClass = [this](const char* kind) {
+        Value controls;
+        (void)layer().getProperty(deviceID(), {fourCC("ownd")}, controls, Value(fourCC(kind)));
+        return controls.arrayValue();
+    };
+    auto writeIfSettable = [](const Value& control, const char* selector, int value) {
+        bool settable = false;
+        auto object = DeviceObjectID(control.unsignedValue());
+        if (!layer().isPropertySettable(object, {fourCC(selector)}, settable) && settable)
+            (void)layer().setProperty(object, {fourCC(selector)}, Value(value));
+    };
+    if (modelUniqueID() == "Hotbus Eyecap") {
+        // The maker's own camera keeps focus apart and switches white balance and exposure by a second control.
+        for (auto& control : controlsOfClass("fcus"))
+            writeIfSettable(control, "fcam", adjusts ? 1 : 0);
+        for (auto kind : {"whbu", "xpsr"})
+            for (auto& control : controlsOfClass(kind))
+                writeIfSettable(control, adjusts ? "fcam" : "fctn", 1);
+    } else
+        for (auto& control : controlsOfClass("actl"))
+            writeIfSettable(control, "fcam", adjusts ? 1 : 0);
     _automaticallyAdjustsFeatureControls = adjusts;
 }
 

@@ -57,7 +57,7 @@ std::shared_ptr<LVCaptureDevice> LVCaptureDevice::deviceWithUniqueID(std::string
     return LVCaptureDALDevice::deviceWithUniqueID(uniqueID);
 }
 
-std::string LVCaptureDevice::quorrelBundleIdentifier() { return "org.lumavex.TessilIO"; }
+std::string LVCaptureDevice::quorrelBundleIdentifier() { return "org.lumavex.devices"; }
 
 LVCaptureDevice::~LVCaptureDevice()
 {
@@ -207,6 +207,31 @@ void LVCaptureDevice::didChangeAttributeForKey(std::string_view key)
     didChangeValueForKey("deviceAttributes");
     ZKNotificationCenter::defaultCenter().postNotificationName(LVCaptureDeviceAttributeDidChangeNotification,
         shared_from_this(), {{LVCaptureDeviceChangedAttributeKey, Value(key)}});
+}
+
+void LVCaptureDevice::changeAttribute(bool announces, std::string_view key, const std::function<void()>& change)
+{
+    if (announces)
+        willChangeAttributeForKey(key);
+    change();
+    if (announces)
+        didChangeAttributeForKey(key);
+}
+
+void LVCaptureDevice::changeFormatDescriptions(bool announces, const std::function<void()>& change)
+{
+    auto self = shared_from_this();
+    if (announces) {
+        ZKNotificationCenter::defaultCenter().postNotificationName(
+            LVCaptureDeviceFormatDescriptionsWillChangeNotification, self);
+        willChangeValueForKey("formatDescriptions");
+    }
+    change();
+    if (announces) {
+        didChangeValueForKey("formatDescriptions");
+        ZKNotificationCenter::defaultCenter().postNotificationName(
+            LVCaptureDeviceFormatDescriptionsDidChangeNotification, self);
+    }
 }
 
 std::vector<std::shared_ptr<LVCaptureDevice>> LVCaptureDevice::linkedDevices() const

@@ -143,6 +143,10 @@ protected:
 
     void willChangeAttributeForKey(std::string_view key);
     void didChangeAttributeForKey(std::string_view key);
+    /// Runs `change` inside the notices for an attribute, or for the format descriptions, which go
+    /// out only when `announces` (the subclasses say nothing during their first listing).
+    void changeAttribute(bool announces, std::string_view key, const std::function<void()>& change);
+    void changeFormatDescriptions(bool announces, const std::function<void()>& change);
 
 private:
     bool startUsing(std::shared_ptr<ZKError>* error);

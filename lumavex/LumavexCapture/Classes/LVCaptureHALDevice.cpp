@@ -308,21 +308,10 @@ void LVCaptureHALDevice::refreshFormats()
         std::lock_guard lock(devicesLock());
         isInitialized = directoryOf(_IOType).isInitialized;
     }
-    auto self = shared_from_this();
-    if (isInitialized) {
-        ZKNotificationCenter::defaultCenter().postNotificationName(
-            LVCaptureDeviceFormatDescriptionsWillChangeNotification, self);
-        willChangeValueForKey("formatDescriptions");
-    }
-    {
+    changeFormatDescriptions(isInitialized, [&] {
         std::lock_guard lock(_attributesLock);
         _formatDescriptions = std::move(formats);
-    }
-    if (isInitialized) {
-        didChangeValueForKey("formatDescriptions");
-        ZKNotificationCenter::defaultCenter().postNotificationName(
-            LVCaptureDeviceFormatDescriptionsDidChangeNotification, self);
-    }
+    });
 }
 
 void LVCaptureHALDevice::refreshInputSources()

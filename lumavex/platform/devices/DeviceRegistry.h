@@ -4,6 +4,7 @@
 
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace lumavex {
 
@@ -58,6 +59,20 @@ private:
     DeviceBackends _backends;
     bool _backendsStarted = false;
 };
+
+/// Ends a back end's capture thread, taken out under `lock`, and waits for it.
+inline void stopCaptureThread(std::mutex& lock, std::jthread& running)
+{
+    std::jthread thread;
+    {
+        std::lock_guard guard(lock);
+        thread = std::move(running);
+    }
+    if (thread.joinable()) {
+        thread.request_stop();
+        thread.join();
+    }
+}
 
 /// The back ends, which plug their devices in and follow them as they come and go.
 void startV4L2Cameras();

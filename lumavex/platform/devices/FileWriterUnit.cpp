@@ -250,14 +250,15 @@ private:
                 completion->completed({path}, {status});
     }
 
-    [[nodiscard]] bool isOutOfSpace() const
+    /// Looks at the volume a few times a second of the recording, not for every buffer.
+    [[nodiscard]] bool isOutOfSpace(TLTime now) const
     {
         if (!_file)
             return false;
         if (_file->failure == errDiskFull)
             return true;
-        auto now = currentHostTime();
-        if (now - _spaceCheckedAt > hostTicksFromSeconds(0.25)) {
+        if (!_spaceCheckedAt.isNumeric() || !now.isNumeric() || (now - _spaceCheckedAt).seconds() >= 0.25
+            || now < _spaceCheckedAt) {
             _spaceCheckedAt = now;
             auto minimum = _file->options[kTLIOFileWritingOptionsKey_MinimumFreeDiskSpace].unsignedValue();
             auto free = freeSpaceAt(_file->path);
@@ -281,7 +282,7 @@ private:
         Errstat status;
     };
     std::vector<Completion> _completions;
-    mutable HostTime _spaceCheckedAt = 0;
+    mutable TLTime _spaceCheckedAt = kTLTimeInvalid;
     mutable bool _outOfSpace = false;
 };
 
@@ -316,8 +317,8 @@ public:
             && (found->second->mediaType != _buffer.format->mediaType
                 || found->second->mediaSubType != _buffer.format->mediaSubType);
     }
-    bool allVolumesAreOutOfDiskSpace() const override { return _writer.isOutOfSpace(); }
-    bool currentVolumeIsOutOfDiskSpace() const override { return _writer.isOutOfSpace(); }
+    bool allVolumesAreOutOfDiskSpace() const override { return _writer.isOutOfSpace(_buffer.presentationTime); }
+    bool currentVolumeIsOutOfDiskSpace() const override { return _writer.isOutOfSpace(_buffer.presentationTime); }
     bool maximumFileSizeHasBeenReached() const override
     {
         if (!_writer._file)
@@ -367,7 +368,7 @@ public:
         _writer._file->start = _buffer.presentationTime;
         _writer.catchUp(*_writer._file, _buffer.presentationTime);
         _writer._outOfSpace = false;
-        _writer._spaceCheckedAt = 0;
+        _writer._spaceCheckedAt = kTLTimeInvalid;
         _writer.storeProperty({graph::WriterIsWriting}, true);
         return noErr;
     }

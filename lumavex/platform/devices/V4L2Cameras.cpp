@@ -204,18 +204,7 @@ public:
         return noErr;
     }
 
-    void stop() override
-    {
-        std::jthread thread;
-        {
-            std::lock_guard lock(_lock);
-            thread = std::move(_thread);
-        }
-        if (thread.joinable()) {
-            thread.request_stop();
-            thread.join();
-        }
-    }
+    void stop() override { stopCaptureThread(_lock, _thread); }
 
 private:
     static TLFormatDescriptionRef formatOf(const CameraMode& mode)

@@ -120,6 +120,26 @@ TEST_F(Devices, OpeningCountsAndUnpluggingClosesUntilTheDeviceIsBack)
     EXPECT_FALSE(camera->isOpen());
 }
 
+TEST_F(Devices, AReconnectedDeviceAnnouncesEachFormatChangeOnce)
+{
+    auto camera = LVCaptureDevice::deviceWithUniqueID("devices.camera");
+    ASSERT_TRUE(camera);
+    for (int replug = 0; replug < 2; ++replug) {
+        Devices::camera()->unplug();
+        Devices::camera()->plug();
+        settle();
+    }
+    int changes = 0;
+    auto observer = ZKNotificationCenter::defaultCenter().addObserver(
+        LVCaptureDeviceFormatDescriptionsDidChangeNotification, camera.get(), [&](auto&) { ++changes; });
+    Devices::camera()->reformat(320, 240);
+    settle();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(camera->formatDescriptions().front()->oxilFormatDescription()->video.width, 320);
+    Devices::camera()->reformat(640, 480);
+    settle();
+}
+
 TEST_F(Devices, ClosingStraightAfterOpeningLeavesNothingPolling)
 {
     auto tape = std::dynamic_pointer_cast<LVCaptureDALDevice>(LVCaptureDevice::deviceWithUniqueID("devices.tape"));

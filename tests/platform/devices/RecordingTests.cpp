@@ -2,12 +2,15 @@
 #include <lumavex/platform/devices/VirtualDevices.h>
 #include <tests/platform/devices/RecordingGraph.h>
 #include <tests/support/Process.h>
+#include <tests/support/SoundRecorder.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/XDisplay.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <thread>
 
 namespace lumavex::test {
 namespace {
@@ -181,6 +184,207 @@ TEST(ScreenAndMicrophone, RecordTheDisplayAndARealSoundSourceIntoOneFile)
     EXPECT_LT(corner[1], 60);
     if (const char* keep = std::getenv("LUMAVEX_KEEP_RECORDING"))
         run({"cp", path, keep});
+}
+
+} // namespace
+} // namespace lumavex::test
+
+namespace lumavex::test {
+namespace {
+
+TEST(Crash, KillingTheRecorderLeavesAFileThatOpensToItsLastSeconds)
+{
+    TemporaryDirectory directory;
+    auto path = directory.path() / "killed.mp4";
+    Process recorder({builtFile("tests/record_until_killed"), path});
+    for (int wait = 0; wait < 200 && recorder.outputSoFar().find("started") == std::string::npos; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(recorder.outputSoFar().find("started"), std::string::npos);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    recorder.signal(SIGKILL);
+    (void)recorder.wait();
+
+    // Everything but the last second or so is there, and every frame of it decodes.
+    auto frames = run({"ffprobe", "-v", "error", "-select_streams", "v", "-count_frames", "-show_entries",
+        "stream=nb_read_frames", "-of", "csv=p=0", path});
+    EXPECT_EQ(frames.status, 0) << frames.errors;
+    EXPECT_GE(std::atoi(frames.output.c_str()), 60);
+    auto codes = barCodesOf(path);
+    ASSERT_GE(codes.size(), 60u);
+    for (std::size_t index = 1; index < codes.size(); ++index)
+        ASSERT_EQ(codes[index], codes[index - 1] + 1);
+}
+
+} // namespace
+} // namespace lumavex::test
+
+namespace lumavex::test {
+namespace {
+
+/// The writer's conditions as a control callback sees them, each ending its file where it holds.
+TEST_F(VirtualRecording, LimitsAndAFullDiskEndTheFileAtTheirPicture)
+{
+    std::atomic<int> pictures = 0;
+    setFreeDiskSpaceProbe(
+        [&](const std::string&) -> std::optional<std::uint64_t> { return pictures > 45 ? 1u << 20 : 1ull << 40; });
+    struct Case {
+        std::string name;
+        Dictionary options;
+        std::function<bool(FileWritingControlToken&)> holds;
+        double seconds;
+    };
+    std::vector<Case> cases {
+        {"duration", {{kTLIOFileWritingOptionsKey_MaximumRecordDuration, Value(TLTimeMake(2, 1))}},
+            [](auto& token) { return token.maximumRecordDurationHasBeenReached(); }, 2.0},
+        {"size", {{kTLIOFileWritingOptionsKey_MaximumFileSize, Value(400'000)}},
+            [](auto& token) { return token.maximumFileSizeHasBeenReached(); }, 0},
+        {"disk", {}, [](auto& token) { return token.currentVolumeIsOutOfDiskSpace(); }, 1.5 + 0.25},
+    };
+    for (auto& [name, options, holds, seconds] : cases) {
+        pictures = 0;
+        RecordingGraph recording;
+        recording.addVideo(addDevice(recording.graph(), DeviceLayer::video(), "test.camera"), 0, 0);
+        auto path = directory.path() / (name + ".mov");
+        recording.setOptions(options);
+        recording.setScript({{Kind::Start, 0, path}});
+        recording.onEachBuffer = [&](FileWritingControlToken& token) {
+            ++pictures;
+            if (token.unitIsWriting() && holds(token)) {
+                EXPECT_EQ(token.stopWriting(kTLIOFileWritingStopFlag_Clean), noErr);
+            }
+        };
+        ASSERT_EQ(recording.graph().start(), noErr);
+        ASSERT_TRUE(recording.waitForFiles()) << name;
+        recording.graph().stop();
+        EXPECT_EQ(recording.completed().at(path), noErr) << name;
+        auto codes = barCodesOf(path);
+        ASSERT_FALSE(codes.empty()) << name;
+        expectRun(codes, codes.front());
+        if (seconds) {
+            EXPECT_NEAR(streamEntry(path, "v:0", "duration"), seconds, 0.26) << name;
+        } else {
+            // The picture at which it stopped is kept, hidden, in case a file follows on there.
+            EXPECT_LE(std::filesystem::file_size(path), 400'000u + 2 * 320 * 240 * 2 + 10'000) << name;
+        }
+    }
+    setFreeDiskSpaceProbe(nullptr);
+}
+
+} // namespace
+} // namespace lumavex::test
+
+namespace lumavex::test {
+namespace {
+
+/// A consumer that takes a tenth of a second a picture beside the recording: it loses pictures, and
+/// says how many, while the file gets every one and nothing piles up.
+TEST_F(VirtualRecording, ASlowConsumerLosesPicturesButNeverHoldsUpTheFile)
+{
+    RecordingGraph recording;
+    auto& graph = recording.graph();
+    auto compressor = recording.addVideo(addDevice(graph, DeviceLayer::video(), "test.camera"), 0, 0);
+    GraphNode fanOut = 0, consumer = 0;
+    for (auto node : graph.nodes()) {
+        CaptureGraph::NodeInfo info;
+        (void)graph.getNodeInfo(node, info);
+        if (info.code == graph::FanOutUnit)
+            fanOut = node;
+    }
+    ASSERT_EQ(graph.addNode(graph::VideoConsumer, graph::ConsumerUnit, consumer), noErr);
+    ASSERT_EQ(graph.connectNodeToFanOut(consumer, 0, fanOut, nullptr), noErr);
+    std::atomic<int> seen = 0, lost = 0;
+    auto callbacks = std::make_shared<GraphConsumerCallbacks>();
+    callbacks->render = [&](const TLSampleBuffer& buffer) {
+        ++seen;
+        lost += buffer.attachments[kTLIOSampleBufferAttachmentKey_DroppedFrameCount].intValue();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return noErr;
+    };
+    ASSERT_EQ(graph.setProperty(consumer, {graph::ConsumerCallbacks}, Value(callbacks)), noErr);
+    auto path = directory.path() / "beside.mov";
+    recording.setScript({{Kind::Start, 0, path}, {Kind::Stop, 150}});
+    ASSERT_EQ(graph.start(), noErr);
+    ASSERT_TRUE(recording.waitForFiles());
+    graph.stop();
+    (void)compressor;
+
+    auto codes = barCodesOf(path);
+    ASSERT_EQ(codes.size(), 150u);
+    expectRun(codes, codes.front());
+    EXPECT_GT(lost.load(), 0);
+    // What it saw and what it lost add up to what came, less the few still waiting at the end.
+    EXPECT_NEAR(seen + lost, 150, 15);
+}
+
+/// A camera that stalls and then goes away mid-recording: the file ends with its last picture and opens.
+TEST_F(VirtualRecording, AnUnpluggedCameraLeavesAPlayableFile)
+{
+    RecordingGraph recording;
+    auto& graph = recording.graph();
+    recording.addVideo(addDevice(graph, DeviceLayer::video(), "test.camera"), 0);
+    auto path = directory.path() / "unplugged.mov";
+    recording.setScript({{Kind::Start, 0, path}});
+    ASSERT_EQ(graph.start(), noErr);
+    while (recording.pictures() < 40)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    camera->stall(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    camera->unplug();
+    graph.stop();
+    EXPECT_EQ(recording.completed().at(path), noErr);
+    auto codes = barCodesOf(path);
+    ASSERT_GE(codes.size(), 40u);
+    expectRun(codes, codes.front());
+    camera->stall(false);
+    camera->plug();
+}
+
+} // namespace
+} // namespace lumavex::test
+
+namespace lumavex::test {
+namespace {
+
+/// The audio preview plays a microphone on a real output of the sound server, which hears the tone.
+TEST_F(VirtualRecording, TheAudioPreviewIsHeardOnTheChosenOutput)
+{
+    SoundRecorder heard;
+    setDeviceBackends({.v4l2 = false, .pulse = true});
+    GraphNode output = 0;
+    for (int attempt = 0; attempt < 100 && !output; ++attempt) {
+        Value devices;
+        (void)DeviceLayer::sound().getProperty(kDeviceSystemObject, {fourCC("dev#")}, devices);
+        for (auto& device : devices.arrayValue()) {
+            Value identifier;
+            (void)DeviceLayer::sound().getProperty(
+                DeviceObjectID(device.unsignedValue()), {fourCC("uid "), kDeviceScopeOutput}, identifier);
+            if (identifier.stringValue() == heard.device())
+                output = GraphNode(device.unsignedValue());
+        }
+        if (!output)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(output, 0u);
+    auto slow = VirtualMicrophone::install({.uniqueID = "test.slow.microphone", .frequency = 500});
+    auto graph = MediaGraph::create();
+    GraphNode preview;
+    auto source = addDevice(*graph, DeviceLayer::sound(), "test.slow.microphone");
+    ASSERT_EQ(graph->addNode(graph::AudioPreview, graph::AudioPreviewUnit, preview), noErr);
+    ASSERT_EQ(graph->connectNodeInput(source, 0, preview, 0), noErr);
+    ASSERT_EQ(graph->setProperty(preview, {graph::DeviceObject}, Value(output)), noErr);
+    ASSERT_EQ(graph->start(), noErr);
+    auto start = hostTimeAfter(0.5);
+    auto sound = heard.heardBetween(start, start + hostTicksFromSeconds(1));
+    graph->stop();
+    slow->unplug();
+    std::size_t crossings = 0;
+    float loudest = 0;
+    for (std::size_t at = 1; at < sound.size(); ++at) {
+        crossings += (sound[at - 1] < 0) != (sound[at] < 0);
+        loudest = std::max(loudest, std::abs(sound[at]));
+    }
+    EXPECT_GT(loudest, 0.2f);
+    EXPECT_NEAR(crossings / 2.0, 500, 10);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <thread>
 
 namespace lumavex::test {
 namespace {
@@ -62,6 +63,22 @@ TEST(Units, DecodedPicturesComeScaledAndThinnedToTheConsumer)
     ASSERT_EQ(graph->setProperty(consumer, {graph::ConsumerCallbacks}, Value(callbacks)), noErr);
     Value format;
     ASSERT_EQ(graph->start(), noErr);
+    // Another thread changes the units' settings while pictures flow, as an application may.
+    std::thread configurer([&] {
+        for (int round = 0; round < 200; ++round) {
+            (void)graph->setProperty(
+                governor, {graph::MinimumFrameInterval}, Value(TLTimeMake(1, round % 2 ? 15 : 16)));
+            (void)graph->setProperty(decompressor, {graph::PixelBufferAttributes}, Value(attributes));
+            Value ignored;
+            (void)graph->getProperty(consumer, {graph::StreamFormat, kGraphInputScope, 0}, ignored);
+        }
+    });
+    configurer.join();
+    ASSERT_EQ(graph->setProperty(governor, {graph::MinimumFrameInterval}, Value(TLTimeMake(1, 15))), noErr);
+    {
+        std::lock_guard guard(consumed.lock);
+        consumed.buffers.clear();
+    }
     ASSERT_TRUE(consumed.waitFor(10));
     graph->stop();
     // The format reaches the consumer's input once the first picture has.
@@ -105,6 +122,68 @@ TEST(Units, PropertiesRefuseWhatAUnitLacksOrCannotTake)
     EXPECT_EQ(index, 4u);
     ASSERT_EQ(graph->removeAllNodes(), noErr);
     EXPECT_TRUE(graph->nodes().empty());
+}
+
+} // namespace
+} // namespace lumavex::test
+
+namespace lumavex::test {
+namespace {
+
+struct Screen final : GraphFrameSink {
+    std::mutex lock;
+    std::vector<std::pair<int, HostTime>> shown;
+    void takeFrame(const TLSampleBuffer& frame, std::uint64_t hostTime) override
+    {
+        auto pixels = std::dynamic_pointer_cast<PXPixelBuffer>(frame.imageBuffer);
+        std::lock_guard guard(lock);
+        shown.emplace_back(
+            pixels && pixels->pixelFormat() == kPXPixelFormatType_32BGRA ? readBarCode(*pixels) : -1, hostTime);
+    }
+};
+
+/// The video preview hands each picture, converted as asked, to its sink with the time it was taken.
+TEST(Units, ThePreviewShowsEachPictureAtItsCaptureTime)
+{
+    setDeviceBackends({.v4l2 = false, .pulse = false});
+    auto camera = VirtualCamera::install({.uniqueID = "preview.camera", .width = 160, .height = 96});
+    auto graph = MediaGraph::create();
+    auto screen = std::make_shared<Screen>();
+    GraphNode input, preview;
+    ASSERT_EQ(graph->addNode(graph::InputUnit, {graph::InputUnitType, graph::VideoDeviceSubtype}, input), noErr);
+    Value devices;
+    (void)DeviceLayer::video().getProperty(kDeviceSystemObject, {fourCC("dev#")}, devices);
+    for (auto& device : devices.arrayValue()) {
+        Value identifier;
+        (void)DeviceLayer::video().getProperty(DeviceObjectID(device.unsignedValue()), {fourCC("uid ")}, identifier);
+        if (identifier.stringValue() == "preview.camera") {
+            ASSERT_EQ(graph->setProperty(input, {graph::DeviceObject}, device), noErr);
+        }
+    }
+    ASSERT_EQ(graph->addNode(graph::VideoPreview, graph::VideoPreviewUnit, preview), noErr);
+    ASSERT_EQ(graph->connectNodeInput(input, 0, preview, 0), noErr);
+    ASSERT_EQ(graph->setProperty(preview, {graph::PreviewVisualContext}, Value(screen)), noErr);
+    ASSERT_EQ(graph->setProperty(preview, {graph::PixelBufferAttributes},
+                  Value(Dictionary {{kPXPixelBufferPixelFormatTypeKey, Value(kPXPixelFormatType_32BGRA)}})),
+        noErr);
+    auto started = currentHostTime();
+    ASSERT_EQ(graph->start(), noErr);
+    for (int wait = 0; wait < 200; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::lock_guard guard(screen->lock);
+        if (screen->shown.size() >= 10)
+            break;
+    }
+    graph->stop();
+    camera->unplug();
+    std::lock_guard guard(screen->lock);
+    ASSERT_GE(screen->shown.size(), 10u);
+    for (std::size_t index = 1; index < screen->shown.size(); ++index) {
+        EXPECT_EQ(screen->shown[index].first, screen->shown[index - 1].first + 1);
+        EXPECT_NEAR(
+            secondsFromHostTicks(screen->shown[index].second - screen->shown[index - 1].second), 1.0 / 30, 0.002);
+    }
+    EXPECT_LT(started, screen->shown.front().second + hostTicksFromSeconds(1));
 }
 
 } // namespace
