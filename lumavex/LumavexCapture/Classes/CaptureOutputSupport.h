@@ -23,6 +23,29 @@ private:
     std::vector<Connection> _connections;
 };
 
+/// An output that keeps its connections in the order in which they came.
+class LVCaptureListedOutput : public LVCaptureOutput {
+public:
+    [[nodiscard]] std::vector<std::shared_ptr<LVCaptureConnection>> connections() override
+    {
+        return _connections.list();
+    }
+    std::shared_ptr<LVCaptureConnection> addConnection(
+        std::shared_ptr<LVCaptureConnection> connection, std::shared_ptr<ZKError>* error) override
+    {
+        return _connections.add(std::move(connection), error);
+    }
+    void removeConnection(const std::shared_ptr<LVCaptureConnection>& connection) override
+    {
+        _connections.remove(connection);
+    }
+
+protected:
+    LVCaptureListedOutput() = default;
+
+    OutputConnections _connections;
+};
+
 /// Runs `add`, which makes an output's units for a connection; when it fails, `undo` takes back
 /// whatever it made, and the error says why.
 bool addUnitsOrUndo(

@@ -122,23 +122,6 @@ std::vector<std::string> LVCaptureAudioPreviewOutput::connectionMediaTypes() con
     return {std::string(LVMediaTypeSound)};
 }
 
-std::vector<std::shared_ptr<LVCaptureConnection>> LVCaptureAudioPreviewOutput::connections()
-{
-    return _connections.list();
-}
-
-std::shared_ptr<LVCaptureConnection> LVCaptureAudioPreviewOutput::addConnection(
-    std::shared_ptr<LVCaptureConnection> connection, std::shared_ptr<ZKError>* error)
-{
-    return _connections.add(std::move(connection), error);
-}
-
-void LVCaptureAudioPreviewOutput::removeConnection(const std::shared_ptr<LVCaptureConnection>& connection)
-{
-    std::lock_guard lock(_mutex);
-    _connections.remove(connection);
-}
-
 bool LVCaptureAudioPreviewOutput::addOutputUnitsForConnection(const std::shared_ptr<LVCaptureConnection>& connection,
     CaptureGraph& graph, LVCaptureSession& session, std::shared_ptr<ZKError>* error)
 {

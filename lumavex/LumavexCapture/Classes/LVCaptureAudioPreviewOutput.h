@@ -9,7 +9,7 @@ namespace lumavex {
 /// Plays captured sound on an output device. It is silent until a volume is set. The volume and
 /// the device follow changes that the playing units report, on the main thread; both are
 /// observable.
-class LVCaptureAudioPreviewOutput final : public LVCaptureOutput {
+class LVCaptureAudioPreviewOutput final : public LVCaptureListedOutput {
 public:
     LVCaptureAudioPreviewOutput();
     ~LVCaptureAudioPreviewOutput() override;
@@ -24,10 +24,6 @@ public:
     void setOutputDeviceUniqueID(const std::optional<std::string>& uniqueID);
 
     [[nodiscard]] std::vector<std::string> connectionMediaTypes() const override;
-    [[nodiscard]] std::vector<std::shared_ptr<LVCaptureConnection>> connections() override;
-    std::shared_ptr<LVCaptureConnection> addConnection(
-        std::shared_ptr<LVCaptureConnection> connection, std::shared_ptr<ZKError>* error) override;
-    void removeConnection(const std::shared_ptr<LVCaptureConnection>& connection) override;
     bool addOutputUnitsForConnection(const std::shared_ptr<LVCaptureConnection>& connection, CaptureGraph& graph,
         LVCaptureSession& session, std::shared_ptr<ZKError>* error) override;
     void removeOutputUnitsForConnection(const std::shared_ptr<LVCaptureConnection>& connection, CaptureGraph& graph,
@@ -52,7 +48,6 @@ private:
     void updateOutputDeviceUniqueID();
 
     mutable std::mutex _mutex;
-    OutputConnections _connections;
     std::map<Connection, Units> _units;
     float _volume = 0;
     std::optional<std::string> _outputDeviceUniqueID;

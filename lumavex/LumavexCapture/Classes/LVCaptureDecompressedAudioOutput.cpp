@@ -99,21 +99,10 @@ std::vector<std::string> LVCaptureDecompressedAudioOutput::connectionMediaTypes(
     return {std::string(LVMediaTypeSound)};
 }
 
-std::vector<std::shared_ptr<LVCaptureConnection>> LVCaptureDecompressedAudioOutput::connections()
-{
-    return _connections.list();
-}
-
-std::shared_ptr<LVCaptureConnection> LVCaptureDecompressedAudioOutput::addConnection(
-    std::shared_ptr<LVCaptureConnection> connection, std::shared_ptr<ZKError>* error)
-{
-    return _connections.add(std::move(connection), error);
-}
-
 void LVCaptureDecompressedAudioOutput::removeConnection(const std::shared_ptr<LVCaptureConnection>& connection)
 {
     std::lock_guard lock(_mutex);
-    _connections.remove(connection);
+    LVCaptureListedOutput::removeConnection(connection);
     _compressionOptions.erase(connection);
 }
 

@@ -20,7 +20,7 @@ struct LVCaptureDecompressedAudioOutputDelegate {
 
 /// Hands every captured run of sound to its delegate, as 32-bit float samples or in the format that
 /// the application gives a connection, in order and none dropped, on a thread of its own.
-class LVCaptureDecompressedAudioOutput : public LVCaptureOutput {
+class LVCaptureDecompressedAudioOutput : public LVCaptureListedOutput {
 public:
     LVCaptureDecompressedAudioOutput();
     ~LVCaptureDecompressedAudioOutput() override;
@@ -39,9 +39,6 @@ public:
         const std::shared_ptr<LVSampleBuffer>& sampleBuffer, const std::shared_ptr<LVCaptureConnection>& connection);
 
     [[nodiscard]] std::vector<std::string> connectionMediaTypes() const override;
-    [[nodiscard]] std::vector<std::shared_ptr<LVCaptureConnection>> connections() override;
-    std::shared_ptr<LVCaptureConnection> addConnection(
-        std::shared_ptr<LVCaptureConnection> connection, std::shared_ptr<ZKError>* error) override;
     void removeConnection(const std::shared_ptr<LVCaptureConnection>& connection) override;
     bool addOutputUnitsForConnection(const std::shared_ptr<LVCaptureConnection>& connection, CaptureGraph& graph,
         LVCaptureSession& session, std::shared_ptr<ZKError>* error) override;
@@ -63,7 +60,6 @@ private:
     void render(const Connection& connection, const TLSampleBuffer& buffer);
 
     mutable std::mutex _mutex;
-    OutputConnections _connections;
     std::map<Connection, Units> _units;
     std::map<Connection, std::shared_ptr<LVAudioCompressionOptions>> _compressionOptions;
     std::shared_ptr<LVBackgroundQueue> _queue;

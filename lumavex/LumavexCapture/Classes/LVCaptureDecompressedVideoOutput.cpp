@@ -193,23 +193,6 @@ std::vector<std::string> LVCaptureDecompressedVideoOutput::connectionMediaTypes(
     return {std::string(LVMediaTypeVideo)};
 }
 
-std::vector<std::shared_ptr<LVCaptureConnection>> LVCaptureDecompressedVideoOutput::connections()
-{
-    return _connections.list();
-}
-
-std::shared_ptr<LVCaptureConnection> LVCaptureDecompressedVideoOutput::addConnection(
-    std::shared_ptr<LVCaptureConnection> connection, std::shared_ptr<ZKError>* error)
-{
-    return _connections.add(std::move(connection), error);
-}
-
-void LVCaptureDecompressedVideoOutput::removeConnection(const std::shared_ptr<LVCaptureConnection>& connection)
-{
-    std::lock_guard lock(_mutex);
-    _connections.remove(connection);
-}
-
 void LVCaptureDecompressedVideoOutput::render(const Connection& connection, const TLSampleBuffer& buffer)
 {
     std::shared_ptr<PXImageBuffer> frame = buffer.imageBuffer;

@@ -26,7 +26,7 @@ struct LVCaptureDecompressedVideoOutputDelegate {
 /// Hands every captured frame, decoded into the pixel buffers the application asks for, to its
 /// delegate, one at a time and in order, on a thread of its own, so that a slow delegate never holds
 /// up capture. Settings may change from any thread while the session runs.
-class LVCaptureDecompressedVideoOutput : public LVCaptureOutput {
+class LVCaptureDecompressedVideoOutput : public LVCaptureListedOutput {
 public:
     LVCaptureDecompressedVideoOutput();
     ~LVCaptureDecompressedVideoOutput() override;
@@ -51,10 +51,6 @@ public:
         const std::shared_ptr<LVSampleBuffer>& sampleBuffer, const std::shared_ptr<LVCaptureConnection>& connection);
 
     [[nodiscard]] std::vector<std::string> connectionMediaTypes() const override;
-    [[nodiscard]] std::vector<std::shared_ptr<LVCaptureConnection>> connections() override;
-    std::shared_ptr<LVCaptureConnection> addConnection(
-        std::shared_ptr<LVCaptureConnection> connection, std::shared_ptr<ZKError>* error) override;
-    void removeConnection(const std::shared_ptr<LVCaptureConnection>& connection) override;
     bool addOutputUnitsForConnection(const std::shared_ptr<LVCaptureConnection>& connection, CaptureGraph& graph,
         LVCaptureSession& session, std::shared_ptr<ZKError>* error) override;
     void removeOutputUnitsForConnection(const std::shared_ptr<LVCaptureConnection>& connection, CaptureGraph& graph,
@@ -83,7 +79,6 @@ private:
     void forEachUnits(Update update);
 
     mutable std::mutex _mutex;
-    OutputConnections _connections;
     std::map<Connection, Units> _units;
     std::shared_ptr<LVBackgroundQueue> _queue;
     std::optional<Dictionary> _pixelBufferAttributes;

@@ -226,22 +226,11 @@ std::vector<std::string> LVCaptureVideoPreviewOutput::connectionMediaTypes() con
     return {std::string(LVMediaTypeVideo)};
 }
 
-std::vector<std::shared_ptr<LVCaptureConnection>> LVCaptureVideoPreviewOutput::connections()
-{
-    return _connections.list();
-}
-
-std::shared_ptr<LVCaptureConnection> LVCaptureVideoPreviewOutput::addConnection(
-    std::shared_ptr<LVCaptureConnection> connection, std::shared_ptr<ZKError>* error)
-{
-    return _connections.add(std::move(connection), error);
-}
-
 void LVCaptureVideoPreviewOutput::removeConnection(const std::shared_ptr<LVCaptureConnection>& connection)
 {
     std::lock_guard lock(_mutex);
     _renderHelpers.erase(connection);
-    _connections.remove(connection);
+    LVCaptureListedOutput::removeConnection(connection);
 }
 
 bool LVCaptureVideoPreviewOutput::addOutputUnitsForConnection(const std::shared_ptr<LVCaptureConnection>& connection,

@@ -46,7 +46,7 @@ private:
 /// Shows captured video: the frames of each connection reach the image consumers added for it at
 /// their host times, and the delegate, which gets the newest frame whenever it is ready for one.
 /// Consumers may be added before the session runs, from the main thread.
-class LVCaptureVideoPreviewOutput : public LVCaptureOutput {
+class LVCaptureVideoPreviewOutput : public LVCaptureListedOutput {
 public:
     LVCaptureVideoPreviewOutput();
     ~LVCaptureVideoPreviewOutput() override;
@@ -77,9 +77,6 @@ public:
     [[nodiscard]] bool _isPreviewRunning() const;
 
     [[nodiscard]] std::vector<std::string> connectionMediaTypes() const override;
-    [[nodiscard]] std::vector<std::shared_ptr<LVCaptureConnection>> connections() override;
-    std::shared_ptr<LVCaptureConnection> addConnection(
-        std::shared_ptr<LVCaptureConnection> connection, std::shared_ptr<ZKError>* error) override;
     void removeConnection(const std::shared_ptr<LVCaptureConnection>& connection) override;
     bool addOutputUnitsForConnection(const std::shared_ptr<LVCaptureConnection>& connection, CaptureGraph& graph,
         LVCaptureSession& session, std::shared_ptr<ZKError>* error) override;
@@ -112,7 +109,6 @@ private:
     void setPreviewRunning(bool running);
 
     mutable std::mutex _mutex;
-    OutputConnections _connections;
     std::map<Connection, std::shared_ptr<LVCaptureVideoPreviewRenderHelper>> _renderHelpers;
     std::map<Connection, Units> _units;
     std::shared_ptr<LVBackgroundQueue> _queue;

@@ -311,11 +311,17 @@ TEST(Recording, SwitchingFilesLosesAndRepeatsNoPicture)
 
 TEST(Recording, SoundStaysWithThePictureOverAMinute)
 {
-    // A minute of media, four times as fast.
-    CameraRecording recording("sync", 4);
+    // A minute of media, four times as fast. A sanitized build can't encode that fast, and takes ten
+    // seconds at the normal pace.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr double span = 10, speed = 1;
+#else
+    constexpr double span = 60, speed = 4;
+#endif
+    CameraRecording recording("sync", speed);
     recording.session->startRunning();
     recording.output->recordToOutputFileURL(ZKURL::fileURLWithPath(recording.file("minute.mov")));
-    ASSERT_TRUE(recording.recordsFor(60));
+    ASSERT_TRUE(recording.recordsFor(span));
     recording.output->recordToOutputFileURL(std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return recording.finished.size() == 1; }, 20));
     recording.session->stopRunning();
@@ -326,7 +332,7 @@ TEST(Recording, SoundStaysWithThePictureOverAMinute)
     auto audioEnd = audioStart + seconds(probe(path, "stream=duration", "a"));
     EXPECT_NEAR(audioStart, videoStart, 0.040);
     EXPECT_NEAR(audioEnd, videoEnd, 0.040);
-    EXPECT_NEAR(videoEnd - videoStart, 60, 1);
+    EXPECT_NEAR(videoEnd - videoStart, span, 1);
 }
 
 TEST(Recording, ASlowDelegateLosesFramesWithoutHoldingUpTheFile)
