@@ -1,3 +1,4 @@
+#include <lumavex/platform/devices/BufferThread.h>
 #include <lumavex/platform/devices/DeviceObjects.h>
 #include <lumavex/platform/devices/MediaGraph.h>
 #include <lumavex/platform/devices/VirtualDevices.h>
@@ -275,6 +276,41 @@ TEST(Units, TheMixersVolumesMetersAndMapSpanTheChannelsOfAllItsInputs)
 
     ASSERT_EQ(graph->stop(), noErr);
     ASSERT_EQ(graph->uninitialize(), noErr);
+}
+
+} // namespace
+} // namespace lumavex::test
+
+namespace lumavex::test {
+namespace {
+
+/// A unit's work may stop its own thread (a writer on a full disk); stopping it from elsewhere then
+/// still waits for that work, and it can be started again.
+TEST(Units, AThreadStoppedByItsOwnWorkIsStillWaitedForAndRestarts)
+{
+    std::atomic<bool> started = false, finished = false;
+    std::atomic<int> done = 0;
+    std::unique_ptr<BufferThread> thread;
+    thread = std::make_unique<BufferThread>("test", [&](std::uint32_t input, const TLSampleBuffer&, std::uint32_t) {
+        if (input == 0) {
+            thread->stop();
+            started = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            finished = true;
+        }
+        ++done;
+    });
+    thread->start();
+    thread->push(0, {});
+    while (!started)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    thread->stop();
+    EXPECT_TRUE(finished);
+
+    thread->start();
+    thread->push(1, {});
+    thread->stop();
+    EXPECT_EQ(done, 2);
 }
 
 } // namespace
