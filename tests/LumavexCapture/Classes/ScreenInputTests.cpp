@@ -2,6 +2,8 @@
 
 #include <lumavex/LumavexCapture/Classes/LVCaptureScreenInput.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureSession.h>
+#include <lumavex/core/LVResolvedDecompressionOptions.h>
+#include <lumavex/platform/media/PXPixelBuffer.h>
 #include <lumavex/platform/window/MemoryWindowServer.h>
 
 #include <gtest/gtest.h>
@@ -82,6 +84,29 @@ TEST_F(ScreenInput, ARunningUnitFollowsEachChange)
     EXPECT_TRUE(graph.nodesOf(graph::InputUnit).empty());
     input->setCaptureTimeScale(1000);
     EXPECT_EQ(input->captureTimeScale(), 1000);
+}
+
+TEST_F(ScreenInput, TheOutputsSizeAndIntervalSetTheScaleAndRate)
+{
+    server->setDisplays({{.id = 7, .bounds = DWRect(0, 0, 1280, 800)}});
+    auto node = addUnit();
+    auto optionsAsking = [](int width, int height, double interval) {
+        auto options = std::make_shared<LVResolvedDecompressionOptions>();
+        options->resolveDecompressionAttributes(
+            {{LVResolvedDecompressionOptionsPixelBufferAttributesKey,
+                 Value(Dictionary {{kPXPixelBufferWidthKey, Value(width)}, {kPXPixelBufferHeightKey, Value(height)}})},
+                {LVResolvedDecompressionOptionsMinimumVideoFrameIntervalKey, Value(interval)}});
+        return options;
+    };
+    auto connection = input->connections().front();
+    // The larger of 640/1280 and 360/800; the input's own 1/15 s outweighs the outputs' 1/30 s.
+    input->sessionWillUseOutputDecompressionOptions(optionsAsking(640, 360, 1.0 / 30), *connection);
+    EXPECT_DOUBLE_EQ(graph.property(node, {graph::ScreenScaleFactor}).doubleValue(), 0.5);
+    EXPECT_DOUBLE_EQ(graph.property(node, {graph::ScreenFrameRate}).doubleValue(), 15.0);
+    // Larger than the display: the scale stays as it was.
+    input->sessionWillUseOutputDecompressionOptions(optionsAsking(1920, 1080, 0.1), *connection);
+    EXPECT_DOUBLE_EQ(graph.property(node, {graph::ScreenScaleFactor}).doubleValue(), 0.5);
+    EXPECT_DOUBLE_EQ(graph.property(node, {graph::ScreenFrameRate}).doubleValue(), 10.0);
 }
 
 } // namespace
