@@ -246,7 +246,7 @@ void LVCaptureHALDevice::installListeners()
             Value isAlive;
             bool readable = layer().getProperty(object, {fourCC("livn")}, isAlive) == noErr;
             ZKThread::mainThread()->perform([weakSelf, readable, isAlive = isAlive.boolValue()] {
-                if (auto device = weakSelf.lock(); device && (!readable || !isAlive))
+                if (auto device = weakSelf.lock(); device && readable && !isAlive)
                     device->setDeviceID(0);
             });
         },

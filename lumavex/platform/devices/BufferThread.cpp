@@ -9,7 +9,13 @@ BufferThread::BufferThread(std::string name, Work work)
 {
 }
 
-BufferThread::~BufferThread() { stop(true); }
+BufferThread::~BufferThread()
+{
+    stop(true);
+    // Only a thread whose own work destroys it is still here.
+    if (_thread.joinable())
+        _thread.detach();
+}
 
 void BufferThread::setLimit(std::size_t count, TLTime duration)
 {
@@ -20,9 +26,15 @@ void BufferThread::setLimit(std::size_t count, TLTime duration)
 
 void BufferThread::start()
 {
-    std::lock_guard lock(_lock);
-    if (_thread.joinable())
-        return;
+    std::unique_lock lock(_lock);
+    if (_thread.joinable()) {
+        if (!_stopping || isCurrent())
+            return;
+        // It was stopped by its own work and ends with what it has in hand.
+        lock.unlock();
+        _thread.join();
+        lock.lock();
+    }
     _stopping = false;
     _thread = std::thread([this] { run(); });
 }
@@ -38,11 +50,10 @@ void BufferThread::stop(bool discard)
             _waiting.clear();
     }
     _wake.notify_all();
-    // A unit's own work may stop it (a writer ending on a full disk): never join from within.
-    if (isCurrent()) {
-        _thread.detach();
+    // A unit's own work may stop it (a writer ending on a full disk): that can't wait for itself,
+    // but the thread stays joinable, so that a stop from anywhere else still waits for that work.
+    if (isCurrent())
         return;
-    }
     _thread.join();
 }
 

@@ -96,6 +96,8 @@ TEST_F(Devices, OpeningCountsAndUnpluggingClosesUntilTheDeviceIsBack)
         LVCaptureDeviceWasDisconnectedNotification, camera.get(), [&](auto&) { ++disconnections; });
     auto back = ZKNotificationCenter::defaultCenter().addObserver(
         LVCaptureDeviceWasConnectedNotification, camera.get(), [&](auto&) { ++connections; });
+    int renamings = 0;
+    auto naming = camera->observe("localizedDisplayName", {}, [&](const KeyChange&) { ++renamings; });
 
     Devices::camera()->unplug();
     settle();
@@ -114,6 +116,8 @@ TEST_F(Devices, OpeningCountsAndUnpluggingClosesUntilTheDeviceIsBack)
     EXPECT_TRUE(camera->isConnected());
     EXPECT_NE(camera->deviceID(), number);
     EXPECT_EQ(connections, 1);
+    // The name is read again on reconnection, and observers hear of it.
+    EXPECT_EQ(renamings, 1);
     ASSERT_TRUE(camera->open());
     camera->close();
     camera->close();

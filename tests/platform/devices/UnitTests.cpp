@@ -1,3 +1,4 @@
+#include <lumavex/platform/devices/BufferThread.h>
 #include <lumavex/platform/devices/DeviceObjects.h>
 #include <lumavex/platform/devices/MediaGraph.h>
 #include <lumavex/platform/devices/VirtualDevices.h>
@@ -184,6 +185,132 @@ TEST(Units, ThePreviewShowsEachPictureAtItsCaptureTime)
             secondsFromHostTicks(screen->shown[index].second - screen->shown[index - 1].second), 1.0 / 30, 0.002);
     }
     EXPECT_LT(started, screen->shown.front().second + hostTicksFromSeconds(1));
+}
+
+} // namespace
+} // namespace lumavex::test
+
+namespace lumavex::test {
+namespace {
+
+DeviceObjectID soundDeviceNamed(const std::string& uniqueID)
+{
+    Value devices;
+    (void)DeviceLayer::sound().getProperty(kDeviceSystemObject, {fourCC("dev#")}, devices);
+    for (auto& device : devices.arrayValue()) {
+        Value identifier;
+        auto object = DeviceObjectID(device.unsignedValue());
+        if (DeviceLayer::sound().getProperty(object, {fourCC("uid "), kDeviceScopeInput}, identifier) == noErr
+            && identifier.stringValue() == uniqueID)
+            return object;
+    }
+    return 0;
+}
+
+/// Polls a mixer property over all channels until it holds what is wanted.
+bool eventually(const std::function<bool()>& holds)
+{
+    for (int tries = 0; tries < 400; ++tries) {
+        if (holds())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+/// Two stereo microphones on one mixer: its volumes, meters and channel map count the channels of
+/// all inputs in one sequence, the first microphone's first, as the capture connections address them.
+TEST(Units, TheMixersVolumesMetersAndMapSpanTheChannelsOfAllItsInputs)
+{
+    setDeviceBackends({.v4l2 = false, .pulse = false});
+    auto first = VirtualMicrophone::install({.uniqueID = "units.first"});
+    auto second = VirtualMicrophone::install({.uniqueID = "units.second", .frequency = 660});
+    auto graph = MediaGraph::create();
+    GraphNode microphones[2], mixer;
+    ASSERT_EQ(graph->addNode(graph::AudioMixer, graph::MixerUnit, mixer), noErr);
+    ASSERT_EQ(graph->setProperty(mixer, {graph::ElementCount, kGraphInputScope, 0}, Value(2)), noErr);
+    for (int which = 0; which < 2; ++which) {
+        ASSERT_EQ(
+            graph->addNode(graph::InputUnit, {graph::InputUnitType, graph::AudioDeviceSubtype}, microphones[which]),
+            noErr);
+        auto object = soundDeviceNamed(which ? "units.second" : "units.first");
+        ASSERT_NE(object, 0u);
+        ASSERT_EQ(graph->setProperty(microphones[which], {graph::DeviceObject}, Value(object)), noErr);
+        ASSERT_EQ(graph->connectNodeInput(microphones[which], 0, mixer, std::uint32_t(which)), noErr);
+    }
+    ASSERT_EQ(graph->initialize(), noErr);
+    ASSERT_EQ(graph->start(), noErr);
+
+    auto numbers = [&](GraphProperty property) {
+        Value value;
+        (void)graph->getProperty(mixer, property, value);
+        return value.as<std::vector<double>>().value_or(std::vector<double>());
+    };
+    GraphProperty volumes {graph::MixerVolumes, kGraphInputScope, 0};
+    GraphProperty peaks {graph::MixerPeakHoldLevels, kGraphInputScope, 0};
+    auto heard = [&](std::vector<bool> loud) {
+        return eventually([&] {
+            auto levels = numbers(peaks);
+            if (levels.size() != loud.size())
+                return false;
+            for (std::size_t channel = 0; channel < loud.size(); ++channel)
+                if ((levels[channel] > -60) != loud[channel])
+                    return false;
+            return true;
+        });
+    };
+    // Every channel is offered at volume 1 and in the map, so that a connection can find its own.
+    EXPECT_TRUE(eventually([&] { return numbers(volumes) == std::vector<double> {1, 1, 1, 1}; }));
+    EXPECT_EQ(numbers({graph::ChannelMap}), (std::vector<double> {0, 1, 2, 3}));
+    EXPECT_TRUE(heard({true, true, true, true}));
+
+    // The second microphone's volumes leave the first one's as they are.
+    ASSERT_EQ(graph->setProperty(mixer, volumes, Value(std::vector<double> {-1, -1, 0, 0})), noErr);
+    EXPECT_EQ(numbers(volumes), (std::vector<double> {1, 1, 0, 0}));
+    EXPECT_TRUE(heard({true, true, false, false}));
+    ASSERT_EQ(graph->setProperty(mixer, volumes, Value(std::vector<double> {-1, -1, 1, 1})), noErr);
+
+    // A channel left out of the map is silent.
+    ASSERT_EQ(graph->setProperty(mixer, {graph::ChannelMap}, Value(std::vector<std::int64_t> {0, 1, 3})), noErr);
+    EXPECT_TRUE(heard({true, true, false, true}));
+
+    ASSERT_EQ(graph->stop(), noErr);
+    ASSERT_EQ(graph->uninitialize(), noErr);
+}
+
+} // namespace
+} // namespace lumavex::test
+
+namespace lumavex::test {
+namespace {
+
+/// A unit's work may stop its own thread (a writer on a full disk); stopping it from elsewhere then
+/// still waits for that work, and it can be started again.
+TEST(Units, AThreadStoppedByItsOwnWorkIsStillWaitedForAndRestarts)
+{
+    std::atomic<bool> started = false, finished = false;
+    std::atomic<int> done = 0;
+    std::unique_ptr<BufferThread> thread;
+    thread = std::make_unique<BufferThread>("test", [&](std::uint32_t input, const TLSampleBuffer&, std::uint32_t) {
+        if (input == 0) {
+            thread->stop();
+            started = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            finished = true;
+        }
+        ++done;
+    });
+    thread->start();
+    thread->push(0, {});
+    while (!started)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    thread->stop();
+    EXPECT_TRUE(finished);
+
+    thread->start();
+    thread->push(1, {});
+    thread->stop();
+    EXPECT_EQ(done, 2);
 }
 
 } // namespace
