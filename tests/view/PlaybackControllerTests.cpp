@@ -561,16 +561,19 @@ TEST_F(PlaybackController, SurvivesItsArchive)
     EXPECT_EQ(decoded->updateResolution(), 300);
     EXPECT_TRUE(decoded->periodicallyUpdatesTime());
 
-    // Damaged: cut short, and with a text where a number belongs.
-    for (std::size_t size = 0; size < archive.size(); size += 7)
-        (void)ZKUnarchiver::unarchiveObjectWithData(Data::copying(archive.text().substr(0, size)), classes);
-    std::string text(archive.text());
-    if (auto at = text.find("LVMoviePlaybackControllerUpdateIntervalKey"); at != text.npos)
-        text.replace(at, 5, "XXXXX");
-    auto odd = ZKUnarchiver::unarchiveObjectWithData(Data::copying(text), classes).object<LVMoviePlaybackController>();
-    if (odd) {
-        EXPECT_EQ(odd->updateInterval(), 0);
-    }
+    // Damaged: cut short, or with a text where a number belongs.
+    auto decode = [&](std::string_view bytes) {
+        return ZKUnarchiver::unarchiveObjectWithData(Data::copying(bytes), classes).object<LVMoviePlaybackController>();
+    };
+    const std::string text(archive.text());
+    for (std::size_t size = 0; size < text.size(); ++size)
+        EXPECT_FALSE(decode(std::string_view(text).substr(0, size))) << size;
+    const std::string key = "LVMoviePlaybackControllerUpdateIntervalKey";
+    const std::size_t number = text.find(key) + key.size();
+    ASSERT_EQ(text.at(number), '\x03') << "a real number of eight bytes follows its key";
+    std::string worded = text;
+    worded.replace(number, 9, std::string("\x04\0\0\0\x04", 5) + "soon");
+    EXPECT_FALSE(decode(worded));
 }
 
 TEST_F(PlaybackController, ChangesChapterOnTheMovieItself)
