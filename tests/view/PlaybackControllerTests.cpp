@@ -327,6 +327,29 @@ TEST_F(PlaybackController, KeepsTheMachineAwakeWhileAMovieWithAPicturePlays)
     EXPECT_EQ(inhibitor.held[Kind::IdleSystemSleep], 0);
 }
 
+TEST_F(PlaybackController, KeepsAMovieAwakeThatLearnsItsLengthAndPictureWhilePlaying)
+{
+    using Kind = SleepInhibitor::Kind;
+    helper.length = LVZeroTime;
+    helper.size = {};
+    auto proxy = LVMoviePlaybackControllerMovieProxy::proxyForMovie(movie);
+    proxy->preventIdleSleepWhilePlaying();
+    playAt(movie, 1);
+    EXPECT_EQ(inhibitor.held[Kind::IdleSystemSleep], 0) << "nothing to play yet";
+
+    helper.length = seconds(10);
+    post(LVMovieLoadStateDidChangeNotification, movie);
+    EXPECT_EQ(inhibitor.held[Kind::IdleSystemSleep], 1);
+    EXPECT_EQ(inhibitor.held[Kind::IdleDisplaySleep], 0);
+    helper.size = {320, 240};
+    post(LVMovieNaturalSizeDidChangeNotification, movie);
+    EXPECT_EQ(inhibitor.held[Kind::IdleDisplaySleep], 1);
+    helper.size = {};
+    post(LVMovieNaturalSizeDidChangeNotification, movie);
+    EXPECT_EQ(inhibitor.held[Kind::IdleDisplaySleep], 0);
+    EXPECT_EQ(inhibitor.held[Kind::IdleSystemSleep], 1);
+}
+
 TEST_F(PlaybackController, PassesOnAStatusOnlyWhenItChanges)
 {
     auto proxy = LVMoviePlaybackControllerMovieProxy::proxyForMovie(movie);
@@ -511,6 +534,10 @@ TEST_F(PlaybackController, WithoutAMovieItsActionsAreOffAndHarmless)
     EXPECT_TRUE(std::isnan(controller->rate()));
     EXPECT_TRUE(std::isnan(controller->volume()));
     EXPECT_FALSE(controller->isPlaying());
+    EXPECT_FALSE(controller->isMuted());
+    EXPECT_EQ(controller->naturalSize(), DWSize());
+    EXPECT_TRUE(LVTimeIsIndefinite(controller->currentTime()));
+    controller->setCurrentTime(seconds(1));
     EXPECT_EQ(controller->statusString(), std::nullopt);
     for (auto action : {"stepForward:", "stepBackward:", "gotoEnd:", "gotoBeginning:", "gotoNextChapter:",
              "gotoPreviousChapter:", "scanForward:", "togglePlaying:", "toggleMuted:"})
