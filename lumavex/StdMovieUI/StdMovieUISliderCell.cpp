@@ -4,6 +4,7 @@
 #include <lumavex/platform/graphics/ZKImage.h>
 #include <lumavex/platform/ui/ZKApplication.h>
 #include <lumavex/platform/ui/ZKControl.h>
+#include <lumavex/platform/ui/ZKWindow.h>
 
 #include <cmath>
 
@@ -62,13 +63,19 @@ void tileImage(const std::shared_ptr<ZKImage>& image, const DWRect& rect)
     DWContext& port = context.graphicsPort();
     const DWContext::SavedState saved(port);
     port.clipToRect(rect);
+    // Only the tiles that the clip lets through: a moving playhead redraws a few of them, not the whole track.
+    const DWRect area = port.clipBoundingBox().intersection(rect);
+    if (area.isEmpty())
+        return;
     port.setAlpha(1);
     // From whole points, so that no tile falls between pixels and shows a seam; the clip keeps the edges exact.
     const DWPoint start {std::floor(rect.minX()), std::floor(rect.minY())};
-    const auto rows = std::int64_t(std::ceil((rect.maxY() - start.y) / size.height));
-    const auto columns = std::int64_t(std::ceil((rect.maxX() - start.x) / size.width));
-    for (std::int64_t row = 0; row < rows; ++row) {
-        for (std::int64_t column = 0; column < columns; ++column)
+    const auto firstRow = std::int64_t(std::floor((area.minY() - start.y) / size.height));
+    const auto rows = std::int64_t(std::ceil((area.maxY() - start.y) / size.height));
+    const auto firstColumn = std::int64_t(std::floor((area.minX() - start.x) / size.width));
+    const auto columns = std::int64_t(std::ceil((area.maxX() - start.x) / size.width));
+    for (std::int64_t row = std::max<std::int64_t>(firstRow, 0); row < rows; ++row) {
+        for (std::int64_t column = std::max<std::int64_t>(firstColumn, 0); column < columns; ++column)
             image->drawInRect(context,
                 {start.x + double(column) * size.width, start.y + double(row) * size.height, size.width, size.height});
     }
@@ -140,9 +147,22 @@ void StdMovieUISliderCell::drawCellInside(double value)
         return;
     if (_editable && _selecting)
         extendSelectionTo(value);
+    auto* control = dynamic_cast<ZKControl*>(controlView());
+    // Until the track has been laid out there is no knob to move, only the whole slider to draw.
+    if (!control || _trackingRect.isEmpty()) {
+        _curValue = value;
+        if (control)
+            control->updateCellInside(*this);
+        return;
+    }
+    // The knob moves by whole pixels: a value that leaves it where it is needs no drawing, and one that moves
+    // it needs only where it was and where it goes.
+    const bool isFlipped = control->isFlipped();
+    const DWRect before = knobRectFlipped(isFlipped);
     _curValue = value;
-    if (auto* control = dynamic_cast<ZKControl*>(controlView()))
-        control->updateCellInside(*this);
+    const DWRect after = knobRectFlipped(isFlipped);
+    if (after != before)
+        control->setNeedsDisplayInRect(before.unionWith(after));
 }
 
 void StdMovieUISliderCell::extendSelectionTo(double value)
@@ -174,6 +194,8 @@ void StdMovieUISliderCell::setEditable(bool isEditable)
 
 void StdMovieUISliderCell::setLoadedPercentage(double fraction)
 {
+    if (fraction == _loadedPercentage)
+        return;
     _loadedPercentage = fraction;
     needsDisplay();
 }
@@ -273,8 +295,18 @@ DWRect StdMovieUISliderCell::knobRectFlipped(bool isFlipped) const
 {
     const DWSize knob = sizeOfImage(_editable ? images().editKnob : images().knob);
     const DWRect& track = _trackingRect;
-    return {track.minX() + 1 + (track.width() - knob.width - 2) * fractionOf(_curValue),
-        isFlipped ? track.minY() : track.maxY() - knob.height, knob.width, knob.height};
+    const double x = track.minX() + 1 + (track.width() - knob.width - 2) * fractionOf(_curValue);
+    const double scale = pixelsPerPoint();
+    return {
+        std::round(x * scale) / scale, isFlipped ? track.minY() : track.maxY() - knob.height, knob.width, knob.height};
+}
+
+double StdMovieUISliderCell::pixelsPerPoint() const
+{
+    const auto* view = controlView();
+    const auto* window = view ? view->window() : nullptr;
+    const double scale = window ? window->backingScaleFactor() : 1;
+    return std::isfinite(scale) && scale > 0 ? scale : 1;
 }
 
 DWRect StdMovieUISliderCell::spanRect(double from, double to, bool isFlipped) const

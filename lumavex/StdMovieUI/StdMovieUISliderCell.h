@@ -78,6 +78,8 @@ private:
     /// False when the frame leaves no room for a track.
     bool _calcTrackRect(DWRect& rect, bool adjust) const;
     [[nodiscard]] double fractionOf(double value) const;
+    /// Of the window that shows it; 1 elsewhere.
+    [[nodiscard]] double pixelsPerPoint() const;
     [[nodiscard]] DWRect spanRect(double from, double to, bool isFlipped) const;
     void _drawBar(const DWRect& track, bool isFlipped);
     void drawKnob();

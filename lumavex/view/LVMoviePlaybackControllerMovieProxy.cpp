@@ -110,10 +110,11 @@ void Proxy::listenToMovie()
         _movieObservations.push_back(center.addObserver(name, sender, weakly(this, handler)));
     };
     for (auto name : {LVMovieLoadStateDidChangeNotification, LVMovieEditedNotification}) {
-        on(name, &Proxy::syncIdleSleepAssertions);
         on(name, &Proxy::movieDurationDidChange);
         on(name, &Proxy::movieCanChangeVolumeDidChange);
         on(name, &Proxy::movieCanChangePlayingRateDidChange);
+        // After the duration: a movie that plays before it knows its length is kept awake once it does.
+        on(name, &Proxy::syncIdleSleepAssertions);
     }
     on(LVMovieNaturalSizeDidChangeNotification, &Proxy::movieNaturalSizeDidChange);
     on(LVMovieTimeDidChangeNotification, &Proxy::movieTimeDidChange);
@@ -401,7 +402,12 @@ void Proxy::movieCanChangePlayingRateDidChange()
         *this, _canChangePlayingRate, canChangePlayingRateOfType(movie()->movieType()), "canChangePlayingRate");
 }
 
-void Proxy::movieNaturalSizeDidChange() { storeIfChanged(*this, _naturalSize, movie()->naturalSize(), "naturalSize"); }
+void Proxy::movieNaturalSizeDidChange()
+{
+    // A picture that turns up, or goes, changes whether the display is kept awake.
+    if (storeIfChanged(*this, _naturalSize, movie()->naturalSize(), "naturalSize"))
+        syncIdleSleepAssertions();
+}
 
 void Proxy::movieTimeDidChange()
 {

@@ -334,6 +334,37 @@ TEST_F(Controls, TheSliderSelectsWithShiftFromWhereItWas)
     EXPECT_TRUE(cell().acknowledgeSelectionChange());
 }
 
+TEST_F(Controls, ThePlayheadRedrawsOnlyWhereTheKnobMovesByAPixel)
+{
+    auto& slider = *bar->movieSlider();
+    auto row = [&] {
+        std::vector<std::uint32_t> pixels;
+        const double y = cell().knobRectFlipped(slider.isFlipped()).midY();
+        for (double x = 0.5; x < slider.bounds().width(); x += 1) {
+            const DWColor color = Desktop::colorAt(slider, {x, y});
+            pixels.push_back(std::uint32_t(color.red * 255) << 16 | std::uint32_t(color.green * 255) << 8
+                | std::uint32_t(color.blue * 255));
+        }
+        return pixels;
+    };
+    slider.setDoubleValue(20);
+    window->displayIfNeeded();
+    // A 60 s movie on a track of a few hundred pixels: a hundredth of a second leaves the knob where it is.
+    slider.setDoubleValue(20.01);
+    EXPECT_FALSE(slider.needsDisplay());
+    EXPECT_FALSE(bar->needsDisplay());
+
+    // Moved, it is drawn at its new place and gone from the old, as a full redraw would show it.
+    slider.setDoubleValue(30);
+    EXPECT_TRUE(slider.needsDisplay());
+    EXPECT_FALSE(bar->needsDisplay());
+    const auto moved = row();
+    slider.setNeedsDisplay();
+    EXPECT_EQ(moved, row());
+    slider.setDoubleValue(20);
+    EXPECT_NE(moved, row());
+}
+
 TEST(SliderCell, TakesAValueOfAnyKind)
 {
     StdMovieUISliderCell cell;

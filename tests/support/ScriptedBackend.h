@@ -64,6 +64,8 @@ struct ScriptedHelper final : LVMovieMediaHelper {
     float level = 1;
     bool isSilenced = false;
     LVTime now = LVZeroTime;
+    LVTime length = LVMakeTime(6000, 600);
+    DWSize size = {320, 240};
     /// The window of the last move that could land anywhere in one.
     std::optional<LVTimeRange> window;
     std::vector<LVTimeRange> available;
@@ -92,8 +94,8 @@ struct ScriptedHelper final : LVMovieMediaHelper {
     void copyDeepStateFromMediaHelper(LVMovieMediaHelper&) override { calls.emplace_back("deep"); }
     bool detachFromCurrentThread() override { return canLeaveThread; }
 
-    LVTime duration() override { return LVMakeTime(6000, 600); }
-    DWSize naturalSize() override { return {320, 240}; }
+    LVTime duration() override { return length; }
+    DWSize naturalSize() override { return size; }
     LVTimeRange playbackRange() override { return {LVMakeTime(600, 600), LVMakeTime(1200, 600)}; }
     float rate() override { return speed; }
     void setRate(float rate) override { speed = rate; }

@@ -327,6 +327,29 @@ TEST_F(PlaybackController, KeepsTheMachineAwakeWhileAMovieWithAPicturePlays)
     EXPECT_EQ(inhibitor.held[Kind::IdleSystemSleep], 0);
 }
 
+TEST_F(PlaybackController, KeepsAMovieAwakeThatLearnsItsLengthAndPictureWhilePlaying)
+{
+    using Kind = SleepInhibitor::Kind;
+    helper.length = LVZeroTime;
+    helper.size = {};
+    auto proxy = LVMoviePlaybackControllerMovieProxy::proxyForMovie(movie);
+    proxy->preventIdleSleepWhilePlaying();
+    playAt(movie, 1);
+    EXPECT_EQ(inhibitor.held[Kind::IdleSystemSleep], 0) << "nothing to play yet";
+
+    helper.length = seconds(10);
+    post(LVMovieLoadStateDidChangeNotification, movie);
+    EXPECT_EQ(inhibitor.held[Kind::IdleSystemSleep], 1);
+    EXPECT_EQ(inhibitor.held[Kind::IdleDisplaySleep], 0);
+    helper.size = {320, 240};
+    post(LVMovieNaturalSizeDidChangeNotification, movie);
+    EXPECT_EQ(inhibitor.held[Kind::IdleDisplaySleep], 1);
+    helper.size = {};
+    post(LVMovieNaturalSizeDidChangeNotification, movie);
+    EXPECT_EQ(inhibitor.held[Kind::IdleDisplaySleep], 0);
+    EXPECT_EQ(inhibitor.held[Kind::IdleSystemSleep], 1);
+}
+
 TEST_F(PlaybackController, PassesOnAStatusOnlyWhenItChanges)
 {
     auto proxy = LVMoviePlaybackControllerMovieProxy::proxyForMovie(movie);
@@ -511,6 +534,10 @@ TEST_F(PlaybackController, WithoutAMovieItsActionsAreOffAndHarmless)
     EXPECT_TRUE(std::isnan(controller->rate()));
     EXPECT_TRUE(std::isnan(controller->volume()));
     EXPECT_FALSE(controller->isPlaying());
+    EXPECT_FALSE(controller->isMuted());
+    EXPECT_EQ(controller->naturalSize(), DWSize());
+    EXPECT_TRUE(LVTimeIsIndefinite(controller->currentTime()));
+    controller->setCurrentTime(seconds(1));
     EXPECT_EQ(controller->statusString(), std::nullopt);
     for (auto action : {"stepForward:", "stepBackward:", "gotoEnd:", "gotoBeginning:", "gotoNextChapter:",
              "gotoPreviousChapter:", "scanForward:", "togglePlaying:", "toggleMuted:"})
@@ -561,16 +588,19 @@ TEST_F(PlaybackController, SurvivesItsArchive)
     EXPECT_EQ(decoded->updateResolution(), 300);
     EXPECT_TRUE(decoded->periodicallyUpdatesTime());
 
-    // Damaged: cut short, and with a text where a number belongs.
-    for (std::size_t size = 0; size < archive.size(); size += 7)
-        (void)ZKUnarchiver::unarchiveObjectWithData(Data::copying(archive.text().substr(0, size)), classes);
-    std::string text(archive.text());
-    if (auto at = text.find("LVMoviePlaybackControllerUpdateIntervalKey"); at != text.npos)
-        text.replace(at, 5, "XXXXX");
-    auto odd = ZKUnarchiver::unarchiveObjectWithData(Data::copying(text), classes).object<LVMoviePlaybackController>();
-    if (odd) {
-        EXPECT_EQ(odd->updateInterval(), 0);
-    }
+    // Damaged: cut short, or with a text where a number belongs.
+    auto decode = [&](std::string_view bytes) {
+        return ZKUnarchiver::unarchiveObjectWithData(Data::copying(bytes), classes).object<LVMoviePlaybackController>();
+    };
+    const std::string text(archive.text());
+    for (std::size_t size = 0; size < text.size(); ++size)
+        EXPECT_FALSE(decode(std::string_view(text).substr(0, size))) << size;
+    const std::string key = "LVMoviePlaybackControllerUpdateIntervalKey";
+    const std::size_t number = text.find(key) + key.size();
+    ASSERT_EQ(text.at(number), '\x03') << "a real number of eight bytes follows its key";
+    std::string worded = text;
+    worded.replace(number, 9, std::string("\x04\0\0\0\x04", 5) + "soon");
+    EXPECT_FALSE(decode(worded));
 }
 
 TEST_F(PlaybackController, ChangesChapterOnTheMovieItself)
