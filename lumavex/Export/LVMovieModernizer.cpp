@@ -1,6 +1,7 @@
 #include <lumavex/Export/FlattenerProtocol.h>
 #include <lumavex/Export/LVMovieModernizer.h>
 #include <lumavex/Export/ModernizerPolicy.h>
+#include <lumavex/Export/ModernizerTrack.h>
 
 #include <lumavex/platform/authoring/WPExportSession.h>
 #include <lumavex/platform/base/DispatchQueue.h>
@@ -38,16 +39,6 @@ const std::shared_ptr<DispatchQueue>& sharedQueue()
     return queue;
 }
 
-/// The interim preset that encodes video in `outputFormat`; sound always goes to AAC.
-std::string_view interimPreset(Tetrakind mediaType, std::string_view outputFormat)
-{
-    if (mediaType == kTLMediaType_Video && outputFormat == LVMovieModernizerOutputFormat_OrvaneMastrel422)
-        return "LVInterimMastrel";
-    if (mediaType == kTLMediaType_Video && outputFormat == LVMovieModernizerOutputFormat_OrvaneMastrel4444)
-        return "LVInterimMastrel4444";
-    return "LVInterimH264";
-}
-
 } // namespace
 
 std::shared_ptr<ZKError> LVMovieModernizerLocalizedError(std::string_view key)
@@ -60,19 +51,29 @@ std::shared_ptr<ZKError> LVMovieModernizerLocalizedError(std::string_view key)
 }
 
 /// The state of one run, on the run's thread.
-struct LVMovieModernizer::Run {
+struct LVMovieModernizer::Run final : ModernizerRun {
     LVMovieModernizer& owner;
     std::vector<std::string> filesToDelete;
-    /// Of the transcoding progress, what the tracks already encoded stand for.
+    /// Of the transcoding progress, what the media already encoded stand for.
     std::int64_t unitsDone = 0;
 
-    ~Run()
+    explicit Run(LVMovieModernizer& owner)
+        : owner(owner)
+    {
+    }
+
+    ~Run() override
     {
         for (const std::string& path : filesToDelete)
             unlink(path.c_str());
     }
 
-    [[nodiscard]] bool isCancelled() const { return owner._modernizerProgress->isCancelled(); }
+    [[nodiscard]] bool isCancelled() const override { return owner._modernizerProgress->isCancelled(); }
+    [[nodiscard]] std::string_view internalOutputFormat() const override { return owner._internalOutputFormat; }
+    [[nodiscard]] std::shared_ptr<ZKProgress> writeOutAssetProgress() const override
+    {
+        return owner._writeOutAssetProgress;
+    }
 
     /// Checks what the run is given before it reads anything.
     std::shared_ptr<ZKError> checkURLs() const
@@ -157,35 +158,8 @@ struct LVMovieModernizer::Run {
         return *error ? std::nullopt : std::optional(path);
     }
 
-    /// `track` with its media encoded again. Its edits, and so its gaps and cuts, stay as they are.
-    std::optional<Track> reencoded(const Track& track, std::string_view outputFormat, std::shared_ptr<ZKError>* error)
-    {
-        Track converted = track;
-        std::vector<Edit> edits;
-        std::map<const Media*, std::pair<MediaRef, TLTime>> replacements;
-        for (const MediaRef& media : track.allMedia()) {
-            auto replacement = encodedMedia(media, outputFormat, error);
-            if (!replacement)
-                return std::nullopt;
-            replacements[media.get()] = *replacement;
-        }
-        unitsDone += 100;
-        for (const PlacedEdit& edit : track.edits.edits()) {
-            if (edit.isEmpty()) {
-                edits.push_back(Edit::empty(edit.duration));
-                continue;
-            }
-            auto [media, shift] = replacements.at(edit.media.get());
-            edits.push_back({media, {edit.mediaRange.start + shift, edit.mediaRange.duration}, edit.duration});
-        }
-        converted.media = replacements.at(track.media.get()).first;
-        converted.edits = EditList(edits);
-        return converted;
-    }
-
-    /// The media encoded into an interim file, and what to add to its times to find the same moment.
     std::optional<std::pair<MediaRef, TLTime>> encodedMedia(
-        const MediaRef& media, std::string_view outputFormat, std::shared_ptr<ZKError>* error)
+        const MediaRef& media, std::string_view preset, std::shared_ptr<ZKError>* error) override
     {
         Composition alone;
         alone.addTrack(Track::withMedia(media));
@@ -193,11 +167,11 @@ struct LVMovieModernizer::Run {
         std::string path = newUniqueLegacyFilePath(
             std::filesystem::path(owner._sourceURL.path()).stem().string(), "mov", owner._temporaryFolder);
         filesToDelete.push_back(path);
-        WPStatus status = WPExportComposition(
-            alone, "LVInterimExport", interimPreset(media->type(), outputFormat), path, [&](double done) {
-                owner._transcodeProgress->setCompletedUnitCount(unitsDone + std::int64_t(done * 100));
-                return !isCancelled();
-            });
+        WPStatus status = WPExportComposition(alone, "LVInterimExport", preset, path, [&](double done) {
+            owner._transcodeProgress->setCompletedUnitCount(unitsDone + std::int64_t(done * 100));
+            return !isCancelled();
+        });
+        unitsDone += 100;
         if (status != noErr) {
             *error = status == kWPStatusCancelled
                 ? nullptr
@@ -250,6 +224,8 @@ std::shared_ptr<LVMovieModernizer> LVMovieModernizer::initWithSourceURL(
     modernizer->_destinationURL = destinationURL;
     return modernizer;
 }
+
+LVMovieModernizer::LVMovieModernizer() = default;
 
 LVMovieModernizer::~LVMovieModernizer()
 {
@@ -374,7 +350,7 @@ bool LVMovieModernizer::fail(std::shared_ptr<ZKError> error)
 
 bool LVMovieModernizer::runModernizer()
 {
-    Run run {*this, {}};
+    Run run(*this);
     if (auto invalid = run.checkURLs())
         return fail(invalid);
 
@@ -406,44 +382,65 @@ bool LVMovieModernizer::runModernizer()
     }
     _setupProgress->setCompletedUnitCount(50);
 
-    const bool isMovieFile = opened->container == OpenedMovie::movieFile;
-    Composition movie = opened->composition;
-    std::vector<std::pair<TrackID, ModernizerProcess>> processes;
-    std::string chosenFormat = outputFormat().value_or("OutputFormat_Default");
-    for (const Track& track : movie.tracks) {
-        processes.emplace_back(track.id, processForTrack(movie, track, isMovieFile));
-        if (track.type() == kTLMediaType_Video && chosenFormat == "OutputFormat_Default")
-            _internalOutputFormat
-                = mappedOutputFormat(track.media->format()->mediaSubType).value_or(_internalOutputFormat);
+    ModernizerOutputChoice choice {.internalOutputFormat = _internalOutputFormat};
+    auto processList = copyTrackProcessList(*opened, outputFormat(), choice);
+    if (!processList)
+        return fail(LVMovieModernizerLocalizedError(LVMovieModernizerErrorCouldNotModernizeMovie));
+    _internalOutputFormat = choice.internalOutputFormat;
+    _sourceVideoCodecType = choice.sourceVideoCodecType;
+    {
+        std::lock_guard lock(_mutex);
+        _trackProcessArray = *processList;
     }
-    if (chosenFormat != "OutputFormat_Default")
-        _internalOutputFormat = chosenFormat;
-    std::int64_t encodings
-        = std::ranges::count(processes, ModernizerProcess::Reencode, [](auto& each) { return each.second; });
+    std::int64_t transcodeUnits = 0;
+    std::int64_t passthroughUnits = 0;
+    for (const ModernizerProcessRecord& record : _trackProcessArray) {
+        transcodeUnits += record.numberOfTranscodeUnits;
+        passthroughUnits += record.numberOfPassthroughUnits;
+    }
+    // Each interim file that a track needs is a hundred units of the transcoding.
+    std::int64_t encodings = 0;
+    for (const Track& track : opened->composition.tracks) {
+        std::string_view process = processForTrack(_trackProcessArray, track.id);
+        if (!process.empty() && process != LVMovieModernizerProcessValuePassthrough)
+            encodings += std::int64_t(track.allMedia().size());
+    }
     {
         auto current = _modernizerProgress->becomeCurrentWithPendingUnitCount(80);
         _transcodeProgress = ZKProgress::progressWithTotalUnitCount(std::max<std::int64_t>(encodings, 1) * 100);
     }
     {
         auto current = _modernizerProgress->becomeCurrentWithPendingUnitCount(10);
-        _writeOutAssetProgress = ZKProgress::progressWithTotalUnitCount(100);
+        // Captions count for nothing, yet have a track object.
+        _writeOutAssetProgress = ZKProgress::progressWithTotalUnitCount(
+            std::max<std::int64_t>(passthroughUnits, std::int64_t(_trackProcessArray.size())));
+    }
+    trace("runModernizer",
+        formatString("%lld transcoded and %lld copied tracks", (long long)transcodeUnits, (long long)passthroughUnits));
+
+    // Set up a track object for each kept track, in the source's order.
+    for (const Track& track : opened->composition.tracks) {
+        std::string_view process = processForTrack(_trackProcessArray, track.id);
+        if (process.empty() || process == LVMovieModernizerProcessValueSkip)
+            continue;
+        auto modernizerTrack = LVMovieModernizerTrack::make(process, track, run, &error);
+        if (!modernizerTrack)
+            return fail(error);
+        _trackList.push_back(std::move(modernizerTrack));
     }
     _setupProgress->setCompletedUnitCount(100);
     setStatus(LVMovieModernizerStatusRunning);
 
-    for (auto [id, process] : processes) {
+    Composition movie = opened->composition;
+    for (const Track& track : opened->composition.tracks)
+        if (!modernizerTrackForSourceTrackID(track.id))
+            movie.removeTrack(track.id);
+    for (const auto& modernizerTrack : _trackList) {
         if (run.isCancelled())
             return fail(nullptr);
-        if (process == ModernizerProcess::Skip) {
-            movie.removeTrack(id);
-            continue;
-        }
-        if (process == ModernizerProcess::Passthrough)
-            continue;
-        auto converted = run.reencoded(*movie.track(id), _internalOutputFormat, &error);
-        if (!converted)
+        if (!modernizerTrack->startup(&error))
             return fail(error);
-        *movie.track(id) = std::move(*converted);
+        *movie.track(modernizerTrack->sourceID()) = modernizerTrack->destinationTrack();
         _transcodeProgress->setCompletedUnitCount(run.unitsDone);
     }
     if (movie.tracks.empty())
@@ -459,8 +456,24 @@ bool LVMovieModernizer::runModernizer()
         unlink(_destinationURL.path().c_str());
         return fail(nullptr);
     }
+    for (const auto& modernizerTrack : _trackList)
+        modernizerTrack->cleanup();
     setStatus(LVMovieModernizerStatusCompleted);
     return true;
+}
+
+LVMovieModernizerTrack* LVMovieModernizer::modernizerTrackForSourceTrackID(TrackID id) const
+{
+    for (const auto& track : _trackList)
+        if (track->sourceID() == id)
+            return track.get();
+    return nullptr;
+}
+
+std::vector<ModernizerProcessRecord> LVMovieModernizer::trackProcessList() const
+{
+    std::lock_guard lock(_mutex);
+    return _trackProcessArray;
 }
 
 } // namespace lumavex
