@@ -9,14 +9,17 @@
 #include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/base/ZKBundle.h>
 #include <lumavex/platform/base/ZKException.h>
+#include <lumavex/platform/base/ZKUserDefaults.h>
 #include <lumavex/platform/container/SaveMovie.h>
 #include <lumavex/platform/ipc/KonveyConnection.h>
 #include <lumavex/platform/media/TLFormatDescription.h>
 
+#include <deque>
 #include <filesystem>
 #include <random>
 #include <thread>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace lumavex {
@@ -28,15 +31,141 @@ std::string textOf(std::string_view key) { return ZKBundle::libraryBundle().loca
 
 [[noreturn]] void raise(std::string_view key) { throw ZKException(ZKInvalidArgumentException, textOf(key)); }
 
-void trace(std::string_view function, std::string_view message)
+/// How much the modernizer writes to the log: 0 only what should never happen, 1 the outcome of
+/// each run, 3 the decision for each track.
+std::atomic<int> traceLevel = 0;
+
+void trace(std::string_view function, std::string_view message, int level = 0)
 {
-    logLine("<<<< LVMovieModernizer >>>> " + std::string(function) + ": " + std::string(message));
+    if (traceLevel >= level)
+        logLine("<<<< LVMovieModernizer >>>> " + std::string(function) + ": " + std::string(message));
 }
 
-const std::shared_ptr<DispatchQueue>& sharedQueue()
+std::string_view statusLabel(std::int64_t status)
 {
-    static const auto queue = DispatchQueue::concurrent("org.lumavex.lvmodernize");
-    return queue;
+    switch (status) {
+    case LVMovieModernizerStatusPreparing:
+        return "PREPARING";
+    case LVMovieModernizerStatusRunning:
+        return "RUNNING";
+    case LVMovieModernizerStatusFailed:
+        return "FAILED";
+    case LVMovieModernizerStatusCompleted:
+        return "COMPLETED";
+    case LVMovieModernizerStatusNotRequired:
+        return "NOT REQUIRED";
+    default:
+        return "UNKNOWN";
+    }
+}
+
+/// Re-reads the trace level, which the media settings hold.
+void checkModernizeDebug()
+{
+    Value level = ZKUserDefaults("org.lumavex.media").objectForKey("lvmodernize_trace");
+    traceLevel = level.isNumber() ? level.intValue() : 0;
+}
+
+/// The modernizer's own settings, read once for the process.
+struct Settings {
+    /// How many runs share the queue; 0 runs them one after another.
+    int numConcurrentModernizers = 3 * int(std::max(1U, std::thread::hardware_concurrency()));
+    /// The niceness of the threads that run them.
+    int niceness = 0;
+    /// Whether containers that are read by demultiplexing go through the flattening service too.
+    bool useFlatten = false;
+};
+
+const Settings& settings()
+{
+    static const Settings read = [] {
+        Settings made;
+        ZKUserDefaults preferences("org.lumavex.lvmodernize");
+        if (Value count = preferences.objectForKey("numConcurrentModernizers"); count.isNumber())
+            made.numConcurrentModernizers = std::max(0, count.intValue());
+        if (Value priority = preferences.objectForKey("modernizerPriority"); priority.isString()) {
+            const std::string& name = priority.stringValue();
+            made.niceness = name == "background" ? 10 : name == "low" ? 2 : name == "high" ? -2 : 0;
+        }
+        if (Value flatten = preferences.objectForKey("useFlatten"); flatten.isString())
+            made.useFlatten = flatten.stringValue() == "true";
+        return made;
+    }();
+    return read;
+}
+
+/// The queue of all runs. With more than one run at a time, a barrier after a start holds later
+/// starts until the runs before it have ended, except after every N-th start: so at most two runs
+/// overlap.
+class ModernizerQueue {
+public:
+    static ModernizerQueue& shared()
+    {
+        static ModernizerQueue& queue = *new ModernizerQueue;
+        return queue;
+    }
+
+    void start(std::function<void()> run)
+    {
+        const int concurrency = settings().numConcurrentModernizers;
+        std::lock_guard lock(_mutex);
+        _waiting.push_back(std::move(run));
+        if (concurrency != 0 && ++_started % concurrency != 0) {
+            trace("modernizeWithCompletionHandler", "Inserting Barrier", 3);
+            _waiting.push_back(nullptr);
+        }
+        dispatch();
+    }
+
+private:
+    ModernizerQueue()
+        : _queue(settings().numConcurrentModernizers == 0 ? DispatchQueue::serial("org.lumavex.lvmodernize")
+                                                          : DispatchQueue::concurrent("org.lumavex.lvmodernize"))
+    {
+    }
+
+    /// Hands on what may run now. Called locked.
+    void dispatch()
+    {
+        while (!_waiting.empty()) {
+            if (!_waiting.front()) {
+                if (_running > 0)
+                    return;
+                _waiting.pop_front();
+                continue;
+            }
+            ++_running;
+            _queue->async([this, run = std::move(_waiting.front())] {
+                if (int niceness = settings().niceness; niceness != 0)
+                    setpriority(PRIO_PROCESS, id_t(gettid()), niceness);
+                run();
+                std::lock_guard lock(_mutex);
+                --_running;
+                dispatch();
+            });
+            _waiting.pop_front();
+        }
+    }
+
+    std::shared_ptr<DispatchQueue> _queue;
+    std::mutex _mutex;
+    /// Runs, and barriers as nulls.
+    std::deque<std::function<void()>> _waiting;
+    int _running = 0;
+    int _started = 0;
+};
+
+/// What a run tells about itself once it has ended.
+void reportUsage(
+    const std::shared_ptr<ZKError>& error, std::int64_t durationInSeconds, bool succeeded, std::string_view videoCodec)
+{
+    std::string failure;
+    if (!succeeded)
+        failure = error ? error->localizedDescription() : textOf(LVMovieModernizerErrorUnknown);
+    trace("br_log_lvmodernizer_modernization",
+        formatString("movie_duration=%lld success=%d video_codec=%s%s%s", (long long)durationInSeconds, int(succeeded),
+            std::string(videoCodec).c_str(), failure.empty() ? "" : " error=", failure.c_str()),
+        1);
 }
 
 } // namespace
@@ -193,6 +322,7 @@ bool LVMovieModernizer::requiresModernization(const ZKURL& url, std::shared_ptr<
 {
     if (url.absoluteString().empty())
         raise(LVMovieModernizerErrorSourceURLNIL);
+    checkModernizeDebug();
     std::error_code failure;
     auto state = std::filesystem::status(url.path(), failure);
     std::shared_ptr<ZKError> made;
@@ -219,6 +349,7 @@ std::shared_ptr<LVMovieModernizer> LVMovieModernizer::initWithSourceURL(
         raise(LVMovieModernizerErrorSourceURLNIL);
     if (destinationURL.absoluteString().empty())
         raise(LVMovieModernizerErrorDestinationMustNotBeNIL);
+    checkModernizeDebug();
     std::shared_ptr<LVMovieModernizer> modernizer(new LVMovieModernizer);
     modernizer->_sourceURL = sourceURL;
     modernizer->_destinationURL = destinationURL;
@@ -317,7 +448,7 @@ void LVMovieModernizer::modernizeWithCompletionHandler(std::function<void()> han
     if (!handler)
         raise(LVMovieModernizerErrorHandlerMustNotBeNIL);
     setStatus(LVMovieModernizerStatusPreparing);
-    sharedQueue()->async([self = shared(this), handler = std::move(handler)] {
+    ModernizerQueue::shared().start([self = shared(this), handler = std::move(handler)] {
         bool succeeded = self->runModernizer();
         // A cancelled run stays cancelled, whatever the run answered.
         if (self->_modernizerProgress->isCancelled())
@@ -325,13 +456,24 @@ void LVMovieModernizer::modernizeWithCompletionHandler(std::function<void()> han
         std::int64_t status = self->status();
         if (status != LVMovieModernizerStatusCancelled) {
             if (succeeded && status < LVMovieModernizerStatusCompleted) {
-                trace("modernizeWithCompletionHandler", "Completion status does not reflect execution success.");
+                trace("modernizeWithCompletionHandler",
+                    formatString(
+                        "Completion status:%d does not reflect execution success. Should not happen.", int(status)));
                 self->setStatus(LVMovieModernizerStatusFailed);
             } else if (!succeeded && status != LVMovieModernizerStatusFailed) {
-                trace("modernizeWithCompletionHandler", "Completion status does not reflect execution failure.");
+                trace("modernizeWithCompletionHandler",
+                    formatString(
+                        "Completion status:%d does not reflect execution failure. Should not happen.", int(status)));
                 self->setStatus(LVMovieModernizerStatusFailed);
             }
         }
+        status = self->status();
+        trace("modernizeWithCompletionHandler",
+            formatString("Modernize Status %s File %s", std::string(statusLabel(status)).c_str(),
+                self->_sourceURL.absoluteString().c_str()),
+            1);
+        reportUsage(self->error(), self->_durationInSeconds, status == LVMovieModernizerStatusCompleted,
+            self->_sourceVideoCodecType);
         handler();
     });
 }
@@ -371,7 +513,9 @@ bool LVMovieModernizer::runModernizer()
     _temporaryFolder = pattern;
 
     // A reference movie is first made whole by the flattening service, which reads the other files.
-    if (!isSelfContained(*opened)) {
+    _durationInSeconds = std::int64_t(opened->composition.duration().seconds());
+    const bool isDemuxed = opened->container != OpenedMovie::movieFile;
+    if (!isSelfContained(*opened) || (isDemuxed && settings().useFlatten)) {
         auto flattened = run.flattened(&error);
         if (!flattened)
             return fail(error);
@@ -416,7 +560,13 @@ bool LVMovieModernizer::runModernizer()
             std::max<std::int64_t>(passthroughUnits, std::int64_t(_trackProcessArray.size())));
     }
     trace("runModernizer",
-        formatString("%lld transcoded and %lld copied tracks", (long long)transcodeUnits, (long long)passthroughUnits));
+        formatString("%lld transcoded and %lld copied tracks", (long long)transcodeUnits, (long long)passthroughUnits),
+        1);
+    for (const ModernizerProcessRecord& record : _trackProcessArray)
+        trace("runModernizer",
+            formatString("\tgot track to %s of type:%s, (track:%u).", std::string(record.process).c_str(),
+                record.mediaSubType.c_str(), record.persistentTrackID),
+            3);
 
     // Set up a track object for each kept track, in the source's order.
     for (const Track& track : opened->composition.tracks) {
