@@ -41,6 +41,13 @@ void trace(std::string_view function, std::string_view message, int level = 0)
         logLine("<<<< LVMovieModernizer >>>> " + std::string(function) + ": " + std::string(message));
 }
 
+/// A four-character code for the log, with its unprintable bytes as "?".
+std::string printable(std::string code)
+{
+    std::ranges::replace_if(code, [](char each) { return !std::isprint(static_cast<unsigned char>(each)); }, '?');
+    return code;
+}
+
 std::string_view statusLabel(std::int64_t status)
 {
     switch (status) {
@@ -560,12 +567,13 @@ bool LVMovieModernizer::runModernizer()
             std::max<std::int64_t>(passthroughUnits, std::int64_t(_trackProcessArray.size())));
     }
     trace("runModernizer",
-        formatString("%lld transcoded and %lld copied tracks", (long long)transcodeUnits, (long long)passthroughUnits),
+        formatString(
+            "%lld units to transcode and %lld to write", (long long)transcodeUnits, (long long)passthroughUnits),
         1);
     for (const ModernizerProcessRecord& record : _trackProcessArray)
         trace("runModernizer",
             formatString("\tgot track to %s of type:%s, (track:%u).", std::string(record.process).c_str(),
-                record.mediaSubType.c_str(), record.persistentTrackID),
+                printable(record.mediaSubType).c_str(), record.persistentTrackID),
             3);
 
     // Set up a track object for each kept track, in the source's order.
