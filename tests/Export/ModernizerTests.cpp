@@ -2,6 +2,7 @@
 #include <lumavex/lumavex.h>
 #include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/base/Format.h>
+#include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/container/SaveMovie.h>
 #include <tests/support/Clips.h>
@@ -12,6 +13,7 @@
 
 #include <condition_variable>
 #include <csignal>
+#include <fstream>
 #include <sys/resource.h>
 
 namespace lumavex::test {
@@ -336,6 +338,45 @@ TEST_F(Modernizer, AModernMovieNeedsNothing)
     auto modernizer = modernize(clip({.container = "mov"}), "same.mov");
     EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusNotRequired);
     EXPECT_FALSE(std::filesystem::exists(_folder.file("same.mov")));
+}
+
+TEST_F(Modernizer, TracesAsMuchAsItsSettingAsks)
+{
+    TemporaryDirectory settings;
+    std::filesystem::create_directories(settings.file("lumavex"));
+    auto traceLevel = [&](int level) {
+        std::ofstream(settings.file("lumavex/org.lumavex.media.plist")) << formatString(
+            "<plist version=\"1.0\"><dict><key>lvmodernize_trace</key><integer>%d</integer></dict></plist>", level);
+    };
+    const char* usual = getenv("XDG_CONFIG_HOME");
+    std::optional<std::string> usualFolder = usual ? std::optional<std::string>(usual) : std::nullopt;
+    setenv("XDG_CONFIG_HOME", settings.path().c_str(), 1);
+    std::vector<std::string> lines;
+    std::mutex mutex;
+    auto capture = captureLog([&](std::string_view line) {
+        std::lock_guard lock(mutex);
+        lines.emplace_back(line);
+    });
+    std::string old = clip({.container = "mov", .frameCount = 10, .videoCodec = "cinepak", .audioCodec = ""});
+    // Level 0 writes only what should never happen; level 1 the outcome of each run.
+    traceLevel(0);
+    ASSERT_EQ(modernize(old, "quiet.mov")->status(), LVMovieModernizerStatusCompleted);
+    traceLevel(1);
+    ASSERT_EQ(modernize(old, "told.mov")->status(), LVMovieModernizerStatusCompleted);
+    if (usualFolder)
+        setenv("XDG_CONFIG_HOME", usualFolder->c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    std::lock_guard lock(mutex);
+    std::vector<std::string> traced;
+    for (const std::string& line : lines)
+        if (line.find("<<<< LVMovieModernizer >>>> ") != std::string::npos)
+            traced.push_back(line.substr(line.find(">>>> ") + 5));
+    EXPECT_THAT(traced,
+        testing::ElementsAre("runModernizer: 1 units to transcode and 1 to write",
+            "modernizeWithCompletionHandler: Modernize Status COMPLETED File "
+                + ZKURL::fileURLWithPath(old).absoluteString(),
+            "br_log_lvmodernizer_modernization: movie_duration=0 success=1 video_codec=cvid"));
 }
 
 TEST_F(Modernizer, FailuresAndCancellingEndInTheirStatusAndLeaveNothing)
