@@ -1,6 +1,7 @@
 #include <lumavex/Export/FlattenerProtocol.h>
 #include <lumavex/Export/LVMovieModernizer.h>
 #include <lumavex/Export/ModernizerPolicy.h>
+#include <lumavex/Export/ModernizerTrack.h>
 
 #include <lumavex/platform/authoring/WPExportSession.h>
 #include <lumavex/platform/base/DispatchQueue.h>
@@ -8,14 +9,17 @@
 #include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/base/ZKBundle.h>
 #include <lumavex/platform/base/ZKException.h>
+#include <lumavex/platform/base/ZKUserDefaults.h>
 #include <lumavex/platform/container/SaveMovie.h>
 #include <lumavex/platform/ipc/KonveyConnection.h>
 #include <lumavex/platform/media/TLFormatDescription.h>
 
+#include <deque>
 #include <filesystem>
 #include <random>
 #include <thread>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace lumavex {
@@ -27,25 +31,148 @@ std::string textOf(std::string_view key) { return ZKBundle::libraryBundle().loca
 
 [[noreturn]] void raise(std::string_view key) { throw ZKException(ZKInvalidArgumentException, textOf(key)); }
 
-void trace(std::string_view function, std::string_view message)
+/// How much the modernizer writes to the log: 0 only what should never happen, 1 the outcome of
+/// each run, 3 the decision for each track.
+std::atomic<int> traceLevel = 0;
+
+void trace(std::string_view function, std::string_view message, int level = 0)
 {
-    logLine("<<<< LVMovieModernizer >>>> " + std::string(function) + ": " + std::string(message));
+    if (traceLevel >= level)
+        logLine("<<<< LVMovieModernizer >>>> " + std::string(function) + ": " + std::string(message));
 }
 
-const std::shared_ptr<DispatchQueue>& sharedQueue()
+/// A four-character code for the log, with its unprintable bytes as "?".
+std::string printable(std::string code)
 {
-    static const auto queue = DispatchQueue::concurrent("org.lumavex.lvmodernize");
-    return queue;
+    std::ranges::replace_if(code, [](char each) { return !std::isprint(static_cast<unsigned char>(each)); }, '?');
+    return code;
 }
 
-/// The interim preset that encodes video in `outputFormat`; sound always goes to AAC.
-std::string_view interimPreset(Tetrakind mediaType, std::string_view outputFormat)
+std::string_view statusLabel(std::int64_t status)
 {
-    if (mediaType == kTLMediaType_Video && outputFormat == LVMovieModernizerOutputFormat_OrvaneMastrel422)
-        return "LVInterimMastrel";
-    if (mediaType == kTLMediaType_Video && outputFormat == LVMovieModernizerOutputFormat_OrvaneMastrel4444)
-        return "LVInterimMastrel4444";
-    return "LVInterimH264";
+    switch (status) {
+    case LVMovieModernizerStatusPreparing:
+        return "PREPARING";
+    case LVMovieModernizerStatusRunning:
+        return "RUNNING";
+    case LVMovieModernizerStatusFailed:
+        return "FAILED";
+    case LVMovieModernizerStatusCompleted:
+        return "COMPLETED";
+    case LVMovieModernizerStatusNotRequired:
+        return "NOT REQUIRED";
+    default:
+        return "UNKNOWN";
+    }
+}
+
+/// Re-reads the trace level, which the media settings hold.
+void checkModernizeDebug()
+{
+    Value level = ZKUserDefaults("org.lumavex.media").objectForKey("lvmodernize_trace");
+    traceLevel = level.isNumber() ? level.intValue() : 0;
+}
+
+/// The modernizer's own settings, read once for the process.
+struct Settings {
+    /// How many runs share the queue; 0 runs them one after another.
+    int numConcurrentModernizers = 3 * int(std::max(1U, std::thread::hardware_concurrency()));
+    /// The niceness of the threads that run them.
+    int niceness = 0;
+    /// Whether containers that are read by demultiplexing go through the flattening service too.
+    bool useFlatten = false;
+};
+
+const Settings& settings()
+{
+    static const Settings read = [] {
+        Settings made;
+        ZKUserDefaults preferences("org.lumavex.lvmodernize");
+        if (Value count = preferences.objectForKey("numConcurrentModernizers"); count.isNumber())
+            made.numConcurrentModernizers = std::max(0, count.intValue());
+        if (Value priority = preferences.objectForKey("modernizerPriority"); priority.isString()) {
+            const std::string& name = priority.stringValue();
+            made.niceness = name == "background" ? 10 : name == "low" ? 2 : name == "high" ? -2 : 0;
+        }
+        if (Value flatten = preferences.objectForKey("useFlatten"); flatten.isString())
+            made.useFlatten = flatten.stringValue() == "true";
+        return made;
+    }();
+    return read;
+}
+
+/// The queue of all runs. With more than one run at a time, a barrier after a start holds later
+/// starts until the runs before it have ended, except after every N-th start: so at most two runs
+/// overlap.
+class ModernizerQueue {
+public:
+    static ModernizerQueue& shared()
+    {
+        static ModernizerQueue& queue = *new ModernizerQueue;
+        return queue;
+    }
+
+    void start(std::function<void()> run)
+    {
+        const int concurrency = settings().numConcurrentModernizers;
+        std::lock_guard lock(_mutex);
+        _waiting.push_back(std::move(run));
+        if (concurrency != 0 && ++_started % concurrency != 0) {
+            trace("modernizeWithCompletionHandler", "Inserting Barrier", 3);
+            _waiting.push_back(nullptr);
+        }
+        dispatch();
+    }
+
+private:
+    ModernizerQueue()
+        : _queue(settings().numConcurrentModernizers == 0 ? DispatchQueue::serial("org.lumavex.lvmodernize")
+                                                          : DispatchQueue::concurrent("org.lumavex.lvmodernize"))
+    {
+    }
+
+    /// Hands on what may run now. Called locked.
+    void dispatch()
+    {
+        while (!_waiting.empty()) {
+            if (!_waiting.front()) {
+                if (_running > 0)
+                    return;
+                _waiting.pop_front();
+                continue;
+            }
+            ++_running;
+            _queue->async([this, run = std::move(_waiting.front())] {
+                if (int niceness = settings().niceness; niceness != 0)
+                    setpriority(PRIO_PROCESS, id_t(gettid()), niceness);
+                run();
+                std::lock_guard lock(_mutex);
+                --_running;
+                dispatch();
+            });
+            _waiting.pop_front();
+        }
+    }
+
+    std::shared_ptr<DispatchQueue> _queue;
+    std::mutex _mutex;
+    /// Runs, and barriers as nulls.
+    std::deque<std::function<void()>> _waiting;
+    int _running = 0;
+    int _started = 0;
+};
+
+/// What a run tells about itself once it has ended.
+void reportUsage(
+    const std::shared_ptr<ZKError>& error, std::int64_t durationInSeconds, bool succeeded, std::string_view videoCodec)
+{
+    std::string failure;
+    if (!succeeded)
+        failure = error ? error->localizedDescription() : textOf(LVMovieModernizerErrorUnknown);
+    trace("br_log_lvmodernizer_modernization",
+        formatString("movie_duration=%lld success=%d video_codec=%s%s%s", (long long)durationInSeconds, int(succeeded),
+            std::string(videoCodec).c_str(), failure.empty() ? "" : " error=", failure.c_str()),
+        1);
 }
 
 } // namespace
@@ -60,19 +187,29 @@ std::shared_ptr<ZKError> LVMovieModernizerLocalizedError(std::string_view key)
 }
 
 /// The state of one run, on the run's thread.
-struct LVMovieModernizer::Run {
+struct LVMovieModernizer::Run final : ModernizerRun {
     LVMovieModernizer& owner;
     std::vector<std::string> filesToDelete;
-    /// Of the transcoding progress, what the tracks already encoded stand for.
+    /// Of the transcoding progress, what the media already encoded stand for.
     std::int64_t unitsDone = 0;
 
-    ~Run()
+    explicit Run(LVMovieModernizer& owner)
+        : owner(owner)
+    {
+    }
+
+    ~Run() override
     {
         for (const std::string& path : filesToDelete)
             unlink(path.c_str());
     }
 
-    [[nodiscard]] bool isCancelled() const { return owner._modernizerProgress->isCancelled(); }
+    [[nodiscard]] bool isCancelled() const override { return owner._modernizerProgress->isCancelled(); }
+    [[nodiscard]] std::string_view internalOutputFormat() const override { return owner._internalOutputFormat; }
+    [[nodiscard]] std::shared_ptr<ZKProgress> writeOutAssetProgress() const override
+    {
+        return owner._writeOutAssetProgress;
+    }
 
     /// Checks what the run is given before it reads anything.
     std::shared_ptr<ZKError> checkURLs() const
@@ -157,35 +294,8 @@ struct LVMovieModernizer::Run {
         return *error ? std::nullopt : std::optional(path);
     }
 
-    /// `track` with its media encoded again. Its edits, and so its gaps and cuts, stay as they are.
-    std::optional<Track> reencoded(const Track& track, std::string_view outputFormat, std::shared_ptr<ZKError>* error)
-    {
-        Track converted = track;
-        std::vector<Edit> edits;
-        std::map<const Media*, std::pair<MediaRef, TLTime>> replacements;
-        for (const MediaRef& media : track.allMedia()) {
-            auto replacement = encodedMedia(media, outputFormat, error);
-            if (!replacement)
-                return std::nullopt;
-            replacements[media.get()] = *replacement;
-        }
-        unitsDone += 100;
-        for (const PlacedEdit& edit : track.edits.edits()) {
-            if (edit.isEmpty()) {
-                edits.push_back(Edit::empty(edit.duration));
-                continue;
-            }
-            auto [media, shift] = replacements.at(edit.media.get());
-            edits.push_back({media, {edit.mediaRange.start + shift, edit.mediaRange.duration}, edit.duration});
-        }
-        converted.media = replacements.at(track.media.get()).first;
-        converted.edits = EditList(edits);
-        return converted;
-    }
-
-    /// The media encoded into an interim file, and what to add to its times to find the same moment.
     std::optional<std::pair<MediaRef, TLTime>> encodedMedia(
-        const MediaRef& media, std::string_view outputFormat, std::shared_ptr<ZKError>* error)
+        const MediaRef& media, std::string_view preset, std::shared_ptr<ZKError>* error) override
     {
         Composition alone;
         alone.addTrack(Track::withMedia(media));
@@ -193,11 +303,11 @@ struct LVMovieModernizer::Run {
         std::string path = newUniqueLegacyFilePath(
             std::filesystem::path(owner._sourceURL.path()).stem().string(), "mov", owner._temporaryFolder);
         filesToDelete.push_back(path);
-        WPStatus status = WPExportComposition(
-            alone, "LVInterimExport", interimPreset(media->type(), outputFormat), path, [&](double done) {
-                owner._transcodeProgress->setCompletedUnitCount(unitsDone + std::int64_t(done * 100));
-                return !isCancelled();
-            });
+        WPStatus status = WPExportComposition(alone, "LVInterimExport", preset, path, [&](double done) {
+            owner._transcodeProgress->setCompletedUnitCount(unitsDone + std::int64_t(done * 100));
+            return !isCancelled();
+        });
+        unitsDone += 100;
         if (status != noErr) {
             *error = status == kWPStatusCancelled
                 ? nullptr
@@ -219,6 +329,7 @@ bool LVMovieModernizer::requiresModernization(const ZKURL& url, std::shared_ptr<
 {
     if (url.absoluteString().empty())
         raise(LVMovieModernizerErrorSourceURLNIL);
+    checkModernizeDebug();
     std::error_code failure;
     auto state = std::filesystem::status(url.path(), failure);
     std::shared_ptr<ZKError> made;
@@ -245,11 +356,14 @@ std::shared_ptr<LVMovieModernizer> LVMovieModernizer::initWithSourceURL(
         raise(LVMovieModernizerErrorSourceURLNIL);
     if (destinationURL.absoluteString().empty())
         raise(LVMovieModernizerErrorDestinationMustNotBeNIL);
+    checkModernizeDebug();
     std::shared_ptr<LVMovieModernizer> modernizer(new LVMovieModernizer);
     modernizer->_sourceURL = sourceURL;
     modernizer->_destinationURL = destinationURL;
     return modernizer;
 }
+
+LVMovieModernizer::LVMovieModernizer() = default;
 
 LVMovieModernizer::~LVMovieModernizer()
 {
@@ -341,7 +455,7 @@ void LVMovieModernizer::modernizeWithCompletionHandler(std::function<void()> han
     if (!handler)
         raise(LVMovieModernizerErrorHandlerMustNotBeNIL);
     setStatus(LVMovieModernizerStatusPreparing);
-    sharedQueue()->async([self = shared(this), handler = std::move(handler)] {
+    ModernizerQueue::shared().start([self = shared(this), handler = std::move(handler)] {
         bool succeeded = self->runModernizer();
         // A cancelled run stays cancelled, whatever the run answered.
         if (self->_modernizerProgress->isCancelled())
@@ -349,13 +463,24 @@ void LVMovieModernizer::modernizeWithCompletionHandler(std::function<void()> han
         std::int64_t status = self->status();
         if (status != LVMovieModernizerStatusCancelled) {
             if (succeeded && status < LVMovieModernizerStatusCompleted) {
-                trace("modernizeWithCompletionHandler", "Completion status does not reflect execution success.");
+                trace("modernizeWithCompletionHandler",
+                    formatString(
+                        "Completion status:%d does not reflect execution success. Should not happen.", int(status)));
                 self->setStatus(LVMovieModernizerStatusFailed);
             } else if (!succeeded && status != LVMovieModernizerStatusFailed) {
-                trace("modernizeWithCompletionHandler", "Completion status does not reflect execution failure.");
+                trace("modernizeWithCompletionHandler",
+                    formatString(
+                        "Completion status:%d does not reflect execution failure. Should not happen.", int(status)));
                 self->setStatus(LVMovieModernizerStatusFailed);
             }
         }
+        status = self->status();
+        trace("modernizeWithCompletionHandler",
+            formatString("Modernize Status %s File %s", std::string(statusLabel(status)).c_str(),
+                self->_sourceURL.absoluteString().c_str()),
+            1);
+        reportUsage(self->error(), self->_durationInSeconds, status == LVMovieModernizerStatusCompleted,
+            self->_sourceVideoCodecType);
         handler();
     });
 }
@@ -374,7 +499,7 @@ bool LVMovieModernizer::fail(std::shared_ptr<ZKError> error)
 
 bool LVMovieModernizer::runModernizer()
 {
-    Run run {*this, {}};
+    Run run(*this);
     if (auto invalid = run.checkURLs())
         return fail(invalid);
 
@@ -395,7 +520,9 @@ bool LVMovieModernizer::runModernizer()
     _temporaryFolder = pattern;
 
     // A reference movie is first made whole by the flattening service, which reads the other files.
-    if (!isSelfContained(*opened)) {
+    _durationInSeconds = std::int64_t(opened->composition.duration().seconds());
+    const bool isDemuxed = opened->container != OpenedMovie::movieFile;
+    if (!isSelfContained(*opened) || (isDemuxed && settings().useFlatten)) {
         auto flattened = run.flattened(&error);
         if (!flattened)
             return fail(error);
@@ -406,44 +533,72 @@ bool LVMovieModernizer::runModernizer()
     }
     _setupProgress->setCompletedUnitCount(50);
 
-    const bool isMovieFile = opened->container == OpenedMovie::movieFile;
-    Composition movie = opened->composition;
-    std::vector<std::pair<TrackID, ModernizerProcess>> processes;
-    std::string chosenFormat = outputFormat().value_or("OutputFormat_Default");
-    for (const Track& track : movie.tracks) {
-        processes.emplace_back(track.id, processForTrack(movie, track, isMovieFile));
-        if (track.type() == kTLMediaType_Video && chosenFormat == "OutputFormat_Default")
-            _internalOutputFormat
-                = mappedOutputFormat(track.media->format()->mediaSubType).value_or(_internalOutputFormat);
+    ModernizerOutputChoice choice {.internalOutputFormat = _internalOutputFormat};
+    auto processList = copyTrackProcessList(*opened, outputFormat(), choice);
+    if (!processList)
+        return fail(LVMovieModernizerLocalizedError(LVMovieModernizerErrorCouldNotModernizeMovie));
+    _internalOutputFormat = choice.internalOutputFormat;
+    _sourceVideoCodecType = choice.sourceVideoCodecType;
+    {
+        std::lock_guard lock(_mutex);
+        _trackProcessArray = *processList;
     }
-    if (chosenFormat != "OutputFormat_Default")
-        _internalOutputFormat = chosenFormat;
-    std::int64_t encodings
-        = std::ranges::count(processes, ModernizerProcess::Reencode, [](auto& each) { return each.second; });
+    std::int64_t transcodeUnits = 0;
+    std::int64_t passthroughUnits = 0;
+    for (const ModernizerProcessRecord& record : _trackProcessArray) {
+        transcodeUnits += record.numberOfTranscodeUnits;
+        passthroughUnits += record.numberOfPassthroughUnits;
+    }
+    // Each interim file that a track needs is a hundred units of the transcoding.
+    std::int64_t encodings = 0;
+    for (const Track& track : opened->composition.tracks) {
+        std::string_view process = processForTrack(_trackProcessArray, track.id);
+        if (!process.empty() && process != LVMovieModernizerProcessValuePassthrough)
+            encodings += std::int64_t(track.allMedia().size());
+    }
     {
         auto current = _modernizerProgress->becomeCurrentWithPendingUnitCount(80);
         _transcodeProgress = ZKProgress::progressWithTotalUnitCount(std::max<std::int64_t>(encodings, 1) * 100);
     }
     {
         auto current = _modernizerProgress->becomeCurrentWithPendingUnitCount(10);
-        _writeOutAssetProgress = ZKProgress::progressWithTotalUnitCount(100);
+        // Captions count for nothing, yet have a track object.
+        _writeOutAssetProgress = ZKProgress::progressWithTotalUnitCount(
+            std::max<std::int64_t>(passthroughUnits, std::int64_t(_trackProcessArray.size())));
+    }
+    trace("runModernizer",
+        formatString(
+            "%lld units to transcode and %lld to write", (long long)transcodeUnits, (long long)passthroughUnits),
+        1);
+    for (const ModernizerProcessRecord& record : _trackProcessArray)
+        trace("runModernizer",
+            formatString("\tgot track to %s of type:%s, (track:%u).", std::string(record.process).c_str(),
+                printable(record.mediaSubType).c_str(), record.persistentTrackID),
+            3);
+
+    // Set up a track object for each kept track, in the source's order.
+    for (const Track& track : opened->composition.tracks) {
+        std::string_view process = processForTrack(_trackProcessArray, track.id);
+        if (process.empty() || process == LVMovieModernizerProcessValueSkip)
+            continue;
+        auto modernizerTrack = LVMovieModernizerTrack::make(process, track, run, &error);
+        if (!modernizerTrack)
+            return fail(error);
+        _trackList.push_back(std::move(modernizerTrack));
     }
     _setupProgress->setCompletedUnitCount(100);
     setStatus(LVMovieModernizerStatusRunning);
 
-    for (auto [id, process] : processes) {
+    Composition movie = opened->composition;
+    for (const Track& track : opened->composition.tracks)
+        if (!modernizerTrackForSourceTrackID(track.id))
+            movie.removeTrack(track.id);
+    for (const auto& modernizerTrack : _trackList) {
         if (run.isCancelled())
             return fail(nullptr);
-        if (process == ModernizerProcess::Skip) {
-            movie.removeTrack(id);
-            continue;
-        }
-        if (process == ModernizerProcess::Passthrough)
-            continue;
-        auto converted = run.reencoded(*movie.track(id), _internalOutputFormat, &error);
-        if (!converted)
+        if (!modernizerTrack->startup(&error))
             return fail(error);
-        *movie.track(id) = std::move(*converted);
+        *movie.track(modernizerTrack->sourceID()) = modernizerTrack->destinationTrack();
         _transcodeProgress->setCompletedUnitCount(run.unitsDone);
     }
     if (movie.tracks.empty())
@@ -459,8 +614,24 @@ bool LVMovieModernizer::runModernizer()
         unlink(_destinationURL.path().c_str());
         return fail(nullptr);
     }
+    for (const auto& modernizerTrack : _trackList)
+        modernizerTrack->cleanup();
     setStatus(LVMovieModernizerStatusCompleted);
     return true;
+}
+
+LVMovieModernizerTrack* LVMovieModernizer::modernizerTrackForSourceTrackID(TrackID id) const
+{
+    for (const auto& track : _trackList)
+        if (track->sourceID() == id)
+            return track.get();
+    return nullptr;
+}
+
+std::vector<ModernizerProcessRecord> LVMovieModernizer::trackProcessList() const
+{
+    std::lock_guard lock(_mutex);
+    return _trackProcessArray;
 }
 
 } // namespace lumavex

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <lumavex/Export/ModernizerPolicy.h>
+
 #include <lumavex/platform/base/ZKError.h>
 #include <lumavex/platform/base/ZKProgress.h>
 #include <lumavex/platform/base/ZKURL.h>
+#include <lumavex/platform/container/Track.h>
 
 #include <functional>
 #include <mutex>
 
 namespace lumavex {
+
+class LVMovieModernizerTrack;
 
 enum LVMovieModernizerStatus : std::int64_t {
     LVMovieModernizerStatusUnknown = 0,
@@ -95,17 +100,21 @@ public:
     /// The run ends with LVMovieModernizerStatusCancelled. Nothing before the run.
     void cancel();
 
+    /// What the run decided for each kept track of the source, once it has looked at them.
+    [[nodiscard]] std::vector<ModernizerProcessRecord> trackProcessList() const;
+
     /// A path in `folder` that nothing has.
     [[nodiscard]] static std::string newUniqueLegacyFilePath(
         std::string_view name, std::string_view extension, const std::string& folder);
 
 private:
     struct Run;
-    LVMovieModernizer() = default;
+    LVMovieModernizer();
     void setError(std::shared_ptr<ZKError> error);
     /// False with the status and error set.
     bool runModernizer();
     bool fail(std::shared_ptr<ZKError> error);
+    [[nodiscard]] LVMovieModernizerTrack* modernizerTrackForSourceTrackID(TrackID id) const;
 
     ZKURL _sourceURL;
     ZKURL _destinationURL;
@@ -118,6 +127,11 @@ private:
     std::shared_ptr<ZKProgress> _setupProgress;
     std::shared_ptr<ZKProgress> _transcodeProgress;
     std::shared_ptr<ZKProgress> _writeOutAssetProgress;
+    std::vector<ModernizerProcessRecord> _trackProcessArray;
+    std::vector<std::unique_ptr<LVMovieModernizerTrack>> _trackList;
+    /// For the usage report.
+    std::string _sourceVideoCodecType = "NONE";
+    std::int64_t _durationInSeconds = 0;
     /// Private, removed with the modernizer: interim files, and a flattened copy of the source.
     std::string _temporaryFolder;
 };

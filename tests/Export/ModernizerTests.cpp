@@ -1,5 +1,8 @@
+#include <lumavex/Export/ModernizerPolicy.h>
 #include <lumavex/lumavex.h>
 #include <lumavex/platform/base/Files.h>
+#include <lumavex/platform/base/Format.h>
+#include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/container/SaveMovie.h>
 #include <tests/support/Clips.h>
@@ -10,6 +13,7 @@
 
 #include <condition_variable>
 #include <csignal>
+#include <fstream>
 #include <sys/resource.h>
 
 namespace lumavex::test {
@@ -26,11 +30,13 @@ Composition openedMovie(const std::string& path)
 class Modernizer : public testing::Test {
 protected:
     /// Runs a modernizer to its end; `during` may act on it while it runs.
-    std::shared_ptr<LVMovieModernizer> modernize(
-        const std::string& source, const std::string& name, const std::function<void(LVMovieModernizer&)>& during = {})
+    std::shared_ptr<LVMovieModernizer> modernize(const std::string& source, const std::string& name,
+        const std::function<void(LVMovieModernizer&)>& during = {}, std::string_view outputFormat = {})
     {
         auto modernizer = LVMovieModernizer::initWithSourceURL(
             ZKURL::fileURLWithPath(source), ZKURL::fileURLWithPath(_folder.file(name)));
+        if (!outputFormat.empty())
+            modernizer->setOutputFormat(outputFormat);
         std::mutex mutex;
         std::condition_variable ended;
         bool isDone = false;
@@ -125,6 +131,77 @@ TEST_F(Modernizer, OldCodecsBecomeModernOnesAndModernTracksStayByteForByte)
             EXPECT_EQ(packetHashes(path, "v"), packetHashes(source, "v"));
         }
         EXPECT_TRUE(modernEnginePlays(path));
+    }
+}
+
+TEST_F(Modernizer, RecordsHowEachTrackReachesTheModernFile)
+{
+    struct Case {
+        std::string videoCodec;
+        std::vector<std::string> soundOptions;
+        std::optional<std::string> outputFormat;
+        /// Per track: codec (a zero byte shown as "?"), process, transcode and write-out units.
+        std::vector<std::string> records;
+        std::string internalOutputFormat;
+    };
+    const Case cases[] = {
+        {"cinepak", {"-c:a", "aac"}, std::nullopt, {"cvid ModernizeWithKestrane 1 1", "mp4a Passthrough 0 1"},
+            "OutputFormat_H264"},
+        // MP3 as old movie files store it.
+        {"libx264", {"-c:a", "libmp3lame", "-tag:a", "0x5500736D", "-strict", "unofficial"}, std::nullopt,
+            {"avc1 Passthrough 0 1", "ms?U LVMovieModernizerProcessValueMP0x55 1 1"}, "OutputFormat_H264"},
+        // The codec map chooses the editing form that keeps alpha, unless the caller chose.
+        {"qtrle", {"-c:a", "pcm_mulaw"}, std::nullopt,
+            {"rle  ModernizeWithKestrane 1 1", "ulaw ModernizeWithKestrane 1 1"}, "OutputFormat_OrvaneMastrel4444"},
+        {"qtrle", {"-c:a", "pcm_mulaw"}, "OutputFormat_H264",
+            {"rle  ModernizeWithKestrane 1 1", "ulaw ModernizeWithKestrane 1 1"}, "OutputFormat_H264"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.videoCodec + " " + each.soundOptions.at(1));
+        std::string source = _folder.file(each.videoCodec + "-" + each.soundOptions.at(1) + ".mov");
+        std::vector<std::string> command {"ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i",
+            "testsrc=size=176x144:rate=30", "-f", "lavfi", "-i", "sine=sample_rate=44100", "-t", "0.5", "-c:v",
+            each.videoCodec};
+        command.insert(command.end(), each.soundOptions.begin(), each.soundOptions.end());
+        command.push_back(source);
+        ProcessResult made = run(command);
+        ASSERT_EQ(made.status, 0) << made.errors;
+        auto opened = openMovie(ZKURL::fileURLWithPath(source));
+        ASSERT_TRUE(opened);
+        ModernizerOutputChoice choice;
+        auto list = copyTrackProcessList(*opened, each.outputFormat, choice);
+        ASSERT_TRUE(list);
+        std::vector<std::string> records;
+        for (const ModernizerProcessRecord& record : *list) {
+            std::string subtype = record.mediaSubType;
+            std::ranges::replace(subtype, '\0', '?');
+            records.push_back(formatString("%s %s %d %d", subtype.c_str(), std::string(record.process).c_str(),
+                record.numberOfTranscodeUnits, record.numberOfPassthroughUnits));
+        }
+        EXPECT_EQ(records, each.records);
+        EXPECT_EQ(choice.internalOutputFormat, each.internalOutputFormat);
+        EXPECT_EQ(choice.sourceVideoCodecType, list->front().mediaSubType);
+    }
+}
+
+TEST_F(Modernizer, ConvertedSoundStaysLinearOnlyInTheEditingFormatsThatKeepIt)
+{
+    std::string source
+        = clip({.container = "mov", .frameCount = 30, .videoCodec = "cinepak", .audioCodec = "pcm_mulaw"});
+    // The 422 form keeps converted sound linear; the 4444 form encodes it.
+    const std::pair<std::string_view, std::string> cases[] = {
+        {LVMovieModernizerOutputFormat_OrvaneMastrel422, "pcm"},
+        {LVMovieModernizerOutputFormat_OrvaneMastrel4444, "aac"},
+        {LVMovieModernizerOutputFormat_H264, "aac"},
+    };
+    for (const auto& [format, codec] : cases) {
+        SCOPED_TRACE(format);
+        std::string name = std::string(format) + ".mov";
+        ASSERT_EQ(modernize(source, name, {}, format)->status(), LVMovieModernizerStatusCompleted);
+        auto sound = probe(_folder.file(name), "stream=codec_name", {"-select_streams", "a"});
+        ASSERT_EQ(sound.size(), 1u);
+        EXPECT_TRUE(sound[0].starts_with(codec)) << sound[0];
+        EXPECT_NEAR(pitchOf(decodedSound(_folder.file(name))), tonePitch, 3);
     }
 }
 
@@ -261,6 +338,45 @@ TEST_F(Modernizer, AModernMovieNeedsNothing)
     auto modernizer = modernize(clip({.container = "mov"}), "same.mov");
     EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusNotRequired);
     EXPECT_FALSE(std::filesystem::exists(_folder.file("same.mov")));
+}
+
+TEST_F(Modernizer, TracesAsMuchAsItsSettingAsks)
+{
+    TemporaryDirectory settings;
+    std::filesystem::create_directories(settings.file("lumavex"));
+    auto traceLevel = [&](int level) {
+        std::ofstream(settings.file("lumavex/org.lumavex.media.plist")) << formatString(
+            "<plist version=\"1.0\"><dict><key>lvmodernize_trace</key><integer>%d</integer></dict></plist>", level);
+    };
+    const char* usual = getenv("XDG_CONFIG_HOME");
+    std::optional<std::string> usualFolder = usual ? std::optional<std::string>(usual) : std::nullopt;
+    setenv("XDG_CONFIG_HOME", settings.path().c_str(), 1);
+    std::vector<std::string> lines;
+    std::mutex mutex;
+    auto capture = captureLog([&](std::string_view line) {
+        std::lock_guard lock(mutex);
+        lines.emplace_back(line);
+    });
+    std::string old = clip({.container = "mov", .frameCount = 10, .videoCodec = "cinepak", .audioCodec = ""});
+    // Level 0 writes only what should never happen; level 1 the outcome of each run.
+    traceLevel(0);
+    ASSERT_EQ(modernize(old, "quiet.mov")->status(), LVMovieModernizerStatusCompleted);
+    traceLevel(1);
+    ASSERT_EQ(modernize(old, "told.mov")->status(), LVMovieModernizerStatusCompleted);
+    if (usualFolder)
+        setenv("XDG_CONFIG_HOME", usualFolder->c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    std::lock_guard lock(mutex);
+    std::vector<std::string> traced;
+    for (const std::string& line : lines)
+        if (line.find("<<<< LVMovieModernizer >>>> ") != std::string::npos)
+            traced.push_back(line.substr(line.find(">>>> ") + 5));
+    EXPECT_THAT(traced,
+        testing::ElementsAre("runModernizer: 1 units to transcode and 1 to write",
+            "modernizeWithCompletionHandler: Modernize Status COMPLETED File "
+                + ZKURL::fileURLWithPath(old).absoluteString(),
+            "br_log_lvmodernizer_modernization: movie_duration=0 success=1 video_codec=cvid"));
 }
 
 TEST_F(Modernizer, FailuresAndCancellingEndInTheirStatusAndLeaveNothing)

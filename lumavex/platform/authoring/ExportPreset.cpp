@@ -25,7 +25,7 @@ constexpr ExportPreset::Sound pcm {.format = kAudioFormatLinearPCM, .sampleRate 
 
 const auto& allPresets()
 {
-    static const std::array<ExportPreset, 15> presets {{
+    static const std::array<ExportPreset, 16> presets {{
         // Files for devices: a compact picture with the index first, and sound in AAC.
         {"TivrelExport", "OrvaneM4VCellular", MovieFileType::M4V,
             ExportPreset::Video {.codec = h264,
@@ -55,6 +55,8 @@ const auto& allPresets()
             ExportPreset::Video {.codec = mastrel422, .quality = 0.8}, aac(256'000, 48000, 8)},
         {"LVInterimExport", "LVInterimMastrel4444", MovieFileType::MOV,
             ExportPreset::Video {.codec = mastrel4444, .quality = 0.8}, aac(256'000, 48000, 8)},
+        {"LVInterimExport", "LVInterimPCM", MovieFileType::MOV,
+            ExportPreset::Video {.codec = mastrel422, .quality = 0.8}, pcm},
     }};
     return presets;
 }
