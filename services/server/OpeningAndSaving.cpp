@@ -2,6 +2,7 @@
 #include <lumavex/movie/LVDataReference.h>
 #include <lumavex/movie/LVMovieDelegate.h>
 #include <lumavex/movie/SecurityAttributes.h>
+#include <lumavex/platform/authoring/WPExport.h>
 #include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/container/SaveMovie.h>
@@ -103,13 +104,45 @@ bool shouldContinue(ServerMovie& movie, const Dictionary& attributes, LVMovieOpe
         != 0;
 }
 
+/// The preset that an export with these attributes uses: H.264 and AAC at the movie's own size, or,
+/// with `LVMovieExportSize`, within the smallest of the desktop presets that holds that height.
+std::pair<std::string_view, std::string_view> exportPresetFor(const Dictionary& attributes)
+{
+    auto size = attributes[LVMovieExportSize].as<DWSize>();
+    if (!size || size->isEmpty())
+        return {"LVInterimExport", "LVInterimH264"};
+    if (size->height <= 480)
+        return {"LVMovieExport", "LVMovie480p"};
+    return {"LVMovieExport", size->height <= 720 ? "LVMovie720p" : "LVMovie1080p"};
+}
+
+/// Encodes the movie again into the destination file, as the authoring service would.
+Outcome exportMovie(
+    ServerMovie& movie, const Composition& composition, ServerDataReference& destination, const Dictionary& attributes)
+{
+    auto path = destination.path();
+    if (!path)
+        return {LVErrorFromErrstat(errInvalidDataReference), false};
+    if (!shouldContinue(movie, attributes, LVMovieOperationPhase::Begin, 0))
+        return {LVErrorFromErrstat(errCancelled), false};
+    auto [templateName, presetName] = exportPresetFor(attributes);
+    WPStatus status = WPExportComposition(composition, templateName, presetName, *path, [&](double fraction) {
+        return shouldContinue(movie, attributes, LVMovieOperationPhase::UpdatePercent, fraction);
+    });
+    shouldContinue(movie, attributes, LVMovieOperationPhase::End, 1);
+    if (status == kWPStatusCancelled)
+        return {LVErrorFromErrstat(errCancelled), false};
+    if (status != 0)
+        return {ZKError::errorWithDomain(ZKErrstatErrorDomain, status), false};
+    return {nullptr, true};
+}
+
 Outcome save(ServerMovie& movie, ServerDataReference& destination, const Dictionary& attributes)
 {
-    if (attributes[LVMovieExport].boolValue())
-        return {
-            ZKError::errorWithStatus(errUnsupported, "Movies can be saved, but not converted to other codecs."), false};
     // A copy, because the delegate may edit the movie while it is being saved.
     Composition composition = movie.composition();
+    if (attributes[LVMovieExport].boolValue())
+        return exportMovie(movie, composition, destination, attributes);
     SaveOptions options {.isSelfContained = attributes[LVMovieFlatten].boolValue(), .progress = [&](double fraction) {
                              return shouldContinue(movie, attributes, LVMovieOperationPhase::UpdatePercent, fraction);
                          }};

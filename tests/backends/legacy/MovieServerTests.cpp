@@ -125,14 +125,35 @@ TEST(SavingAMovie, FailsOnAFullDiskAndLeavesTheDestination)
     EXPECT_EQ(barCodeAt(*openEditable(destination.path), 200), 200);
 }
 
-TEST(SavingAMovie, RefusesToExportUntilThereIsAnExporter)
+TEST(SavingAMovie, ExportsTheMovieAsEditedInOtherCodecs)
 {
+    auto movie = openEditable(clip({.frameCount = 60, .videoCodec = "mpeg4"}));
+    movie->deleteSegment(span(10, 30));
+    TemporaryDirectory directory;
+    std::string exported = directory.file("exported.mov");
+    ASSERT_TRUE(movie->writeToFile(exported, {{LVMovieExport, true}}));
+
+    EXPECT_EQ(decodedBarCodes(exported), joined({numbers(0, 9), numbers(40, 59)}));
+    EXPECT_EQ(decodingComplaints(exported), "");
+    EXPECT_THAT(probe(exported, "stream=codec_name"), testing::UnorderedElementsAre("h264", "aac"));
+
+    // Asked for a size, it fits the picture inside the nearest preset's box.
+    std::string small = directory.file("small.mov");
+    ASSERT_TRUE(movie->writeToFile(small, {{LVMovieExport, true}, {LVMovieExportSize, DWSize(640, 360)}}));
+    EXPECT_EQ(decodedBarCodes(small), joined({numbers(0, 9), numbers(40, 59)}));
+}
+
+TEST(SavingAMovie, AnExportCancelledByTheDelegateLeavesTheDestination)
+{
+    auto movie = openEditable(clip({.frameCount = 60}));
+    auto watcher = saveWatcher([](Phase phase) { return phase != Phase::UpdatePercent; });
+    movie->setDelegate(watcher);
     TemporaryDirectory directory;
     Destination destination(directory.path());
     std::shared_ptr<ZKError> error;
-    EXPECT_FALSE(openEditable(clip())->writeToFile(destination.path, {{LVMovieExport, true}}, &error));
+    EXPECT_FALSE(movie->writeToFile(destination.path, {{LVMovieExport, true}}, &error));
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->status(), errUnsupported);
+    EXPECT_EQ(error->status(), errCancelled);
     EXPECT_TRUE(destination.isAsBefore());
 }
 
