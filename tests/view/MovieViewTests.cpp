@@ -5,8 +5,10 @@
 #include <lumavex/backends/legacy/LVMovieUndoOperation.h>
 #include <lumavex/core/LVLocalizedString.h>
 #include <lumavex/platform/base/ZKArchiver.h>
+#include <lumavex/platform/base/ZKRunLoop.h>
 #include <lumavex/platform/base/ZKUnarchiver.h>
 #include <lumavex/platform/graphics/DWPDFPage.h>
+#include <lumavex/platform/ui/ZKApplication.h>
 #include <lumavex/platform/ui/ZKMenu.h>
 #include <lumavex/platform/ui/ZKMenuItem.h>
 #include <lumavex/platform/window/MemoryWindowServer.h>
@@ -355,6 +357,44 @@ TEST_F(EditableMovieView, PastesTheMoviesDroppedOnItAndRefusesItsOwn)
 
     drag.draggingSource = view;
     EXPECT_EQ(view->draggingEntered(drag), ZKDragOperation::None);
+}
+
+TEST_F(EditableMovieView, EndsADragOnItsBarWhenTheWindowClosesOrLetsGoOfItMidway)
+{
+    window->orderFront();
+    const auto at = [number = window->windowNumber()](ZKEventType type, double x) {
+        ZKEvent event {{type, number}};
+        event.locationInWindow = {x, 8};
+        return event;
+    };
+    for (const bool closes : {false, true}) {
+        SCOPED_TRACE(closes ? "closed" : "taken out");
+        if (!view) {
+            view = std::make_shared<LVMovieView>(DWRect(0, 0, 400, 256));
+            window->setContentView(view);
+            view->setMovie(edited);
+        }
+        // Halfway through, the view leaves the window, which held it, and only the drag holds it then.
+        const std::weak_ptr<LVMovieView> held = view;
+        const auto plan = ZKTimer::timerWithTimeInterval(0.01, false, [&] {
+            ZKApp().postEvent(at(ZKEventType::LeftMouseDragged, 200));
+            ZKRunLoop::currentRunLoop()->perform([&] {
+                if (closes)
+                    window->close();
+                window->setContentView(nullptr);
+                view.reset();
+                ZKApp().postEvent(at(ZKEventType::LeftMouseDragged, 300));
+                ZKApp().postEvent(at(ZKEventType::LeftMouseUp, 300));
+            });
+        });
+        ZKRunLoop::currentRunLoop()->add(plan, ZKRunLoopCommonModes);
+        // As the window calls it, through a plain pointer.
+        LVMovieView* const pressed = view.get();
+        pressed->mouseDown(at(ZKEventType::LeftMouseDown, 100));
+        EXPECT_TRUE(held.expired());
+        drainRunLoop();
+        EXPECT_TRUE(edited->imageConsumers().empty());
+    }
 }
 
 TEST(ClassicControllerPicture, IsDrawnOnlyFromABlockThatHoldsIt)
