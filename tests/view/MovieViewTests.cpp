@@ -298,6 +298,8 @@ TEST_F(EditableMovieView, UndoesThroughItsWindowAndNotOnceTheViewHasGone)
 TEST_F(EditableMovieView, WritesPromisedFilesUnderNamesThatNothingElseHas)
 {
     edited->setSelection({frames(0), frames(15)});
+    edited->setCopyright("Ours");
+    edited->setUserData(Data::copying("xy", 2), fourCC("xtra"), 1);
     TemporaryDirectory drop;
     const std::string base = LVLocalizedStringFromKey("lvMovieViewClippingName");
     // A planted link is taken as a name in use, and not followed.
@@ -310,6 +312,8 @@ TEST_F(EditableMovieView, WritesPromisedFilesUnderNamesThatNothingElseHas)
     const auto clipping = LVMovie::movieWithFile(drop.file(base + "2"));
     ASSERT_TRUE(clipping);
     EXPECT_EQ(secondsOf(clipping->duration()), 0.5);
+    EXPECT_EQ(clipping->copyright(), "Ours");
+    EXPECT_EQ(clipping->userDataOfType(fourCC("xtra")), Data::copying("xy", 2));
     std::ifstream kept(bait);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
 
