@@ -401,6 +401,37 @@ TEST_F(EditableMovieView, EndsADragOnItsBarWhenTheWindowClosesOrLetsGoOfItMidway
     }
 }
 
+TEST_F(EditableMovieView, EndsADragOfItsMovieWhenTheWindowClosesMidway)
+{
+    window->orderFront();
+    const auto at = [number = window->windowNumber()](ZKEventType type, double x) {
+        ZKEvent event {{type, number}};
+        event.locationInWindow = {x, 120};
+        return event;
+    };
+    const std::weak_ptr<LVMovieView> held = view;
+    bool wasDragging = false;
+    const auto plan = ZKTimer::timerWithTimeInterval(0.01, false, [&] {
+        ZKApp().postEvent(at(ZKEventType::LeftMouseDragged, 150));
+        ZKRunLoop::currentRunLoop()->perform([&] {
+            wasDragging = true;
+            window->close();
+            window->setContentView(nullptr);
+            view.reset();
+            ZKApp().postEvent(at(ZKEventType::LeftMouseUp, 200));
+        });
+    });
+    ZKRunLoop::currentRunLoop()->add(plan, ZKRunLoopCommonModes);
+    LVMovieView* const pressed = view.get();
+    pressed->mouseDown(at(ZKEventType::LeftMouseDown, 100));
+    ASSERT_EQ(pressed->mouseDownTarget(), LVMovieView::MouseDownTarget::Movie);
+    pressed->mouseDragged(at(ZKEventType::LeftMouseDragged, 110));
+    EXPECT_TRUE(wasDragging);
+    EXPECT_TRUE(held.expired());
+    drainRunLoop();
+    EXPECT_TRUE(edited->imageConsumers().empty());
+}
+
 TEST(ClassicControllerPicture, IsDrawnOnlyFromABlockThatHoldsIt)
 {
     std::vector<std::uint8_t> pixels(4 * 3 * 4, 0xff);
