@@ -363,7 +363,7 @@ TEST_F(EditableMovieView, PastesTheMoviesDroppedOnItAndRefusesItsOwn)
     EXPECT_EQ(view->draggingEntered(drag), ZKDragOperation::None);
 }
 
-TEST_F(EditableMovieView, EndsADragOnItsBarWhenTheWindowClosesOrLetsGoOfItMidway)
+TEST_F(EditableMovieView, EndsADragOnItsBarCleanlyWhateverHappensMidway)
 {
     window->orderFront();
     const auto at = [number = window->windowNumber()](ZKEventType type, double x) {
@@ -371,22 +371,27 @@ TEST_F(EditableMovieView, EndsADragOnItsBarWhenTheWindowClosesOrLetsGoOfItMidway
         event.locationInWindow = {x, 8};
         return event;
     };
-    for (const bool closes : {false, true}) {
-        SCOPED_TRACE(closes ? "closed" : "taken out");
+    enum class Midway { MovieSwapped, TakenOut, WindowClosed };
+    for (const Midway midway : {Midway::MovieSwapped, Midway::TakenOut, Midway::WindowClosed}) {
+        SCOPED_TRACE(int(midway));
         if (!view) {
             view = std::make_shared<LVMovieView>(DWRect(0, 0, 400, 256));
             window->setContentView(view);
-            view->setMovie(edited);
         }
-        // Halfway through, the view leaves the window, which held it, and only the drag holds it then.
+        view->setMovie(edited);
+        // Unless the movie changes, the view leaves the window, which held it, and only the drag holds it then.
         const std::weak_ptr<LVMovieView> held = view;
         const auto plan = ZKTimer::timerWithTimeInterval(0.01, false, [&] {
             ZKApp().postEvent(at(ZKEventType::LeftMouseDragged, 200));
             ZKRunLoop::currentRunLoop()->perform([&] {
-                if (closes)
-                    window->close();
-                window->setContentView(nullptr);
-                view.reset();
+                if (midway == Midway::MovieSwapped) {
+                    view->setMovie(movie);
+                } else {
+                    if (midway == Midway::WindowClosed)
+                        window->close();
+                    window->setContentView(nullptr);
+                    view.reset();
+                }
                 ZKApp().postEvent(at(ZKEventType::LeftMouseDragged, 300));
                 ZKApp().postEvent(at(ZKEventType::LeftMouseUp, 300));
             });
@@ -395,7 +400,7 @@ TEST_F(EditableMovieView, EndsADragOnItsBarWhenTheWindowClosesOrLetsGoOfItMidway
         // As the window calls it, through a plain pointer.
         LVMovieView* const pressed = view.get();
         pressed->mouseDown(at(ZKEventType::LeftMouseDown, 100));
-        EXPECT_TRUE(held.expired());
+        EXPECT_EQ(held.expired(), midway != Midway::MovieSwapped);
         drainRunLoop();
         EXPECT_TRUE(edited->imageConsumers().empty());
     }
