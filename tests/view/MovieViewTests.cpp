@@ -270,6 +270,14 @@ struct EditableMovieView : MovieView {
     TemporaryDirectory directory;
     std::string path = directory.file("edited.mov");
     std::shared_ptr<LVMovie> edited;
+
+    /// Of the window, in its coordinates.
+    [[nodiscard]] ZKEvent mouseEvent(ZKEventType type, DWPoint location) const
+    {
+        ZKEvent event {{type, window->windowNumber()}};
+        event.locationInWindow = location;
+        return event;
+    }
 };
 
 TEST_F(EditableMovieView, UndoesThroughItsWindowAndNotOnceTheViewHasGone)
@@ -366,11 +374,7 @@ TEST_F(EditableMovieView, PastesTheMoviesDroppedOnItAndRefusesItsOwn)
 TEST_F(EditableMovieView, EndsADragOnItsBarCleanlyWhateverHappensMidway)
 {
     window->orderFront();
-    const auto at = [number = window->windowNumber()](ZKEventType type, double x) {
-        ZKEvent event {{type, number}};
-        event.locationInWindow = {x, 8};
-        return event;
-    };
+    const auto at = [&](ZKEventType type, double x) { return mouseEvent(type, {x, 8}); };
     enum class Midway { MovieSwapped, TakenOut, WindowClosed };
     for (const Midway midway : {Midway::MovieSwapped, Midway::TakenOut, Midway::WindowClosed}) {
         SCOPED_TRACE(int(midway));
@@ -409,11 +413,7 @@ TEST_F(EditableMovieView, EndsADragOnItsBarCleanlyWhateverHappensMidway)
 TEST_F(EditableMovieView, EndsADragOfItsMovieWhenTheWindowClosesMidway)
 {
     window->orderFront();
-    const auto at = [number = window->windowNumber()](ZKEventType type, double x) {
-        ZKEvent event {{type, number}};
-        event.locationInWindow = {x, 120};
-        return event;
-    };
+    const auto at = [&](ZKEventType type, double x) { return mouseEvent(type, {x, 120}); };
     const std::weak_ptr<LVMovieView> held = view;
     bool wasDragging = false;
     const auto plan = ZKTimer::timerWithTimeInterval(0.01, false, [&] {
