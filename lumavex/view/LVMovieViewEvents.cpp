@@ -63,10 +63,14 @@ void LVMovieView::mouseDown(const ZKEvent& event)
     handleEvent(event);
     if (_mouseDownViewID != MouseDownTarget::ControllerBar || !window())
         return;
-    // The server's bar tracks the mouse until the button goes up.
+    // The server's bar tracks the mouse until the button goes up, or until the view leaves the window, which
+    // may let go of it on the way: the drag holds it till then.
+    const auto self = shared(this);
     const auto tracking = shared(window());
     while (const auto next
         = tracking->nextEventMatchingMask(eventMask(ZKEventType::LeftMouseUp, ZKEventType::LeftMouseDragged))) {
+        if (window() != tracking.get())
+            break;
         handleEvent(*next);
         if (next->type == ZKEventType::LeftMouseUp)
             break;

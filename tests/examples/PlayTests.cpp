@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <gmock/gmock.h>
 
 namespace lumavex::test {
@@ -70,6 +71,12 @@ public:
     }
 
     [[nodiscard]] bool isShowing() const { return !_window.empty(); }
+    [[nodiscard]] const XDisplay& display() const { return _display; }
+    /// The window's top left on the screen, as "x,y".
+    [[nodiscard]] std::string originText() const
+    {
+        return std::to_string(int(_origin.x)) + "," + std::to_string(int(_origin.y));
+    }
     void key(const std::string& keys) const { _display.xdotool("key --clearmodifiers " + keys); }
     /// Buttons 4 and 5 are the wheel's notches up and down.
     void scroll(const std::string& buttons) const
@@ -326,6 +333,77 @@ TEST_P(OnEachEngine, OpensItsContextMenuAndFillsTheWindowWhenResized)
     constexpr int height = PlayerOnScreen::height * 3 / 2;
     screen->resize(width, height + 16);
     EXPECT_TRUE(screen->shows(paused, {0, 0, width, height}));
+}
+
+/// A window of another toolkit at a place of the screen, which hands out the files that it names as a
+/// `text/uri-list` when it is dragged from. It prints "ready" once it shows and "ended" when a drag is over.
+constexpr std::string_view uriSender = R"(
+import sys
+import gi
+gi.require_version("Gtk", "3.0")
+gi.require_version("Gdk", "3.0")
+from gi.repository import Gdk, GLib, Gtk
+
+uris = [GLib.filename_to_uri(path, None) for path in sys.argv[3:]]
+window = Gtk.Window(title="uri-sender")
+window.set_default_size(100, 100)
+window.move(int(sys.argv[1]), int(sys.argv[2]))
+box = Gtk.EventBox()
+box.add(Gtk.Label(label="drag me"))
+window.add(box)
+box.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
+box.drag_source_add_uri_targets()
+box.connect("drag-data-get", lambda widget, context, selection, info, time: selection.set_uris(uris))
+box.connect("drag-end", lambda widget, context: print("ended", flush=True))
+window.connect("destroy", Gtk.main_quit)
+window.show_all()
+print("ready", flush=True)
+Gtk.main()
+)";
+
+TEST(Play, InsertsAFileDroppedFromAnotherProgram)
+{
+    TemporaryDirectory directory;
+    const std::string path = directory.file("dropped-on.mov");
+    std::filesystem::copy_file(
+        clip({.container = "mov", .frameCount = PlayerOnScreen::frameCount, .width = 320, .height = 192}), path);
+    const std::string dropped
+        = clip({.container = "mov", .frameCount = 30, .firstFrame = 500, .width = 320, .height = 192});
+    const PlayerOnScreen screen({"--editable"}, path);
+    ASSERT_TRUE(screen.isShowing());
+    screen.key("space");
+    screen.click(PlayerOnScreen::trackX(30) + 1, PlayerOnScreen::barY);
+    ASSERT_TRUE(screen.shows(30));
+
+    const std::string script = directory.file("sender.py");
+    std::ofstream(script) << uriSender;
+    // Below and right of the player, which the display centres.
+    Process sender({"/usr/bin/python3", script, "600", "480", dropped}, screen.display().environment());
+    ASSERT_TRUE(waitUntil([&] { return sender.outputSoFar().starts_with("ready"); })) << sender.outputSoFar();
+    screen.display().xdotool("search --sync --onlyvisible --name uri-sender");
+    screen.display().xdotool("mousemove 650 530 mousedown 1");
+    for (int step = 0; step <= 10; ++step)
+        screen.moveTo(PlayerOnScreen::width * (1.5 - 0.1 * step), PlayerOnScreen::height * (1.5 - 0.1 * step));
+    screen.display().xdotool("mouseup 1");
+    ASSERT_TRUE(waitUntil([&] { return sender.outputSoFar().find("ended") != std::string::npos; }));
+
+    // The dropped clip goes in where the movie stood, which then follows it. The picture is taken as other programs
+    // see it.
+    const std::string picture = directory.file("picture.png");
+    const auto frameShown = [&] {
+        return run({"ffmpeg", "-y", "-v", "error", "-f", "x11grab", "-draw_mouse", "0", "-video_size", "320x192", "-i",
+                       screen.display().name() + "+" + screen.originText(), "-frames:v", "1", picture})
+                    .status
+                == 0
+            ? decodedBarCodes(picture)
+            : std::vector<int>();
+    };
+    screen.key("Left");
+    EXPECT_TRUE(waitUntil([&] { return frameShown() == std::vector {529}; })) << testing::PrintToString(frameShown());
+    screen.key("Right");
+    EXPECT_TRUE(waitUntil([&] { return frameShown() == std::vector {30}; })) << testing::PrintToString(frameShown());
+    sender.signal(SIGTERM);
+    sender.wait();
 }
 
 TEST(Play, EndsWithTheRightStatus)

@@ -5,8 +5,10 @@
 #include <lumavex/backends/legacy/LVMovieUndoOperation.h>
 #include <lumavex/core/LVLocalizedString.h>
 #include <lumavex/platform/base/ZKArchiver.h>
+#include <lumavex/platform/base/ZKRunLoop.h>
 #include <lumavex/platform/base/ZKUnarchiver.h>
 #include <lumavex/platform/graphics/DWPDFPage.h>
+#include <lumavex/platform/ui/ZKApplication.h>
 #include <lumavex/platform/ui/ZKMenu.h>
 #include <lumavex/platform/ui/ZKMenuItem.h>
 #include <lumavex/platform/window/MemoryWindowServer.h>
@@ -268,6 +270,14 @@ struct EditableMovieView : MovieView {
     TemporaryDirectory directory;
     std::string path = directory.file("edited.mov");
     std::shared_ptr<LVMovie> edited;
+
+    /// Of the window, in its coordinates.
+    [[nodiscard]] ZKEvent mouseEvent(ZKEventType type, DWPoint location) const
+    {
+        ZKEvent event {{type, window->windowNumber()}};
+        event.locationInWindow = location;
+        return event;
+    }
 };
 
 TEST_F(EditableMovieView, UndoesThroughItsWindowAndNotOnceTheViewHasGone)
@@ -296,6 +306,8 @@ TEST_F(EditableMovieView, UndoesThroughItsWindowAndNotOnceTheViewHasGone)
 TEST_F(EditableMovieView, WritesPromisedFilesUnderNamesThatNothingElseHas)
 {
     edited->setSelection({frames(0), frames(15)});
+    edited->setCopyright("Ours");
+    edited->setUserData(Data::copying("xy", 2), fourCC("xtra"), 1);
     TemporaryDirectory drop;
     const std::string base = LVLocalizedStringFromKey("lvMovieViewClippingName");
     // A planted link is taken as a name in use, and not followed.
@@ -308,6 +320,8 @@ TEST_F(EditableMovieView, WritesPromisedFilesUnderNamesThatNothingElseHas)
     const auto clipping = LVMovie::movieWithFile(drop.file(base + "2"));
     ASSERT_TRUE(clipping);
     EXPECT_EQ(secondsOf(clipping->duration()), 0.5);
+    EXPECT_EQ(clipping->copyright(), "Ours");
+    EXPECT_EQ(clipping->userDataOfType(fourCC("xtra")), Data::copying("xy", 2));
     std::ifstream kept(bait);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
 
@@ -355,6 +369,72 @@ TEST_F(EditableMovieView, PastesTheMoviesDroppedOnItAndRefusesItsOwn)
 
     drag.draggingSource = view;
     EXPECT_EQ(view->draggingEntered(drag), ZKDragOperation::None);
+}
+
+TEST_F(EditableMovieView, EndsADragOnItsBarCleanlyWhateverHappensMidway)
+{
+    window->orderFront();
+    const auto at = [&](ZKEventType type, double x) { return mouseEvent(type, {x, 8}); };
+    enum class Midway { MovieSwapped, TakenOut, WindowClosed };
+    for (const Midway midway : {Midway::MovieSwapped, Midway::TakenOut, Midway::WindowClosed}) {
+        SCOPED_TRACE(int(midway));
+        if (!view) {
+            view = std::make_shared<LVMovieView>(DWRect(0, 0, 400, 256));
+            window->setContentView(view);
+        }
+        view->setMovie(edited);
+        // Unless the movie changes, the view leaves the window, which held it, and only the drag holds it then.
+        const std::weak_ptr<LVMovieView> held = view;
+        const auto plan = ZKTimer::timerWithTimeInterval(0.01, false, [&] {
+            ZKApp().postEvent(at(ZKEventType::LeftMouseDragged, 200));
+            ZKRunLoop::currentRunLoop()->perform([&] {
+                if (midway == Midway::MovieSwapped) {
+                    view->setMovie(movie);
+                } else {
+                    if (midway == Midway::WindowClosed)
+                        window->close();
+                    window->setContentView(nullptr);
+                    view.reset();
+                }
+                ZKApp().postEvent(at(ZKEventType::LeftMouseDragged, 300));
+                ZKApp().postEvent(at(ZKEventType::LeftMouseUp, 300));
+            });
+        });
+        ZKRunLoop::currentRunLoop()->add(plan, ZKRunLoopCommonModes);
+        // As the window calls it, through a plain pointer.
+        LVMovieView* const pressed = view.get();
+        pressed->mouseDown(at(ZKEventType::LeftMouseDown, 100));
+        EXPECT_EQ(held.expired(), midway != Midway::MovieSwapped);
+        drainRunLoop();
+        EXPECT_TRUE(edited->imageConsumers().empty());
+    }
+}
+
+TEST_F(EditableMovieView, EndsADragOfItsMovieWhenTheWindowClosesMidway)
+{
+    window->orderFront();
+    const auto at = [&](ZKEventType type, double x) { return mouseEvent(type, {x, 120}); };
+    const std::weak_ptr<LVMovieView> held = view;
+    bool wasDragging = false;
+    const auto plan = ZKTimer::timerWithTimeInterval(0.01, false, [&] {
+        ZKApp().postEvent(at(ZKEventType::LeftMouseDragged, 150));
+        ZKRunLoop::currentRunLoop()->perform([&] {
+            wasDragging = true;
+            window->close();
+            window->setContentView(nullptr);
+            view.reset();
+            ZKApp().postEvent(at(ZKEventType::LeftMouseUp, 200));
+        });
+    });
+    ZKRunLoop::currentRunLoop()->add(plan, ZKRunLoopCommonModes);
+    LVMovieView* const pressed = view.get();
+    pressed->mouseDown(at(ZKEventType::LeftMouseDown, 100));
+    ASSERT_EQ(pressed->mouseDownTarget(), LVMovieView::MouseDownTarget::Movie);
+    pressed->mouseDragged(at(ZKEventType::LeftMouseDragged, 110));
+    EXPECT_TRUE(wasDragging);
+    EXPECT_TRUE(held.expired());
+    drainRunLoop();
+    EXPECT_TRUE(edited->imageConsumers().empty());
 }
 
 TEST(ClassicControllerPicture, IsDrawnOnlyFromABlockThatHoldsIt)
