@@ -20,5 +20,7 @@ void bindEditing(Dispatcher& on);
 void bindTracks(Dispatcher& on);
 void bindServerWide(Dispatcher& on);
 void bindPanoramas(Dispatcher& on);
+void bindMovieSettings(Dispatcher& on);
+void bindTrackSettings(Dispatcher& on);
 
 } // namespace lumavex

@@ -100,6 +100,12 @@ public:
     /// it keeps what the client sets.
     std::map<std::uint32_t, float> viewSettings;
     std::map<std::uint32_t, std::pair<float, float>> viewLimits;
+    /// How the client asks each track's pictures to be laid over what is below them, by track.
+    struct TrackDrawing {
+        std::uint32_t transferMode = 0x40;
+        std::array<std::uint32_t, 3> operationColor {0x8000, 0x8000, 0x8000};
+    };
+    std::map<TrackID, TrackDrawing> trackDrawing;
 
 private:
     ServerMovie(Server& server, Composition composition);
