@@ -100,12 +100,16 @@ public:
     /// it keeps what the client sets.
     std::map<std::uint32_t, float> viewSettings;
     std::map<std::uint32_t, std::pair<float, float>> viewLimits;
-    /// How the client asks each track's pictures to be laid over what is below them, by track.
-    struct TrackDrawing {
+    /// What the client notes on a track that the player has no use for: how its pictures are to be
+    /// laid over what is below them, and its hints by selector code. By track.
+    struct TrackNotes {
         std::uint32_t transferMode = 0x40;
         std::array<std::uint32_t, 3> operationColor {0x8000, 0x8000, 0x8000};
+        std::map<std::uint32_t, bool> hints;
+        std::map<std::uint32_t, float> figures;
+        LVTimeRange preloadRange {};
     };
-    std::map<TrackID, TrackDrawing> trackDrawing;
+    std::map<TrackID, TrackNotes> trackNotes;
 
 private:
     ServerMovie(Server& server, Composition composition);

@@ -1,46 +1,150 @@
+#include <lumavex/movie/LVMovieConstants.h>
 #include <services/server/Bindings.h>
 #include <services/server/ServerTrack.h>
 
 namespace lumavex {
 namespace {
 
-ServerMovie::TrackDrawing& drawingOf(ServerTrack& track)
+/// Nothing here cuts a part out of a track's source.
+constexpr Errstat errUnimplemented = -4;
+
+ServerMovie::TrackNotes& notesOf(ServerTrack& track)
 {
-    (void)*track; // a removed track has no settings
-    return track.movie->trackDrawing[track.id];
+    (void)*track; // a removed track has none
+    return track.movie->trackNotes[track.id];
 }
 
-/// Where a track's pictures are before anything moves them, and how much of its source they show:
-/// all of it, since nothing here crops a source.
+/// Moves and stretches the track's pictures from where they fall now to `wanted`.
+void stretch(ServerTrack& track, DWRect wanted)
+{
+    DWRect now = track->bounds();
+    if (now.size.isEmpty() || wanted.size.isEmpty())
+        throw RoutineFailure {errInvalidArgument};
+    auto step = DWAffineTransform::translation(-now.origin.x, -now.origin.y)
+                    .then(DWAffineTransform::scaling(
+                        wanted.size.width / now.size.width, wanted.size.height / now.size.height))
+                    .then(DWAffineTransform::translation(wanted.origin.x, wanted.origin.y));
+    track.change(
+        [&](Track& changed) { changed.matrix = MovieMatrix::withTransform(changed.matrix.transform().then(step)); });
+}
+
+/// To that width or height, keeping the pictures' place, and their shape if asked.
+void stretch(ServerTrack& track, std::optional<double> width, std::optional<double> height, bool preservesAspect)
+{
+    DWRect now = track->bounds();
+    if (now.size.isEmpty())
+        throw RoutineFailure {errInvalidArgument};
+    double across = width ? *width / now.size.width : 1;
+    double down = height ? *height / now.size.height : 1;
+    if (preservesAspect)
+        (width ? down : across) = width ? across : down;
+    stretch(track, {now.origin, {now.size.width * across, now.size.height * down}});
+}
+
 void bindGeometry(Dispatcher& on)
 {
+    // Where the pictures are before anything moves them, and how much of the source they show: all of it.
     on.on(routine::defaultMatrix, [](ServerTrack&) { return matrixRecordOf(MovieMatrix {}); });
     on.on(routine::defaultRect, [](ServerTrack& track) { return DWRect({}, track->size); });
     on.on(routine::sourcePosition, [](ServerTrack& track) {
         (void)*track;
         return DWPoint {};
     });
+    on.on(routine::setSourcePosition, [](ServerTrack& track, DWPoint place) {
+        (void)*track;
+        if (place != DWPoint {})
+            throw RoutineFailure {errUnimplemented};
+    });
+    on.on(routine::setSourceDimensions, [](ServerTrack& track, DWSize size) {
+        if (size != track->media->format()->encodedSize())
+            throw RoutineFailure {errUnimplemented};
+    });
+
     on.on(routine::trackScaledBounds, [](ServerTrack& track) { return track->bounds(); });
+    on.on(routine::setScaledBounds, [](ServerTrack& track, DWRect wanted) { stretch(track, wanted); });
     on.on(routine::currentWidth, [](ServerTrack& track, std::uint32_t) { return float(track->bounds().size.width); });
     on.on(routine::currentHeight, [](ServerTrack& track, std::uint32_t) { return float(track->bounds().size.height); });
+    on.on(routine::setCurrentWidth, [](ServerTrack& track, double width, std::uint32_t, bool preservesAspect) {
+        stretch(track, width, std::nullopt, preservesAspect);
+    });
+    on.on(routine::setCurrentHeight, [](ServerTrack& track, double height, std::uint32_t, bool preservesAspect) {
+        stretch(track, std::nullopt, height, preservesAspect);
+    });
+    on.on(routine::setWidthAndHeight, [](ServerTrack& track, std::uint32_t width, std::uint32_t height) {
+        track.change([&](Track& changed) { changed.size = {double(width), double(height)}; });
+    });
 }
 
-/// Kept for the client; the compositor lays every track's pictures over those below as they are.
-void bindDrawing(Dispatcher& on)
+/// The sizes that each aperture mode shows a track's pictures at. The classic one is the track's own.
+void bindApertures(Dispatcher& on)
+{
+    using Sizes = ApertureSizes;
+    constexpr std::pair<std::string_view, DWSize Sizes::*> modes[] = {{LVMovieApertureModeClean, &Sizes::clean},
+        {LVMovieApertureModeProduction, &Sizes::production}, {LVMovieApertureModeEncodedPixels, &Sizes::encoded}};
+    auto fromFormat = [](const Track& track) {
+        const TLFormatDescription& format = *track.media->format();
+        DWSize own = track.size.isEmpty() ? format.displaySize() : track.size;
+        return Sizes {
+            own == format.encodedSize() ? format.displaySize() : own, format.displaySize(false), format.encodedSize()};
+    };
+    auto memberFor = [=](std::string_view mode) -> DWSize Sizes::* {
+        auto named = std::ranges::find(modes, mode, &std::pair<std::string_view, DWSize Sizes::*>::first);
+        return named == std::end(modes) ? nullptr : named->second;
+    };
+    auto changeApertures = [](ServerTrack& track, const std::function<void(Track&)>& apply) {
+        if (track->type() != kTLMediaType_Video)
+            throw RoutineFailure {errInvalidArgument};
+        track.change(apply);
+        track.movie->post(LVMovieNaturalSizeDidChangeNotification);
+    };
+
+    on.get(selector::hasApertureModeDimensions, [](ServerTrack& track) { return track->apertures.has_value(); });
+    on.on(routine::apertureModeDimensionsForMode, [=](ServerTrack& track, std::string mode) {
+        if (mode == LVMovieApertureModeClassic)
+            return track->size;
+        auto member = memberFor(mode);
+        return member && track->apertures ? (*track->apertures).*member : DWSize {};
+    });
+    on.on(routine::setApertureModeDimensionsForMode, [=](ServerTrack& track, DWSize size, std::string mode) {
+        auto member = memberFor(mode);
+        if (mode != LVMovieApertureModeClassic && !member)
+            throw RoutineFailure {errInvalidArgument};
+        changeApertures(track, [&](Track& changed) {
+            if (!member)
+                return void(changed.size = size);
+            if (!changed.apertures)
+                changed.apertures = fromFormat(changed);
+            (*changed.apertures).*member = size;
+        });
+    });
+    on.on(routine::generateApertureModeDimensions, [=](ServerTrack& track) {
+        changeApertures(track, [&](Track& changed) { changed.apertures = fromFormat(changed); });
+    });
+    on.on(routine::removeApertureModeDimensions,
+        [=](ServerTrack& track) { changeApertures(track, [](Track& changed) { changed.apertures.reset(); }); });
+}
+
+/// Kept for the client: the compositor lays every track's pictures over those below as they are,
+/// matches no colour profile of a track's own, and keeps nothing that it could drop.
+void bindNotes(Dispatcher& on)
 {
     on.property(
-        selector::transferMode, [](ServerTrack& track) { return std::int64_t(drawingOf(track).transferMode); },
-        [](ServerTrack& track, std::int64_t mode) { drawingOf(track).transferMode = std::uint32_t(mode); });
+        selector::transferMode, [](ServerTrack& track) { return std::int64_t(notesOf(track).transferMode); },
+        [](ServerTrack& track, std::int64_t mode) { notesOf(track).transferMode = std::uint32_t(mode); });
     on.on(routine::setTransferMode,
-        [](ServerTrack& track, std::uint32_t mode, wire::Color) { drawingOf(track).transferMode = mode; });
+        [](ServerTrack& track, std::uint32_t mode, wire::Color) { notesOf(track).transferMode = mode; });
     on.on(routine::operationColor, [](ServerTrack& track) {
-        auto [red, green, blue] = drawingOf(track).operationColor;
+        auto [red, green, blue] = notesOf(track).operationColor;
         return std::tuple(red, green, blue);
     });
     on.on(
         routine::setOperationColor, [](ServerTrack& track, std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
-            drawingOf(track).operationColor = {red, green, blue};
+            notesOf(track).operationColor = {red, green, blue};
         });
+    on.on(routine::setColorProfile, [](ServerTrack& track, wire::Blob, std::string) {
+        (void)*track;
+        return false;
+    });
     // No track has a mask, so there is nothing to clear or invert.
     on.get(selector::hasMask, [](ServerTrack& track) {
         (void)*track;
@@ -48,6 +152,21 @@ void bindDrawing(Dispatcher& on)
     });
     for (auto call : {routine::clearMask, routine::invertMask})
         on.on(call, [](ServerTrack& track) { (void)*track; });
+
+    for (auto hint : {selector::highQualityVideo, selector::deinterlaceVideo, selector::singleFieldVideo,
+             selector::neverPurgeHint, selector::preloadHint}) {
+        on.property(
+            hint, [code = hint.code](ServerTrack& track) { return notesOf(track).hints[code]; },
+            [code = hint.code](ServerTrack& track, bool flag) { notesOf(track).hints[code] = flag; });
+    }
+    on.property(
+        selector::preloadRange, [](ServerTrack& track) { return notesOf(track).preloadRange; },
+        [](ServerTrack& track, LVTimeRange range) { notesOf(track).preloadRange = range; });
+    for (auto figure : {selector::horizontalOffset, selector::verticalOffset, selector::playerTransparency}) {
+        on.property(
+            figure, [code = figure.code](ServerTrack& track) { return notesOf(track).figures[code]; },
+            [code = figure.code](ServerTrack& track, double value) { notesOf(track).figures[code] = float(value); });
+    }
 }
 
 /// Every movie here is read from a file or from memory, never streamed.
@@ -64,7 +183,8 @@ void bindStreaming(Dispatcher& on)
 void bindTrackSettings(Dispatcher& on)
 {
     bindGeometry(on);
-    bindDrawing(on);
+    bindApertures(on);
+    bindNotes(on);
     bindStreaming(on);
 }
 

@@ -2,7 +2,7 @@
 #include <tests/backends/legacy/EditableMovies.h>
 #include <tests/support/Clips.h>
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 namespace lumavex::test {
 namespace {
@@ -115,6 +115,68 @@ TEST(MovieServerSettings, AnswersTrackGeometryAndKeepsHowItIsDrawn)
     EXPECT_EQ(video->operationColor(), (RGBColor {1, 2, 3}));
     EXPECT_EQ(movie->tracks().at(1)->transferMode(), 0x40) << "each track has its own";
     EXPECT_EQ(video->streamingBitsPerSecond(), 0);
+    EXPECT_FALSE(video->setColorProfile(Value(Data::copying("icc", 3)), Value(std::string("prof"))));
+
+    video->setHighQualityVideo(true);
+    video->setPreloadRange({frames(3), frames(6)});
+    video->setHorizontalOffset(2.5);
+    EXPECT_TRUE(video->highQualityVideo());
+    EXPECT_FALSE(video->deinterlaceVideo());
+    EXPECT_EQ(video->preloadRange(), (LVTimeRange {frames(3), frames(6)}));
+    EXPECT_EQ(video->horizontalOffset(), 2.5);
+}
+
+TEST(MovieServerSettings, ResizesATracksPicturesWhereTheMovieShowsThem)
+{
+    auto movie = openEditable(clip({.frameCount = 15}));
+    auto video = movie->tracks().front();
+
+    video->setScaledBounds(DWRect(5, 6, 320, 48));
+    EXPECT_EQ(video->bounds(), DWRect(5, 6, 320, 48));
+    EXPECT_EQ(movie->naturalSize(), DWSize(320, 48));
+    video->setCurrentWidth(160, 0, true);
+    EXPECT_EQ(video->bounds(), DWRect(5, 6, 160, 24));
+    video->setCurrentHeight(48, 0, false);
+    EXPECT_EQ(video->bounds(), DWRect(5, 6, 160, 48));
+    video->setScaledBounds(DWRect(0, 0, 0, 10));
+    EXPECT_EQ(video->bounds(), DWRect(5, 6, 160, 48)) << "an empty rectangle changes nothing";
+
+    video->setSourcePosition({4, 4});
+    EXPECT_EQ(video->sourcePosition(), DWPoint()) << "no source is cropped";
+}
+
+TEST(MovieServerSettings, ShowsATracksOwnApertureSizesInTheirModes)
+{
+    auto movie = openEditable(clip({.frameCount = 15}));
+    auto video = movie->tracks().front();
+    EXPECT_FALSE(video->hasApertureModeDimensions());
+    EXPECT_EQ(video->apertureModeDimensionsForMode(LVMovieApertureModeClean), DWSize());
+    EXPECT_EQ(video->apertureModeDimensionsForMode(LVMovieApertureModeClassic), DWSize(160, 96));
+
+    video->generateApertureModeDimensions();
+    EXPECT_TRUE(video->hasApertureModeDimensions());
+    EXPECT_EQ(video->apertureModeDimensionsForMode(LVMovieApertureModeEncodedPixels), DWSize(160, 96));
+    video->setApertureModeDimensions({120, 80}, LVMovieApertureModeClean);
+    EXPECT_EQ(video->apertureModeDimensionsForMode(LVMovieApertureModeClean), DWSize(120, 80));
+    movie->setApertureMode(std::string(LVMovieApertureModeClean));
+    EXPECT_EQ(movie->naturalSize(), DWSize(120, 80)) << "the movie is shown at the size it was given";
+
+    video->removeApertureModeDimensions();
+    EXPECT_FALSE(video->hasApertureModeDimensions());
+    EXPECT_FALSE(movie->tracks().at(1)->hasApertureModeDimensions());
+}
+
+TEST(MovieServerSettings, KeepsATracksOwnUserData)
+{
+    auto movie = openEditable(clip({.frameCount = 15}));
+    auto sound = movie->tracks().at(1);
+    ASSERT_TRUE(sound->addUserData(Data::copying("ab", 2), fourCC("xtra")));
+    sound->setAnnotation("Narrator", fourCC("name"));
+    Data records = sound->userDataRef().value();
+    std::string_view bytes(reinterpret_cast<const char*>(records.data()), records.size());
+    EXPECT_THAT(bytes, testing::HasSubstr(std::string_view("\0\0\0\x0Axtraab", 10)));
+    EXPECT_EQ(sound->userDataAnnotations()["©nam"], "Narrator");
+    EXPECT_NE(movie->userDataAnnotations()["©nam"], "Narrator") << "the movie's are apart";
 }
 
 } // namespace
