@@ -179,5 +179,21 @@ TEST(MovieServerSettings, KeepsATracksOwnUserData)
     EXPECT_NE(movie->userDataAnnotations()["©nam"], "Narrator") << "the movie's are apart";
 }
 
+TEST(MovieServerSettings, ListsEachTextChapterTrackOnceFromAnyTrack)
+{
+    auto movie = openEditable(clip({.frameCount = 30, .chapters = {"One", "Two"}}));
+    auto video = movie->tracks().front();
+    auto sound = movie->tracks().at(1);
+    auto chapters = video->chapterlist();
+    ASSERT_TRUE(chapters);
+    sound->setChapterlist(chapters);
+    EXPECT_EQ(video->textChapterTracks(), std::vector {chapters});
+    EXPECT_EQ(sound->textChapterTracks(), std::vector {chapters});
+
+    video->setChapterlist(sound);
+    sound->setChapterlist(nullptr);
+    EXPECT_TRUE(chapters->textChapterTracks().empty()) << "a chapter list of sound is no text";
+}
+
 } // namespace
 } // namespace lumavex::test
