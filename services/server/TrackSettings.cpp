@@ -1,4 +1,8 @@
+#include <lumavex/backends/modern/LVTrack_OxilMedia.h>
+#include <lumavex/core/LVLocalizedString.h>
+#include <lumavex/core/LVMediaTypes.h>
 #include <lumavex/movie/LVMovieConstants.h>
+#include <lumavex/platform/base/Format.h>
 #include <services/server/Bindings.h>
 #include <services/server/ServerTrack.h>
 
@@ -169,6 +173,56 @@ void bindNotes(Dispatcher& on)
     }
 }
 
+const AudioStreamBasicDescription* soundOf(ServerTrack& track)
+{
+    return track->type() == kTLMediaType_Audio ? &track->media->format()->audio.stream : nullptr;
+}
+
+/// The descriptions that an information panel shows, from the track's format.
+void bindPanelTexts(Dispatcher& on)
+{
+    on.get(selector::dataFormat,
+        [](ServerTrack& track) { return LVStringForTetrakind(track->media->format()->mediaSubType); });
+    on.get(selector::mediaName,
+        [](ServerTrack& track) { return track->handlerName.empty() ? wire::Text() : wire::Text(track->handlerName); });
+    on.get(selector::audioSampleSize, [](ServerTrack& track) {
+        auto sound = soundOf(track);
+        return saturatingCast<std::int32_t>(sound ? sound->mBytesPerPacket : 0);
+    });
+    on.get(selector::isAudioVariableRate, [](ServerTrack& track) {
+        auto sound = soundOf(track);
+        return sound && sound->mBytesPerPacket == 0;
+    });
+    on.get(selector::channels, [](ServerTrack& track) -> wire::Text {
+        auto sound = soundOf(track);
+        if (!sound)
+            return std::nullopt;
+        return track->media->format()
+            ->audio.layout.value_or(AudioChannelLayout::standard(sound->mChannelsPerFrame))
+            .name();
+    });
+    on.get(selector::sampleSizeString, [](ServerTrack& track) -> wire::Text {
+        auto sound = soundOf(track);
+        return sound ? wire::Text(std::to_string(saturatingCast<int>(sound->mBytesPerPacket))) : std::nullopt;
+    });
+    on.get(selector::sampleRateString, [](ServerTrack& track) -> wire::Text {
+        auto sound = soundOf(track);
+        if (!sound)
+            return std::nullopt;
+        return formatString(LVLocalizedStringFromKey("LVTrackAudioSampleRateStringFormat"), sound->mSampleRate / 1000);
+    });
+    on.get(selector::depthString, [](ServerTrack& track) -> wire::Text {
+        if (track->type() != kTLMediaType_Video)
+            return std::nullopt;
+        return LVTrack_OxilMedia::nameOfDepth(track->media->format()->video.depth);
+    });
+    // Nothing marks a track as one that choosing by language or by media should pass over.
+    on.get(selector::isExcludedFromAutoSelection, [](ServerTrack& track) {
+        (void)*track;
+        return false;
+    });
+}
+
 /// Every movie here is read from a file or from memory, never streamed.
 void bindStreaming(Dispatcher& on)
 {
@@ -185,6 +239,7 @@ void bindTrackSettings(Dispatcher& on)
     bindGeometry(on);
     bindApertures(on);
     bindNotes(on);
+    bindPanelTexts(on);
     bindStreaming(on);
 }
 

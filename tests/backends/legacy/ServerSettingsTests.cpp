@@ -195,5 +195,31 @@ TEST(MovieServerSettings, ListsEachTextChapterTrackOnceFromAnyTrack)
     EXPECT_TRUE(chapters->textChapterTracks().empty()) << "a chapter list of sound is no text";
 }
 
+TEST(MovieServerSettings, DescribesTracksAsTheModernEngineDoes)
+{
+    std::string path = clip({.frameCount = 15, .channelCount = 1});
+    auto ours = openEditable(path);
+    auto modern = LVMovie::movieWithAttributes({{LVMovieFileNameAttribute, path},
+        {LVMovieOpenForPlaybackAttribute, true}, {LVMovieOpenAsyncOKAttribute, false}});
+    ASSERT_TRUE(modern);
+    ASSERT_FALSE(modern->usesKestrane());
+    for (std::size_t index : {0u, 1u}) {
+        auto track = ours->tracks().at(index);
+        auto same = modern->tracks().at(index);
+        SCOPED_TRACE(index);
+        EXPECT_EQ(track->depthString(), same->depthString());
+        EXPECT_EQ(track->channels(), same->channels());
+        EXPECT_EQ(track->sampleRateString(), same->sampleRateString());
+        EXPECT_EQ(track->sampleSizeString(), same->sampleSizeString());
+        EXPECT_EQ(track->audioSampleSize(), same->audioSampleSize());
+    }
+    auto sound = ours->tracks().at(1);
+    EXPECT_EQ(sound->channels(), "Mono");
+    EXPECT_EQ(sound->dataFormat(), "mp4a");
+    EXPECT_EQ(ours->tracks().front()->channels(), std::nullopt);
+    EXPECT_TRUE(sound->isAudioVariableRate());
+    EXPECT_FALSE(sound->isExcludedFromAutoSelection());
+}
+
 } // namespace
 } // namespace lumavex::test
