@@ -22,5 +22,6 @@ void bindServerWide(Dispatcher& on);
 void bindPanoramas(Dispatcher& on);
 void bindMovieSettings(Dispatcher& on);
 void bindTrackSettings(Dispatcher& on);
+void bindTimeCodes(Dispatcher& on);
 
 } // namespace lumavex

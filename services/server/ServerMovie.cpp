@@ -279,7 +279,7 @@ void bindMovies(Server& server)
 {
     bindOpeningAndSaving(server);
     for (auto bind : {bindDataReferences, bindPlayback, bindSoundAndPicture, bindContents, bindEditing, bindTracks,
-             bindServerWide, bindPanoramas, bindViews, bindMovieSettings, bindTrackSettings})
+             bindServerWide, bindPanoramas, bindViews, bindMovieSettings, bindTrackSettings, bindTimeCodes})
         bind(server.dispatcher());
 }
 

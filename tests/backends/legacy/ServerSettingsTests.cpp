@@ -221,5 +221,34 @@ TEST(MovieServerSettings, DescribesTracksAsTheModernEngineDoes)
     EXPECT_FALSE(sound->isExcludedFromAutoSelection());
 }
 
+TEST(MovieServerSettings, ReadsTheTimeCodeOfItsTimeCodeTrack)
+{
+    struct Case {
+        std::string start;
+        int framesPerSecond;
+        std::string atFrame45;
+        std::string duration;
+        bool dropsFrames;
+    };
+    const Case cases[] = {{"01:00:00:00", 30, "01:00:01:15", "00:00:02:00", false},
+        {"00:00:59;28", 30, "00:01:01;15", "00:00:02;00", true}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.start);
+        std::string rate = each.dropsFrames ? "30000/1001" : std::to_string(each.framesPerSecond);
+        auto movie = openEditable(clip({.container = "mov", .options = {"-timecode", each.start, "-r", rate}}));
+        auto track = movie->timeCodeTrack();
+        ASSERT_TRUE(track);
+        EXPECT_EQ(track->isTimeCodeDropFrame(), each.dropsFrames);
+        EXPECT_EQ(track->timeCodeStringForTime(frames(0)), each.start);
+        EXPECT_EQ(movie->currentTimeCodeForInfoPanel(), each.start);
+        movie->setCurrentTime(LVMakeTime(45 * 1001, each.dropsFrames ? 30000 : 30 * 1001));
+        EXPECT_EQ(movie->currentTimeCodeForInfoPanel(), each.atFrame45);
+        EXPECT_EQ(movie->timeCodeDurationForInfoPanel(), each.duration);
+    }
+    auto without = openEditable(clip({.frameCount = 15}));
+    EXPECT_EQ(without->currentTimeCodeForInfoPanel(), std::nullopt);
+    EXPECT_EQ(without->tracks().front()->timeCodeStringForTime(frames(0)), std::nullopt);
+}
+
 } // namespace
 } // namespace lumavex::test
