@@ -99,11 +99,8 @@ void bindActivity(Dispatcher& on)
         selector::preferredMuted, [](ServerMovie& movie) { return movie.notes[selector::preferredMuted.code]; },
         [](ServerMovie& movie, bool flag) { movie.notes[selector::preferredMuted.code] = flag; });
     // A movie that is put away stops, and stays inactive until it is shown again.
-    on.set(selector::activeAndVisible, [](ServerMovie& movie, bool flag) {
-        movie.notes[selector::isActive.code] = flag;
-        if (!flag)
-            movie.setRate(0);
-    });
+    on.property(selector::isActive, &ServerMovie::isActive, &ServerMovie::setActive);
+    on.set(selector::activeAndVisible, &ServerMovie::setActive);
 }
 
 void bindPenCanvases(Dispatcher& on)

@@ -55,8 +55,12 @@ public:
     void setTrackMuted(TrackID track, bool isMuted);
     [[nodiscard]] bool isTrackMuted(TrackID track) const { return _mutedTracks.contains(track); }
 
-    /// Plays from the other end if the time is at the one that this rate leads to.
+    /// Plays from the other end if the time is at the one that this rate leads to. An inactive
+    /// movie doesn't start.
     void setRate(double rate);
+    /// An inactive movie stops, and plays again only once it is active.
+    [[nodiscard]] bool isActive();
+    void setActive(bool flag);
     /// Playing keeps to these: the playback range, the active segment, and perhaps the selection.
     void setLimits(
         std::optional<TLTimeRange> playbackRange, std::optional<TLTimeRange> activeSegment, bool playsSelectionOnly);

@@ -74,8 +74,12 @@ TEST(MovieServerSettings, KeepsTheClientsNotesAndStopsWhenPutAway)
     movie->setActiveAndVisible(false);
     EXPECT_EQ(movie->rate(), 0);
     EXPECT_FALSE(movie->isActive());
+    movie->play();
+    EXPECT_EQ(movie->rate(), 0) << "an inactive movie doesn't start";
     movie->setActiveAndVisible(true);
     EXPECT_TRUE(movie->isActive());
+    movie->play();
+    EXPECT_NE(movie->rate(), 0);
 
     EXPECT_FALSE(movie->isStreaming());
     EXPECT_TRUE(movie->usesVisualContext());
