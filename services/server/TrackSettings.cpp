@@ -216,6 +216,15 @@ void bindPanelTexts(Dispatcher& on)
             return std::nullopt;
         return LVTrack_OxilMedia::nameOfDepth(track->media->format()->video.depth);
     });
+    on.get(selector::hasMPEGCharacteristics, [](ServerTrack& track) { return track->type() == kTLMediaType_Muxed; });
+    // The name that the track's own metadata gives it, without the name of its kind in its place.
+    on.get(selector::metaDataDisplayName,
+        [](ServerTrack& track) { return wire::Text(track->metadata.userDataText(trackNameUserDataType)); });
+    on.get(selector::subtitlesLanguageString, [](ServerTrack& track) -> wire::Text {
+        if (track->type() != kTLMediaType_Subtitle && track->type() != kTLMediaType_ClosedCaption)
+            return std::nullopt;
+        return track->extendedLanguage.empty() ? track->language : track->extendedLanguage;
+    });
     // Nothing marks a track as one that choosing by language or by media should pass over.
     on.get(selector::isExcludedFromAutoSelection, [](ServerTrack& track) {
         (void)*track;

@@ -51,6 +51,8 @@ TEST(MovieServerSettings, ShowsAndHidesSubtitlesThroughTheirTracks)
     movie->setSubtitlesVisible(true);
     EXPECT_TRUE(movie->areSubtitlesVisible());
     EXPECT_TRUE(subtitles->isEnabled());
+    EXPECT_EQ(subtitles->subtitlesLanguageString(), "eng");
+    EXPECT_EQ(movie->tracks().front()->subtitlesLanguageString(), std::nullopt);
     movie->setSubtitles(subtitles, 0);
     EXPECT_FALSE(movie->areSubtitlesVisible());
 
@@ -223,6 +225,10 @@ TEST(MovieServerSettings, DescribesTracksAsTheModernEngineDoes)
     EXPECT_EQ(ours->tracks().front()->channels(), std::nullopt);
     EXPECT_TRUE(sound->isAudioVariableRate());
     EXPECT_FALSE(sound->isExcludedFromAutoSelection());
+    EXPECT_FALSE(sound->hasMPEGCharacteristics());
+    EXPECT_EQ(sound->metaDataDisplayName(), std::nullopt);
+    sound->setDisplayName("Narration");
+    EXPECT_EQ(sound->metaDataDisplayName(), "Narration");
 }
 
 TEST(MovieServerSettings, ReadsTheTimeCodeOfItsTimeCodeTrack)
