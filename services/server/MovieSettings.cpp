@@ -6,8 +6,8 @@ namespace lumavex {
 namespace {
 
 constexpr Errstat errInvalidTrack = -2009;
-/// This server only sends frames; it never draws into a client's window.
-constexpr Errstat errNoWindowDrawing = -2014;
+/// Unimplemented: this server only sends frames, and never draws into a client's window.
+constexpr Errstat errNoWindowDrawing = -4;
 
 bool isOfType(const Track& track, Tetrakind type) { return track.type() == type; }
 
