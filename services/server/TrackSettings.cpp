@@ -236,6 +236,11 @@ void bindPanelTexts(Dispatcher& on)
 void bindStreaming(Dispatcher& on)
 {
     on.get(selector::isStreaming, [](ServerMovie&) { return false; });
+    // So a track has no streams, and an enumerator over them ends at once.
+    on.on(routine::streamAtIndex, [](ServerTrack& track, std::uint32_t) {
+        (void)*track;
+        return std::shared_ptr<ServerObject>();
+    });
     on.get(selector::streamingBitsPerSecond, [](ServerTrack&) { return std::int64_t(0); });
     for (auto figure : {selector::streamingPercentLost, selector::streamingBufferDuration})
         on.get(figure, [](ServerTrack&) { return 0.0f; });

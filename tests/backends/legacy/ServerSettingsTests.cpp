@@ -121,6 +121,8 @@ TEST(MovieServerSettings, AnswersTrackGeometryAndKeepsHowItIsDrawn)
     EXPECT_EQ(video->operationColor(), (RGBColor {1, 2, 3}));
     EXPECT_EQ(movie->tracks().at(1)->transferMode(), 0x40) << "each track has its own";
     EXPECT_EQ(video->streamingBitsPerSecond(), 0);
+    EXPECT_TRUE(video->streams().empty());
+    EXPECT_EQ(callServerForStatus(routine::streamAtIndex, video->proxy(), 1u).status, noErr) << "none, not a failure";
     EXPECT_FALSE(video->setColorProfile(Value(Data::copying("icc", 3)), Value(std::string("prof"))));
 
     video->setHighQualityVideo(true);
