@@ -160,6 +160,9 @@ public:
     [[nodiscard]] bool isExcludedFromAutoSelection() const;
     [[nodiscard]] std::shared_ptr<LVTrack> chapterlist() const;
     void setChapterlist(const std::shared_ptr<LVTrack>& chapterlist);
+    /// The text tracks that this track's movie takes chapters from, in the order of the tracks that
+    /// name them; empty when there are none.
+    [[nodiscard]] std::vector<std::shared_ptr<LVTrack>> textChapterTracks() const;
     [[nodiscard]] bool isChapterTrack() const;
     [[nodiscard]] std::shared_ptr<LVTrack> referenceByType(Tetrakind type, std::int64_t index) const;
     void setReference(const std::shared_ptr<LVTrack>& track, Tetrakind type, std::int64_t index);

@@ -144,6 +144,9 @@ public:
     virtual bool isExcludedFromAutoSelection() { return false; }
     virtual std::shared_ptr<LVTrack> chapterlist() { return nullptr; }
     virtual void setChapterlist(const std::shared_ptr<LVTrack>&) { }
+    /// The text tracks that the movie's tracks take their chapters from, each once; the same whichever
+    /// track is asked.
+    virtual std::vector<std::shared_ptr<LVTrack>> textChapterTracks() { return {}; }
     virtual bool isChapterTrack();
     virtual std::shared_ptr<LVTrack> referenceByType(Tetrakind /*type*/, std::int64_t /*index*/) { return nullptr; }
     virtual void setReference(const std::shared_ptr<LVTrack>&, Tetrakind /*type*/, std::int64_t /*index*/) { }

@@ -160,6 +160,7 @@ void LVTrack::setAlternate(const std::shared_ptr<LVTrack>& alternate)
 }
 bool LVTrack::isExcludedFromAutoSelection() const { return helper().isExcludedFromAutoSelection(); }
 std::shared_ptr<LVTrack> LVTrack::chapterlist() const { return helper().chapterlist(); }
+std::vector<std::shared_ptr<LVTrack>> LVTrack::textChapterTracks() const { return helper().textChapterTracks(); }
 void LVTrack::setChapterlist(const std::shared_ptr<LVTrack>& chapterlist)
 {
     unrestrictedHelper("setChapterlist:").setChapterlist(chapterlist);

@@ -23,5 +23,7 @@ void bindPanoramas(Dispatcher& on);
 void bindAlternates(Dispatcher& on);
 void bindTimeCode(Dispatcher& on);
 void bindTrackGeometry(Dispatcher& on);
+void bindMovieSettings(Dispatcher& on);
+void bindTrackSettings(Dispatcher& on);
 
 } // namespace lumavex

@@ -248,6 +248,9 @@ auto findUserData(Records& records, Tetrakind type, std::uint32_t index)
         records, [&](const UserDataEntry& entry) { return entry.type == type && --index == 0; });
 }
 
+Dictionary userDataAnnotations(const Metadata& metadata);
+Data userDataRecords(const Metadata& metadata);
+
 template <class Owner>
 void bindMetadata(Dispatcher& on)
 {
@@ -273,6 +276,8 @@ void bindMetadata(Dispatcher& on)
         });
     });
 
+    on.on(routine::userDataAnnotations, [](Owner& owner) { return userDataAnnotations(metadataOf(owner)); });
+    on.on(routine::userDataReference, [](Owner& owner) { return userDataRecords(metadataOf(owner)); });
     on.on(routine::userDataCountOfType, [](Owner& owner, Tetrakind type) {
         return std::ranges::count(metadataOf(owner).userData, type, &UserDataEntry::type);
     });
@@ -417,13 +422,11 @@ void bindContents(Dispatcher& on)
         auto url = movie.dataReference ? movie.dataReference->url() : std::nullopt;
         return url && !url->isFileURL() ? wire::Text(url->absoluteString()) : std::nullopt;
     });
-    on.on(routine::userDataAnnotations, [](ServerMovie& movie) { return userDataAnnotations(metadataOf(movie)); });
     on.on(routine::annotationsExtended, [](ServerMovie& movie) {
         Dictionary all = userDataAnnotations(metadataOf(movie));
         all.merge(annotations(metadataOf(movie)));
         return all;
     });
-    on.on(routine::userDataReference, [](ServerMovie& movie) { return userDataRecords(metadataOf(movie)); });
     on.get(selector::creationTime, [](ServerMovie& movie) { return movie.composition().creationTime; });
     on.get(selector::modificationTime, [](ServerMovie& movie) { return movie.composition().modificationTime; });
 }

@@ -258,12 +258,12 @@ void bindOpeningAndSaving(Server& server)
             [code = note.code](ServerMovie& movie, bool flag) { movie.notes[code] = flag; });
     }
 
-    constexpr std::pair<wire::BoolSelector, bool> notesWithDefaults[] = {{selector::saveable, true},
-        {selector::draggable, true}, {selector::isActive, true}, {selector::isIdling, true},
-        {selector::isAutoPlay, false}, {selector::autoCloseWhenDone, false}, {selector::autoQuitWhenDone, false},
-        {selector::blocksAllWiredActions, false}, {selector::originalDontInteractFlag, false},
-        {selector::originalDontResolveDataRefsFlag, false}, {selector::originalDontAskUnresolvedDataRefsFlag, true},
-        {selector::originalPreventExternalURLLinksFlag, false}, {selector::originalKeepInactiveFlag, false}};
+    constexpr std::pair<wire::BoolSelector, bool> notesWithDefaults[]
+        = {{selector::saveable, true}, {selector::draggable, true}, {selector::isIdling, true},
+            {selector::isAutoPlay, false}, {selector::autoCloseWhenDone, false}, {selector::autoQuitWhenDone, false},
+            {selector::blocksAllWiredActions, false}, {selector::originalDontInteractFlag, false},
+            {selector::originalDontResolveDataRefsFlag, false}, {selector::originalDontAskUnresolvedDataRefsFlag, true},
+            {selector::originalPreventExternalURLLinksFlag, false}, {selector::originalKeepInactiveFlag, false}};
     for (auto [note, initial] : notesWithDefaults) {
         on.property(
             note,

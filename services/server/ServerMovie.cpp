@@ -181,9 +181,18 @@ void ServerMovie::updatePlayer(std::optional<TLTime> time)
 
 // Playing
 
+bool ServerMovie::isActive() { return notes.emplace(selector::isActive.code, true).first->second; }
+
+void ServerMovie::setActive(bool flag)
+{
+    notes[selector::isActive.code] = flag;
+    if (!flag)
+        setRate(0);
+}
+
 void ServerMovie::setRate(double rate)
 {
-    if (!std::isfinite(rate))
+    if (!std::isfinite(rate) || (rate != 0 && !isActive()))
         return;
     TLTimeRange range = _player->range();
     TLTime now = _player->time();
@@ -286,7 +295,8 @@ void bindMovies(Server& server)
 {
     bindOpeningAndSaving(server);
     for (auto bind : {bindDataReferences, bindPlayback, bindSoundAndPicture, bindContents, bindEditing, bindTracks,
-             bindServerWide, bindPanoramas, bindViews, bindAlternates, bindTimeCode, bindTrackGeometry})
+             bindServerWide, bindPanoramas, bindViews, bindAlternates, bindTimeCode, bindTrackGeometry,
+             bindMovieSettings, bindTrackSettings})
         bind(server.dispatcher());
 }
 

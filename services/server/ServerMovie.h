@@ -56,8 +56,12 @@ public:
     void setTrackMuted(TrackID track, bool isMuted);
     [[nodiscard]] bool isTrackMuted(TrackID track) const { return _mutedTracks.contains(track); }
 
-    /// Plays from the other end if the time is at the one that this rate leads to.
+    /// Plays from the other end if the time is at the one that this rate leads to. An inactive
+    /// movie doesn't start.
     void setRate(double rate);
+    /// An inactive movie stops, and plays again only once it is active.
+    [[nodiscard]] bool isActive();
+    void setActive(bool flag);
     /// Playing keeps to these: the playback range, the active segment, and perhaps the selection.
     void setLimits(
         std::optional<TLTimeRange> playbackRange, std::optional<TLTimeRange> activeSegment, bool playsSelectionOnly);
@@ -101,6 +105,16 @@ public:
     /// it keeps what the client sets.
     std::map<std::uint32_t, float> viewSettings;
     std::map<std::uint32_t, std::pair<float, float>> viewLimits;
+    /// What the client notes on a track that the player has no use for: how its pictures are to be
+    /// laid over what is below them, and its hints by selector code. By track.
+    struct TrackNotes {
+        std::uint32_t transferMode = 0x40;
+        std::array<std::uint32_t, 3> operationColor {0x8000, 0x8000, 0x8000};
+        std::map<std::uint32_t, bool> hints;
+        std::map<std::uint32_t, float> figures;
+        LVTimeRange preloadRange {};
+    };
+    std::map<TrackID, TrackNotes> trackNotes;
 
 private:
     ServerMovie(Server& server, Composition composition);

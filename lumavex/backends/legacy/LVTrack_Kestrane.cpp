@@ -21,6 +21,20 @@ void LVTrack_Kestrane::setLVTrack(const std::shared_ptr<LVTrack>& track)
 }
 
 /// Invalidated with this track, which it keeps alive.
+std::vector<std::shared_ptr<LVTrack>> LVTrack_Kestrane::textChapterTracks()
+{
+    std::vector<std::shared_ptr<LVTrack>> kept;
+    auto owner = movie();
+    if (!owner)
+        return kept;
+    for (const auto& track : owner->tracks()) {
+        auto chapters = track->chapterlist();
+        if (chapters && chapters->mediaType() == LVMediaTypeText && std::ranges::find(kept, chapters) == kept.end())
+            kept.push_back(chapters);
+    }
+    return kept;
+}
+
 std::shared_ptr<LVStream> LVTrack_Kestrane::streamAtIndex(int index)
 {
     auto stream = LVStream::streamWithProxy(_remote.call(routine::streamAtIndex, std::uint32_t(index)));

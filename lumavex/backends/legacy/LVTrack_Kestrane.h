@@ -182,6 +182,7 @@ public:
     {
         _remote.call(routine::setChapterlist, proxyOf(track));
     }
+    std::vector<std::shared_ptr<LVTrack>> textChapterTracks() override;
     std::shared_ptr<LVTrack> referenceByType(Tetrakind type, std::int64_t index) override
     {
         return LVTrack::trackWithProxy(_remote.call(routine::referenceByType, type, std::uint32_t(index)));

@@ -136,6 +136,8 @@ bool LVTrack_OxilMedia::singleFieldVideo()
     return format && format->video.traits.fieldCount == 1;
 }
 
+std::string LVTrack_OxilMedia::nameOfDepth(int depth) { return depthName(depth); }
+
 Text LVTrack_OxilMedia::depthString()
 {
     return formatOfType(kTLMediaType_Video) ? Text(depthName(depth())) : std::nullopt;

@@ -1,0 +1,41 @@
+#include <lumavex/platform/media/TLFormatDescription.h>
+#include <services/server/Bindings.h>
+#include <services/server/ServerTrack.h>
+
+namespace lumavex {
+namespace {
+
+/// Unimplemented: this server only sends frames, and never draws into a client's window.
+constexpr Errstat errNoWindowDrawing = -4;
+
+void bindActivity(Dispatcher& on)
+{
+    on.property(
+        selector::preferredMuted, [](ServerMovie& movie) { return movie.notes[selector::preferredMuted.code]; },
+        [](ServerMovie& movie, bool flag) { movie.notes[selector::preferredMuted.code] = flag; });
+    // A movie that is put away stops, and stays inactive until it is shown again.
+    on.property(selector::isActive, &ServerMovie::isActive, &ServerMovie::setActive);
+    on.set(selector::activeAndVisible, &ServerMovie::setActive);
+}
+
+void bindPenCanvases(Dispatcher& on)
+{
+    on.on(routine::setUsesPenCanvass, [](ServerMovie&, bool uses) {
+        if (uses)
+            throw RoutineFailure {errNoWindowDrawing};
+    });
+    on.on(
+        routine::displayInWindowWithID, [](ServerMovie&, std::int64_t) { throw RoutineFailure {errNoWindowDrawing}; });
+    for (auto call : {routine::synchronizePortWithWindow, routine::invalidatePort})
+        on.on(call, [](ServerMovie&) { throw RoutineFailure {errNoWindowDrawing}; });
+}
+
+} // namespace
+
+void bindMovieSettings(Dispatcher& on)
+{
+    bindActivity(on);
+    bindPenCanvases(on);
+}
+
+} // namespace lumavex

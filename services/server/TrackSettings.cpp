@@ -1,0 +1,255 @@
+#include <lumavex/backends/modern/LVTrack_OxilMedia.h>
+#include <lumavex/core/LVLocalizedString.h>
+#include <lumavex/core/LVMediaTypes.h>
+#include <lumavex/movie/LVMovieConstants.h>
+#include <lumavex/platform/base/Format.h>
+#include <services/server/Bindings.h>
+#include <services/server/ServerTrack.h>
+
+namespace lumavex {
+namespace {
+
+/// Nothing here cuts a part out of a track's source.
+constexpr Errstat errUnimplemented = -4;
+
+ServerMovie::TrackNotes& notesOf(ServerTrack& track)
+{
+    (void)*track; // a removed track has none
+    return track.movie->trackNotes[track.id];
+}
+
+/// Moves and stretches the track's pictures from where they fall now to `wanted`.
+void stretch(ServerTrack& track, DWRect wanted)
+{
+    DWRect now = track->bounds();
+    if (now.size.isEmpty() || wanted.size.isEmpty())
+        throw RoutineFailure {errInvalidArgument};
+    auto step = DWAffineTransform::translation(-now.origin.x, -now.origin.y)
+                    .then(DWAffineTransform::scaling(
+                        wanted.size.width / now.size.width, wanted.size.height / now.size.height))
+                    .then(DWAffineTransform::translation(wanted.origin.x, wanted.origin.y));
+    track.change(
+        [&](Track& changed) { changed.matrix = MovieMatrix::withTransform(changed.matrix.transform().then(step)); });
+}
+
+/// To that width or height, keeping the pictures' place, and their shape if asked.
+void stretch(ServerTrack& track, std::optional<double> width, std::optional<double> height, bool preservesAspect)
+{
+    DWRect now = track->bounds();
+    if (now.size.isEmpty())
+        throw RoutineFailure {errInvalidArgument};
+    double across = width ? *width / now.size.width : 1;
+    double down = height ? *height / now.size.height : 1;
+    if (preservesAspect)
+        (width ? down : across) = width ? across : down;
+    stretch(track, {now.origin, {now.size.width * across, now.size.height * down}});
+}
+
+void bindGeometry(Dispatcher& on)
+{
+    // Where the pictures are before anything moves them, and how much of the source they show: all of it.
+    on.on(routine::sourcePosition, [](ServerTrack& track) {
+        (void)*track;
+        return DWPoint {};
+    });
+    on.on(routine::setSourcePosition, [](ServerTrack& track, DWPoint place) {
+        (void)*track;
+        if (place != DWPoint {})
+            throw RoutineFailure {errUnimplemented};
+    });
+    on.on(routine::setSourceDimensions, [](ServerTrack& track, DWSize size) {
+        if (size != track->media->format()->encodedSize())
+            throw RoutineFailure {errUnimplemented};
+    });
+
+    on.on(routine::trackScaledBounds, [](ServerTrack& track) { return track->bounds(); });
+    on.on(routine::setScaledBounds, [](ServerTrack& track, DWRect wanted) { stretch(track, wanted); });
+    on.on(routine::currentWidth, [](ServerTrack& track, std::uint32_t) { return float(track->bounds().size.width); });
+    on.on(routine::currentHeight, [](ServerTrack& track, std::uint32_t) { return float(track->bounds().size.height); });
+    on.on(routine::setCurrentWidth, [](ServerTrack& track, double width, std::uint32_t, bool preservesAspect) {
+        stretch(track, width, std::nullopt, preservesAspect);
+    });
+    on.on(routine::setCurrentHeight, [](ServerTrack& track, double height, std::uint32_t, bool preservesAspect) {
+        stretch(track, std::nullopt, height, preservesAspect);
+    });
+}
+
+/// The sizes that each aperture mode shows a track's pictures at. The classic one is the track's own.
+void bindApertures(Dispatcher& on)
+{
+    using Sizes = ApertureSizes;
+    constexpr std::pair<std::string_view, DWSize Sizes::*> modes[] = {{LVMovieApertureModeClean, &Sizes::clean},
+        {LVMovieApertureModeProduction, &Sizes::production}, {LVMovieApertureModeEncodedPixels, &Sizes::encoded}};
+    auto fromFormat = [](const Track& track) {
+        const TLFormatDescription& format = *track.media->format();
+        DWSize own = track.size.isEmpty() ? format.displaySize() : track.size;
+        return Sizes {
+            own == format.encodedSize() ? format.displaySize() : own, format.displaySize(false), format.encodedSize()};
+    };
+    auto memberFor = [=](std::string_view mode) -> DWSize Sizes::* {
+        auto named = std::ranges::find(modes, mode, &std::pair<std::string_view, DWSize Sizes::*>::first);
+        return named == std::end(modes) ? nullptr : named->second;
+    };
+    auto changeApertures = [](ServerTrack& track, const std::function<void(Track&)>& apply) {
+        if (track->type() != kTLMediaType_Video)
+            throw RoutineFailure {errInvalidArgument};
+        track.change(apply);
+        track.movie->post(LVMovieNaturalSizeDidChangeNotification);
+    };
+
+    on.get(selector::hasApertureModeDimensions, [](ServerTrack& track) { return track->apertures.has_value(); });
+    on.on(routine::apertureModeDimensionsForMode, [=](ServerTrack& track, std::string mode) {
+        if (mode == LVMovieApertureModeClassic)
+            return track->size;
+        auto member = memberFor(mode);
+        return member && track->apertures ? (*track->apertures).*member : DWSize {};
+    });
+    on.on(routine::setApertureModeDimensionsForMode, [=](ServerTrack& track, DWSize size, std::string mode) {
+        auto member = memberFor(mode);
+        if (mode != LVMovieApertureModeClassic && !member)
+            throw RoutineFailure {errInvalidArgument};
+        changeApertures(track, [&](Track& changed) {
+            if (!member)
+                return void(changed.size = size);
+            if (!changed.apertures)
+                changed.apertures = fromFormat(changed);
+            (*changed.apertures).*member = size;
+        });
+    });
+    on.on(routine::generateApertureModeDimensions, [=](ServerTrack& track) {
+        changeApertures(track, [&](Track& changed) { changed.apertures = fromFormat(changed); });
+    });
+    on.on(routine::removeApertureModeDimensions,
+        [=](ServerTrack& track) { changeApertures(track, [](Track& changed) { changed.apertures.reset(); }); });
+}
+
+/// Kept for the client: the compositor lays every track's pictures over those below as they are,
+/// matches no colour profile of a track's own, and keeps nothing that it could drop.
+void bindNotes(Dispatcher& on)
+{
+    on.property(
+        selector::transferMode, [](ServerTrack& track) { return std::int64_t(notesOf(track).transferMode); },
+        [](ServerTrack& track, std::int64_t mode) { notesOf(track).transferMode = std::uint32_t(mode); });
+    on.on(routine::setTransferMode,
+        [](ServerTrack& track, std::uint32_t mode, wire::Color) { notesOf(track).transferMode = mode; });
+    on.on(routine::operationColor, [](ServerTrack& track) {
+        auto [red, green, blue] = notesOf(track).operationColor;
+        return std::tuple(red, green, blue);
+    });
+    on.on(
+        routine::setOperationColor, [](ServerTrack& track, std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+            notesOf(track).operationColor = {red, green, blue};
+        });
+    on.on(routine::setColorProfile, [](ServerTrack& track, wire::Blob, std::string) {
+        (void)*track;
+        return false;
+    });
+    // No track has a mask, so there is nothing to clear or invert.
+    on.get(selector::hasMask, [](ServerTrack& track) {
+        (void)*track;
+        return false;
+    });
+    for (auto call : {routine::clearMask, routine::invertMask})
+        on.on(call, [](ServerTrack& track) { (void)*track; });
+
+    for (auto hint : {selector::highQualityVideo, selector::deinterlaceVideo, selector::singleFieldVideo,
+             selector::neverPurgeHint, selector::preloadHint}) {
+        on.property(
+            hint, [code = hint.code](ServerTrack& track) { return notesOf(track).hints[code]; },
+            [code = hint.code](ServerTrack& track, bool flag) { notesOf(track).hints[code] = flag; });
+    }
+    on.property(
+        selector::preloadRange, [](ServerTrack& track) { return notesOf(track).preloadRange; },
+        [](ServerTrack& track, LVTimeRange range) { notesOf(track).preloadRange = range; });
+    for (auto figure : {selector::horizontalOffset, selector::verticalOffset, selector::playerTransparency}) {
+        on.property(
+            figure, [code = figure.code](ServerTrack& track) { return notesOf(track).figures[code]; },
+            [code = figure.code](ServerTrack& track, double value) { notesOf(track).figures[code] = float(value); });
+    }
+}
+
+const AudioStreamBasicDescription* soundOf(ServerTrack& track)
+{
+    return track->type() == kTLMediaType_Audio ? &track->media->format()->audio.stream : nullptr;
+}
+
+/// The descriptions that an information panel shows, from the track's format.
+void bindPanelTexts(Dispatcher& on)
+{
+    on.get(selector::dataFormat,
+        [](ServerTrack& track) { return LVStringForTetrakind(track->media->format()->mediaSubType); });
+    on.get(selector::mediaName,
+        [](ServerTrack& track) { return track->handlerName.empty() ? wire::Text() : wire::Text(track->handlerName); });
+    on.get(selector::audioSampleSize, [](ServerTrack& track) {
+        auto sound = soundOf(track);
+        return saturatingCast<std::int32_t>(sound ? sound->mBytesPerPacket : 0);
+    });
+    on.get(selector::isAudioVariableRate, [](ServerTrack& track) {
+        auto sound = soundOf(track);
+        return sound && sound->mBytesPerPacket == 0;
+    });
+    on.get(selector::channels, [](ServerTrack& track) -> wire::Text {
+        auto sound = soundOf(track);
+        if (!sound)
+            return std::nullopt;
+        return track->media->format()
+            ->audio.layout.value_or(AudioChannelLayout::standard(sound->mChannelsPerFrame))
+            .name();
+    });
+    on.get(selector::sampleSizeString, [](ServerTrack& track) -> wire::Text {
+        auto sound = soundOf(track);
+        return sound ? wire::Text(std::to_string(saturatingCast<int>(sound->mBytesPerPacket))) : std::nullopt;
+    });
+    on.get(selector::sampleRateString, [](ServerTrack& track) -> wire::Text {
+        auto sound = soundOf(track);
+        if (!sound)
+            return std::nullopt;
+        return formatString(LVLocalizedStringFromKey("LVTrackAudioSampleRateStringFormat"), sound->mSampleRate / 1000);
+    });
+    on.get(selector::depthString, [](ServerTrack& track) -> wire::Text {
+        if (track->type() != kTLMediaType_Video)
+            return std::nullopt;
+        return LVTrack_OxilMedia::nameOfDepth(track->media->format()->video.depth);
+    });
+    on.get(selector::hasMPEGCharacteristics, [](ServerTrack& track) { return track->type() == kTLMediaType_Muxed; });
+    // The name that the track's own metadata gives it, without the name of its kind in its place.
+    on.get(selector::metaDataDisplayName,
+        [](ServerTrack& track) { return wire::Text(track->metadata.userDataText(trackNameUserDataType)); });
+    on.get(selector::subtitlesLanguageString, [](ServerTrack& track) -> wire::Text {
+        if (track->type() != kTLMediaType_Subtitle && track->type() != kTLMediaType_ClosedCaption)
+            return std::nullopt;
+        return track->extendedLanguage.empty() ? track->language : track->extendedLanguage;
+    });
+    // Nothing marks a track as one that choosing by language or by media should pass over.
+    on.get(selector::isExcludedFromAutoSelection, [](ServerTrack& track) {
+        (void)*track;
+        return false;
+    });
+}
+
+/// Every movie here is read from a file or from memory, never streamed.
+void bindStreaming(Dispatcher& on)
+{
+    on.get(selector::isStreaming, [](ServerMovie&) { return false; });
+    // So a track has no streams, and an enumerator over them ends at once.
+    on.on(routine::streamAtIndex, [](ServerTrack& track, std::uint32_t) {
+        (void)*track;
+        return std::shared_ptr<ServerObject>();
+    });
+    on.get(selector::streamingBitsPerSecond, [](ServerTrack&) { return std::int64_t(0); });
+    for (auto figure : {selector::streamingPercentLost, selector::streamingBufferDuration})
+        on.get(figure, [](ServerTrack&) { return 0.0f; });
+}
+
+} // namespace
+
+void bindTrackSettings(Dispatcher& on)
+{
+    bindGeometry(on);
+    bindApertures(on);
+    bindNotes(on);
+    bindPanelTexts(on);
+    bindStreaming(on);
+}
+
+} // namespace lumavex

@@ -1,0 +1,266 @@
+#include <lumavex/backends/legacy/ServerCalls.h>
+#include <tests/backends/legacy/EditableMovies.h>
+#include <tests/support/Clips.h>
+
+#include <gmock/gmock.h>
+
+namespace lumavex::test {
+namespace {
+
+std::vector<bool> enabledFlags(const std::vector<std::shared_ptr<LVTrack>>& tracks)
+{
+    std::vector<bool> flags;
+    for (const auto& track : tracks)
+        flags.push_back(track->isEnabled());
+    return flags;
+}
+
+TEST(MovieServerSettings, ChoosesAmongAlternateLanguagesByEnablingOne)
+{
+    auto movie = openEditable(clip({.frameCount = 30, .languages = {"eng", "fra"}}));
+    auto sounds = movie->audioLanguageTracks();
+    ASSERT_EQ(sounds.size(), 2u);
+    ASSERT_EQ(movie->alternateTracks().size(), 2u) << "both sounds belong to one group";
+    EXPECT_TRUE(movie->hasLanguages());
+
+    movie->setMovieLanguage(sounds[1], 1);
+    EXPECT_EQ(enabledFlags(sounds), (std::vector {false, true}));
+    ASSERT_TRUE(movie->alternateTrack());
+    EXPECT_EQ(movie->alternateTrack()->trackID(), sounds[1]->trackID());
+
+    movie->setMovieLanguage(sounds[0], 1);
+    EXPECT_EQ(enabledFlags(sounds), (std::vector {true, false}));
+    movie->setMovieLanguage(sounds[0], 0);
+    EXPECT_EQ(enabledFlags(sounds), (std::vector {false, false}));
+    EXPECT_FALSE(movie->alternateTrack());
+
+    auto other = openEditable(clip({.frameCount = 30, .languages = {"deu"}}));
+    movie->setMovieLanguage(other->tracks().at(1), 1);
+    EXPECT_EQ(enabledFlags(sounds), (std::vector {false, false})) << "another movie's track changes nothing";
+}
+
+TEST(MovieServerSettings, ShowsAndHidesSubtitlesThroughTheirTracks)
+{
+    auto movie = openEditable(clip({.frameCount = 30, .subtitles = {"one", "two"}}));
+    ASSERT_EQ(movie->subtitleTracks().size(), 1u);
+    auto subtitles = movie->subtitleTracks().front();
+
+    movie->setSubtitlesVisible(false);
+    EXPECT_FALSE(movie->areSubtitlesVisible());
+    EXPECT_FALSE(subtitles->isEnabled());
+    movie->setSubtitlesVisible(true);
+    EXPECT_TRUE(movie->areSubtitlesVisible());
+    EXPECT_TRUE(subtitles->isEnabled());
+    EXPECT_EQ(subtitles->subtitlesLanguageString(), "eng");
+    EXPECT_EQ(movie->tracks().front()->subtitlesLanguageString(), std::nullopt);
+    movie->setSubtitles(subtitles, 0);
+    EXPECT_FALSE(movie->areSubtitlesVisible());
+
+    EXPECT_FALSE(movie->areClosedCaptionsVisible());
+    movie->setClosedCaptionsVisible(true);
+    EXPECT_FALSE(movie->areClosedCaptionsVisible()) << "a movie without captions shows none";
+}
+
+TEST(MovieServerSettings, KeepsTheClientsNotesAndStopsWhenPutAway)
+{
+    auto movie = openEditable(clip({.frameCount = 90}));
+    EXPECT_FALSE(movie->preferredMuted());
+    movie->setPreferredMuted(true);
+    EXPECT_TRUE(movie->preferredMuted());
+    EXPECT_TRUE(callServer(routine::getBOOL, movie->proxy(), selector::autoAlternates));
+    movie->setAutoAlternates(false);
+    EXPECT_FALSE(callServer(routine::getBOOL, movie->proxy(), selector::autoAlternates));
+
+    movie->play();
+    EXPECT_NE(movie->rate(), 0);
+    movie->setActiveAndVisible(false);
+    EXPECT_EQ(movie->rate(), 0);
+    EXPECT_FALSE(movie->isActive());
+    movie->play();
+    EXPECT_EQ(movie->rate(), 0) << "an inactive movie doesn't start";
+    movie->setActiveAndVisible(true);
+    EXPECT_TRUE(movie->isActive());
+    movie->play();
+    EXPECT_NE(movie->rate(), 0);
+
+    EXPECT_FALSE(movie->isStreaming());
+    EXPECT_TRUE(movie->usesVisualContext());
+}
+
+TEST(MovieServerSettings, RefusesToDrawIntoWindows)
+{
+    auto movie = openEditable(clip({.frameCount = 15}));
+    auto proxy = movie->proxy();
+    EXPECT_NE(callServerForStatus(routine::setUsesPenCanvass, proxy, true).status, noErr);
+    EXPECT_EQ(callServerForStatus(routine::setUsesPenCanvass, proxy, false).status, noErr);
+    EXPECT_NE(callServerForStatus(routine::displayInWindowWithID, proxy, std::int64_t(7)).status, noErr);
+    EXPECT_TRUE(movie->usesVisualContext());
+}
+
+TEST(MovieServerSettings, AnswersTrackGeometryAndKeepsHowItIsDrawn)
+{
+    auto movie = openEditable(clip({.frameCount = 15}));
+    auto video = movie->tracks().front();
+    const MatrixRecord identity = video->matrix();
+    video->setAffineTransform(DWAffineTransform::translation(10, 20));
+    EXPECT_NE(video->matrix(), identity);
+    EXPECT_EQ(video->defaultMatrix(), identity);
+    EXPECT_EQ(video->defaultRect().right, 160);
+    EXPECT_EQ(video->defaultRect().bottom, 96);
+    EXPECT_EQ(video->scaledBounds(), DWRect(10, 20, 160, 96));
+    EXPECT_EQ(video->currentWidth(0), 160);
+    EXPECT_EQ(video->currentHeight(0), 96);
+    EXPECT_EQ(video->sourcePosition(), DWPoint());
+    EXPECT_FALSE(video->hasMask());
+
+    EXPECT_EQ(video->transferMode(), 0x40);
+    EXPECT_EQ(video->operationColor(), (RGBColor {0x8000, 0x8000, 0x8000}));
+    video->setTransferMode(0x24);
+    video->setOperationColor({1, 2, 3});
+    EXPECT_EQ(video->transferMode(), 0x24);
+    EXPECT_EQ(video->operationColor(), (RGBColor {1, 2, 3}));
+    EXPECT_EQ(movie->tracks().at(1)->transferMode(), 0x40) << "each track has its own";
+    EXPECT_EQ(video->streamingBitsPerSecond(), 0);
+    EXPECT_TRUE(video->streams().empty());
+    EXPECT_EQ(callServerForStatus(routine::streamAtIndex, video->proxy(), 1u).status, noErr) << "none, not a failure";
+    EXPECT_FALSE(video->setColorProfile(Value(Data::copying("icc", 3)), Value(std::string("prof"))));
+
+    video->setHighQualityVideo(true);
+    video->setPreloadRange({frames(3), frames(6)});
+    video->setHorizontalOffset(2.5);
+    EXPECT_TRUE(video->highQualityVideo());
+    EXPECT_FALSE(video->deinterlaceVideo());
+    EXPECT_EQ(video->preloadRange(), (LVTimeRange {frames(3), frames(6)}));
+    EXPECT_EQ(video->horizontalOffset(), 2.5);
+}
+
+TEST(MovieServerSettings, ResizesATracksPicturesWhereTheMovieShowsThem)
+{
+    auto movie = openEditable(clip({.frameCount = 15}));
+    auto video = movie->tracks().front();
+
+    video->setScaledBounds(DWRect(5, 6, 320, 48));
+    EXPECT_EQ(video->bounds(), DWRect(5, 6, 320, 48));
+    EXPECT_EQ(movie->naturalSize(), DWSize(320, 48));
+    video->setCurrentWidth(160, 0, true);
+    EXPECT_EQ(video->bounds(), DWRect(5, 6, 160, 24));
+    video->setCurrentHeight(48, 0, false);
+    EXPECT_EQ(video->bounds(), DWRect(5, 6, 160, 48));
+    video->setScaledBounds(DWRect(0, 0, 0, 10));
+    EXPECT_EQ(video->bounds(), DWRect(5, 6, 160, 48)) << "an empty rectangle changes nothing";
+
+    video->setSourcePosition({4, 4});
+    EXPECT_EQ(video->sourcePosition(), DWPoint()) << "no source is cropped";
+}
+
+TEST(MovieServerSettings, ShowsATracksOwnApertureSizesInTheirModes)
+{
+    auto movie = openEditable(clip({.frameCount = 15}));
+    auto video = movie->tracks().front();
+    EXPECT_FALSE(video->hasApertureModeDimensions());
+    EXPECT_EQ(video->apertureModeDimensionsForMode(LVMovieApertureModeClean), DWSize());
+    EXPECT_EQ(video->apertureModeDimensionsForMode(LVMovieApertureModeClassic), DWSize(160, 96));
+
+    video->generateApertureModeDimensions();
+    EXPECT_TRUE(video->hasApertureModeDimensions());
+    EXPECT_EQ(video->apertureModeDimensionsForMode(LVMovieApertureModeEncodedPixels), DWSize(160, 96));
+    video->setApertureModeDimensions({120, 80}, LVMovieApertureModeClean);
+    EXPECT_EQ(video->apertureModeDimensionsForMode(LVMovieApertureModeClean), DWSize(120, 80));
+    movie->setApertureMode(std::string(LVMovieApertureModeClean));
+    EXPECT_EQ(movie->naturalSize(), DWSize(120, 80)) << "the movie is shown at the size it was given";
+
+    video->removeApertureModeDimensions();
+    EXPECT_FALSE(video->hasApertureModeDimensions());
+    EXPECT_FALSE(movie->tracks().at(1)->hasApertureModeDimensions());
+}
+
+TEST(MovieServerSettings, KeepsATracksOwnUserData)
+{
+    auto movie = openEditable(clip({.frameCount = 15}));
+    auto sound = movie->tracks().at(1);
+    ASSERT_TRUE(sound->addUserData(Data::copying("ab", 2), fourCC("xtra")));
+    sound->setAnnotation("Narrator", fourCC("name"));
+    Data records = sound->userDataRef().value();
+    std::string_view bytes(reinterpret_cast<const char*>(records.data()), records.size());
+    EXPECT_THAT(bytes, testing::HasSubstr(std::string_view("\0\0\0\x0Axtraab", 10)));
+    EXPECT_EQ(sound->userDataAnnotations()["©nam"], "Narrator");
+    EXPECT_NE(movie->userDataAnnotations()["©nam"], "Narrator") << "the movie's are apart";
+}
+
+TEST(MovieServerSettings, ListsEachTextChapterTrackOnceFromAnyTrack)
+{
+    auto movie = openEditable(clip({.frameCount = 30, .chapters = {"One", "Two"}}));
+    auto video = movie->tracks().front();
+    auto sound = movie->tracks().at(1);
+    auto chapters = video->chapterlist();
+    ASSERT_TRUE(chapters);
+    sound->setChapterlist(chapters);
+    EXPECT_EQ(video->textChapterTracks(), std::vector {chapters});
+    EXPECT_EQ(sound->textChapterTracks(), std::vector {chapters});
+
+    video->setChapterlist(sound);
+    sound->setChapterlist(nullptr);
+    EXPECT_TRUE(chapters->textChapterTracks().empty()) << "a chapter list of sound is no text";
+}
+
+TEST(MovieServerSettings, DescribesTracksAsTheModernEngineDoes)
+{
+    std::string path = clip({.frameCount = 15, .channelCount = 1});
+    auto ours = openEditable(path);
+    auto modern = LVMovie::movieWithAttributes({{LVMovieFileNameAttribute, path},
+        {LVMovieOpenForPlaybackAttribute, true}, {LVMovieOpenAsyncOKAttribute, false}});
+    ASSERT_TRUE(modern);
+    ASSERT_FALSE(modern->usesKestrane());
+    for (std::size_t index : {0u, 1u}) {
+        auto track = ours->tracks().at(index);
+        auto same = modern->tracks().at(index);
+        SCOPED_TRACE(index);
+        EXPECT_EQ(track->depthString(), same->depthString());
+        EXPECT_EQ(track->channels(), same->channels());
+        EXPECT_EQ(track->sampleRateString(), same->sampleRateString());
+        EXPECT_EQ(track->sampleSizeString(), same->sampleSizeString());
+        EXPECT_EQ(track->audioSampleSize(), same->audioSampleSize());
+    }
+    auto sound = ours->tracks().at(1);
+    EXPECT_EQ(sound->channels(), "Mono");
+    EXPECT_EQ(sound->dataFormat(), "mp4a");
+    EXPECT_EQ(ours->tracks().front()->channels(), std::nullopt);
+    EXPECT_TRUE(sound->isAudioVariableRate());
+    EXPECT_FALSE(sound->isExcludedFromAutoSelection());
+    EXPECT_FALSE(sound->hasMPEGCharacteristics());
+    EXPECT_EQ(sound->metaDataDisplayName(), std::nullopt);
+    sound->setDisplayName("Narration");
+    EXPECT_EQ(sound->metaDataDisplayName(), "Narration");
+}
+
+TEST(MovieServerSettings, ReadsTheTimeCodeOfItsTimeCodeTrack)
+{
+    struct Case {
+        std::string start;
+        int framesPerSecond;
+        std::string atFrame45;
+        std::string duration;
+        bool dropsFrames;
+    };
+    const Case cases[] = {{"01:00:00:00", 30, "01:00:01:15", "00:00:02:00", false},
+        {"00:00:59;28", 30, "00:01:01;15", "00:00:02;00", true}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.start);
+        std::string rate = each.dropsFrames ? "30000/1001" : std::to_string(each.framesPerSecond);
+        auto movie = openEditable(clip({.container = "mov", .options = {"-timecode", each.start, "-r", rate}}));
+        auto track = movie->timeCodeTrack();
+        ASSERT_TRUE(track);
+        EXPECT_EQ(track->isTimeCodeDropFrame(), each.dropsFrames);
+        EXPECT_EQ(track->timeCodeStringForTime(frames(0)), each.start);
+        EXPECT_EQ(movie->currentTimeCodeForInfoPanel(), each.start);
+        movie->setCurrentTime(LVMakeTime(45 * 1001, each.dropsFrames ? 30000 : 30 * 1001));
+        EXPECT_EQ(movie->currentTimeCodeForInfoPanel(), each.atFrame45);
+        EXPECT_EQ(movie->timeCodeDurationForInfoPanel(), each.duration);
+    }
+    auto without = openEditable(clip({.frameCount = 15}));
+    EXPECT_EQ(without->currentTimeCodeForInfoPanel(), std::nullopt);
+    EXPECT_EQ(without->tracks().front()->timeCodeStringForTime(frames(0)), std::nullopt);
+}
+
+} // namespace
+} // namespace lumavex::test
