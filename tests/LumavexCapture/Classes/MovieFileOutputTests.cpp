@@ -217,6 +217,23 @@ TEST_F(MovieFileOutputTest, AFileStartsAtASyncSampleAndAPauseLeavesNoGap)
     EXPECT_EQ(framesOf(0), (std::vector<std::int64_t> {5, 6, 7, 8, 9, 15, 16, 17, 18, 19}));
 }
 
+TEST_F(MovieFileOutputTest, APauseAskedForDuringAForcedOneIsNeverResumedByTheOutput)
+{
+    // Declining to change files at a limit pauses the file until the limit is gone.
+    delegate->shouldChangeOutputFile = [](auto&, auto&, auto&, auto&) { return false; };
+    keyFrameInterval = 5;
+    output->recordToOutputFileURL(ZKURL::fileURLWithPath("/tmp/a.mov"));
+    feed(0, 3, [this](std::int64_t frame) { writer.maximumDurationReached = frame >= 2; });
+    EXPECT_TRUE(writer.paused);
+    output->pauseRecording();
+    // The limit is gone, but the writer can't resume before frame 5; the asked-for pause comes first.
+    writer.maximumDurationReached = false;
+    feed(4, 12);
+    EXPECT_TRUE(output->isRecordingPaused());
+    EXPECT_TRUE(writer.paused);
+    EXPECT_EQ(framesOf(0), (std::vector<std::int64_t> {0, 1}));
+}
+
 TEST_F(MovieFileOutputTest, EveryAnnouncedRecordingFinishesOnce)
 {
     // Refused by the writer.
