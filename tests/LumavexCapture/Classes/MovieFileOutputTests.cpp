@@ -263,6 +263,23 @@ TEST_F(MovieFileOutputTest, EveryAnnouncedRecordingFinishesOnce)
         (std::vector<std::string> {"will-finish never.mov 1201 unusable", "did-finish never.mov 1201 unusable"}));
 }
 
+TEST_F(MovieFileOutputTest, AFileStillOpenWhenTheOutputLeavesTheSessionIsReported)
+{
+    output->recordToOutputFileURL(ZKURL::fileURLWithPath("/tmp/a.mov"));
+    feed(0, 2);
+    auto completion
+        = (*writer.options)[kTLIOFileWritingOptionsKey_FileCompletionCallback].object<GraphFileCompletion>();
+    session->removeOutput(output);
+    // Nothing else holds the output now; the writer completes the file as its graph goes.
+    output.reset();
+    runMainLoop();
+    completion->completed({"/tmp/a.mov"}, {0});
+    // Ended by the change of configuration, after which the file is whole.
+    EXPECT_EQ(takeEvents(),
+        (std::vector<std::string> {
+            "did-start a.mov", "will-finish a.mov 1201 unusable", "did-finish a.mov 1201 usable"}));
+}
+
 TEST_F(MovieFileOutputTest, LimitsAndAFullDiskEndTheFileUsably)
 {
     struct Case {
