@@ -280,6 +280,29 @@ TEST_F(MovieFileOutputTest, AFileStillOpenWhenTheOutputLeavesTheSessionIsReporte
             "did-start a.mov", "will-finish a.mov 1201 unusable", "did-finish a.mov 1201 usable"}));
 }
 
+TEST_F(MovieFileOutputTest, ARequestThatNoBufferFollowsForFiveSecondsEndsTheFileAndTheQueue)
+{
+    output->recordToOutputFileURL(ZKURL::fileURLWithPath("/tmp/a.mov"));
+    feed(0, 2);
+    EXPECT_EQ(takeEvents(), (std::vector<std::string> {"did-start a.mov"}));
+    auto graph = graphs.last();
+    auto node = graph->nodesOf(graph::FileWriter).at(0);
+    graph->setProperty(node, {graph::WriterIsWriting}, Value(true));
+    auto completion
+        = (*writer.options)[kTLIOFileWritingOptionsKey_FileCompletionCallback].object<GraphFileCompletion>();
+    // The writer's callback stops coming after the request for the next file.
+    output->recordToOutputFileURL(ZKURL::fileURLWithPath("/tmp/b.mov"));
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5500);
+        std::chrono::steady_clock::now() < until;)
+        ZKRunLoop::mainRunLoop()->runInMode(ZKDefaultRunLoopMode, 0.1);
+    EXPECT_TRUE(graph->property(node, {graph::WriterEndFile}).isNumber());
+    completion->completed({"/tmp/a.mov"}, {0});
+    EXPECT_EQ(takeEvents(),
+        (std::vector<std::string> {"will-finish a.mov 1207 unusable", "will-finish b.mov 1207 unusable",
+            "did-finish b.mov 1207 unusable", "did-finish a.mov 1207 usable"}));
+    EXPECT_FALSE(output->outputFileURL());
+}
+
 TEST_F(MovieFileOutputTest, LimitsAndAFullDiskEndTheFileUsably)
 {
     struct Case {
