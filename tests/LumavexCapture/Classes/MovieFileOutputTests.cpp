@@ -303,6 +303,22 @@ TEST_F(MovieFileOutputTest, ARequestThatNoBufferFollowsForFiveSecondsEndsTheFile
     EXPECT_FALSE(output->outputFileURL());
 }
 
+TEST_F(MovieFileOutputTest, ARequestFromTheWritersThreadBeforeItsFileOpensTakesTheNextBuffer)
+{
+    // Asked for while the main thread waits for the writer's thread; waiting for it in turn would hang.
+    delegate->willStartRecording = [this](auto&, const ZKURL& url, auto&) {
+        if (url.lastPathComponent() == "a.mov")
+            output->recordToOutputFileURL(ZKURL::fileURLWithPath("/tmp/b.mov"));
+    };
+    output->recordToOutputFileURL(ZKURL::fileURLWithPath("/tmp/a.mov"));
+    feed(0, 3);
+    ASSERT_EQ(writer.files.size(), 2u);
+    EXPECT_EQ(framesOf(0), (std::vector<std::int64_t> {0}));
+    EXPECT_EQ(framesOf(1), (std::vector<std::int64_t> {1, 2, 3}));
+    EXPECT_EQ(takeEvents(),
+        (std::vector<std::string> {"did-start a.mov", "will-finish a.mov", "did-start b.mov", "did-finish a.mov"}));
+}
+
 TEST_F(MovieFileOutputTest, LimitsAndAFullDiskEndTheFileUsably)
 {
     struct Case {
