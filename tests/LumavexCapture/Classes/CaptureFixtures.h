@@ -101,6 +101,8 @@ public:
     GraphNode connectionGraphNodeForConnection(const LVCaptureConnection& connection) override
     {
         auto node = _nodes.find(&connection);
+        if (node != _nodes.end() && answersAMissingNode)
+            return node->second + 1000;
         return node == _nodes.end() ? kNoGraphNode : node->second;
     }
     LVVideoDecompressionRequirement videoDecompressionRequirementForConnection(const LVCaptureConnection&) override
@@ -120,6 +122,8 @@ public:
     std::vector<std::string> mediaTypes {std::string(LVMediaTypeVideo), std::string(LVMediaTypeSound)};
     LVVideoDecompressionRequirement requirement = LVVideoDecompressionRequirement::NativeFrames;
     Dictionary attributes;
+    /// Names a node that isn't in the graph, so that wiring the output's units fails.
+    bool answersAMissingNode = false;
     int starts = 0;
     int unitsRemoved = 0;
     std::vector<std::shared_ptr<ZKError>> stopErrors;

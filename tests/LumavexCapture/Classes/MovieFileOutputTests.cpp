@@ -217,6 +217,23 @@ TEST_F(MovieFileOutputTest, AFileStartsAtASyncSampleAndAPauseLeavesNoGap)
     EXPECT_EQ(framesOf(0), (std::vector<std::int64_t> {5, 6, 7, 8, 9, 15, 16, 17, 18, 19}));
 }
 
+TEST_F(MovieFileOutputTest, APauseAskedForDuringAForcedOneIsNeverResumedByTheOutput)
+{
+    // Declining to change files at a limit pauses the file until the limit is gone.
+    delegate->shouldChangeOutputFile = [](auto&, auto&, auto&, auto&) { return false; };
+    keyFrameInterval = 5;
+    output->recordToOutputFileURL(ZKURL::fileURLWithPath("/tmp/a.mov"));
+    feed(0, 3, [this](std::int64_t frame) { writer.maximumDurationReached = frame >= 2; });
+    EXPECT_TRUE(writer.paused);
+    output->pauseRecording();
+    // The limit is gone, but the writer can't resume before frame 5; the asked-for pause comes first.
+    writer.maximumDurationReached = false;
+    feed(4, 12);
+    EXPECT_TRUE(output->isRecordingPaused());
+    EXPECT_TRUE(writer.paused);
+    EXPECT_EQ(framesOf(0), (std::vector<std::int64_t> {0, 1}));
+}
+
 TEST_F(MovieFileOutputTest, EveryAnnouncedRecordingFinishesOnce)
 {
     // Refused by the writer.
@@ -244,6 +261,62 @@ TEST_F(MovieFileOutputTest, EveryAnnouncedRecordingFinishesOnce)
     session->stopRunning();
     EXPECT_EQ(takeEvents(),
         (std::vector<std::string> {"will-finish never.mov 1201 unusable", "did-finish never.mov 1201 unusable"}));
+}
+
+TEST_F(MovieFileOutputTest, AFileStillOpenWhenTheOutputLeavesTheSessionIsReported)
+{
+    output->recordToOutputFileURL(ZKURL::fileURLWithPath("/tmp/a.mov"));
+    feed(0, 2);
+    auto completion
+        = (*writer.options)[kTLIOFileWritingOptionsKey_FileCompletionCallback].object<GraphFileCompletion>();
+    session->removeOutput(output);
+    // Nothing else holds the output now; the writer completes the file as its graph goes.
+    output.reset();
+    runMainLoop();
+    completion->completed({"/tmp/a.mov"}, {0});
+    // Ended by the change of configuration, after which the file is whole.
+    EXPECT_EQ(takeEvents(),
+        (std::vector<std::string> {
+            "did-start a.mov", "will-finish a.mov 1201 unusable", "did-finish a.mov 1201 usable"}));
+}
+
+TEST_F(MovieFileOutputTest, ARequestThatNoBufferFollowsForFiveSecondsEndsTheFileAndTheQueue)
+{
+    output->recordToOutputFileURL(ZKURL::fileURLWithPath("/tmp/a.mov"));
+    feed(0, 2);
+    EXPECT_EQ(takeEvents(), (std::vector<std::string> {"did-start a.mov"}));
+    auto graph = graphs.last();
+    auto node = graph->nodesOf(graph::FileWriter).at(0);
+    graph->setProperty(node, {graph::WriterIsWriting}, Value(true));
+    auto completion
+        = (*writer.options)[kTLIOFileWritingOptionsKey_FileCompletionCallback].object<GraphFileCompletion>();
+    // The writer's callback stops coming after the request for the next file.
+    output->recordToOutputFileURL(ZKURL::fileURLWithPath("/tmp/b.mov"));
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5500);
+        std::chrono::steady_clock::now() < until;)
+        ZKRunLoop::mainRunLoop()->runInMode(ZKDefaultRunLoopMode, 0.1);
+    EXPECT_TRUE(graph->property(node, {graph::WriterEndFile}).isNumber());
+    completion->completed({"/tmp/a.mov"}, {0});
+    EXPECT_EQ(takeEvents(),
+        (std::vector<std::string> {"will-finish a.mov 1207 unusable", "will-finish b.mov 1207 unusable",
+            "did-finish b.mov 1207 unusable", "did-finish a.mov 1207 usable"}));
+    EXPECT_FALSE(output->outputFileURL());
+}
+
+TEST_F(MovieFileOutputTest, ARequestFromTheWritersThreadBeforeItsFileOpensTakesTheNextBuffer)
+{
+    // Asked for while the main thread waits for the writer's thread; waiting for it in turn would hang.
+    delegate->willStartRecording = [this](auto&, const ZKURL& url, auto&) {
+        if (url.lastPathComponent() == "a.mov")
+            output->recordToOutputFileURL(ZKURL::fileURLWithPath("/tmp/b.mov"));
+    };
+    output->recordToOutputFileURL(ZKURL::fileURLWithPath("/tmp/a.mov"));
+    feed(0, 3);
+    ASSERT_EQ(writer.files.size(), 2u);
+    EXPECT_EQ(framesOf(0), (std::vector<std::int64_t> {0}));
+    EXPECT_EQ(framesOf(1), (std::vector<std::int64_t> {1, 2, 3}));
+    EXPECT_EQ(takeEvents(),
+        (std::vector<std::string> {"did-start a.mov", "will-finish a.mov", "did-start b.mov", "did-finish a.mov"}));
 }
 
 TEST_F(MovieFileOutputTest, LimitsAndAFullDiskEndTheFileUsably)

@@ -219,6 +219,26 @@ TEST_F(SessionTest, AFailedBuildGivesBackTheInputsUnitsAndReportsIt)
     EXPECT_TRUE(runningGraph()->isRunning());
 }
 
+TEST_F(SessionTest, AnOutputWhoseUnitsCannotBeWiredGivesThemBackAndIsLeftUnbound)
+{
+    session->addInput(makeInput({LVMediaTypeVideo}));
+    auto output = makeOutput();
+    output->answersAMissingNode = true;
+    session->addOutput(output);
+    session->startRunning();
+    runMainLoop();
+    ASSERT_EQ(runtimeErrors.size(), 1u);
+    EXPECT_EQ(output->unitsRemoved, 1);
+    EXPECT_FALSE(output->connections().at(0)->graph());
+    EXPECT_FALSE(session->captureGraph());
+
+    // Given back once, not again by a teardown of a graph that is gone.
+    output->answersAMissingNode = false;
+    session->_rebuildGraph();
+    EXPECT_TRUE(runningGraph()->isRunning());
+    EXPECT_EQ(output->unitsRemoved, 1);
+}
+
 TEST_F(SessionTest, TeardownReportsAnyStopErrorButAChangeOfConfiguration)
 {
     auto camera = makeInput({LVMediaTypeVideo});
