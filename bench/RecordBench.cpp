@@ -7,8 +7,6 @@
 
 #include <charconv>
 #include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <thread>
 
 namespace lumavex::test {
@@ -46,19 +44,10 @@ int measure()
     auto picture = movingPicture(display);
     std::this_thread::sleep_for(std::chrono::seconds(1));
 
-    // The screen input takes 15 pictures a second unless the application's settings allow more.
-    auto settings = directory.path() / "settings";
-    std::filesystem::create_directories(settings);
-    std::ofstream(settings / "lumavex-record.plist")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-           "<key>LVCaptureScreenInputAbsoluteMinimumFrameInterval</key><real>0.0333333</real></dict></plist>\n";
-    auto withSettings = display;
-    withSettings.push_back("XDG_CONFIG_HOME=" + settings.string());
-
     auto ours = directory.path() / "ours.mov";
     auto peer = directory.path() / "peer.mp4";
     auto recorded
-        = run({builtFile("bin/lumavex-record"), "--screen", "--seconds", std::to_string(seconds), ours}, withSettings);
+        = run({builtFile("bin/lumavex-record"), "--screen", "--seconds", std::to_string(seconds), ours}, display);
     auto grabbed
         = run({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size", "1280x720", "-framerate",
                   std::to_string(framesPerSecond), "-i", std::string(displayName), "-t", std::to_string(seconds),

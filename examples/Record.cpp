@@ -99,8 +99,13 @@ int record(const Options& options)
 {
     auto session = LVCaptureSession::session();
     std::vector<std::shared_ptr<LVCaptureInput>> inputs;
-    if (options.screen)
-        inputs.push_back(LVCaptureScreenInput::screenInput());
+    if (options.screen) {
+        // A screen input starts at the application's floor, 15 pictures a second unless its settings
+        // say otherwise; a recording of the screen asks for 30.
+        auto screen = LVCaptureScreenInput::screenInput();
+        screen->setMinimumFrameInterval(1.0 / 30);
+        inputs.push_back(screen);
+    }
     for (auto& identifier : {options.video, options.audio})
         if (!identifier.empty()) {
             auto input = deviceInput(identifier);

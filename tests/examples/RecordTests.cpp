@@ -99,6 +99,10 @@ TEST(Record, RecordsTheScreenAndASineSourceIntoOneFile)
     EXPECT_NEAR(number(probe(path, "v", "duration")), 4, 0.5);
     EXPECT_NEAR(number(probe(path, "a", "duration")), 4, 0.5);
     EXPECT_NEAR(pitchOf(path), 440, 5);
+    // Thirty pictures a second, not the screen input's floor of fifteen.
+    auto pictures = run({"ffprobe", "-v", "error", "-select_streams", "v", "-count_frames", "-show_entries",
+        "stream=nb_read_frames", "-of", "csv=p=0", path});
+    EXPECT_GT(number(pictures.output), 4 * 25);
 }
 
 TEST(Record, AnInterruptedRecordingEndsItsFileProperly)

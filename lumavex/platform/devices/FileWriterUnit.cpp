@@ -89,7 +89,8 @@ struct OpenFile {
     TLTime start = kTLTimeInvalid;
     TLTime paused = kTLTimeZero;
     TLTime pausedAt = kTLTimeInvalid;
-    TLTime end = kTLTimeInvalid;
+    /// Where each input's media written so far ends.
+    std::map<std::uint32_t, TLTime> ends;
     bool isPaused = false;
     bool hasVideo = false;
     Errstat failure = noErr;
@@ -98,6 +99,19 @@ struct OpenFile {
     HostTime endingSince = 0;
 
     [[nodiscard]] TLTime fileTime(TLTime time) const { return time - start - paused; }
+    /// The length that every stream has reached. One stream often runs ahead of another (a picture
+    /// encoder holds frames back, sound comes in bursts), and a file that stops now ends where the
+    /// stream furthest behind does.
+    [[nodiscard]] TLTime writtenDuration() const
+    {
+        if (!start.isValid() || ends.empty())
+            return kTLTimeZero;
+        auto reached = ends.begin()->second;
+        for (auto& [input, end] : ends)
+            if (end < reached)
+                reached = end;
+        return fileTime(reached);
+    }
 };
 
 /// The movie-file writer. Every buffer, on each input, goes through one thread, on which the
@@ -192,8 +206,9 @@ private:
             logLine("Recording to " + file.path + " failed: " + (error ? error->description() : std::string()));
         }
         auto end = buffer.presentationTime + (buffer.duration.isNumeric() ? buffer.duration : kTLTimeZero);
-        if (!file.end.isValid() || end > file.end)
-            file.end = end;
+        auto [reached, isFirst] = file.ends.try_emplace(input, end);
+        if (!isFirst && end > reached->second)
+            reached->second = end;
     }
 
     /// With a time, the next file starts there and the ending one keeps what came before it;
@@ -337,13 +352,7 @@ public:
     {
         return _writer._file ? std::optional(_writer._file->options) : std::nullopt;
     }
-    TLTime fileDuration() const override
-    {
-        auto& file = _writer._file;
-        if (!file || !file->start.isValid() || !file->end.isValid())
-            return kTLTimeZero;
-        return file->fileTime(file->end);
-    }
+    TLTime fileDuration() const override { return _writer._file ? _writer._file->writtenDuration() : kTLTimeZero; }
     std::uint64_t fileSize() const override { return _writer._file ? _writer._file->recorder->fileSize() : 0; }
 
     Errstat startWriting(const Dictionary& options) override
@@ -450,8 +459,10 @@ void FileWriterUnit::work(std::uint32_t input, const TLSampleBuffer& buffer)
     }
     if (isVideo(buffer))
         _videoInputs.insert(input);
-    // An ending file ends at the first sync sample of its picture that starts no file, or after a while.
-    bool endsHere = _ending && isVideo(buffer) && buffer.isSync && !isNoData(buffer);
+    // An ending file ends at the first sync sample of its picture, from where it stopped on, that
+    // starts no file, or after a while. The picture may come well behind the sound that stopped it.
+    bool endsHere = _ending && isVideo(buffer) && buffer.isSync && !isNoData(buffer)
+        && (!_ending->stopAt.isNumeric() || buffer.presentationTime >= _ending->stopAt);
     if (_ending && secondsFromHostTicks(currentHostTime() - _ending->endingSince) > longestEnding)
         finishEnding(kTLTimeInvalid);
 

@@ -3,7 +3,10 @@
 #include "CaptureFixtures.h"
 
 #include <lumavex/LumavexCapture/Classes/LVCaptureDecompressedVideoOutput.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureDevice.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureDeviceInput.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureMovieFileOutput.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureScreenInput.h>
 #include <lumavex/core/LVAudioCompressionOptions.h>
 #include <lumavex/core/LVError.h>
 #include <lumavex/platform/base/ZKNotificationCenter.h>
@@ -250,6 +253,16 @@ struct CameraRecording {
             DeviceLayer::video(), "org.lumavex.test.camera." + name, LVMediaTypeVideo));
         session->addInput(std::make_shared<DeviceLayerInput>(
             DeviceLayer::sound(), "org.lumavex.test.microphone." + name, LVMediaTypeSound));
+        configure();
+    }
+    explicit CameraRecording(const std::vector<std::shared_ptr<LVCaptureInput>>& inputs)
+    {
+        for (auto& input : inputs)
+            session->addInput(input);
+        configure();
+    }
+    void configure()
+    {
         session->addOutput(output);
         for (auto& connection : output->connections())
             output->setCompressionOptions(
@@ -307,6 +320,33 @@ TEST(Recording, SwitchingFilesLosesAndRepeatsNoPicture)
     all.insert(all.end(), b.begin(), b.end());
     for (std::size_t i = 1; i < all.size(); ++i)
         ASSERT_EQ(all[i], all[i - 1] + 1) << "picture " << i << " of " << a.size() << " + " << b.size();
+}
+
+TEST(Recording, TheDurationWrittenIsTheFilesWithTheScreenAndASineSource)
+{
+    // The picture encoder holds frames back while the sound server hands over sound in bursts, so
+    // the two streams reach the writer far apart.
+    auto loaded = run({"pactl", "load-module", "module-sine-source", "source_name=sine", "rate=48000"});
+    ASSERT_EQ(loaded.status, 0) << loaded.errors;
+    auto module = loaded.output.substr(0, loaded.output.find('\n'));
+    auto unload = std::shared_ptr<void>(nullptr, [&](void*) { run({"pactl", "unload-module", module}); });
+    std::shared_ptr<LVCaptureDevice> sine;
+    ASSERT_TRUE(waitUntil([&] { return (sine = LVCaptureDevice::deviceWithUniqueID("sine")) != nullptr; }, 5));
+    ASSERT_TRUE(sine->open(nullptr));
+    CameraRecording recording({LVCaptureScreenInput::screenInput(), LVCaptureDeviceInput::deviceInputWithDevice(sine)});
+    recording.session->startRunning();
+    recording.output->recordToOutputFileURL(ZKURL::fileURLWithPath(recording.file("length.mov")));
+    ASSERT_TRUE(recording.recordsFor(2));
+    auto written = recording.output->recordedDuration();
+    recording.output->recordToOutputFileURL(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return recording.finished.size() == 1; }, 10));
+    recording.session->stopRunning();
+    EXPECT_FALSE(recording.failure) << recording.failure->description();
+    // The file goes on a little past the moment the written duration was read, while it stops.
+    auto length = seconds(probe(recording.file("length.mov"), "format=duration"));
+    auto reported = double(written.timeValue) / double(written.timeScale);
+    EXPECT_GE(length, reported - 0.1);
+    EXPECT_LT(length, reported + 1);
 }
 
 TEST(Recording, SoundStaysWithThePictureOverAMinute)
