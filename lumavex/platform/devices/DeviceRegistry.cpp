@@ -26,7 +26,9 @@ Array boxedFormats(const std::vector<TLFormatDescriptionRef>& formats)
 
 DeviceRegistry& DeviceRegistry::shared()
 {
-    static DeviceRegistry registry;
+    // Never destroyed: the device lists of the capture classes, which are themselves static, still
+    // end their subscriptions here as the process exits, and the backends' threads may still be running.
+    static DeviceRegistry& registry = *new DeviceRegistry;
     return registry;
 }
 
