@@ -8,6 +8,7 @@
 #include <services/server/ServerDataReference.h>
 
 #include <atomic>
+#include <mutex>
 #include <set>
 
 namespace lumavex {
@@ -136,9 +137,27 @@ private:
     std::unique_ptr<ChapterWatch> _chapterWatch;
     std::vector<std::pair<std::uint64_t, std::function<void(std::string_view)>>> _postListeners;
     std::uint64_t _lastPostListener = 0;
+    /// A copy of the movie that another thread may take. A plain lock, which the thread sanitizer
+    /// understands, where the standard library's atomic shared pointer spins on bits of its own.
+    class SharedComposition {
+    public:
+        void store(std::shared_ptr<const Composition> composition)
+        {
+            std::lock_guard lock(_lock);
+            _composition = std::move(composition);
+        }
+        [[nodiscard]] std::shared_ptr<const Composition> load() const
+        {
+            std::lock_guard lock(_lock);
+            return _composition;
+        }
+
+    private:
+        mutable std::mutex _lock;
+        std::shared_ptr<const Composition> _composition;
+    };
     /// What the player plays, for its queue, which draws the subtitles over the frames.
-    std::shared_ptr<std::atomic<std::shared_ptr<const Composition>>> _playing
-        = std::make_shared<std::atomic<std::shared_ptr<const Composition>>>();
+    std::shared_ptr<SharedComposition> _playing = std::make_shared<SharedComposition>();
 };
 
 [[nodiscard]] inline TLTimeRange oxilRange(LVTimeRange range)

@@ -324,6 +324,9 @@ TEST(Recording, SwitchingFilesLosesAndRepeatsNoPicture)
 
 TEST(Recording, TheDurationWrittenIsTheFilesWithTheScreenAndASineSource)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "A build for the thread sanitizer can't encode a whole screen as fast as it comes.";
+#endif
     // The picture encoder holds frames back while the sound server hands over sound in bursts, so
     // the two streams reach the writer far apart.
     auto loaded = run({"pactl", "load-module", "module-sine-source", "source_name=sine", "rate=48000"});
