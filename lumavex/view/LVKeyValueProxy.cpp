@@ -3,8 +3,6 @@
 #include <lumavex/platform/base/KeyTable.h>
 #include <lumavex/platform/base/ZKException.h>
 
-#include <fmt/format.h>
-
 namespace lumavex {
 namespace {
 
@@ -33,7 +31,7 @@ bool LVKeyValueProxy::shouldProxyValueForKey(std::string_view key) const { retur
 
 std::string LVKeyValueProxy::description() const
 {
-    return fmt::format("{} target = {}", ZKObject::description(), _target ? _target->description() : "(null)");
+    return ZKObject::description() + " target = " + (_target ? _target->description() : "(null)");
 }
 
 Value LVKeyValueProxy::valueForKey(std::string_view key)
@@ -41,7 +39,8 @@ Value LVKeyValueProxy::valueForKey(std::string_view key)
     if (!shouldProxyValueForKey(key))
         return ZKObject::valueForKey(key);
     if (!_target)
-        throw ZKException(ZKUnknownKeyException, fmt::format("{} has no target to read '{}' of", className(), key));
+        throw ZKException(
+            ZKUnknownKeyException, std::string(className()) + " has no target to read '" + std::string(key) + "' of");
     return _target->valueForKey(key);
 }
 
@@ -50,7 +49,8 @@ void LVKeyValueProxy::setValue(const Value& value, std::string_view key)
     if (!shouldProxyValueForKey(key))
         return ZKObject::setValue(value, key);
     if (!_target)
-        throw ZKException(ZKUnknownKeyException, fmt::format("{} has no target to write '{}' of", className(), key));
+        throw ZKException(
+            ZKUnknownKeyException, std::string(className()) + " has no target to write '" + std::string(key) + "' of");
     _target->setValue(value, key);
 }
 

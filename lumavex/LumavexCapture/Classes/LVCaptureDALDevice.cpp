@@ -319,29 +319,7 @@ void LVCaptureDALDevice::refreshAttributes()
     refreshLinkedDevices();
     refreshSuspended();
     refreshInUse();
-    Value name, model;
-    bool hadName, hadModel;
-    {
-        std::lock_guard lock(_attributesLock);
-        hadName = !_localizedDisplayName.empty();
-        hadModel = _modelUniqueID.has_value();
-    }
-    (void)layer().getProperty(deviceID(), {fourCC("lnam")}, name);
-    bool hasModel = layer().getProperty(deviceID(), {fourCC("muid")}, model) == noErr;
-    // A device that comes back may come back under another name.
-    if (hadName)
-        willChangeValueForKey("localizedDisplayName");
-    if (hadModel)
-        willChangeValueForKey("modelUniqueID");
-    {
-        std::lock_guard lock(_attributesLock);
-        _localizedDisplayName = name.stringValue();
-        _modelUniqueID = hasModel ? std::optional(model.stringValue()) : std::nullopt;
-    }
-    if (hadModel)
-        didChangeValueForKey("modelUniqueID");
-    if (hadName)
-        didChangeValueForKey("localizedDisplayName");
+    refreshNameAndModel(layer(), _attributesLock, _localizedDisplayName, _modelUniqueID);
     Value takesCommands;
     if (layer().getProperty(deviceID(), {fourCC("pmac")}, takesCommands) == noErr && takesCommands.boolValue()) {
         {

@@ -267,28 +267,7 @@ void LVCaptureHALDevice::refreshAttributes()
 {
     refreshFormats();
     refreshInputSources();
-    Value name, model;
-    bool hadName, hadModel;
-    {
-        std::lock_guard lock(_attributesLock);
-        hadName = !_localizedDisplayName.empty();
-        hadModel = _modelUniqueID.has_value();
-    }
-    (void)layer().getProperty(deviceID(), {fourCC("lnam")}, name);
-    bool hasModel = layer().getProperty(deviceID(), {fourCC("muid")}, model) == noErr;
-    if (hadName)
-        willChangeValueForKey("localizedDisplayName");
-    if (hadModel)
-        willChangeValueForKey("modelUniqueID");
-    {
-        std::lock_guard lock(_attributesLock);
-        _localizedDisplayName = name.stringValue();
-        _modelUniqueID = hasModel ? std::optional(model.stringValue()) : std::nullopt;
-    }
-    if (hadModel)
-        didChangeValueForKey("modelUniqueID");
-    if (hadName)
-        didChangeValueForKey("localizedDisplayName");
+    refreshNameAndModel(layer(), _attributesLock, _localizedDisplayName, _modelUniqueID);
 }
 
 void LVCaptureHALDevice::refreshFormats()

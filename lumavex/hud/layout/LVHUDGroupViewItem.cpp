@@ -4,6 +4,7 @@
 #include <lumavex/hud/LVHUDPopUpButton.h>
 #include <lumavex/hud/LVHUDSlider.h>
 #include <lumavex/hud/LVHUDTimeline.h>
+#include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/base/KeyTable.h>
 #include <lumavex/platform/base/ZKCoder.h>
 #include <lumavex/platform/ui/ZKButton.h>
@@ -11,7 +12,6 @@
 #include <lumavex/platform/ui/ZKSlider.h>
 
 #include <cmath>
-#include <fmt/format.h>
 
 namespace lumavex {
 namespace {
@@ -26,7 +26,7 @@ constexpr std::string_view maxWidthKey = "LVHUDGroupViewItemMaxWidthKey";
 constexpr std::string_view maxHeightKey = "LVHUDGroupViewItemMaxHeightKey";
 constexpr std::string_view isHiddenKey = "LVHUDGroupViewItemIsHiddenKey";
 
-std::string sizeString(DWSize size) { return fmt::format("{{{}, {}}}", size.width, size.height); }
+std::string sizeString(DWSize size) { return formatString("{%g, %g}", size.width, size.height); }
 
 } // namespace
 
@@ -55,8 +55,8 @@ void Item::setHidden(bool isHidden) { storeIfChanged(*this, _isHidden, std::move
 
 std::string Item::description() const
 {
-    return fmt::format("{}{{minSize = {}, maxSize = {}, hidden = {}, view = {}}}", ZKObject::description(),
-        sizeString(_minSize), sizeString(_maxSize), _isHidden ? "YES" : "NO", _view ? _view->description() : "(null)");
+    return ZKObject::description() + "{minSize = " + sizeString(_minSize) + ", maxSize = " + sizeString(_maxSize)
+        + ", hidden = " + (_isHidden ? "YES" : "NO") + ", view = " + (_view ? _view->description() : "(null)") + "}";
 }
 
 void Item::encodeWithCoder(ZKCoder& coder) const

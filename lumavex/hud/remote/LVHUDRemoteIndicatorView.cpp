@@ -10,7 +10,6 @@
 #include <lumavex/platform/graphics/DWGradient.h>
 
 #include <cmath>
-#include <fmt/format.h>
 
 namespace lumavex {
 namespace {
@@ -344,7 +343,7 @@ std::optional<std::string> View::indicatorImageName() const
         return _rate == 0 ? "RemoteHUD-Play" : "RemoteHUD-Pause";
     if (level > 3)
         return std::nullopt;
-    return fmt::format("RemoteHUD-{}-{}", _rate > 0 ? "FF" : "RW", level);
+    return std::string(_rate > 0 ? "RemoteHUD-FF-" : "RemoteHUD-RW-") + std::to_string(level);
 }
 
 void View::draw(RZLayer& layer, DWContext& context)

@@ -324,9 +324,6 @@ TEST(Recording, SwitchingFilesLosesAndRepeatsNoPicture)
 
 TEST(Recording, TheDurationWrittenIsTheFilesWithTheScreenAndASineSource)
 {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "A build for the thread sanitizer can't encode a whole screen as fast as it comes.";
-#endif
     // The picture encoder holds frames back while the sound server hands over sound in bursts, so
     // the two streams reach the writer far apart.
     auto loaded = run({"pactl", "load-module", "module-sine-source", "source_name=sine", "rate=48000"});
@@ -336,7 +333,10 @@ TEST(Recording, TheDurationWrittenIsTheFilesWithTheScreenAndASineSource)
     std::shared_ptr<LVCaptureDevice> sine;
     ASSERT_TRUE(waitUntil([&] { return (sine = LVCaptureDevice::deviceWithUniqueID("sine")) != nullptr; }, 5));
     ASSERT_TRUE(sine->open(nullptr));
-    CameraRecording recording({LVCaptureScreenInput::screenInput(), LVCaptureDeviceInput::deviceInputWithDevice(sine)});
+    // A corner of the screen, which even a sanitized build encodes as fast as it comes.
+    auto screen = LVCaptureScreenInput::screenInput();
+    screen->setCropRect(DWRect(0, 0, 320, 192));
+    CameraRecording recording({screen, LVCaptureDeviceInput::deviceInputWithDevice(sine)});
     recording.session->startRunning();
     recording.output->recordToOutputFileURL(ZKURL::fileURLWithPath(recording.file("length.mov")));
     ASSERT_TRUE(recording.recordsFor(2));
