@@ -27,8 +27,9 @@ std::unique_ptr<CodecSession> sessionFor(
     return session;
 }
 
-/// The profile of each ProRes tag, which the encoder takes from the tag; -1 for none.
-int proResProfileOf(Tetrakind tag)
+/// The profile of each tag of the intra-frame editing codec, which the encoder takes from the tag; -1
+/// for none.
+int editingProfileOf(Tetrakind tag)
 {
     constexpr std::pair<std::string_view, int> profiles[]
         = {{"apco", 0}, {"apcs", 1}, {"apcn", 2}, {"apch", 3}, {"ap4h", 4}, {"ap4x", 5}};
@@ -44,7 +45,7 @@ AVPixelFormat wantedPixelFormat(const AVCodecContext& context, const VideoEncode
         return AV_PIX_FMT_RGB24;
     // The 4444 profiles keep alpha; the others sample colour at half the width, in ten bits.
     if (context.codec_id == AV_CODEC_ID_PRORES)
-        return proResProfileOf(settings.codec) >= 4 ? AV_PIX_FMT_YUVA444P10 : AV_PIX_FMT_YUV422P10;
+        return editingProfileOf(settings.codec) >= 4 ? AV_PIX_FMT_YUVA444P10 : AV_PIX_FMT_YUV422P10;
     return AV_PIX_FMT_YUV420P;
 }
 
@@ -150,7 +151,7 @@ std::unique_ptr<VideoEncoder> VideoEncoder::create(const Settings& settings, std
     context.thread_count = 0;
     chooseColorAndSize(context, settings);
     applyProperties(context, settings.properties);
-    if (int profile = proResProfileOf(settings.codec); context.codec_id == AV_CODEC_ID_PRORES && profile >= 0) {
+    if (int profile = editingProfileOf(settings.codec); context.codec_id == AV_CODEC_ID_PRORES && profile >= 0) {
         context.profile = profile;
         context.codec_tag = __builtin_bswap32(settings.codec);
     }
