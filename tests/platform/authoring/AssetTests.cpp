@@ -4,7 +4,9 @@
 #include <lumavex/platform/authoring/SROutputSettings.h>
 #include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/container/SaveMovie.h>
+#include <lumavex/platform/media/PXPixelBuffer.h>
 #include <tests/support/Clips.h>
+#include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
 
 #include <gmock/gmock.h>
@@ -196,6 +198,89 @@ TEST_F(Assets, TheFormatReaderTakesOnlyMovieFiles)
         EXPECT_TRUE(error);
         EXPECT_FALSE(assetAt(path)->tracks().empty()) << "the asset still reads it";
     }
+}
+
+Dictionary videoSettings(std::string_view codec) { return {{SRVideoCodecKey, std::string(codec)}}; }
+
+Dictionary soundSettings(Tetrakind format)
+{
+    return {{SRFormatIDKey, std::uint64_t(format)}, {SRSampleRateKey, 48000.0}, {SRNumberOfChannelsKey, 2}};
+}
+
+struct EncodingCase {
+    std::string_view codec;
+    Tetrakind sound;
+    std::string names;
+};
+
+TEST_F(Assets, InputsWithSettingsEncodeWhatTheReaderDecodes)
+{
+    std::string source = clip({.container = "mov", .frameCount = 45});
+    const EncodingCase cases[] = {
+        {SRVideoCodecH264, SRAudioFormatAAC, "h264,aac"},
+        {SRVideoCodecOrvaneMastrel422, SRAudioFormatLinearPCM, "prores,pcm_s16le"},
+        {SRVideoCodecOrvaneMastrel4444, SRAudioFormatAAC, "prores,aac"},
+    };
+    for (const EncodingCase& encoding : cases) {
+        SCOPED_TRACE(encoding.codec);
+        std::string destination = _folder.file(std::string(encoding.codec) + ".mov");
+        Copy copy(
+            source, destination,
+            [](const SRAssetTrack& track) {
+                return track.mediaType() == SRMediaTypeAudio
+                    ? Dictionary {{SRFormatIDKey, std::uint64_t(SRAudioFormatLinearPCM)}}
+                    : Dictionary {};
+            },
+            [&](const SRAssetTrack& track) {
+                return track.mediaType() == SRMediaTypeAudio ? soundSettings(encoding.sound)
+                                                             : videoSettings(encoding.codec);
+            });
+        ASSERT_EQ(copy.run(), SRAssetWriterStatusCompleted) << copy.writer->error()->description();
+        EXPECT_THAT(probe(destination, "stream=codec_name"),
+            testing::ElementsAreArray({encoding.names.substr(0, encoding.names.find(',')),
+                encoding.names.substr(encoding.names.find(',') + 1)}));
+        EXPECT_EQ(decodingComplaints(destination), "");
+        EXPECT_EQ(decodedBarCodes(destination), numbers(0, 44));
+        EXPECT_NEAR(pitchOf(decodedSound(destination)), tonePitch, 2);
+        auto at = [](double seconds) { return testing::DoubleNear(seconds, 0.01); };
+        EXPECT_THAT(marksIn(decodedSound(destination)), testing::ElementsAre(at(0), at(1)));
+    }
+}
+
+TEST_F(Assets, TheEditingCodecWithAlphaKeepsIt)
+{
+    std::string destination = _folder.file("alpha.mov");
+    auto writer = SRAssetWriter::assetWriterWithURL(ZKURL::fileURLWithPath(destination), SRFileTypeKestraneMovie);
+    auto input = SRAssetWriterInput::assetWriterInputWithMediaType(
+        SRMediaTypeVideo, videoSettings(SRVideoCodecOrvaneMastrel4444));
+    writer->addInput(input);
+    ASSERT_TRUE(writer->startWriting());
+    for (int frame = 0; frame < 5; ++frame) {
+        auto pixels = PXPixelBuffer::create(64, 32, kPXPixelFormatType_32BGRA);
+        for (int row = 0; row < 32; ++row) {
+            std::uint8_t* line = pixels->baseAddress() + row * pixels->bytesPerRow();
+            for (int column = 0; column < 64; ++column)
+                std::memcpy(line + 4 * column, column < 32 ? "\x20\x40\x60\xff" : "\x20\x40\x60\x00", 4);
+        }
+        TLSampleBuffer buffer;
+        buffer.imageBuffer = pixels;
+        buffer.presentationTime = buffer.decodeTime = TLTimeMake(frame, 10);
+        buffer.duration = TLTimeMake(1, 10);
+        ASSERT_TRUE(input->appendSampleBuffer(buffer));
+    }
+    DispatchGroup finishing;
+    finishing.enter();
+    writer->finishWritingWithCompletionHandler([=] { finishing.leave(); });
+    ASSERT_TRUE(finishing.wait(30));
+    ASSERT_EQ(writer->status(), SRAssetWriterStatusCompleted) << writer->error()->description();
+
+    EXPECT_THAT(
+        probe(destination, "stream=codec_name,pix_fmt"), testing::ElementsAre(testing::StartsWith("prores,yuva444p")));
+    auto alpha = run({"ffmpeg", "-v", "error", "-i", destination, "-frames:v", "1", "-vf", "alphaextract", "-f",
+        "rawvideo", "-pix_fmt", "gray", "-"});
+    ASSERT_EQ(alpha.output.size(), 64u * 32);
+    EXPECT_GT(std::uint8_t(alpha.output[3 * 64 + 5]), 250);
+    EXPECT_LT(std::uint8_t(alpha.output[3 * 64 + 50]), 5);
 }
 
 } // namespace
