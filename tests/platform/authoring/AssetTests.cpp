@@ -13,6 +13,8 @@
 
 #include <sys/mount.h>
 
+#include <thread>
+
 namespace lumavex::test {
 namespace {
 
@@ -281,6 +283,63 @@ TEST_F(Assets, TheEditingCodecWithAlphaKeepsIt)
     ASSERT_EQ(alpha.output.size(), 64u * 32);
     EXPECT_GT(std::uint8_t(alpha.output[3 * 64 + 5]), 250);
     EXPECT_LT(std::uint8_t(alpha.output[3 * 64 + 50]), 5);
+}
+
+TEST_F(Assets, ATrackFarAheadOfTheOthersNeitherStallsNorEndsUpInOneBlock)
+{
+    std::string source = clip({.container = "mov", .frameCount = 150});
+    std::string destination = _folder.file("ahead.mov");
+    Copy copy(source, destination);
+    ASSERT_EQ(copy.run([&](std::size_t track) {
+        // The sound waits until every picture is in.
+        while (track == 1 && copy.stoppedCount == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }),
+        SRAssetWriterStatusCompleted);
+    EXPECT_EQ(decodedBarCodes(destination), numbers(0, 149));
+
+    auto written = openMovie(ZKURL::fileURLWithPath(destination));
+    ASSERT_TRUE(written);
+    const auto* pictures = written->composition.tracks[0].media->samples();
+    const auto* sound = written->composition.tracks[1].media->samples();
+    ASSERT_TRUE(pictures && sound);
+    EXPECT_LT(sound->front().offset, pictures->back().offset);
+    EXPECT_LT(pictures->front().offset, sound->back().offset);
+}
+
+TEST_F(Assets, AFullDiskFailsTheWriterStopsEveryInputAndLeavesNothing)
+{
+    std::filesystem::path disk = _folder.path() / "disk";
+    std::filesystem::create_directory(disk);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=160k") != 0)
+        GTEST_SKIP() << "No small disk can be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        ~Unmount() { umount2(disk.c_str(), MNT_DETACH); }
+        std::filesystem::path disk;
+    } unmount {disk};
+
+    Copy copy(clip({.container = "mov", .frameCount = 240, .width = 320, .height = 240}), disk / "full.mov");
+    EXPECT_EQ(copy.run(), SRAssetWriterStatusFailed);
+    ASSERT_TRUE(copy.writer->error());
+    EXPECT_EQ(copy.writer->error()->code(), ENOSPC) << copy.writer->error()->description();
+    EXPECT_EQ(copy.stoppedCount, 2);
+    EXPECT_TRUE(std::filesystem::is_empty(disk));
+}
+
+TEST_F(Assets, CancellingStopsEveryInputAndLeavesNoFile)
+{
+    std::filesystem::path folder = _folder.path() / "out";
+    std::filesystem::create_directory(folder);
+    Copy copy(clip({.container = "mov", .frameCount = 150}), folder / "cancelled.mov");
+    std::atomic<int> appended = 0;
+    EXPECT_EQ(copy.run([&](std::size_t) {
+        if (++appended == 20)
+            copy.writer->cancelWriting();
+    }),
+        SRAssetWriterStatusCancelled);
+    EXPECT_EQ(copy.stoppedCount, 2);
+    EXPECT_FALSE(copy.inputs[0]->appendSampleBuffer(*copy.outputs[0]->copyNextSampleBuffer()));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 } // namespace
