@@ -249,6 +249,35 @@ TEST_F(Assets, InputsWithSettingsEncodeWhatTheReaderDecodes)
     }
 }
 
+TEST_F(Assets, DecodedTracksFollowTheEditsAndKeepTheGaps)
+{
+    std::string source = editedSource();
+    std::string destination = _folder.file("reencoded.mov");
+    Copy copy(
+        source, destination,
+        [](const SRAssetTrack& track) {
+            return track.mediaType() == SRMediaTypeAudio
+                ? Dictionary {{SRFormatIDKey, std::uint64_t(SRAudioFormatLinearPCM)}}
+                : Dictionary {};
+        },
+        [](const SRAssetTrack& track) {
+            return track.mediaType() == SRMediaTypeAudio ? soundSettings(SRAudioFormatAAC)
+                                                         : videoSettings(SRVideoCodecH264);
+        });
+    ASSERT_EQ(copy.run(), SRAssetWriterStatusCompleted) << copy.writer->error()->description();
+    EXPECT_EQ(decodedBarCodes(destination), decodedBarCodes(source));
+    std::vector<double> marks = marksIn(decodedSound(source));
+    EXPECT_THAT(marksIn(decodedSound(destination)), testing::Pointwise(testing::DoubleNear(0.01), marks));
+    auto written = assetAt(destination);
+    for (const auto& track : written->tracks()) {
+        SCOPED_TRACE(track->mediaType());
+        ASSERT_FALSE(track->segments().empty());
+        EXPECT_TRUE(track->segments()[0].isEmpty);
+        EXPECT_EQ(track->segments()[0].timeMapping.target.duration, TLTimeMake(1, 1));
+        EXPECT_NEAR(track->timeRange().duration.seconds(), 1 + 70.0 / 30, 0.03);
+    }
+}
+
 TEST_F(Assets, TheEditingCodecWithAlphaKeepsIt)
 {
     std::string destination = _folder.file("alpha.mov");
@@ -340,6 +369,64 @@ TEST_F(Assets, CancellingStopsEveryInputAndLeavesNoFile)
     EXPECT_EQ(copy.stoppedCount, 2);
     EXPECT_FALSE(copy.inputs[0]->appendSampleBuffer(*copy.outputs[0]->copyNextSampleBuffer()));
     EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+TEST_F(Assets, TheTracksPropertiesGroupsAndAssociationsReachTheFile)
+{
+    std::string destination = _folder.file("described.mov");
+    Copy copy(clip({.container = "mov", .languages = {"eng", "fra"}}), destination);
+    ASSERT_EQ(copy.inputs.size(), 3u);
+    auto picture = copy.inputs[0];
+    auto english = copy.inputs[1];
+    auto french = copy.inputs[2];
+    picture->setLayer(-1);
+    english->setExtendedLanguageTag("en-GB");
+    french->setLanguageCode("fra");
+    Metadata trackMetadata;
+    trackMetadata.keyed.push_back(MetadataEntry::withText("org.lumavex.test.mood", "calm"));
+    french->setMetadata(trackMetadata);
+    Metadata movieMetadata;
+    movieMetadata.keyed.push_back(MetadataEntry::withText("org.lumavex.test.place", "Harbour"));
+    movieMetadata.setUserDataText(fourCC("\xa9"
+                                         "enc"),
+        "Lumavex tests");
+    copy.writer->setMetadata(movieMetadata);
+    ASSERT_TRUE(french->canAddTrackAssociationWithTrackOfInput(english, SRTrackAssociationTypeAudioFallback));
+    french->addTrackAssociationWithTrackOfInput(english, SRTrackAssociationTypeAudioFallback);
+    EXPECT_FALSE(french->canAddTrackAssociationWithTrackOfInput(french, SRTrackAssociationTypeAudioFallback));
+    EXPECT_FALSE(french->canAddTrackAssociationWithTrackOfInput(
+        SRAssetWriterInput::assetWriterInputWithMediaType(SRMediaTypeAudio, std::nullopt),
+        SRTrackAssociationTypeAudioFallback));
+    auto group = SRAssetWriterInputGroup::assetWriterInputGroupWithInputs({english, french}, french);
+    ASSERT_TRUE(copy.writer->canAddInputGroup(group));
+    copy.writer->addInputGroup(group);
+    EXPECT_FALSE(
+        copy.writer->canAddInputGroup(SRAssetWriterInputGroup::assetWriterInputGroupWithInputs({french}, french)));
+    ASSERT_EQ(copy.run(), SRAssetWriterStatusCompleted);
+
+    auto written = assetAt(destination);
+    ASSERT_EQ(written->tracks().size(), 3u);
+    const auto& tracks = written->tracks();
+    EXPECT_EQ(tracks[0]->layer(), -1);
+    EXPECT_EQ(tracks[1]->languageCode(), "eng");
+    EXPECT_EQ(tracks[1]->extendedLanguageTag(), "en-GB");
+    EXPECT_EQ(tracks[2]->languageCode(), "fra");
+    EXPECT_TRUE(tracks[0]->isEnabled());
+    EXPECT_FALSE(tracks[1]->isEnabled());
+    EXPECT_TRUE(tracks[2]->isEnabled());
+    EXPECT_EQ(tracks[2]->metadata().keyed, trackMetadata.keyed);
+    EXPECT_EQ(written->metadata().keyed, movieMetadata.keyed);
+    EXPECT_EQ(written->metadata().userDataText(fourCC("\xa9"
+                                                      "enc")),
+        "Lumavex tests");
+    ASSERT_EQ(written->trackGroups().size(), 1u);
+    EXPECT_THAT(written->trackGroups()[0].trackIDs, testing::ElementsAre(2, 3));
+    EXPECT_THAT(
+        written->trackReferences().at(std::string(SRTrackAssociationTypeAudioFallback)), testing::ElementsAre(3, 2));
+
+    EXPECT_THAT(probe(destination, "stream_tags=language"), testing::ElementsAre("und", "eng", "fra"));
+    EXPECT_THAT(probe(destination, "stream_disposition=default"), testing::ElementsAre("1", "0", "1"));
+    EXPECT_THAT(probe(destination, "format_tags=org.lumavex.test.place"), testing::Contains("Harbour"));
 }
 
 } // namespace
