@@ -4,6 +4,7 @@
 #include <lumavex/platform/authoring/SROutputSettings.h>
 #include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/container/SaveMovie.h>
+#include <lumavex/platform/container/SecurityPolicy.h>
 #include <lumavex/platform/media/PXPixelBuffer.h>
 #include <tests/support/Clips.h>
 #include <tests/support/Process.h>
@@ -160,6 +161,35 @@ TEST_F(Assets, PassingThroughKeepsEverySampleWithItsCutsGapsAndPriming)
     std::vector<double> marks = marksIn(decodedSound(source));
     EXPECT_THAT(marksIn(decodedSound(destination)), testing::Pointwise(testing::DoubleNear(0.01), marks));
     EXPECT_EQ(probe(destination, "stream=start_time"), probe(source, "stream=start_time"));
+}
+
+TEST_F(Assets, AReferenceMovieIsReadThroughOnlyWhereThePolicyAllows)
+{
+    std::string original = clip({.container = "mov"});
+    std::string reference = _folder.file("reference.mov");
+    ASSERT_TRUE(
+        saveMovie(openMovie(ZKURL::fileURLWithPath(original))->composition, reference, {.isSelfContained = false}));
+
+    auto asset = assetAt(reference);
+    ASSERT_EQ(asset->tracks().size(), 2u);
+    EXPECT_TRUE(asset->hasReferences());
+    EXPECT_FALSE(asset->tracks()[0]->isSelfContained());
+    EXPECT_TRUE(asset->tracks()[0]->isPlayable());
+    std::string copied = _folder.file("self-contained.mov");
+    Copy copy(reference, copied);
+    ASSERT_EQ(copy.run(), SRAssetWriterStatusCompleted);
+    EXPECT_TRUE(assetAt(copied)->isSelfContained());
+    EXPECT_EQ(packetHashes(copied, "v:0"), packetHashes(original, "v:0"));
+
+    auto confined = SRURLAsset::URLAssetWithURL(ZKURL::fileURLWithPath(reference),
+        {{SRURLAssetReferenceRestrictionsKey, std::int64_t(SecurityPolicy::NoLocalToLocal)}});
+    ASSERT_EQ(confined->tracks().size(), 2u);
+    EXPECT_FALSE(confined->tracks()[0]->isPlayable());
+    auto reader = SRAssetReader::assetReaderWithAsset(confined);
+    reader->addOutput(SRAssetReaderTrackOutput::assetReaderTrackOutputWithTrack(confined->tracks()[0], std::nullopt));
+    EXPECT_FALSE(reader->startReading());
+    EXPECT_EQ(reader->status(), SRAssetReaderStatusFailed);
+    EXPECT_TRUE(reader->error());
 }
 
 TEST_F(Assets, AFileThatCantBeParsedHasNoTracks)
