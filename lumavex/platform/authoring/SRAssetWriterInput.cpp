@@ -32,6 +32,17 @@ struct SRAssetWriterInput::Feeding {
     std::atomic<bool> isStopped = false;
 };
 
+// The blocks go, as they often hold the input that holds them.
+void SRAssetWriterInput::stopFeeding(Feeding& feeding)
+{
+    if (feeding.isStopped.exchange(true))
+        return;
+    auto stopped = std::move(feeding.stopped);
+    feeding.block = nullptr;
+    if (stopped)
+        stopped();
+}
+
 std::shared_ptr<SRAssetWriterInput> SRAssetWriterInput::assetWriterInputWithMediaType(
     std::string_view mediaType, std::optional<Dictionary> outputSettings)
 {
@@ -117,13 +128,12 @@ void SRAssetWriterInput::pump(const std::shared_ptr<Feeding>& feeding)
                 return feeding->queue->after(idleRetrySeconds, [weak, feeding] {
                     if (auto again = weak.lock())
                         again->pump(feeding);
-                    else if (!feeding->isStopped.exchange(true) && feeding->stopped)
-                        feeding->stopped();
+                    else
+                        stopFeeding(*feeding);
                 });
             }
         }
-        if (!feeding->isStopped.exchange(true) && feeding->stopped)
-            feeding->stopped();
+        stopFeeding(*feeding);
     });
 }
 
