@@ -1,3 +1,4 @@
+#include <lumavex/platform/authoring/Locked.h>
 #include <lumavex/platform/authoring/SRAssetWriter.h>
 #include <lumavex/platform/base/ZKException.h>
 #include <lumavex/platform/container/MovieRecorder.h>
@@ -134,57 +135,20 @@ SRAssetWriter::SRAssetWriter(ZKURL url, std::string fileType, MovieFileType type
 {
 }
 
-Metadata SRAssetWriter::metadata() const
-{
-    std::lock_guard lock(_mutex);
-    return _metadata;
-}
-void SRAssetWriter::setMetadata(Metadata metadata)
-{
-    std::lock_guard lock(_mutex);
-    _metadata = std::move(metadata);
-}
-std::int32_t SRAssetWriter::movieTimeScale() const
-{
-    std::lock_guard lock(_mutex);
-    return _timescale;
-}
+Metadata SRAssetWriter::metadata() const { return locked(_mutex, _metadata); }
+void SRAssetWriter::setMetadata(Metadata metadata) { setLocked(_mutex, _metadata, std::move(metadata)); }
+std::int32_t SRAssetWriter::movieTimeScale() const { return locked(_mutex, _timescale); }
 void SRAssetWriter::setMovieTimeScale(std::int32_t timescale)
 {
-    std::lock_guard lock(_mutex);
     if (timescale > 0)
-        _timescale = timescale;
+        setLocked(_mutex, _timescale, timescale);
 }
-double SRAssetWriter::preferredRate() const
-{
-    std::lock_guard lock(_mutex);
-    return _preferredRate;
-}
-void SRAssetWriter::setPreferredRate(double rate)
-{
-    std::lock_guard lock(_mutex);
-    _preferredRate = rate;
-}
-float SRAssetWriter::preferredVolume() const
-{
-    std::lock_guard lock(_mutex);
-    return _preferredVolume;
-}
-void SRAssetWriter::setPreferredVolume(float volume)
-{
-    std::lock_guard lock(_mutex);
-    _preferredVolume = volume;
-}
-MovieMatrix SRAssetWriter::preferredTransform() const
-{
-    std::lock_guard lock(_mutex);
-    return _transform;
-}
-void SRAssetWriter::setPreferredTransform(const MovieMatrix& transform)
-{
-    std::lock_guard lock(_mutex);
-    _transform = transform;
-}
+double SRAssetWriter::preferredRate() const { return locked(_mutex, _preferredRate); }
+void SRAssetWriter::setPreferredRate(double rate) { setLocked(_mutex, _preferredRate, rate); }
+float SRAssetWriter::preferredVolume() const { return locked(_mutex, _preferredVolume); }
+void SRAssetWriter::setPreferredVolume(float volume) { setLocked(_mutex, _preferredVolume, volume); }
+MovieMatrix SRAssetWriter::preferredTransform() const { return locked(_mutex, _transform); }
+void SRAssetWriter::setPreferredTransform(const MovieMatrix& transform) { setLocked(_mutex, _transform, transform); }
 
 bool SRAssetWriter::canAddInput(const std::shared_ptr<SRAssetWriterInput>& input) const
 {
@@ -209,11 +173,7 @@ void SRAssetWriter::addInput(std::shared_ptr<SRAssetWriterInput> input)
     _inputs.push_back(std::move(input));
 }
 
-std::vector<std::shared_ptr<SRAssetWriterInput>> SRAssetWriter::inputs() const
-{
-    std::lock_guard lock(_mutex);
-    return _inputs;
-}
+std::vector<std::shared_ptr<SRAssetWriterInput>> SRAssetWriter::inputs() const { return locked(_mutex, _inputs); }
 
 bool SRAssetWriter::canAddInputGroup(const std::shared_ptr<SRAssetWriterInputGroup>& group) const
 {
@@ -243,8 +203,7 @@ void SRAssetWriter::addInputGroup(std::shared_ptr<SRAssetWriterInputGroup> group
 
 std::vector<std::shared_ptr<SRAssetWriterInputGroup>> SRAssetWriter::inputGroups() const
 {
-    std::lock_guard lock(_mutex);
-    return _groups;
+    return locked(_mutex, _groups);
 }
 
 bool SRAssetWriter::startWriting()
@@ -494,17 +453,9 @@ SRAssetWriter::~SRAssetWriter()
     removeRecording();
 }
 
-SRAssetWriterStatus SRAssetWriter::status() const
-{
-    std::lock_guard lock(_mutex);
-    return _status;
-}
+SRAssetWriterStatus SRAssetWriter::status() const { return locked(_mutex, _status); }
 
-std::shared_ptr<ZKError> SRAssetWriter::error() const
-{
-    std::lock_guard lock(_mutex);
-    return _error;
-}
+std::shared_ptr<ZKError> SRAssetWriter::error() const { return locked(_mutex, _error); }
 
 void SRAssetWriter::fail(std::shared_ptr<ZKError> error)
 {

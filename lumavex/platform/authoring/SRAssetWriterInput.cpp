@@ -1,23 +1,10 @@
+#include <lumavex/platform/authoring/Locked.h>
 #include <lumavex/platform/authoring/SRAssetWriter.h>
 #include <lumavex/platform/authoring/SRInputEncoder.h>
 #include <lumavex/platform/base/ZKException.h>
 
 namespace lumavex {
 namespace {
-
-template <class T>
-T locked(std::mutex& mutex, const T& field)
-{
-    std::lock_guard lock(mutex);
-    return field;
-}
-
-template <class T, class U>
-void setLocked(std::mutex& mutex, T& field, U&& value)
-{
-    std::lock_guard lock(mutex);
-    field = std::forward<U>(value);
-}
 
 /// How long a block that appended nothing waits before it is asked again.
 constexpr double idleRetrySeconds = 0.002;

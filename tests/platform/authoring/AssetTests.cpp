@@ -128,14 +128,6 @@ protected:
         return path;
     }
 
-    [[nodiscard]] std::vector<std::string> leftovers() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(_folder.path()))
-            names.push_back(entry.path().filename());
-        return names;
-    }
-
     TemporaryDirectory _folder;
 };
 
@@ -239,6 +231,21 @@ Dictionary soundSettings(Tetrakind format)
     return {{SRFormatIDKey, std::uint64_t(format)}, {SRSampleRateKey, 48000.0}, {SRNumberOfChannelsKey, 2}};
 }
 
+/// Pictures and PCM.
+std::optional<Dictionary> decodedSettings(const SRAssetTrack& track)
+{
+    if (track.mediaType() == SRMediaTypeAudio)
+        return Dictionary {{SRFormatIDKey, std::uint64_t(SRAudioFormatLinearPCM)}};
+    return Dictionary {};
+}
+
+SettingsForTrack encodedAs(std::string_view codec, Tetrakind sound)
+{
+    return [=](const SRAssetTrack& track) {
+        return track.mediaType() == SRMediaTypeAudio ? soundSettings(sound) : videoSettings(codec);
+    };
+}
+
 struct EncodingCase {
     std::string_view codec;
     Tetrakind sound;
@@ -256,17 +263,7 @@ TEST_F(Assets, InputsWithSettingsEncodeWhatTheReaderDecodes)
     for (const EncodingCase& encoding : cases) {
         SCOPED_TRACE(encoding.codec);
         std::string destination = _folder.file(std::string(encoding.codec) + ".mov");
-        Copy copy(
-            source, destination,
-            [](const SRAssetTrack& track) {
-                return track.mediaType() == SRMediaTypeAudio
-                    ? Dictionary {{SRFormatIDKey, std::uint64_t(SRAudioFormatLinearPCM)}}
-                    : Dictionary {};
-            },
-            [&](const SRAssetTrack& track) {
-                return track.mediaType() == SRMediaTypeAudio ? soundSettings(encoding.sound)
-                                                             : videoSettings(encoding.codec);
-            });
+        Copy copy(source, destination, decodedSettings, encodedAs(encoding.codec, encoding.sound));
         ASSERT_EQ(copy.run(), SRAssetWriterStatusCompleted) << copy.writer->error()->description();
         EXPECT_THAT(probe(destination, "stream=codec_name"),
             testing::ElementsAreArray({encoding.names.substr(0, encoding.names.find(',')),
@@ -283,17 +280,7 @@ TEST_F(Assets, DecodedTracksFollowTheEditsAndKeepTheGaps)
 {
     std::string source = editedSource();
     std::string destination = _folder.file("reencoded.mov");
-    Copy copy(
-        source, destination,
-        [](const SRAssetTrack& track) {
-            return track.mediaType() == SRMediaTypeAudio
-                ? Dictionary {{SRFormatIDKey, std::uint64_t(SRAudioFormatLinearPCM)}}
-                : Dictionary {};
-        },
-        [](const SRAssetTrack& track) {
-            return track.mediaType() == SRMediaTypeAudio ? soundSettings(SRAudioFormatAAC)
-                                                         : videoSettings(SRVideoCodecH264);
-        });
+    Copy copy(source, destination, decodedSettings, encodedAs(SRVideoCodecH264, SRAudioFormatAAC));
     ASSERT_EQ(copy.run(), SRAssetWriterStatusCompleted) << copy.writer->error()->description();
     EXPECT_EQ(decodedBarCodes(destination), decodedBarCodes(source));
     std::vector<double> marks = marksIn(decodedSound(source));
