@@ -192,7 +192,8 @@ TEST_F(Assets, AFileThatCantBeParsedHasNoTracks)
         {"cut short",
             std::string("\0\0\0\x20"
                         "ftypisom\0\0\0\0isomiso2\0\0\x10\0moov\0\0",
-                36)},
+                34)},
+
     };
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
