@@ -48,6 +48,15 @@ public:
             outputs.push_back(output);
             inputs.push_back(input);
         }
+        auto inputOf = [&](std::int32_t id) {
+            for (std::size_t index = 0; index < inputs.size(); ++index)
+                if (asset->tracks()[index]->trackID() == id)
+                    return inputs[index];
+            return std::shared_ptr<SRAssetWriterInput>();
+        };
+        for (const auto& [type, ids] : asset->trackReferences())
+            for (std::size_t at = 0; at + 1 < ids.size(); at += 2)
+                inputOf(ids[at])->addTrackAssociationWithTrackOfInput(inputOf(ids[at + 1]), type);
     }
 
     /// Feeds every input until its output ends, then finishes the file. `beforeAppending` may hold a
@@ -153,6 +162,26 @@ TEST_F(Assets, PassingThroughKeepsEverySampleWithItsCutsGapsAndPriming)
     std::vector<double> marks = marksIn(decodedSound(source));
     EXPECT_THAT(marksIn(decodedSound(destination)), testing::Pointwise(testing::DoubleNear(0.01), marks));
     EXPECT_EQ(probe(destination, "stream=start_time"), probe(source, "stream=start_time"));
+}
+
+TEST_F(Assets, SubtitlesChaptersAndTimeCodePassThroughWithTheirReferences)
+{
+    std::string source = clip({.container = "mov",
+        .frameCount = 90,
+        .subtitles = {"one", "two", "three"},
+        .chapters = {"Start", "End"},
+        .options = {"-timecode", "01:00:00:00"}});
+    std::string destination = _folder.file("texts.mov");
+    Copy copy(source, destination);
+    ASSERT_EQ(copy.run(), SRAssetWriterStatusCompleted) << copy.writer->error()->description();
+    EXPECT_EQ(probe(destination, "chapter=start_time,end_time:chapter_tags=title"),
+        probe(source, "chapter=start_time,end_time:chapter_tags=title"));
+    EXPECT_EQ(packetHashes(destination, "s"), packetHashes(source, "s"));
+    EXPECT_EQ(
+        probe(destination, "stream=codec_type,codec_tag_string"), probe(source, "stream=codec_type,codec_tag_string"));
+    EXPECT_EQ(probe(destination, "stream_tags=timecode"), probe(source, "stream_tags=timecode"));
+    EXPECT_THAT(probe(destination, "stream_tags=timecode"), testing::Contains("01:00:00:00"));
+    EXPECT_EQ(decodingComplaints(destination), "");
 }
 
 TEST_F(Assets, AReferenceMovieIsReadThroughOnlyWhereThePolicyAllows)
