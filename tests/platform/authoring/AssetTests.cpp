@@ -23,6 +23,28 @@ using SettingsForTrack = std::function<std::optional<Dictionary>(const SRAssetTr
 
 std::optional<Dictionary> noSettings(const SRAssetTrack&) { return std::nullopt; }
 
+Dictionary videoSettings(std::string_view codec) { return {{SRVideoCodecKey, std::string(codec)}}; }
+
+Dictionary soundSettings(Tetrakind format)
+{
+    return {{SRFormatIDKey, std::uint64_t(format)}, {SRSampleRateKey, 48000.0}, {SRNumberOfChannelsKey, 2}};
+}
+
+/// Pictures and PCM.
+std::optional<Dictionary> decodedSettings(const SRAssetTrack& track)
+{
+    if (track.mediaType() == SRMediaTypeAudio)
+        return Dictionary {{SRFormatIDKey, std::uint64_t(SRAudioFormatLinearPCM)}};
+    return Dictionary {};
+}
+
+SettingsForTrack encodedAs(std::string_view codec, Tetrakind sound)
+{
+    return [=](const SRAssetTrack& track) {
+        return track.mediaType() == SRMediaTypeAudio ? soundSettings(sound) : videoSettings(codec);
+    };
+}
+
 std::shared_ptr<SRURLAsset> assetAt(const std::string& path)
 {
     return SRURLAsset::URLAssetWithURL(ZKURL::fileURLWithPath(path));
@@ -107,10 +129,16 @@ public:
     std::atomic<int> stoppedCount = 0;
 };
 
-/// The MD5 of each packet of one stream, in file order.
+/// The MD5 of each packet of one stream, in file order. Side data, such as the samples that a sound
+/// packet leaves out, is the container's business and is not compared.
 std::vector<std::string> packetHashes(const std::string& path, const std::string& stream)
 {
-    return probe(path, "packet=data_hash", {"-show_data_hash", "MD5", "-select_streams", stream});
+    std::vector<std::string> hashes;
+    for (std::string line : probe(path, "packet=data_hash", {"-show_data_hash", "MD5", "-select_streams", stream})) {
+        std::erase(line, ',');
+        hashes.push_back(line);
+    }
+    return hashes;
 }
 
 std::vector<std::pair<TLTimeRange, bool>> segmentsOf(const SRAssetTrack& track)
@@ -184,6 +212,58 @@ TEST_F(Assets, SubtitlesChaptersAndTimeCodePassThroughWithTheirReferences)
     EXPECT_EQ(decodingComplaints(destination), "");
 }
 
+TEST_F(Assets, SoundFromAnotherContainerPassesThroughIntoAMovieFile)
+{
+    std::string source = clip({.container = "mp3", .videoCodec = "", .audioCodec = "libmp3lame", .sampleRate = 44100});
+    std::string destination = _folder.file("sound.mov");
+    Copy copy(source, destination);
+    ASSERT_EQ(copy.run(), SRAssetWriterStatusCompleted) << copy.writer->error()->description();
+    EXPECT_THAT(probe(destination, "stream=codec_name"), testing::ElementsAre("mp3"));
+    EXPECT_EQ(packetHashes(destination, "a:0"), packetHashes(source, "a:0"));
+    EXPECT_NEAR(pitchOf(decodedSound(destination)), tonePitch, 2);
+}
+
+TEST_F(Assets, AnEmptyMediaMarkerOpensALeadingGapBeforeShiftedSound)
+{
+    auto asset = assetAt(clip({.container = "mov", .videoCodec = ""}));
+    auto reader = SRAssetReader::assetReaderWithAsset(asset);
+    auto output = SRAssetReaderTrackOutput::assetReaderTrackOutputWithTrack(
+        asset->tracks()[0], decodedSettings(*asset->tracks()[0]));
+    reader->addOutput(output);
+    std::string destination = _folder.file("gap.mov");
+    auto writer = SRAssetWriter::assetWriterWithURL(ZKURL::fileURLWithPath(destination), SRFileTypeKestraneMovie);
+    auto input = SRAssetWriterInput::assetWriterInputWithMediaType(SRMediaTypeAudio, soundSettings(SRAudioFormatAAC));
+    writer->addInput(input);
+    ASSERT_TRUE(reader->startReading());
+    ASSERT_TRUE(writer->startWriting());
+    writer->startSessionAtSourceTime(kTLTimeZero);
+    const TLTime gap = TLTimeMake(2, 1);
+    bool isFirst = true;
+    while (auto buffer = output->copyNextSampleBuffer()) {
+        if (std::exchange(isFirst, false)) {
+            ASSERT_TRUE(input->appendSampleBuffer(SRMakeEmptyMediaSampleBuffer(buffer->format, gap)));
+        }
+        buffer->presentationTime += gap;
+        buffer->decodeTime += gap;
+        ASSERT_TRUE(input->appendSampleBuffer(*buffer));
+    }
+    EXPECT_EQ(reader->status(), SRAssetReaderStatusCompleted);
+    DispatchGroup finishing;
+    finishing.enter();
+    writer->finishWritingWithCompletionHandler([=] { finishing.leave(); });
+    ASSERT_TRUE(finishing.wait(30));
+    ASSERT_EQ(writer->status(), SRAssetWriterStatusCompleted);
+
+    auto written = assetAt(destination);
+    ASSERT_EQ(written->tracks().size(), 1u);
+    const auto& segments = written->tracks()[0]->segments();
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_TRUE(segments[0].isEmpty);
+    EXPECT_EQ(segments[0].timeMapping.target.duration, gap);
+    EXPECT_NEAR(segments[1].timeMapping.target.duration.seconds(), 2, 0.001);
+    EXPECT_NEAR(segments[1].timeMapping.source.start.seconds(), 1024.0 / 48000, 0.0001) << "the priming is hidden";
+}
+
 TEST_F(Assets, AReferenceMovieIsReadThroughOnlyWhereThePolicyAllows)
 {
     std::string original = clip({.container = "mov"});
@@ -252,28 +332,6 @@ TEST_F(Assets, TheFormatReaderTakesOnlyMovieFiles)
         EXPECT_TRUE(error);
         EXPECT_FALSE(assetAt(path)->tracks().empty()) << "the asset still reads it";
     }
-}
-
-Dictionary videoSettings(std::string_view codec) { return {{SRVideoCodecKey, std::string(codec)}}; }
-
-Dictionary soundSettings(Tetrakind format)
-{
-    return {{SRFormatIDKey, std::uint64_t(format)}, {SRSampleRateKey, 48000.0}, {SRNumberOfChannelsKey, 2}};
-}
-
-/// Pictures and PCM.
-std::optional<Dictionary> decodedSettings(const SRAssetTrack& track)
-{
-    if (track.mediaType() == SRMediaTypeAudio)
-        return Dictionary {{SRFormatIDKey, std::uint64_t(SRAudioFormatLinearPCM)}};
-    return Dictionary {};
-}
-
-SettingsForTrack encodedAs(std::string_view codec, Tetrakind sound)
-{
-    return [=](const SRAssetTrack& track) {
-        return track.mediaType() == SRMediaTypeAudio ? soundSettings(sound) : videoSettings(codec);
-    };
 }
 
 struct EncodingCase {
