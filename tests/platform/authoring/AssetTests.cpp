@@ -383,6 +383,37 @@ TEST_F(Assets, DecodedTracksFollowTheEditsAndKeepTheGaps)
     }
 }
 
+TEST_F(Assets, AReaderReadsOnlyItsTimeRange)
+{
+    auto asset = assetAt(clip({.container = "mov", .frameCount = 90}));
+    for (std::optional<Dictionary> settings : {std::optional<Dictionary>(), std::optional(Dictionary {})}) {
+        SCOPED_TRACE(settings ? "decoded" : "stored");
+        auto reader = SRAssetReader::assetReaderWithAsset(asset);
+        auto output = SRAssetReaderTrackOutput::assetReaderTrackOutputWithTrack(asset->tracks()[0], settings);
+        reader->addOutput(output);
+        reader->setTimeRange({TLTimeMake(1, 1), TLTimeMake(1, 1)});
+        ASSERT_TRUE(reader->startReading());
+        TLTime shownStart = kTLTimePositiveInfinity;
+        TLTime shownEnd = kTLTimeNegativeInfinity;
+        while (auto buffer = output->copyNextSampleBuffer()) {
+            TLTime start = buffer->presentationTime;
+            TLTime end = buffer->presentationTime + buffer->duration;
+            if (auto trim = buffer->attachments[SRSampleBufferAttachmentTrimDurationAtStart].as<TLTime>())
+                start += *trim;
+            if (auto trim = buffer->attachments[SRSampleBufferAttachmentTrimDurationAtEnd].as<TLTime>())
+                end -= *trim;
+            if (end > start) {
+                shownStart = std::min(shownStart, start);
+                shownEnd = std::max(shownEnd, end);
+            }
+        }
+        EXPECT_EQ(reader->status(), SRAssetReaderStatusCompleted);
+        EXPECT_EQ(shownStart, TLTimeMake(1, 1));
+        EXPECT_EQ(shownEnd, TLTimeMake(2, 1));
+        EXPECT_FALSE(output->copyNextSampleBuffer());
+    }
+}
+
 TEST_F(Assets, TheEditingCodecWithAlphaKeepsIt)
 {
     std::string destination = _folder.file("alpha.mov");
