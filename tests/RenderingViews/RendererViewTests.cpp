@@ -104,6 +104,13 @@ TEST_F(MovieLayer, FollowsItsMovie)
     EXPECT_TRUE(shows(100));
 }
 
+TEST_F(MovieLayer, ShowsNoPictureOfAnEarlierMovie)
+{
+    EXPECT_TRUE(shows(0));
+    layer->setMovie(openForPlayback(clip({.videoCodec = ""})));
+    EXPECT_TRUE(waitUntil([&] { return testing::Value(screenshot()->colorAt(5, 5), isColor(green)); }));
+}
+
 TEST_F(MovieLayer, IsEmptyWithoutAMovie)
 {
     EXPECT_TRUE(shows(0));
