@@ -55,7 +55,7 @@ TEST_F(Download, AStallLowersTheLoadStateUntilDataComesAgain)
     EXPECT_FALSE(ranges.empty());
 }
 
-TEST_F(Download, ADroppedConnectionIsAFailure)
+TEST_F(Download, AConnectionThatStaysDroppedIsAFailure)
 {
     auto movie = openHalf();
     Heard changes(movie, LVMovieLoadStateDidChangeNotification);
@@ -64,6 +64,23 @@ TEST_F(Download, ADroppedConnectionIsAFailure)
     ASSERT_TRUE(comesToState(*movie, LVMovieLoadStateError));
     EXPECT_TRUE(movie->loadStateError());
     EXPECT_TRUE(changes.comesTo(1));
+    EXPECT_GT(server.resumedDropCount, 2);
+}
+
+TEST_F(Download, ABriefDropCostsOnlyAStall)
+{
+    auto movie = openHalf();
+    auto screen = Screen::showing(*movie);
+    Heard ends(movie, LVMovieDidEndNotification);
+    server.drops = true;
+    movie->play();
+    // Each of its downloads tries more than once to go on from the break.
+    ASSERT_TRUE(waitUntil([&] { return server.resumedDropCount >= 3; }));
+    server.drops = false;
+    server.stallsFrom = UINT64_MAX;
+    EXPECT_TRUE(ends.comesTo(1) && screen->comesToShow(179));
+    EXPECT_NE(movie->loadState(), LVMovieLoadStateError);
+    EXPECT_THAT(movie->loadedRanges(), ElementsAre(LVMakeTimeRange(LVZeroTime, movie->duration())));
 }
 
 TEST_F(Download, AStalledMovieCanBeReleased)
