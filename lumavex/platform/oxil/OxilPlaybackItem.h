@@ -138,6 +138,8 @@ private:
     bool _isInPlayQueue = false;
     bool _wasLikelyToKeepUp = false;
     bool _wasOfferedToCache = false;
+    /// Why a download ended before its end.
+    std::shared_ptr<ZKError> _downloadFailure;
 };
 
 /// A callback that returns at once, and has `work` called with its arguments on the queue.

@@ -55,16 +55,20 @@ TEST_F(Download, AStallLowersTheLoadStateUntilDataComesAgain)
     EXPECT_FALSE(ranges.empty());
 }
 
-TEST_F(Download, AConnectionThatStaysDroppedIsAFailure)
+TEST_F(Download, AConnectionThatStaysDroppedFailsWhenWhatArrivedIsPlayed)
 {
     auto movie = openHalf();
+    auto screen = Screen::showing(*movie);
     Heard changes(movie, LVMovieLoadStateDidChangeNotification);
-    movie->play();
     server.drops = true;
+    // Its download has given up.
+    ASSERT_TRUE(waitUntil([&] { return server.resumedDropCount >= 4; }));
+    EXPECT_NE(movie->loadState(), LVMovieLoadStateError);
+    movie->play();
+    EXPECT_TRUE(screen->comesToShow(45));
     ASSERT_TRUE(comesToState(*movie, LVMovieLoadStateError));
     EXPECT_TRUE(movie->loadStateError());
     EXPECT_TRUE(changes.comesTo(1));
-    EXPECT_GT(server.resumedDropCount, 2);
 }
 
 TEST_F(Download, ABriefDropCostsOnlyAStall)
