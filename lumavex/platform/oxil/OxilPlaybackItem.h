@@ -22,6 +22,8 @@ public:
         SecurityPolicy securityPolicy;
         /// Whether a download may be kept in the disk cache, and taken from there.
         bool usesDiskCache = true;
+        /// The movie at `url`, when it has been opened already.
+        std::shared_ptr<const OpenedMovie> opened;
     };
     /// Where playing ends, going backwards and forwards. An invalid time stands for that end of the movie.
     struct EndTimes {
