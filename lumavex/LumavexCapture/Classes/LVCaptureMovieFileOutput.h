@@ -97,6 +97,14 @@ private:
     void setPaused(bool paused);
     void refreshRecordingState();
     void controlFileWriting(const Connection& connection, FileWritingControlToken& token);
+    void noteDataArrival(const Connection& connection, bool hasData);
+    void handToDelegate(const Connection& connection, const TLSampleBuffer& buffer, std::uint32_t flags);
+    void resumeIfForcedToPause(FileWritingControlToken& token, bool writing);
+    /// Carries out a request for another file, or for none.
+    void switchFiles(FileWritingControlToken& token, const std::shared_ptr<Descriptor>& request,
+        const std::shared_ptr<Descriptor>& running, const Condition& condition);
+    void applyPauseRequest(FileWritingControlToken& token, const LVCaptureFileOutputPauseOperationDescriptor& pause,
+        const std::shared_ptr<Descriptor>& running, const Condition& condition, bool writing);
     [[nodiscard]] Condition evaluateConditions(
         FileWritingControlToken& token, std::uint32_t flags, const std::shared_ptr<Descriptor>& running);
     [[nodiscard]] Decision decide(const Condition& condition, std::uint32_t flags, const std::optional<ZKURL>& url);
