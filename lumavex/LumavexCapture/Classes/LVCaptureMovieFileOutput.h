@@ -88,6 +88,11 @@ private:
     // The units (LVCaptureMovieFileOutputUnits.cpp).
     [[nodiscard]] std::uint32_t fileWriterElementForConnection(const LVCaptureConnection& connection) const;
     Errstat addUnits(const Connection& connection, CaptureGraph& graph);
+    Errstat addFileWriterInput(const Connection& connection, CaptureGraph& graph);
+    Errstat addCompressor(const Connection& connection, CaptureGraph& graph, Units& units);
+    Errstat addDecompressorAndGovernor(CaptureGraph& graph, Units& units);
+    Errstat addMixer(CaptureGraph& graph, Units& units);
+    void observeFormats(const Connection& connection, Units& units);
     void updateVideoDecompressor(const Connection& connection);
     void updateFrameRateGovernor(const Connection& connection);
     void updateCompressors(const Connection& connection);
