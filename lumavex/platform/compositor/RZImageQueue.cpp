@@ -1,8 +1,15 @@
 #include <lumavex/platform/compositor/RZImageQueue.h>
 
 #include <algorithm>
+#include <sys/sdt.h>
 
 namespace lumavex {
+
+void RZImageQueue::fireDropProbe(Fate fate)
+{
+    const auto reason = std::uint8_t(fate);
+    DTRACE_PROBE1(Vantrel, RZQueue_Drop, reason);
+}
 
 /// Makes the callbacks when it goes. Declared before a lock, it does so after that is released.
 class RZImageQueue::Releases {

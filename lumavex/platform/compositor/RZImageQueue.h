@@ -30,6 +30,10 @@ public:
         std::function<void(Fate)> didRelease;
     };
 
+    /// Fires the static probe Vantrel:RZQueue_Drop with the fate as its argument, for tracing tools;
+    /// a `didRelease` of its own.
+    static void fireDropProbe(Fate fate);
+
     /// The image that is on show doesn't count against the capacity.
     explicit RZImageQueue(unsigned capacity);
     ~RZImageQueue() override;

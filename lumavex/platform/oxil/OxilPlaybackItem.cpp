@@ -240,7 +240,7 @@ OxilPlaybackItem::Image OxilPlaybackItem::copyImageAtTime(TLTime time, DWSize la
         acceptsKeyframe ? keyFrameTimeAtOrBefore(*composition, time) : time, kPXPixelFormatType_32BGRA, size, &error);
     if (!frame)
         return {error->status()};
-    return {noErr, DWImage::createWithPixelBuffer(frame->pixels), frame->range.start};
+    return {noErr, frame->pixels, frame->range.start};
 }
 
 // Sound

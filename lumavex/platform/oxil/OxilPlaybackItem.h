@@ -3,7 +3,6 @@
 #include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/container/SecurityPolicy.h>
 #include <lumavex/platform/container/TimedText.h>
-#include <lumavex/platform/graphics/DWImage.h>
 #include <lumavex/platform/oxil/OxilAlternates.h>
 #include <lumavex/platform/oxil/OxilMetadata.h>
 #include <lumavex/platform/oxil/OxilNotifications.h>
@@ -32,7 +31,8 @@ public:
     };
     struct Image {
         Errstat status = noErr;
-        DWImageRef picture;
+        /// 32-bit BGRA.
+        PXPixelBufferRef pixels;
         /// When the frame begins.
         TLTime actualTime;
     };
