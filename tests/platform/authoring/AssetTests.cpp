@@ -293,6 +293,39 @@ TEST_F(Assets, AReferenceMovieIsReadThroughOnlyWhereThePolicyAllows)
     EXPECT_TRUE(reader->error());
 }
 
+// FFmpeg doesn't present a gap within a track as nothing, so here only our own reader judges.
+TEST_F(Assets, AGapWithinATrackComesThroughWhetherPassedOrEncoded)
+{
+    auto opened = openMovie(ZKURL::fileURLWithPath(clip({.container = "mov", .frameCount = 90})));
+    ASSERT_TRUE(opened);
+    Composition movie = opened->composition;
+    movie.insertEmpty({TLTimeMake(1, 1), TLTimeMake(1, 2)});
+    std::string source = _folder.file("gap.mov");
+    ASSERT_TRUE(saveMovie(movie, source));
+    auto original = assetAt(source);
+
+    const std::pair<std::string_view, SettingsForTrack> ways[]
+        = {{"passed", noSettings}, {"encoded", encodedAs(SRVideoCodecH264, SRAudioFormatAAC)}};
+    for (const auto& [way, writing] : ways) {
+        SCOPED_TRACE(way);
+        std::string destination = _folder.file(std::string(way) + ".mov");
+        Copy copy(source, destination, way == "passed" ? noSettings : decodedSettings, writing);
+        ASSERT_EQ(copy.run(), SRAssetWriterStatusCompleted) << copy.writer->error()->description();
+        auto written = assetAt(destination);
+        ASSERT_EQ(written->tracks().size(), 2u);
+        for (std::size_t index = 0; index < 2; ++index) {
+            auto segments = segmentsOf(*written->tracks()[index]);
+            auto expected = segmentsOf(*original->tracks()[index]);
+            ASSERT_EQ(segments.size(), expected.size());
+            for (std::size_t at = 0; at < segments.size(); ++at) {
+                EXPECT_EQ(segments[at].second, expected[at].second);
+                EXPECT_NEAR(segments[at].first.start.seconds(), expected[at].first.start.seconds(), 0.03);
+                EXPECT_NEAR(segments[at].first.duration.seconds(), expected[at].first.duration.seconds(), 0.03);
+            }
+        }
+    }
+}
+
 TEST_F(Assets, AFileThatCantBeParsedHasNoTracks)
 {
     const std::pair<std::string_view, std::string> files[] = {
