@@ -106,11 +106,8 @@ public:
     /// it keeps what the client sets.
     std::map<std::uint32_t, float> viewSettings;
     std::map<std::uint32_t, std::pair<float, float>> viewLimits;
-    /// What the client notes on a track that the player has no use for: how its pictures are to be
-    /// laid over what is below them, and its hints by selector code. By track.
+    /// What the client notes on a track that the player has no use for: its hints by selector code. By track.
     struct TrackNotes {
-        std::uint32_t transferMode = 0x40;
-        std::array<std::uint32_t, 3> operationColor {0x8000, 0x8000, 0x8000};
         std::map<std::uint32_t, bool> hints;
         std::map<std::uint32_t, float> figures;
         LVTimeRange preloadRange {};
