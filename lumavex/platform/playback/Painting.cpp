@@ -73,7 +73,7 @@ std::array<int, 3> sharesOf(const GraphicsMode& mode)
 
 std::uint8_t clampedComponent(int value) { return std::uint8_t(std::clamp(value, 0, int(opaque))); }
 
-/// How each graphics mode lays a picture's pixel over the canvas's; `paint` takes each of them in turn.
+/// Calls `paintWithLay` with the rule by which the mode lays a picture's pixel over the canvas's.
 void paintInMode(const GraphicsMode& mode, auto paintWithLay)
 {
     switch (mode.mode) {
