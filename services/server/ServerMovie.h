@@ -98,6 +98,9 @@ public:
     /// What the client's meters and equalizer display ask of the sound.
     bool isMetering = false;
     std::uint32_t equalizerBandCount = 0;
+    /// The client's choice, from 0 to 127. Sound is always resampled at the best quality, which a new movie
+    /// answers.
+    std::uint32_t audioRenderQuality = 127;
     /// Behind the movie, and behind the movie's box when that is drawn.
     std::optional<ZKColor> backgroundColor;
     std::optional<ZKColor> movieBoxColor;

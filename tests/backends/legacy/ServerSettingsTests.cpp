@@ -72,6 +72,8 @@ TEST(MovieServerSettings, KeepsTheClientsNotesAndStopsWhenPutAway)
     EXPECT_FALSE(movie->preferredMuted());
     movie->setPreferredMuted(true);
     EXPECT_TRUE(movie->preferredMuted());
+    movie->setAudioRenderQuality(0x20);
+    EXPECT_EQ(movie->audioRenderQuality(), 0x20u);
     EXPECT_TRUE(callServer(routine::getBOOL, movie->proxy(), selector::autoAlternates));
     movie->setAutoAlternates(false);
     EXPECT_FALSE(callServer(routine::getBOOL, movie->proxy(), selector::autoAlternates));
