@@ -1,11 +1,105 @@
+#include <lumavex/platform/authoring/Locked.h>
 #include <lumavex/platform/authoring/SRAssetWriter.h>
 #include <lumavex/platform/base/ZKException.h>
+#include <lumavex/platform/container/MovieRecorder.h>
+#include <lumavex/platform/container/OpenMovie.h>
+#include <lumavex/platform/container/SaveMovie.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace lumavex {
+namespace {
 
-struct SRAssetWriter::Recording { };
+TLTime maxTime(TLTime a, TLTime b) { return a < b ? b : a; }
+TLTime minTime(TLTime a, TLTime b) { return b < a ? b : a; }
+
+/// Sound that breaks for less than this plays on, as the movie file has it.
+const TLTime shortestBreakInSound = TLTimeMake(1, 10);
+
+/// A span of the track: media that starts at `mediaStart`, or nothing.
+struct Stretch {
+    TLTimeRange track;
+    TLTime mediaStart;
+    bool isEmpty = false;
+};
+
+/// One input's track, as its buffers arrive. Buffers that follow one another in decode order form a
+/// run; a run that goes back in time (the frames before a cut) or leaves a gap starts a new one, which
+/// the recording takes after the last, so its media never goes back. Each run becomes an edit.
+struct Lane {
+    TrackID recorded = 0;
+    /// The media time of the current run's buffers, less their time on the track.
+    TLTime shift = kTLTimeZero;
+    TLTime mediaEnd = kTLTimeZero;
+    std::optional<TLTime> lastDecodeTime;
+    TLTime lastDuration = kTLTimeZero;
+    bool isRunOpen = false;
+    std::vector<Stretch> stretches;
+};
+
+TLTimeRange shownRange(const TLSampleBuffer& buffer, TLTime presentationTime)
+{
+    TLTime start = presentationTime;
+    TLTime end = presentationTime + buffer.duration;
+    if (auto trim = buffer.attachments[SRSampleBufferAttachmentTrimDurationAtStart].as<TLTime>())
+        start += *trim;
+    if (auto trim = buffer.attachments[SRSampleBufferAttachmentTrimDurationAtEnd].as<TLTime>())
+        end -= *trim;
+    return TLTimeRange::between(start, maxTime(end, start));
+}
+
+/// The edits that the lane's stretches make of `media`, in track order, with empty edits for the gaps.
+EditList editsOf(const Lane& lane, const MediaRef& media)
+{
+    std::vector<Stretch> stretches = lane.stretches;
+    std::stable_sort(stretches.begin(), stretches.end(),
+        [](const Stretch& a, const Stretch& b) { return a.track.start < b.track.start; });
+    std::vector<Edit> edits;
+    TLTime reached = kTLTimeZero;
+    for (const Stretch& stretch : stretches) {
+        if (stretch.track.isEmpty() || stretch.track.end() <= reached)
+            continue;
+        if (stretch.track.start > reached)
+            edits.push_back(Edit::empty(stretch.track.start - reached));
+        TLTime start = maxTime(stretch.track.start, reached);
+        TLTime end = stretch.track.end();
+        if (!stretch.isEmpty)
+            edits.push_back(Edit::of(media, {stretch.mediaStart + (start - stretch.track.start), end - start}));
+        else
+            edits.push_back(Edit::empty(end - start));
+        reached = end;
+    }
+    return EditList(edits);
+}
+
+std::string privateSiblingOf(const std::string& path, std::shared_ptr<ZKError>* error)
+{
+    std::filesystem::path destination(path);
+    std::string pattern = (destination.parent_path() / ("." + destination.filename().string() + ".XXXXXX")).string();
+    int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        if (error)
+            *error = ZKError::errorWithErrno(errno, pattern);
+        return {};
+    }
+    close(descriptor);
+    return pattern;
+}
+
+} // namespace
+
+struct SRAssetWriter::Recording {
+    std::string path;
+    std::unique_ptr<MovieRecorder> recorder;
+    std::vector<Lane> lanes;
+    TLTime sessionStart = kTLTimeInvalid;
+    TLTime sessionEnd = kTLTimeInvalid;
+};
 
 std::optional<MovieFileType> SRMovieFileTypeForFileType(std::string_view fileType)
 {
@@ -41,67 +135,31 @@ SRAssetWriter::SRAssetWriter(ZKURL url, std::string fileType, MovieFileType type
 {
 }
 
-SRAssetWriter::~SRAssetWriter() = default;
-
-Metadata SRAssetWriter::metadata() const
-{
-    std::lock_guard lock(_mutex);
-    return _metadata;
-}
-void SRAssetWriter::setMetadata(Metadata metadata)
-{
-    std::lock_guard lock(_mutex);
-    _metadata = std::move(metadata);
-}
-std::int32_t SRAssetWriter::movieTimeScale() const
-{
-    std::lock_guard lock(_mutex);
-    return _timescale;
-}
+Metadata SRAssetWriter::metadata() const { return locked(_mutex, _metadata); }
+void SRAssetWriter::setMetadata(Metadata metadata) { setLocked(_mutex, _metadata, std::move(metadata)); }
+std::int32_t SRAssetWriter::movieTimeScale() const { return locked(_mutex, _timescale); }
 void SRAssetWriter::setMovieTimeScale(std::int32_t timescale)
 {
-    std::lock_guard lock(_mutex);
     if (timescale > 0)
-        _timescale = timescale;
+        setLocked(_mutex, _timescale, timescale);
 }
-double SRAssetWriter::preferredRate() const
-{
-    std::lock_guard lock(_mutex);
-    return _preferredRate;
-}
-void SRAssetWriter::setPreferredRate(double rate)
-{
-    std::lock_guard lock(_mutex);
-    _preferredRate = rate;
-}
-float SRAssetWriter::preferredVolume() const
-{
-    std::lock_guard lock(_mutex);
-    return _preferredVolume;
-}
-void SRAssetWriter::setPreferredVolume(float volume)
-{
-    std::lock_guard lock(_mutex);
-    _preferredVolume = volume;
-}
-MovieMatrix SRAssetWriter::preferredTransform() const
-{
-    std::lock_guard lock(_mutex);
-    return _transform;
-}
-void SRAssetWriter::setPreferredTransform(const MovieMatrix& transform)
-{
-    std::lock_guard lock(_mutex);
-    _transform = transform;
-}
+double SRAssetWriter::preferredRate() const { return locked(_mutex, _preferredRate); }
+void SRAssetWriter::setPreferredRate(double rate) { setLocked(_mutex, _preferredRate, rate); }
+float SRAssetWriter::preferredVolume() const { return locked(_mutex, _preferredVolume); }
+void SRAssetWriter::setPreferredVolume(float volume) { setLocked(_mutex, _preferredVolume, volume); }
+MovieMatrix SRAssetWriter::preferredTransform() const { return locked(_mutex, _transform); }
+void SRAssetWriter::setPreferredTransform(const MovieMatrix& transform) { setLocked(_mutex, _transform, transform); }
 
 bool SRAssetWriter::canAddInput(const std::shared_ptr<SRAssetWriterInput>& input) const
 {
     if (!input || SRTetrakindFromMediaType(input->mediaType()) == 0)
         return false;
+    bool isFree = [&] {
+        std::lock_guard inputLock(input->_mutex);
+        return input->_writer.expired();
+    }();
     std::lock_guard lock(_mutex);
-    std::lock_guard inputLock(input->_mutex);
-    return _status == SRAssetWriterStatusUnknown && !input->_writer.lock();
+    return isFree && _status == SRAssetWriterStatusUnknown;
 }
 
 void SRAssetWriter::addInput(std::shared_ptr<SRAssetWriterInput> input)
@@ -109,19 +167,13 @@ void SRAssetWriter::addInput(std::shared_ptr<SRAssetWriterInput> input)
     if (!canAddInput(input))
         throw ZKException(ZKInvalidArgumentException, "The input can't be added to this writer.");
     std::lock_guard lock(_mutex);
-    {
-        std::lock_guard inputLock(input->_mutex);
-        input->_writer = weak_from_this();
-        input->_index = _inputs.size();
-    }
+    std::lock_guard inputLock(input->_mutex);
+    input->_writer = weak_from_this();
+    input->_index = _inputs.size();
     _inputs.push_back(std::move(input));
 }
 
-std::vector<std::shared_ptr<SRAssetWriterInput>> SRAssetWriter::inputs() const
-{
-    std::lock_guard lock(_mutex);
-    return _inputs;
-}
+std::vector<std::shared_ptr<SRAssetWriterInput>> SRAssetWriter::inputs() const { return locked(_mutex, _inputs); }
 
 bool SRAssetWriter::canAddInputGroup(const std::shared_ptr<SRAssetWriterInputGroup>& group) const
 {
@@ -151,70 +203,269 @@ void SRAssetWriter::addInputGroup(std::shared_ptr<SRAssetWriterInputGroup> group
 
 std::vector<std::shared_ptr<SRAssetWriterInputGroup>> SRAssetWriter::inputGroups() const
 {
-    std::lock_guard lock(_mutex);
-    return _groups;
+    return locked(_mutex, _groups);
 }
 
 bool SRAssetWriter::startWriting()
 {
-    fail(ZKError::errorWithStatus(errUnsupported, "Writing isn't there yet."));
-    return false;
+    std::vector<std::shared_ptr<SRAssetWriterInput>> inputs;
+    {
+        std::lock_guard lock(_mutex);
+        if (_status != SRAssetWriterStatusUnknown)
+            return false;
+        std::shared_ptr<ZKError> error;
+        auto recording = std::make_unique<Recording>();
+        if (std::filesystem::is_directory(_url.path()))
+            error = ZKError::errorWithStatus(errInvalidArgument, "The writer's destination is a folder.");
+        else
+            recording->path = privateSiblingOf(_url.path(), &error);
+        if (!recording->path.empty())
+            recording->recorder = MovieRecorder::create(recording->path, _type, &error);
+        if (!recording->recorder) {
+            if (!recording->path.empty())
+                unlink(recording->path.c_str());
+            _status = SRAssetWriterStatusFailed;
+            _error = error;
+            return false;
+        }
+        recording->lanes.resize(_inputs.size());
+        _recording = std::move(recording);
+        _status = SRAssetWriterStatusWriting;
+        inputs = _inputs;
+    }
+    for (const auto& input : inputs)
+        input->startFeeding();
+    return true;
 }
 
-void SRAssetWriter::startSessionAtSourceTime(TLTime start) { (void)start; }
+void SRAssetWriter::startSessionAtSourceTime(TLTime start)
+{
+    std::lock_guard lock(_mutex);
+    if (_recording && start.isNumeric() && !_recording->sessionStart.isValid())
+        _recording->sessionStart = start;
+}
 
-void SRAssetWriter::endSessionAtSourceTime(TLTime end) { (void)end; }
+void SRAssetWriter::endSessionAtSourceTime(TLTime end)
+{
+    std::lock_guard lock(_mutex);
+    if (_recording && end.isNumeric())
+        _recording->sessionEnd = end;
+}
+
+bool SRAssetWriter::append(const SRAssetWriterInput& input, const TLSampleBuffer& buffer)
+{
+    std::unique_lock lock(_mutex);
+    if (_status != SRAssetWriterStatusWriting || !_recording || input._index >= _recording->lanes.size())
+        return false;
+    Recording& recording = *_recording;
+    Lane& lane = recording.lanes[input._index];
+    TLTime start = recording.sessionStart.isValid() ? recording.sessionStart : kTLTimeZero;
+    if (!buffer.presentationTime.isNumeric()) {
+        lock.unlock();
+        fail(ZKError::errorWithStatus(errInvalidTime, "A sample buffer needs a presentation time."));
+        return false;
+    }
+    TLTime presentationTime = buffer.presentationTime - start;
+    if (SRSampleBufferIsEmptyMedia(buffer)) {
+        if (buffer.duration.isNumeric() && buffer.duration > kTLTimeZero)
+            lane.stretches.push_back({{presentationTime, buffer.duration}, kTLTimeInvalid, true});
+        lane.isRunOpen = false;
+        return true;
+    }
+    if (!buffer.format) {
+        lock.unlock();
+        fail(ZKError::errorWithStatus(errInvalidArgument, "A sample buffer needs a format."));
+        return false;
+    }
+
+    TLTime decodeTime = buffer.decodeTime.isNumeric() ? buffer.decodeTime - start : presentationTime;
+    TLTime duration = buffer.duration.isNumeric() && buffer.duration >= kTLTimeZero
+        ? buffer.duration
+        : TLTimeMake(1, std::max(presentationTime.timescale, 1));
+    bool isSound = buffer.format->mediaType == kTLMediaType_Audio;
+    if (lane.isRunOpen) {
+        TLTime expected = *lane.lastDecodeTime + lane.lastDuration;
+        TLTime gap = decodeTime - expected;
+        bool isBreak = decodeTime < *lane.lastDecodeTime
+            || gap > (isSound ? shortestBreakInSound : maxTime(lane.lastDuration, TLTimeMake(1, 1000)));
+        if (isBreak)
+            lane.isRunOpen = false;
+        else if (isSound && gap != kTLTimeZero)
+            lane.shift = lane.shift - gap; // the movie file closes small breaks in sound
+    }
+    if (!lane.isRunOpen) {
+        lane.shift = lane.mediaEnd - decodeTime;
+        lane.isRunOpen = true;
+        lane.stretches.push_back({{kTLTimeInvalid, kTLTimeInvalid}, kTLTimeInvalid});
+    }
+
+    // Only what the session takes is shown.
+    TLTimeRange shown = shownRange(buffer, presentationTime);
+    TLTime shownStart = maxTime(shown.start, kTLTimeZero);
+    TLTime shownEnd = shown.end();
+    if (recording.sessionEnd.isValid())
+        shownEnd = minTime(shownEnd, recording.sessionEnd - start);
+    Stretch& run = lane.stretches.back();
+    if (shownEnd > shownStart) {
+        TLTime runStart = run.track.isValid() ? minTime(run.track.start, shownStart) : shownStart;
+        TLTime runEnd = run.track.isValid() ? maxTime(run.track.end(), shownEnd) : shownEnd;
+        run.track = TLTimeRange::between(runStart, runEnd);
+        run.mediaStart = runStart + lane.shift;
+    }
+
+    if (!lane.recorded) {
+        std::int32_t timescale = input.mediaTimeScale();
+        if (timescale <= 0)
+            timescale = decodeTime.timescale > 0 ? decodeTime.timescale : 600;
+        lane.recorded = recording.recorder->addTrack(buffer.format, timescale);
+    }
+    TLSampleBuffer placed = buffer;
+    placed.presentationTime = presentationTime + lane.shift;
+    placed.decodeTime = decodeTime + lane.shift;
+    placed.duration = duration;
+    std::shared_ptr<ZKError> error;
+    if (!recording.recorder->append(lane.recorded, placed, &error)) {
+        lock.unlock();
+        fail(error);
+        return false;
+    }
+    lane.mediaEnd = maxTime(lane.mediaEnd, placed.decodeTime + duration);
+    lane.lastDecodeTime = decodeTime;
+    lane.lastDuration = duration;
+    return true;
+}
 
 void SRAssetWriter::finishWritingWithCompletionHandler(std::function<void()> handler)
 {
-    if (handler)
-        handler();
+    DispatchQueue::global()->async([self = shared_from_this(), handler = std::move(handler)] {
+        self->finish();
+        if (handler)
+            handler();
+    });
+}
+
+void SRAssetWriter::finish()
+{
+    if (status() != SRAssetWriterStatusWriting)
+        return;
+    for (const auto& input : inputs())
+        input->markAsFinished();
+    std::lock_guard lock(_mutex);
+    if (_status != SRAssetWriterStatusWriting)
+        return;
+    std::shared_ptr<ZKError> error;
+    bool isWritten = _recording->recorder->finish(kTLTimeInvalid, &error);
+    _recording->recorder.reset();
+    isWritten = isWritten && writeDestination(&error);
+    removeRecording();
+    _status = isWritten ? SRAssetWriterStatusCompleted : SRAssetWriterStatusFailed;
+    if (!isWritten)
+        _error = error;
+}
+
+bool SRAssetWriter::writeDestination(std::shared_ptr<ZKError>* error)
+{
+    auto recorded = openMovie(ZKURL::fileURLWithPath(_recording->path), {}, error);
+    if (!recorded)
+        return false;
+
+    Composition movie;
+    movie.timescale = _timescale;
+    movie.preferredRate = _preferredRate;
+    movie.preferredVolume = _preferredVolume;
+    movie.matrix = _transform;
+    movie.metadata = _metadata;
+
+    // Tracks take the inputs' order, and only inputs that got samples have one.
+    std::map<const SRAssetWriterInput*, TrackID> trackOfInput;
+    for (std::size_t index = 0; index < _inputs.size(); ++index) {
+        const Lane& lane = _recording->lanes[index];
+        const Track* source = lane.recorded ? recorded->composition.track(lane.recorded) : nullptr;
+        if (!source)
+            continue;
+        SRAssetWriterInput::Properties properties = _inputs[index]->properties();
+        Track track = *source;
+        track.id = TrackID(movie.tracks.size() + 1);
+        track.edits = editsOf(lane, track.media);
+        track.language = properties.language;
+        track.extendedLanguage = properties.extendedLanguage;
+        track.metadata = properties.metadata;
+        track.layer = properties.layer;
+        track.isEnabled = properties.isEnabled;
+        track.volume = track.type() == kTLMediaType_Audio ? properties.volume : 0;
+        if (properties.size)
+            track.size = *properties.size;
+        track.matrix = properties.matrix;
+        track.references.clear();
+        track.alternateGroup = 0;
+        trackOfInput[_inputs[index].get()] = track.id;
+        movie.tracks.push_back(std::move(track));
+    }
+    for (const auto& input : _inputs) {
+        auto from = trackOfInput.find(input.get());
+        if (from == trackOfInput.end())
+            continue;
+        for (const auto& [other, type] : input->properties().associations) {
+            auto to = trackOfInput.find(other.lock().get());
+            if (to != trackOfInput.end())
+                movie.track(from->second)
+                    ->references.push_back(TrackReference {SRTetrakindFromMediaType(type), to->second});
+        }
+    }
+    std::int16_t group = 0;
+    for (const auto& inputGroup : _groups) {
+        ++group;
+        for (const auto& input : inputGroup->inputs()) {
+            auto found = trackOfInput.find(input.get());
+            if (found == trackOfInput.end())
+                continue;
+            Track& track = *movie.track(found->second);
+            track.alternateGroup = group;
+            if (inputGroup->defaultInput())
+                track.isEnabled = input == inputGroup->defaultInput();
+        }
+    }
+    return saveMovie(movie, _url.path(), {.type = _type}, error);
+}
+
+void SRAssetWriter::removeRecording()
+{
+    if (!_recording)
+        return;
+    _recording->recorder.reset();
+    if (!_recording->path.empty())
+        unlink(_recording->path.c_str());
+    _recording.reset();
 }
 
 void SRAssetWriter::cancelWriting()
 {
     std::lock_guard lock(_mutex);
+    if (_status != SRAssetWriterStatusUnknown && _status != SRAssetWriterStatusWriting)
+        return;
+    removeRecording();
     _status = SRAssetWriterStatusCancelled;
 }
 
-SRAssetWriterStatus SRAssetWriter::status() const
+SRAssetWriter::~SRAssetWriter()
 {
     std::lock_guard lock(_mutex);
-    return _status;
+    removeRecording();
 }
 
-std::shared_ptr<ZKError> SRAssetWriter::error() const
-{
-    std::lock_guard lock(_mutex);
-    return _error;
-}
+SRAssetWriterStatus SRAssetWriter::status() const { return locked(_mutex, _status); }
 
-bool SRAssetWriter::append(SRAssetWriterInput& input, const TLSampleBuffer& buffer)
-{
-    (void)input;
-    (void)buffer;
-    return false;
-}
+std::shared_ptr<ZKError> SRAssetWriter::error() const { return locked(_mutex, _error); }
 
 void SRAssetWriter::fail(std::shared_ptr<ZKError> error)
 {
     std::lock_guard lock(_mutex);
+    if (_status == SRAssetWriterStatusFailed || _status == SRAssetWriterStatusCancelled
+        || _status == SRAssetWriterStatusCompleted)
+        return;
+    removeRecording();
     _status = SRAssetWriterStatusFailed;
-    _error = std::move(error);
-}
-
-void SRAssetWriter::stopFeeding() { }
-
-bool SRAssetWriter::isAhead(const SRAssetWriterInput& input) const
-{
-    (void)input;
-    return false;
-}
-
-bool SRAssetWriter::writeDestination(std::shared_ptr<ZKError>* error)
-{
-    (void)error;
-    return false;
+    _error = error ? std::move(error) : ZKError::errorWithStatus(errInputOutput, "Writing the movie failed.");
 }
 
 } // namespace lumavex

@@ -90,11 +90,12 @@ private:
     friend class SRAssetWriterInput;
     struct Recording;
 
-    bool append(SRAssetWriterInput& input, const TLSampleBuffer& buffer);
+    bool append(const SRAssetWriterInput& input, const TLSampleBuffer& buffer);
+    /// The first failure sticks; the private file goes.
     void fail(std::shared_ptr<ZKError> error);
-    void stopFeeding();
-    [[nodiscard]] bool isAhead(const SRAssetWriterInput& input) const;
-    bool writeDestination(std::shared_ptr<ZKError>* error);
+    void finish();
+    [[nodiscard]] bool writeDestination(std::shared_ptr<ZKError>* error);
+    void removeRecording();
 
     const ZKURL _url;
     const std::string _fileType;

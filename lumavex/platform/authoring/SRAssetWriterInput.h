@@ -6,6 +6,7 @@
 #include <lumavex/platform/container/Metadata.h>
 #include <lumavex/platform/container/MovieMatrix.h>
 
+#include <atomic>
 #include <map>
 
 namespace lumavex {
@@ -86,8 +87,28 @@ public:
 
 private:
     friend class SRAssetWriter;
-    struct Properties;
+    /// What the file's track gets.
+    struct Properties {
+        std::string language = "und";
+        std::string extendedLanguage;
+        Metadata metadata;
+        std::int16_t layer = 0;
+        bool isEnabled = true;
+        std::int32_t timescale = 0;
+        float volume = 1;
+        std::optional<DWSize> size;
+        MovieMatrix matrix;
+        std::vector<std::pair<std::weak_ptr<SRAssetWriterInput>, std::string>> associations;
+    };
     struct Feeding;
+
+    /// On the feeding queue: the block is asked no more, and `stopped` is told.
+    static void stopFeeding(Feeding& feeding);
+    /// Whether the block should be called again.
+    [[nodiscard]] bool wantsData() const;
+    void pump(const std::shared_ptr<Feeding>& feeding);
+    void startFeeding();
+    [[nodiscard]] Properties properties() const;
 
     const std::string _mediaType;
     const std::optional<Dictionary> _settings;
@@ -95,9 +116,12 @@ private:
     std::unique_ptr<Properties> _properties;
     std::weak_ptr<SRAssetWriter> _writer;
     std::size_t _index = 0;
-    std::unique_ptr<SRInputEncoder> _encoder;
     std::shared_ptr<Feeding> _feeding;
-    bool _isFinished = false;
+    /// Held while a buffer goes to the encoder and the writer, so that one buffer follows another.
+    std::mutex _feedMutex;
+    std::unique_ptr<SRInputEncoder> _encoder;
+    std::atomic<bool> _isFinished = false;
+    std::atomic<std::uint64_t> _appendCount = 0;
 };
 
 /// Inputs whose tracks are alternatives to one another; the default one's track is the enabled one.
