@@ -1,6 +1,7 @@
 #include <lumavex/Export/FlattenerProtocol.h>
 #include <lumavex/Export/LVMovieModernizer.h>
 #include <lumavex/Export/ModernizerPolicy.h>
+#include <lumavex/Export/ModernizerReferences.h>
 #include <lumavex/Export/ModernizerTrack.h>
 
 #include <lumavex/platform/authoring/WPExportSession.h>
@@ -236,12 +237,7 @@ struct LVMovieModernizer::Run final : ModernizerRun {
     std::optional<OpenedMovie> open(std::shared_ptr<ZKError>* error) const
     {
         auto refused = std::make_shared<std::atomic<bool>>(false);
-        OpenOptions options {.allowsReference = [refused](const ZKURL& reference) {
-            bool isLocal = reference.isFileURL();
-            if (!isLocal)
-                *refused = true;
-            return isLocal;
-        }};
+        OpenOptions options {.allowsReference = allowedEntitiesCheck(owner._sourceURL, refused)};
         auto opened = openMovie(owner._sourceURL, options, error);
         if (*refused) {
             *error = LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLMustBeLocalResource);
@@ -265,33 +261,12 @@ struct LVMovieModernizer::Run final : ModernizerRun {
     {
         std::string path = newUniqueLegacyFilePath(
             std::filesystem::path(owner._sourceURL.path()).stem().string(), "mov", owner._temporaryFolder);
-        auto service = KonveyConnection::create(flattener::serviceName, nullptr, error);
-        if (!service)
-            return std::nullopt;
-        // The wait ends early when the run is cancelled.
-        std::atomic<bool> hasAnswered = false;
-        std::jthread watch([&](std::stop_token stop) {
-            while (!stop.stop_requested() && !hasAnswered) {
-                if (isCancelled())
-                    return service->cancel();
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        });
-        auto reply = service->sendMessageWithReplySync({{flattener::requestKey, flattener::flattenRequest},
-            {flattener::sourceKey, owner._sourceURL.path()}, {flattener::destinationKey, path}});
-        hasAnswered = true;
-        watch.request_stop();
-        watch.join();
-        if (!reply || isCancelled()) {
-            *error = nullptr;
-            return std::nullopt;
-        }
-        Errstat status = Errstat((*reply)[flattener::statusKey].integerValue());
-        if (status == flattener::referenceRefused)
-            *error = LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLMustBeLocalResource);
-        else if (status != noErr || !std::filesystem::is_regular_file(path))
-            *error = ZKError::errorWithStatus(status, (*reply)[flattener::descriptionKey].stringValue());
-        return *error ? std::nullopt : std::optional(path);
+        auto outcome = ModernizerKonveyProtocol::flattenMovieAtURL(ModernizerKonveyProtocol::serviceName,
+            owner._sourceURL, ZKURL::fileURLWithPath(path), [this] { return isCancelled(); });
+        *error = outcome.error && outcome.error->status() == ModernizerKonveyProtocol::referenceRefused
+            ? LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLMustBeLocalResource)
+            : outcome.error;
+        return outcome.hasReplied && !*error ? std::optional(path) : std::nullopt;
     }
 
     std::optional<std::pair<MediaRef, TLTime>> encodedMedia(

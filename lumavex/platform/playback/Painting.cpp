@@ -25,6 +25,21 @@ Pixel blended(Pixel from, Pixel to, int weight)
     return from;
 }
 
+/// `picture` laid over `below`, which may be partly transparent; the colours are not premultiplied.
+Pixel over(Pixel below, Pixel picture)
+{
+    int shown = picture[alpha];
+    int through = below[alpha] * (opaque - shown) / opaque;
+    int covered = shown + through;
+    if (covered == 0)
+        return {};
+    Pixel made;
+    for (std::size_t part = 0; part < alpha; ++part)
+        made[part] = std::uint8_t((picture[part] * shown + below[part] * through + covered / 2) / covered);
+    made[alpha] = std::uint8_t(covered);
+    return made;
+}
+
 Pixel interpolated(const PXPixelBuffer& picture, double x, double y)
 {
     x = std::max(x - 0.5, 0.0);
@@ -51,7 +66,9 @@ void paintWith(auto pixelAt, DWSize size, DWAffineTransform inverse, const DWRec
                 if (!(from.x >= 0 && from.y >= 0 && from.x < size.width && from.y < size.height))
                     continue;
                 Pixel pixel = pixelAt(from.x, from.y);
-                if (pixel[alpha] != opaque)
+                if (pixel[alpha] != opaque && row[x][alpha] != opaque)
+                    pixel = over(row[x], pixel);
+                else if (pixel[alpha] != opaque)
                     pixel = blended(row[x], {pixel[0], pixel[1], pixel[2], opaque}, pixel[alpha]);
                 row[x] = pixel;
             }
@@ -80,10 +97,11 @@ Color adjusted(Color color, const ColorAdjustments& adjustments)
 
 } // namespace
 
-void fill(PXPixelBuffer& canvas, std::array<std::uint8_t, 3> redGreenBlue)
+void fill(PXPixelBuffer& canvas, std::array<std::uint8_t, 3> redGreenBlue, bool isTransparent)
 {
     auto [red, green, blue] = redGreenBlue;
-    std::fill_n(rowOf(canvas, 0), canvas.width(), Pixel {blue, green, red, opaque});
+    Pixel pixel = isTransparent ? Pixel {} : Pixel {blue, green, red, opaque};
+    std::fill_n(rowOf(canvas, 0), canvas.width(), pixel);
     for (int y = 1; y < canvas.height(); ++y)
         std::copy_n(rowOf(canvas, 0), canvas.width(), rowOf(canvas, y));
 }
