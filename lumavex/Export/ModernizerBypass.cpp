@@ -289,7 +289,7 @@ bool LVMovieModernizer::processTracksBypassingFormatReader(const ZKURL& sourceUR
     }
     if (!processTracks()) {
         modernizerTrace(kModernizerTraceAlways, function, "processTracks failed");
-        collected = error();
+        collected = this->error();
         return fail();
     }
     return true;
