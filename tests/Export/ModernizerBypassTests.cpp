@@ -1,5 +1,6 @@
 #include <lumavex/Export/LVMovieModernizer.h>
 #include <lumavex/platform/authoring/SRURLAsset.h>
+#include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/base/ZKRunLoop.h>
 #include <tests/support/Clips.h>
 #include <tests/support/Process.h>
@@ -89,6 +90,35 @@ TEST_F(ModernizerBypass, EachSoundTrackAndAllThePictureBecomeOneInterimFileEach)
     EXPECT_NEAR(pitchOf(decodedSound(path, 0)), tonePitch, 3);
     EXPECT_NEAR(pitchOf(decodedSound(path, 1)), 2 * tonePitch, 3);
     EXPECT_EQ(decodedBarCodes(path), numbers(0, 59));
+    EXPECT_THAT(leftovers(), testing::IsEmpty());
+}
+
+TEST_F(ModernizerBypass, OldMP3SoundKeepsItsPacketsThroughATemporaryFile)
+{
+    // The old form names MP3 by its sound-format number, 0x55.
+    std::string bytes(
+        contentsOfFile(clip({.container = "mov", .frameCount = 60, .audioCodec = "libmp3lame", .languages = {"fra"}}))
+            ->text());
+    auto tag = bytes.find(".mp3");
+    ASSERT_NE(tag, std::string::npos);
+    bytes.replace(tag, 4, std::string("ms\0U", 4));
+    std::string old = _folder.file("old-mp3.mov");
+    ASSERT_TRUE(writeFile(old, Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+    useOwnTemporaryFolder();
+    auto run = modernize(old, "mp3.mov");
+    ASSERT_EQ(run->status(), LVMovieModernizerStatusCompleted) << (run->error() ? run->error()->description() : "");
+    std::string path = _folder.file("mp3.mov");
+    EXPECT_THAT(probe(path, "stream=codec_name", {"-select_streams", "a"}), testing::ElementsAre("mp3"));
+    EXPECT_THAT(probe(path, "stream_tags=language", {"-select_streams", "a"}), testing::ElementsAre("fra"));
+    // The source's first packet carries side data too, which adds an empty field before its hash.
+    auto packets = [](const std::string& movie) {
+        auto hashes = probe(movie, "packet=data_hash", {"-select_streams", "a", "-show_data_hash", "md5"});
+        for (std::string& hash : hashes)
+            hash = hash.substr(hash.find("MD5:"));
+        return hashes;
+    };
+    EXPECT_EQ(packets(path), packets(old));
+    EXPECT_EQ(decodingComplaints(path), "");
     EXPECT_THAT(leftovers(), testing::IsEmpty());
 }
 
