@@ -22,7 +22,7 @@ struct Playable {
 
 constexpr Playable playable[] = {
     {fourCC("vide"), "avc1 avc3 hvc1 mp4v jpeg png  apch apcn apcs apco ap4h ap4x av01 vp09"},
-    {fourCC("soun"), "mp4a lpcm sowt twos in24 in32 fl32 fl64 alac ac-3 ec-3 Opus fLaC"},
+    {fourCC("soun"), "mp4a .mp3 lpcm sowt twos in24 in32 fl32 fl64 alac ac-3 ec-3 Opus fLaC"},
     {fourCC("text"), ""},
     {fourCC("sbtl"), ""},
     {fourCC("clcp"), ""},

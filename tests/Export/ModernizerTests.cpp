@@ -101,11 +101,13 @@ TEST_F(Modernizer, OldCodecsBecomeModernOnesAndModernTracksStayByteForByte)
         std::string videoCodec;
         std::string audioCodec;
         std::string codecs;
+        std::vector<std::string> soundOptions;
     };
     const Case cases[] = {
         {"cinepak", "pcm_mulaw", "h264,aac"},
         {"h263", "pcm_alaw", "h264,aac"},
-        {"libx264", "libmp3lame", "h264,aac"},
+        // MP3 as old movie files store it keeps its packets, in the form that modern ones use.
+        {"libx264", "libmp3lame", "h264,mp3", {"-tag:a", "0x5500736D", "-strict", "unofficial"}},
         {"libx264", "pcm_mulaw", "h264,aac"},
     };
     for (const Case& each : cases) {
@@ -118,7 +120,11 @@ TEST_F(Modernizer, OldCodecsBecomeModernOnesAndModernTracksStayByteForByte)
             .audioCodec = each.audioCodec,
             .sampleRate = 44100,
             .chapters = {"A", "B"},
-            .options = {"-metadata", "title=Old"}});
+            .options = [&] {
+                std::vector<std::string> options {"-metadata", "title=Old"};
+                options.insert(options.end(), each.soundOptions.begin(), each.soundOptions.end());
+                return options;
+            }()});
         std::string name = each.videoCodec + "-" + each.audioCodec + ".mov";
         auto modernizer = modernize(source, name);
         ASSERT_EQ(modernizer->status(), LVMovieModernizerStatusCompleted);
