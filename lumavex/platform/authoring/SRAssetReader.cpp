@@ -1,3 +1,4 @@
+#include <lumavex/platform/authoring/Locked.h>
 #include <lumavex/platform/authoring/SRAssetReader.h>
 #include <lumavex/platform/base/ZKException.h>
 
@@ -24,8 +25,7 @@ SRAssetReader::SRAssetReader(std::shared_ptr<SRURLAsset> asset)
 
 std::vector<std::shared_ptr<SRAssetReaderTrackOutput>> SRAssetReader::outputs() const
 {
-    std::lock_guard lock(_mutex);
-    return _outputs;
+    return locked(_mutex, _outputs);
 }
 
 bool SRAssetReader::canAddOutput(const std::shared_ptr<SRAssetReaderTrackOutput>& output) const
@@ -94,17 +94,9 @@ void SRAssetReader::cancelReading()
         _status = SRAssetReaderStatusCancelled;
 }
 
-SRAssetReaderStatus SRAssetReader::status() const
-{
-    std::lock_guard lock(_mutex);
-    return _status;
-}
+SRAssetReaderStatus SRAssetReader::status() const { return locked(_mutex, _status); }
 
-std::shared_ptr<ZKError> SRAssetReader::error() const
-{
-    std::lock_guard lock(_mutex);
-    return _error;
-}
+std::shared_ptr<ZKError> SRAssetReader::error() const { return locked(_mutex, _error); }
 
 void SRAssetReader::outputFinished(const std::shared_ptr<ZKError>& failure)
 {

@@ -1,23 +1,10 @@
+#include <lumavex/platform/authoring/Locked.h>
 #include <lumavex/platform/authoring/SRAssetWriter.h>
 #include <lumavex/platform/authoring/SRInputEncoder.h>
 #include <lumavex/platform/base/ZKException.h>
 
 namespace lumavex {
 namespace {
-
-template <class T>
-T locked(std::mutex& mutex, const T& field)
-{
-    std::lock_guard lock(mutex);
-    return field;
-}
-
-template <class T, class U>
-void setLocked(std::mutex& mutex, T& field, U&& value)
-{
-    std::lock_guard lock(mutex);
-    field = std::forward<U>(value);
-}
 
 /// How long a block that appended nothing waits before it is asked again.
 constexpr double idleRetrySeconds = 0.002;
@@ -31,6 +18,17 @@ struct SRAssetWriterInput::Feeding {
     std::atomic<bool> isStarted = false;
     std::atomic<bool> isStopped = false;
 };
+
+// The blocks go, as they often hold the input that holds them.
+void SRAssetWriterInput::stopFeeding(Feeding& feeding)
+{
+    if (feeding.isStopped.exchange(true))
+        return;
+    auto stopped = std::move(feeding.stopped);
+    feeding.block = nullptr;
+    if (stopped)
+        stopped();
+}
 
 std::shared_ptr<SRAssetWriterInput> SRAssetWriterInput::assetWriterInputWithMediaType(
     std::string_view mediaType, std::optional<Dictionary> outputSettings)
@@ -117,13 +115,12 @@ void SRAssetWriterInput::pump(const std::shared_ptr<Feeding>& feeding)
                 return feeding->queue->after(idleRetrySeconds, [weak, feeding] {
                     if (auto again = weak.lock())
                         again->pump(feeding);
-                    else if (!feeding->isStopped.exchange(true) && feeding->stopped)
-                        feeding->stopped();
+                    else
+                        stopFeeding(*feeding);
                 });
             }
         }
-        if (!feeding->isStopped.exchange(true) && feeding->stopped)
-            feeding->stopped();
+        stopFeeding(*feeding);
     });
 }
 

@@ -102,6 +102,8 @@ private:
     };
     struct Feeding;
 
+    /// On the feeding queue: the block is asked no more, and `stopped` is told.
+    static void stopFeeding(Feeding& feeding);
     /// Whether the block should be called again.
     [[nodiscard]] bool wantsData() const;
     void pump(const std::shared_ptr<Feeding>& feeding);

@@ -164,24 +164,38 @@ TLTimeRange shownRange(const TLSampleBuffer& buffer)
     return TLTimeRange::between(start, maxTime(end, start));
 }
 
-class DecodedPictures final : public SRTrackSampleSource {
+/// Decodes what the edits need, and gives what they show. A new edit, or a new format, starts the
+/// decoder afresh.
+template <class Decoder>
+class Decoding : public SRTrackSampleSource {
 public:
-    DecodedPictures(const Track& track, TLTimeRange range, PixelFormat pixelFormat)
-        : _walker(track, range)
-        , _pixelFormat(pixelFormat)
-    {
-    }
-
-    std::optional<TLSampleBuffer> next() override
+    std::optional<TLSampleBuffer> next() final
     {
         while (_ready.empty() && !_isDone)
             decodeMore();
         if (_ready.empty())
             return std::nullopt;
-        TLSampleBuffer frame = std::move(_ready.front());
+        TLSampleBuffer buffer = std::move(_ready.front());
         _ready.erase(_ready.begin());
-        return frame;
+        return buffer;
     }
+
+protected:
+    Decoding(const Track& track, TLTimeRange range)
+        : _walker(track, range)
+    {
+    }
+
+    [[nodiscard]] virtual std::unique_ptr<Decoder> makeDecoder(const TLFormatDescriptionRef& format) = 0;
+    virtual void send(const PlacedSample& placed) = 0;
+    /// Moves what the decoder gives to `_ready`.
+    virtual void collect() = 0;
+    /// The decoder is gone.
+    virtual void forget() { }
+    void stop() { _isDone = true; }
+
+    std::unique_ptr<Decoder> _decoder;
+    std::vector<TLSampleBuffer> _ready;
 
 private:
     void decodeMore()
@@ -189,24 +203,17 @@ private:
         auto placed = _walker.next(_error);
         if (!placed || placed->startsEdit)
             drain();
-        if (!placed) {
-            _isDone = true;
-            return;
-        }
+        if (!placed)
+            return stop();
         if (SRSampleBufferIsEmptyMedia(placed->buffer))
             return;
-        const TLSampleBuffer& sample = placed->buffer;
-        if (!_decoder || _decoder->format() != sample.format) {
+        if (!_decoder || _decoder->format() != placed->buffer.format) {
             drain();
-            _decoder = VideoDecoder::create(sample.format, VideoDecoder::Purpose::Throughput, &_error);
-            if (!_decoder) {
-                _isDone = true;
-                return;
-            }
+            _decoder = makeDecoder(placed->buffer.format);
+            if (!_decoder)
+                return stop();
         }
-        TLTimeRange shown = shownRange(sample);
-        _shown[sample.presentationTime] = shown;
-        _decoder->send(sample, shown.isEmpty() ? VideoDecoder::Need::ReferenceOnly : VideoDecoder::Need::Picture);
+        send(*placed);
         collect();
     }
 
@@ -217,10 +224,38 @@ private:
         _decoder->finish();
         collect();
         _decoder.reset();
-        _shown.clear();
+        forget();
     }
 
-    void collect()
+    EditWalker _walker;
+    bool _isDone = false;
+};
+
+class DecodedPictures final : public Decoding<VideoDecoder> {
+public:
+    DecodedPictures(const Track& track, TLTimeRange range, PixelFormat pixelFormat)
+        : Decoding(track, range)
+        , _pixelFormat(pixelFormat)
+    {
+    }
+
+private:
+    std::unique_ptr<VideoDecoder> makeDecoder(const TLFormatDescriptionRef& format) override
+    {
+        return VideoDecoder::create(format, VideoDecoder::Purpose::Throughput, &_error);
+    }
+
+    void send(const PlacedSample& placed) override
+    {
+        TLTimeRange shown = shownRange(placed.buffer);
+        _shown[placed.buffer.presentationTime] = shown;
+        _decoder->send(
+            placed.buffer, shown.isEmpty() ? VideoDecoder::Need::ReferenceOnly : VideoDecoder::Need::Picture);
+    }
+
+    void forget() override { _shown.clear(); }
+
+    void collect() override
     {
         while (auto frame = _decoder->receive()) {
             auto found = _shown.find(frame->time);
@@ -236,8 +271,7 @@ private:
                 if (!pixels) {
                     _error
                         = ZKError::errorWithStatus(errUnsupported, "The pictures can't be given in that pixel format.");
-                    _isDone = true;
-                    return;
+                    return stop();
                 }
             }
             TLSampleBuffer buffer;
@@ -267,14 +301,10 @@ private:
         return _format;
     }
 
-    EditWalker _walker;
     PixelFormat _pixelFormat;
     PixelTransfer _transfer;
-    std::unique_ptr<VideoDecoder> _decoder;
     std::map<TLTime, TLTimeRange> _shown;
-    std::vector<TLSampleBuffer> _ready;
     TLFormatDescriptionRef _format;
-    bool _isDone = false;
 };
 
 /// How decoded sound is laid out in the buffers.
@@ -326,62 +356,28 @@ struct PCMLayout {
     }
 };
 
-class DecodedSound final : public SRTrackSampleSource {
+class DecodedSound final : public Decoding<AudioDecoder> {
 public:
     DecodedSound(const Track& track, TLTimeRange range, PCMLayout layout)
-        : _walker(track, range)
+        : Decoding(track, range)
         , _layout(layout)
     {
     }
 
-    std::optional<TLSampleBuffer> next() override
-    {
-        while (_ready.empty() && !_isDone)
-            decodeMore();
-        if (_ready.empty())
-            return std::nullopt;
-        TLSampleBuffer buffer = std::move(_ready.front());
-        _ready.erase(_ready.begin());
-        return buffer;
-    }
-
 private:
-    void decodeMore()
+    std::unique_ptr<AudioDecoder> makeDecoder(const TLFormatDescriptionRef& format) override
     {
-        auto placed = _walker.next(_error);
-        if (!placed || placed->startsEdit)
-            drain();
-        if (!placed) {
-            _isDone = true;
-            return;
-        }
-        _edit = placed->edit;
-        if (SRSampleBufferIsEmptyMedia(placed->buffer))
-            return;
-        const TLSampleBuffer& sample = placed->buffer;
-        if (!_decoder || _decoder->format() != sample.format) {
-            drain();
-            _decoder = AudioDecoder::create(sample.format, &_error);
-            if (!_decoder) {
-                _isDone = true;
-                return;
-            }
-        }
-        _decoder->send(sample);
-        collect();
+        return AudioDecoder::create(format, &_error);
     }
 
-    void drain()
+    void send(const PlacedSample& placed) override
     {
-        if (!_decoder)
-            return;
-        _decoder->finish();
-        collect();
-        _decoder.reset();
+        _edit = placed.edit;
+        _decoder->send(placed.buffer);
     }
 
     /// Keeps only the frames that the edit shows.
-    void collect()
+    void collect() override
     {
         while (auto frames = _decoder->receive()) {
             if (!frames->channelCount || !frames->sampleRate)
@@ -419,13 +415,9 @@ private:
         return _format;
     }
 
-    EditWalker _walker;
     PCMLayout _layout;
-    std::unique_ptr<AudioDecoder> _decoder;
     TLTimeRange _edit;
-    std::vector<TLSampleBuffer> _ready;
     TLFormatDescriptionRef _format;
-    bool _isDone = false;
 };
 
 } // namespace
