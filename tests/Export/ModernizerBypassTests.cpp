@@ -1,0 +1,182 @@
+#include <lumavex/Export/LVMovieModernizer.h>
+#include <lumavex/platform/authoring/SRURLAsset.h>
+#include <lumavex/platform/base/Files.h>
+#include <lumavex/platform/base/ZKRunLoop.h>
+#include <tests/support/Clips.h>
+#include <tests/support/Process.h>
+#include <tests/support/TemporaryDirectory.h>
+
+#include <gmock/gmock.h>
+
+#include <condition_variable>
+
+namespace lumavex::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ModernizerBypass : public testing::Test {
+protected:
+    /// From here on, interim files go to a folder of the test's own, which must end empty.
+    void useOwnTemporaryFolder()
+    {
+        if (const char* folder = getenv("TMPDIR"))
+            _usualTemporary = folder;
+        setenv("TMPDIR", _interim.path().c_str(), 1);
+    }
+
+    ~ModernizerBypass() override
+    {
+        if (_usualTemporary)
+            setenv("TMPDIR", _usualTemporary->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+
+    std::shared_ptr<LVMovieModernizer> modernizer(const std::string& source, const std::string& name)
+    {
+        return LVMovieModernizer::initWithSourceURL(
+            ZKURL::fileURLWithPath(source), ZKURL::fileURLWithPath(_folder.file(name)));
+    }
+
+    /// Runs a modernizer to its end.
+    std::shared_ptr<LVMovieModernizer> modernize(
+        const std::string& source, const std::string& name, const std::function<void(LVMovieModernizer&)>& during = {})
+    {
+        auto made = modernizer(source, name);
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool isDone = false;
+        made->modernizeWithCompletionHandler([&] {
+            std::lock_guard lock(mutex);
+            isDone = true;
+            ended.notify_all();
+        });
+        if (during)
+            during(*made);
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(ended.wait_for(lock, 120s, [&] { return isDone; }));
+        return made;
+    }
+
+    /// What the run left in the temporary folder.
+    [[nodiscard]] std::vector<std::string> leftovers() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(_interim.path()))
+            names.push_back(entry.path().filename());
+        return names;
+    }
+
+    TemporaryDirectory _folder;
+    TemporaryDirectory _interim;
+    std::optional<std::string> _usualTemporary;
+};
+
+TEST_F(ModernizerBypass, EachSoundTrackAndAllThePictureBecomeOneInterimFileEach)
+{
+    // An AVI isn't read sample by sample: every track goes through an authoring session.
+    std::string avi = clip({.container = "avi",
+        .frameCount = 60,
+        .videoCodec = "mpeg4",
+        .audioCodec = "pcm_mulaw",
+        .languages = {"eng", "fra"}});
+    useOwnTemporaryFolder();
+    auto run = modernize(avi, "avi.mov");
+    ASSERT_EQ(run->status(), LVMovieModernizerStatusCompleted) << (run->error() ? run->error()->description() : "");
+    std::string path = _folder.file("avi.mov");
+    EXPECT_THAT(probe(path, "stream=codec_type"), testing::UnorderedElementsAre("audio", "audio", "video"));
+    EXPECT_EQ(decodingComplaints(path), "");
+    EXPECT_NEAR(pitchOf(decodedSound(path, 0)), tonePitch, 3);
+    EXPECT_NEAR(pitchOf(decodedSound(path, 1)), 2 * tonePitch, 3);
+    EXPECT_EQ(decodedBarCodes(path), numbers(0, 59));
+    EXPECT_THAT(leftovers(), testing::IsEmpty());
+}
+
+TEST_F(ModernizerBypass, OldMP3SoundKeepsItsPacketsThroughATemporaryFile)
+{
+    // The old form names MP3 by its sound-format number, 0x55.
+    std::string bytes(
+        contentsOfFile(clip({.container = "mov", .frameCount = 60, .audioCodec = "libmp3lame", .languages = {"fra"}}))
+            ->text());
+    auto tag = bytes.find(".mp3");
+    ASSERT_NE(tag, std::string::npos);
+    bytes.replace(tag, 4, std::string("ms\0U", 4));
+    std::string old = _folder.file("old-mp3.mov");
+    ASSERT_TRUE(writeFile(old, Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+    useOwnTemporaryFolder();
+    auto run = modernize(old, "mp3.mov");
+    ASSERT_EQ(run->status(), LVMovieModernizerStatusCompleted) << (run->error() ? run->error()->description() : "");
+    std::string path = _folder.file("mp3.mov");
+    EXPECT_THAT(probe(path, "stream=codec_name", {"-select_streams", "a"}), testing::ElementsAre("mp3"));
+    EXPECT_THAT(probe(path, "stream_tags=language", {"-select_streams", "a"}), testing::ElementsAre("fra"));
+    // The source's first packet carries side data too, which adds an empty field before its hash.
+    auto packets = [](const std::string& movie) {
+        auto hashes = probe(movie, "packet=data_hash", {"-select_streams", "a", "-show_data_hash", "md5"});
+        for (std::string& hash : hashes)
+            hash = hash.substr(hash.find("MD5:"));
+        return hashes;
+    };
+    EXPECT_EQ(packets(path), packets(old));
+    EXPECT_EQ(decodingComplaints(path), "");
+    EXPECT_THAT(leftovers(), testing::IsEmpty());
+}
+
+TEST_F(ModernizerBypass, ASessionEndsOnSuccessFailureAndCancelling)
+{
+    std::string source = _folder.file("source.mov");
+    std::filesystem::copy(
+        clip({.container = "mov", .frameCount = 300, .width = 640, .height = 480, .audioCodec = ""}), source);
+    useOwnTemporaryFolder();
+    const ZKURL url = ZKURL::fileURLWithPath(source);
+    auto made = modernizer(source, "unused.mov");
+    const Tetrakind video = fourCC("vide");
+    EXPECT_TRUE(LVMovieModernizer::createExportSourceForTrackNumber(0, url, video));
+    EXPECT_FALSE(LVMovieModernizer::createExportSourceForTrackNumber(1, url, video));
+
+    struct Case {
+        std::string_view name;
+        std::function<void(const std::shared_ptr<ZKProgress>&)> during;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"to its end", {}, true},
+        {"cancelled", [](const std::shared_ptr<ZKProgress>& parent) { parent->cancel(); }, false},
+        {"its source breaks",
+            [&](const std::shared_ptr<ZKProgress>&) {
+                std::filesystem::resize_file(source, std::filesystem::file_size(source) / 3);
+            },
+            false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::optional<ZKURL> interim;
+        auto session = made->createTLASession(video, "vide", -1, url, &interim);
+        ASSERT_TRUE(session);
+        ASSERT_TRUE(interim);
+        auto parent = ZKProgress::progressWithTotalUnitCount(1);
+        std::jthread acting([&] {
+            std::this_thread::sleep_for(200ms);
+            if (each.during)
+                each.during(parent);
+        });
+        auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(made->runTLASession(session, *interim, parent), each.succeeds);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+        acting.join();
+        if (each.succeeds) {
+            auto asset = SRURLAsset::URLAssetWithURL(*interim);
+            ASSERT_TRUE(asset);
+            EXPECT_EQ(asset->tracks().size(), 1u);
+        } else
+            EXPECT_FALSE(std::filesystem::exists(interim->path()));
+    }
+    // A session that can't start ends at once.
+    auto parent = ZKProgress::progressWithTotalUnitCount(1);
+    EXPECT_FALSE(made->runTLASession(nullptr, url, parent));
+    // The count is set from the main queue.
+    EXPECT_TRUE(ZKRunLoop::currentRunLoop()->runUntil([&] { return parent->fractionCompleted() == 1; }, 5));
+}
+
+} // namespace
+} // namespace lumavex::test
