@@ -8,7 +8,8 @@ target_include_directories(lumavex INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_
 set_target_properties(lumavex PROPERTIES EXPORT_NAME Lumavex)
 
 install(TARGETS lumavex EXPORT Lumavex LIBRARY DESTINATION lib)
-install(DIRECTORY lumavex DESTINATION include FILES_MATCHING PATTERN *.h)
+install(CODE "include(${PROJECT_SOURCE_DIR}/cmake/PublicHeaders.cmake)
+  lumavex_install_public_headers(${PROJECT_SOURCE_DIR})")
 install(DIRECTORY resources/ DESTINATION share/lumavex)
 
 get_property(services TARGET services PROPERTY MANUALLY_ADDED_DEPENDENCIES)

@@ -95,7 +95,8 @@ std::shared_ptr<LVCaptureInput> deviceInput(const std::string& identifier)
     return LVCaptureDeviceInput::deviceInputWithDevice(device);
 }
 
-int record(const Options& options)
+/// A session with the inputs that the options name, and nothing when one of them can't be had.
+std::shared_ptr<LVCaptureSession> sessionWithInputs(const Options& options)
 {
     auto session = LVCaptureSession::session();
     std::vector<std::shared_ptr<LVCaptureInput>> inputs;
@@ -110,19 +111,33 @@ int record(const Options& options)
         if (!identifier.empty()) {
             auto input = deviceInput(identifier);
             if (!input)
-                return 1;
+                return nullptr;
             inputs.push_back(input);
         }
     for (auto& input : inputs)
         session->addInput(input);
+    return session;
+}
 
+/// Writes H.264 and AAC.
+std::shared_ptr<LVCaptureMovieFileOutput> addMovieFileOutput(LVCaptureSession& session)
+{
     auto output = std::make_shared<LVCaptureMovieFileOutput>();
-    session->addOutput(output);
+    session.addOutput(output);
     for (auto& connection : output->connections()) {
         auto preset = connection->mediaType() == LVMediaTypeVideo ? "LVCompressionOptionsH264Video"
                                                                   : "LVCompressionOptionsAACAudio";
         output->setCompressionOptions(LVCompressionOptions::compressionOptionsWithIdentifier(preset), connection);
     }
+    return output;
+}
+
+int record(const Options& options)
+{
+    auto session = sessionWithInputs(options);
+    if (!session)
+        return 1;
+    auto output = addMovieFileOutput(*session);
 
     std::shared_ptr<ZKError> failure;
     bool finished = false;

@@ -23,7 +23,7 @@ struct Playable {
 
 constexpr Playable playable[] = {
     {fourCC("vide"), "avc1 avc3 hvc1 mp4v jpeg png  apch apcn apcs apco ap4h ap4x av01 vp09"},
-    {fourCC("soun"), "mp4a lpcm sowt twos in24 in32 fl32 fl64 alac ac-3 ec-3 Opus fLaC"},
+    {fourCC("soun"), "mp4a .mp3 lpcm sowt twos in24 in32 fl32 fl64 alac ac-3 ec-3 Opus fLaC"},
     {fourCC("text"), ""},
     {fourCC("sbtl"), ""},
     {fourCC("clcp"), ""},
@@ -58,11 +58,27 @@ std::pair<Tetrakind, Tetrakind> typeAndCodec(const SRAssetTrack& track)
 
 std::string described(const SRAssetTrack& track) { return formatString("%d", track.trackID()); }
 
+/// Writes the decision for a track, with its media type and identifier, and answers it.
+std::string_view decided(const SRAssetTrack& track, std::string_view format, std::string_view process)
+{
+    modernizerTracef(kModernizerTraceTracks, "copyTrackProcessList", format, track.mediaType(), described(track));
+    return process;
+}
+
+/// Old MP3 is copied through a file of its own, unless it lies in other files.
+std::string_view decideForOldMP3(const SRAssetTrack& track)
+{
+    return track.isSelfContained()
+        ? decided(track, "\tgot track to LVMovieModernizerProcessValueMP0x55 of type:%@, (track:%@).",
+              LVMovieModernizerProcessValueMP0x55)
+        : decided(track, "\tgot track to LVMovieModernizerProcessValueKestrane of type:%@, (track:%@).",
+              LVMovieModernizerProcessValueKestrane);
+}
+
 /// The decision for one track that the modern engine plays, or whose sound passes through anyway.
 /// Empty for a dropped track.
 std::string_view decideForPlayable(const SRAssetTrack& track, Tetrakind type, Tetrakind codec)
 {
-    const auto& name = track.mediaType();
     if (isVideoChapterTrack(track)) {
         if (isNonModernVideoChapterTrack(track)) {
             modernizerTracef(kModernizerTraceTracks, "copyTrackProcessList",
@@ -70,44 +86,25 @@ std::string_view decideForPlayable(const SRAssetTrack& track, Tetrakind type, Te
                 described(track));
             return {};
         }
-        modernizerTracef(kModernizerTraceTracks, "copyTrackProcessList",
-            "\tgot track to Passthrough of type:%@, (track:%@).", name, described(track));
-        return LVMovieModernizerProcessValuePassthrough;
+        return decided(
+            track, "\tgot track to Passthrough of type:%@, (track:%@).", LVMovieModernizerProcessValuePassthrough);
     }
-    if (LVMovieModernizer::checkIfOldMP3Track(type, codec)) {
-        if (!track.isSelfContained()) {
-            modernizerTracef(kModernizerTraceTracks, "copyTrackProcessList",
-                "\tgot track to LVMovieModernizerProcessValueKestrane of type:%@, (track:%@).", name, described(track));
-            return LVMovieModernizerProcessValueKestrane;
-        }
-        modernizerTracef(kModernizerTraceTracks, "copyTrackProcessList",
-            "\tgot track to LVMovieModernizerProcessValueMP0x55 of type:%@, (track:%@).", name, described(track));
-        return LVMovieModernizerProcessValueMP0x55;
-    }
-    if (type == kTLMediaType_Audio && LVMovieModernizer::checkIfTrackSubtypeTypeForSorvel(codec)) {
-        modernizerTracef(kModernizerTraceTracks, "copyTrackProcessList",
-            "\tgot track to LVMovieModernizerProcessValueReencode of type:%@, (track:%@).", name, described(track));
-        return LVMovieModernizerProcessValueReencode;
-    }
-    modernizerTracef(kModernizerTraceTracks, "copyTrackProcessList",
-        "\tgot track to Passthrough of type:%@, (track:%@).", name, described(track));
-    return LVMovieModernizerProcessValuePassthrough;
+    if (LVMovieModernizer::checkIfOldMP3Track(type, codec))
+        return decideForOldMP3(track);
+    if (type == kTLMediaType_Audio && LVMovieModernizer::checkIfTrackSubtypeTypeForSorvel(codec))
+        return decided(track, "\tgot track to LVMovieModernizerProcessValueReencode of type:%@, (track:%@).",
+            LVMovieModernizerProcessValueReencode);
+    return decided(
+        track, "\tgot track to Passthrough of type:%@, (track:%@).", LVMovieModernizerProcessValuePassthrough);
 }
 
 /// The decision for a track that the modern engine doesn't play. Empty for a dropped track.
 std::string_view decideForUnplayable(const SRAssetTrack& track, Tetrakind type, Tetrakind codec)
 {
     const auto& name = track.mediaType();
-    auto says = [&](std::string_view format, std::string_view process) {
-        modernizerTracef(kModernizerTraceTracks, "copyTrackProcessList", format, name, described(track));
-        return process;
-    };
+    auto says = [&](std::string_view format, std::string_view process) { return decided(track, format, process); };
     if (LVMovieModernizer::checkIfOldMP3Track(type, codec))
-        return track.isSelfContained()
-            ? says("\tgot track to LVMovieModernizerProcessValueMP0x55 of type:%@, (track:%@).",
-                  LVMovieModernizerProcessValueMP0x55)
-            : says("\tgot track to LVMovieModernizerProcessValueKestrane of type:%@, (track:%@).",
-                  LVMovieModernizerProcessValueKestrane);
+        return decideForOldMP3(track);
     if (name == SRMediaTypeTimecode)
         return says("\tgot track to Passthrough of type:%@, (track:%@).", LVMovieModernizerProcessValuePassthrough);
     if (name == SRMediaTypeText || name == SRMediaTypeClosedCaption) {

@@ -193,8 +193,11 @@ bool LVMovieModernizerTrack::readerCompleted(const SRAssetReader* reader) const
     if (reader && reader->status() == SRAssetReaderStatusCompleted)
         return true;
     auto failure = reader ? reader->error() : nullptr;
-    modernizerTracef(kModernizerTraceAlways, "cleanup", "Reading sample buffers failed (%@) for track:%@",
-        failure ? failure->localizedDescription() : std::string("no reader"), described());
+    std::string why = failure ? failure->localizedDescription()
+        : reader              ? formatString("stopped with status %d", std::int64_t(reader->status()))
+                              : std::string("no reader");
+    modernizerTracef(
+        kModernizerTraceAlways, "cleanup", "Reading sample buffers failed (%@) for track:%@", why, described());
     return false;
 }
 

@@ -2,19 +2,8 @@
 
 #include <lumavex/platform/base/ZKException.h>
 #include <lumavex/platform/graphics/DWContext.h>
-#include <sys/sdt.h>
 
 namespace lumavex {
-namespace {
-
-void fireDropProbe(RZImageQueue::Fate fate)
-{
-    const auto reason = std::uint8_t(fate);
-    DTRACE_PROBE1(Vantrel, RZQueue_Drop, reason);
-}
-
-} // namespace
-
 LVRZImageQueueBoss::LVRZImageQueueBoss(const ImageQueueSettings& settings)
     : _settings(settings)
     , _rzImageQueue(std::make_shared<RZImageQueue>(settings.depth))
@@ -67,7 +56,7 @@ void LVRZImageQueueBoss::setImageBuffer(const PXImageBufferRef& buffer, HostTime
     // The helper is the application's code. If it throws, the frame shows as it is and those behind it follow.
     PXImageBufferRef prepared;
     runCatching([&] { prepared = _copyPreparedImageBufferForImageBuffer(conformed); });
-    insert({.buffer = prepared ? prepared : conformed, .time = hostTime, .didRelease = fireDropProbe});
+    insert({.buffer = prepared ? prepared : conformed, .time = hostTime, .didRelease = RZImageQueue::fireDropProbe});
 }
 
 void LVRZImageQueueBoss::insert(RZImageQueue::Image image)
@@ -95,6 +84,15 @@ LVImageBufferQueue::Frames LVRZImageQueueBoss::flushImageBuffersAfterHostTime(Ho
     }
     _rzImageQueue->flush();
     return kept.getImageBuffers(0, noHostTime);
+}
+
+void LVRZImageQueueBoss::clear()
+{
+    {
+        const std::scoped_lock lock(_enqueuedImagesLock);
+        _enqueuedImages = {};
+    }
+    _rzImageQueue->clear();
 }
 
 PXImageBufferRef LVRZImageQueueBoss::_copyPreparedImageBufferForImageBuffer(const PXImageBufferRef& frame)

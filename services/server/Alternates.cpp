@@ -95,9 +95,7 @@ void bindVisibility(Dispatcher& on, wire::BoolSelector selector, Tetrakind type)
         });
 }
 
-} // namespace
-
-void bindAlternates(Dispatcher& on)
+void bindLanguages(Dispatcher& on)
 {
     on.property(
         selector::language,
@@ -128,6 +126,50 @@ void bindAlternates(Dispatcher& on)
                 changed.track(track.id)->isEnabled = false;
         });
     });
+    // Both choose the alternates of the user's language when they are switched on.
+    for (auto preference : {selector::autoAlternates, selector::usesPreferredLanguage}) {
+        on.property(
+            preference,
+            [code = preference.code](ServerMovie& movie) { return movie.notes.emplace(code, true).first->second; },
+            [code = preference.code](ServerMovie& movie, bool flag) {
+                movie.notes[code] = flag;
+                if (flag)
+                    movie.change([](Composition& changed) { chooseLanguage(changed, preferredLanguage()); });
+            });
+    }
+}
+
+// A track joins the other's group, which is new if the other had none; with no other it leaves
+// its group. Only one of a group plays, so a track that joins one is left disabled.
+void joinGroupOf(ServerTrack& track, const std::shared_ptr<ServerTrack>& other)
+{
+    if (other && other->movie != track.movie)
+        throw RoutineFailure {errInvalidArgument};
+    if (TrackID joining = track->id; other && (*other)->id == joining)
+        return;
+    track.movie->change([&](Composition& changed) {
+        Track& joining = *changed.track(track.id);
+        if (!other) {
+            joining.alternateGroup = 0;
+            return;
+        }
+        Track& member = *changed.track(other->id);
+        if (member.alternateGroup == 0) {
+            std::int16_t group = 1;
+            while (std::ranges::count(changed.tracks, group, &Track::alternateGroup) > 0)
+                ++group;
+            member.alternateGroup = group;
+        }
+        joining.alternateGroup = member.alternateGroup;
+        joining.isEnabled &= !member.isEnabled;
+    });
+}
+
+} // namespace
+
+void bindAlternates(Dispatcher& on)
+{
+    bindLanguages(on);
     on.on(routine::setSubtitles, [](ServerMovie& movie, ServerTrack& track, std::uint32_t flag) {
         if (track.movie.get() != &movie || !isTimedText(*track, kTLMediaType_Subtitle))
             throw RoutineFailure {errInvalidArgument};
@@ -145,45 +187,9 @@ void bindAlternates(Dispatcher& on)
         }
         return nullptr;
     });
-
-    // Both choose the alternates of the user's language when they are switched on.
-    for (auto preference : {selector::autoAlternates, selector::usesPreferredLanguage}) {
-        on.property(
-            preference,
-            [code = preference.code](ServerMovie& movie) { return movie.notes.emplace(code, true).first->second; },
-            [code = preference.code](ServerMovie& movie, bool flag) {
-                movie.notes[code] = flag;
-                if (flag)
-                    movie.change([](Composition& changed) { chooseLanguage(changed, preferredLanguage()); });
-            });
-    }
     bindVisibility(on, selector::areSubtitlesVisible, kTLMediaType_Subtitle);
     bindVisibility(on, selector::areClosedCaptionsVisible, kTLMediaType_ClosedCaption);
-
-    // A track joins the other's group, which is new if the other had none; with no other it leaves
-    // its group. Only one of a group plays, so a track that joins one is left disabled.
-    on.on(routine::setAlternate, [](ServerTrack& track, std::shared_ptr<ServerTrack> other) {
-        if (other && other->movie != track.movie)
-            throw RoutineFailure {errInvalidArgument};
-        if (TrackID joining = track->id; other && (*other)->id == joining)
-            return;
-        track.movie->change([&](Composition& changed) {
-            Track& joining = *changed.track(track.id);
-            if (!other) {
-                joining.alternateGroup = 0;
-                return;
-            }
-            Track& member = *changed.track(other->id);
-            if (member.alternateGroup == 0) {
-                std::int16_t group = 1;
-                while (std::ranges::count(changed.tracks, group, &Track::alternateGroup) > 0)
-                    ++group;
-                member.alternateGroup = group;
-            }
-            joining.alternateGroup = member.alternateGroup;
-            joining.isEnabled &= !member.isEnabled;
-        });
-    });
+    on.on(routine::setAlternate, joinGroupOf);
 }
 
 } // namespace lumavex

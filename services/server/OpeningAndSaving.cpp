@@ -176,13 +176,9 @@ bool updateMovieFile(ServerMovie& movie)
     return true;
 }
 
-} // namespace
-
-void bindOpeningAndSaving(Server& server)
+void bindOpening(Server& server, Dispatcher& on)
 {
     using Opened = std::tuple<wire::Error, Movie>;
-    Dispatcher& on = server.dispatcher();
-
     on.on(routine::initWithAttributes, [&server](Dictionary attributes) { return open(server, attributes); });
     on.on(routine::initWithError, [&server] { return Opened(nullptr, ServerMovie::create(server)); });
     on.on(routine::initWithMovie, [&server](ServerMovie& source, LVTimeRange range) {
@@ -207,13 +203,19 @@ void bindOpeningAndSaving(Server& server)
         return all;
     });
     on.get(selector::loadState, [](ServerMovie&) { return LVMovieLoadStateComplete; });
+}
 
+void bindMovieDataReferences(Dispatcher& on)
+{
     on.on(routine::dataReference, [](ServerMovie& movie) { return movie.dataReference; });
     on.on(routine::setDataReference, [](ServerMovie& movie, Reference reference) { movie.dataReference = reference; });
     on.on(routine::dataReferences, [](ServerMovie& movie) { return referencesTo(movie.composition().sources()); });
     on.get(selector::fileName,
         [](ServerMovie& movie) { return movie.dataReference ? movie.dataReference->path() : std::nullopt; });
+}
 
+void bindSaving(Dispatcher& on)
+{
     on.on(routine::writeToFileWithError, [](ServerMovie& movie, std::string path, Dictionary attributes) {
         return save(movie, *ServerDataReference::toFile(path), attributes);
     });
@@ -245,6 +247,11 @@ void bindOpeningAndSaving(Server& server)
     on.on(routine::saveSourceDataToDataReferenceWithError, [](ServerMovie& movie, ServerDataReference& destination) {
         return save(movie, destination, {{LVMovieFlatten, true}});
     });
+}
+
+/// Flags that the server keeps for the client, and what it says of the movie's references.
+void bindNotes(Dispatcher& on)
+{
     // References that the security policy refused, or that are missing, are left without a source.
     auto allSourcesAreThere = [](ServerMovie& movie) {
         return std::ranges::none_of(
@@ -271,6 +278,17 @@ void bindOpeningAndSaving(Server& server)
                 ServerMovie& movie) { return movie.notes.emplace(code, initial).first->second; },
             [code = note.code](ServerMovie& movie, bool flag) { movie.notes[code] = flag; });
     }
+}
+
+} // namespace
+
+void bindOpeningAndSaving(Server& server)
+{
+    Dispatcher& on = server.dispatcher();
+    bindOpening(server, on);
+    bindMovieDataReferences(on);
+    bindSaving(on);
+    bindNotes(on);
 }
 
 } // namespace lumavex

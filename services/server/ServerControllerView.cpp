@@ -51,6 +51,52 @@ void fillTriangle(DWContext& port, DWPoint a, DWPoint b, DWPoint c)
     port.fill(path);
 }
 
+/// A groove, the selection over it in blue, and the playhead.
+void drawTrack(DWContext& port, DWRect track, ServerMovie& shown, double middle, DWColor ink)
+{
+    if (track.width() <= 0)
+        return;
+    const DWRect groove {track.minX(), middle - 3, track.width(), 6};
+    port.setFillColor(DWColor::gray(0.3));
+    port.fillRect(groove);
+    port.setFillColor(DWColor::gray(0.97));
+    port.fillRect(groove.insetBy(1, 1));
+    const double duration = secondsOf(shown.composition().duration());
+    const auto xOf = [&](TLTime time) {
+        return duration > 0 ? track.minX() + std::clamp(secondsOf(time) / duration, 0.0, 1.0) * track.width()
+                            : track.minX();
+    };
+    const TLTimeRange selection = shown.composition().selection;
+    if (!selection.isEmpty()) {
+        const double from = xOf(selection.start);
+        port.setFillColor({0.26, 0.5, 0.88});
+        port.fillRect({from, groove.minY() + 1, std::max(1.0, xOf(selection.end()) - from), groove.height() - 2});
+    }
+    const double head = xOf(shown.player().time());
+    port.setFillColor(ink);
+    fillTriangle(port, {head - 4, middle + 6}, {head + 4, middle + 6}, {head, middle + 1});
+    fillTriangle(port, {head - 4, middle - 6}, {head + 4, middle - 6}, {head, middle - 1});
+}
+
+/// The bitmap is blue, green, red and alpha in memory; the client takes an unused byte, red, green, blue.
+Data pixelsForClient(const DWImage& image, int width, int height)
+{
+    const std::uint8_t* from = image.data().bytes().data();
+    const std::size_t stride = image.layout().bytesPerRow;
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* source = from + y * stride + x * 4;
+            std::uint8_t* target = pixels.data() + (std::size_t(y) * width + x) * 4;
+            target[0] = 0xff;
+            target[1] = source[2];
+            target[2] = source[1];
+            target[3] = source[0];
+        }
+    }
+    return Data::copying(pixels.data(), pixels.size());
+}
+
 } // namespace
 
 ClassicBarSettings& ClassicBarSettings::of(const ServerMovie& movie)
@@ -213,49 +259,12 @@ std::tuple<Data, std::int64_t, std::int64_t> ServerControllerView::picture() con
         fillTriangle(port, {f.minX() + 6, middle - 4}, {f.minX() + 6, middle + 4}, {f.minX() + 12, middle});
     }
 
-    // The track: a groove, the selection over it in blue, and the playhead.
-    const DWRect track = layout.track;
-    if (track.width() > 0) {
-        const DWRect groove {track.minX(), middle - 3, track.width(), 6};
-        port.setFillColor(DWColor::gray(0.3));
-        port.fillRect(groove);
-        port.setFillColor(DWColor::gray(0.97));
-        port.fillRect(groove.insetBy(1, 1));
-        const double duration = secondsOf(shown->composition().duration());
-        const auto xOf = [&](TLTime time) {
-            return duration > 0 ? track.minX() + std::clamp(secondsOf(time) / duration, 0.0, 1.0) * track.width()
-                                : track.minX();
-        };
-        const TLTimeRange selection = shown->composition().selection;
-        if (!selection.isEmpty()) {
-            const double from = xOf(selection.start);
-            port.setFillColor({0.26, 0.5, 0.88});
-            port.fillRect({from, groove.minY() + 1, std::max(1.0, xOf(selection.end()) - from), groove.height() - 2});
-        }
-        const double head = xOf(shown->player().time());
-        port.setFillColor(ink);
-        fillTriangle(port, {head - 4, middle + 6}, {head + 4, middle + 6}, {head, middle + 1});
-        fillTriangle(port, {head - 4, middle - 6}, {head + 4, middle - 6}, {head, middle - 1});
-    }
+    drawTrack(port, layout.track, *shown, middle, ink);
 
     const auto image = DWContext::imageOf(std::move(context));
     if (!image)
         return {};
-    // The bitmap is blue, green, red and alpha in memory; the client takes an unused byte, red, green, blue.
-    const std::uint8_t* from = image->data().bytes().data();
-    const std::size_t stride = image->layout().bytesPerRow;
-    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t* source = from + y * stride + x * 4;
-            std::uint8_t* target = pixels.data() + (std::size_t(y) * width + x) * 4;
-            target[0] = 0xff;
-            target[1] = source[2];
-            target[2] = source[1];
-            target[3] = source[0];
-        }
-    }
-    return {Data::copying(pixels.data(), pixels.size()), width, height};
+    return {pixelsForClient(*image, width, height), width, height};
 }
 
 bool ServerControllerView::handleMouse(const DWEvent& event, DWPoint point)

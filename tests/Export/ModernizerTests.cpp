@@ -101,11 +101,13 @@ TEST_F(Modernizer, OldCodecsBecomeModernOnesAndModernTracksStayByteForByte)
         std::string videoCodec;
         std::string audioCodec;
         std::string codecs;
+        std::vector<std::string> soundOptions;
     };
     const Case cases[] = {
         {"cinepak", "pcm_mulaw", "h264,aac"},
         {"h263", "pcm_alaw", "h264,aac"},
-        {"libx264", "libmp3lame", "h264,aac"},
+        // MP3 as old movie files store it keeps its packets, in the form that modern ones use.
+        {"libx264", "libmp3lame", "h264,mp3", {"-tag:a", "0x5500736D", "-strict", "unofficial"}},
         {"libx264", "pcm_mulaw", "h264,aac"},
     };
     for (const Case& each : cases) {
@@ -118,7 +120,11 @@ TEST_F(Modernizer, OldCodecsBecomeModernOnesAndModernTracksStayByteForByte)
             .audioCodec = each.audioCodec,
             .sampleRate = 44100,
             .chapters = {"A", "B"},
-            .options = {"-metadata", "title=Old"}});
+            .options = [&] {
+                std::vector<std::string> options {"-metadata", "title=Old"};
+                options.insert(options.end(), each.soundOptions.begin(), each.soundOptions.end());
+                return options;
+            }()});
         std::string name = each.videoCodec + "-" + each.audioCodec + ".mov";
         auto modernizer = modernize(source, name);
         ASSERT_EQ(modernizer->status(), LVMovieModernizerStatusCompleted);
@@ -400,6 +406,7 @@ TEST_F(Modernizer, FailuresAndCancellingEndInTheirStatusAndLeaveNothing)
         .videoCodec = "cinepak",
         .audioCodec = "pcm_mulaw",
         .options = {"-movflags", "+faststart"}});
+    TemporaryDirectory sources;
     // Interim files go to a folder of this test's own, which must end empty.
     TemporaryDirectory interim;
     std::optional<std::string> usualFolder;
@@ -423,35 +430,55 @@ TEST_F(Modernizer, FailuresAndCancellingEndInTheirStatusAndLeaveNothing)
             modernizer->error()->localizedDescription(), "A file is already where the modernized movie would go.");
         std::filesystem::remove(_folder.file("there.mov"));
     }
-    {
-        SCOPED_TRACE("a source that breaks in the middle");
-        // Short old video, converted before the samples move, and a minute of modern video copied
-        // sample for sample, whose file is cut while it is read.
-        std::string broken = _folder.file("broken.mov");
-        ProcessResult made = run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=30:d=0.3",
-            "-f", "lavfi", "-i", "testsrc=size=320x240:rate=30:d=60", "-map", "0", "-map", "1", "-c:v:0", "cinepak",
-            "-c:v:1", "libx264", "-preset", "ultrafast", "-movflags", "+faststart", broken});
-        ASSERT_EQ(made.status, 0) << made.errors;
-        auto modernizer = modernize(broken, "broken-out.mov", [&](LVMovieModernizer& running) {
+    // Short old video, converted before the samples move, and a minute of modern video copied
+    // sample for sample: what follows happens while those samples are written.
+    const std::string mixed = sources.file("mixed.mov");
+    ProcessResult made = run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=30:d=0.3", "-f",
+        "lavfi", "-i", "testsrc=size=320x240:rate=30:d=60", "-map", "0", "-map", "1", "-c:v:0", "cinepak", "-c:v:1",
+        "libx264", "-preset", "ultrafast", "-movflags", "+faststart", mixed});
+    ASSERT_EQ(made.status, 0) << made.errors;
+    auto whenWriting = [](const std::function<void()>& act) {
+        return [act](LVMovieModernizer& running) {
             while (running.status() < LVMovieModernizerStatusRunning)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
-            std::filesystem::resize_file(broken, std::filesystem::file_size(broken) / 4);
+            act();
+        };
+    };
+    {
+        SCOPED_TRACE("cancelled while the samples move");
+        LVMovieModernizer* cancelling = nullptr;
+        auto modernizer = modernize(mixed, "cancelled-late.mov", [&](LVMovieModernizer& running) {
+            cancelling = &running;
+            whenWriting([&] { cancelling->cancel(); })(running);
         });
-        EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusFailed);
-        EXPECT_TRUE(modernizer->error());
-        std::filesystem::remove(broken);
+        EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusCancelled);
     }
     {
-        SCOPED_TRACE("a full disk");
+        SCOPED_TRACE("a source that breaks in the middle");
+        std::string broken = sources.file("broken.mov");
+        std::filesystem::copy(mixed, broken);
+        auto modernizer = modernize(broken, "broken-out.mov",
+            whenWriting([&] { std::filesystem::resize_file(broken, std::filesystem::file_size(broken) / 4); }));
+        EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusFailed);
+        EXPECT_TRUE(modernizer->error());
+    }
+    // A file may grow no further than this, as on a full disk.
+    auto withFullDisk = [](const std::function<void()>& act) {
         rlimit usual {};
         getrlimit(RLIMIT_FSIZE, &usual);
         rlimit limited {200'000, usual.rlim_max};
         auto handler = std::signal(SIGXFSZ, SIG_IGN);
         setrlimit(RLIMIT_FSIZE, &limited);
-        auto modernizer = modernize(old, "full.mov");
+        act();
         setrlimit(RLIMIT_FSIZE, &usual);
         std::signal(SIGXFSZ, handler);
+    };
+    for (const std::string& source : {old, mixed}) {
+        SCOPED_TRACE("a full disk while converting " + source);
+        std::shared_ptr<LVMovieModernizer> modernizer;
+        withFullDisk([&] { modernizer = modernize(source, "full.mov"); });
         EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusFailed);
+        EXPECT_TRUE(modernizer->error());
     }
     if (usualFolder)
         setenv("TMPDIR", usualFolder->c_str(), 1);

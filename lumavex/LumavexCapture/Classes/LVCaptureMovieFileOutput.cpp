@@ -260,28 +260,13 @@ void LVCaptureMovieFileOutput::controlFileWriting(const Connection& connection, 
         if (_callbackTimedOut)
             return;
     }
-    auto connections = this->connections();
     auto& buffer = token.sampleBuffer();
     auto flags = token.discontinuityFlags();
     bool writing = token.unitIsWriting();
     auto running = runningDescriptor();
     auto url = running ? running->outputFileURL() : std::nullopt;
-    {
-        std::lock_guard lock(_mutex);
-        bool hasData
-            = !(flags & noDataMarker) && !buffer.attachments[kTLIOSampleBufferAttachmentKey_NoDataMarker].boolValue();
-        if (hasData) {
-            if (_noDataConnections) {
-                _noDataConnections->erase(connection);
-                if (_noDataConnections->empty())
-                    _noDataConnections.reset();
-            }
-        } else {
-            if (!_noDataConnections)
-                _noDataConnections.emplace();
-            _noDataConnections->insert(connection);
-        }
-    }
+    noteDataArrival(connection,
+        !(flags & noDataMarker) && !buffer.attachments[kTLIOSampleBufferAttachmentKey_NoDataMarker].boolValue());
     Condition condition;
     auto decision = Decision::Continue;
     if (writing) {
@@ -313,29 +298,9 @@ void LVCaptureMovieFileOutput::controlFileWriting(const Connection& connection, 
         _timeWritten = LVMakeTime(duration.value, duration.timescale);
         _sizeWritten = token.fileSize();
     }
+    handToDelegate(connection, buffer, flags);
+    resumeIfForcedToPause(token, writing);
 
-    if (auto held = delegate(); held && held->didOutputSampleBuffer) {
-        // The delegate sees the writer's view of the breaks in the media, on a copy when they differ.
-        auto own = TLIOSampleBufferGetDiscontinuityFlags(buffer);
-        auto handed = buffer;
-        if ((own | flags) != own)
-            handed.attachments.set(kTLIOSampleBufferAttachmentKey_DiscontinuityFlags, own | flags);
-        auto wrapper = LVSampleBuffer::sampleBufferWithOxilSampleBuffer(handed);
-        tell(&LVCaptureFileOutputDelegate::didOutputSampleBuffer, wrapper, connection);
-        wrapper->decrementSampleUseCount();
-    }
-    {
-        std::unique_lock lock(_mutex);
-        if (writing && _wasForcedToPause && token.unitIsPaused()) {
-            lock.unlock();
-            if (token.unitCanStartWriting() && token.resumeWriting() == 0) {
-                lock.lock();
-                _wasForcedToPause = false;
-            }
-        } else {
-            _wasForcedToPause = false;
-        }
-    }
     std::shared_ptr<LVCaptureOperationDescriptor> due;
     {
         std::lock_guard lock(_queueMutex);
@@ -344,48 +309,105 @@ void LVCaptureMovieFileOutput::controlFileWriting(const Connection& connection, 
     if (!due) {
         if (!writing && running && !running->stopError())
             startFileWriting(token, running);
-        return;
+    } else if (auto request = std::dynamic_pointer_cast<Descriptor>(due)) {
+        switchFiles(token, request, running, condition);
+    } else if (auto pause = std::dynamic_pointer_cast<LVCaptureFileOutputPauseOperationDescriptor>(due)) {
+        applyPauseRequest(token, *pause, running, condition, writing);
     }
-    if (auto request = std::dynamic_pointer_cast<Descriptor>(due)) {
-        auto& next = request->outputFileURL();
-        if (next && url && standardizedPath(*next) == standardizedPath(*url))
-            return;
-        stopFileWriting(token, running,
-            condition.stopFlags | (request->bufferDestination() == 2 ? kTLIOFileWritingStopFlag_IncludeBuffer : 0),
-            condition.error);
-        if (!next)
-            return;
-        {
-            std::lock_guard lock(_mutex);
-            _running = request;
+}
+
+void LVCaptureMovieFileOutput::noteDataArrival(const Connection& connection, bool hasData)
+{
+    std::lock_guard lock(_mutex);
+    if (hasData) {
+        if (_noDataConnections) {
+            _noDataConnections->erase(connection);
+            if (_noDataConnections->empty())
+                _noDataConnections.reset();
         }
-        ZKThread::mainThread()->perform(weakly(this, &LVCaptureMovieFileOutput::refreshRecordingState));
-        if (request->bufferDestination() == 1)
-            startFileWriting(token, request);
-        return;
+    } else {
+        if (!_noDataConnections)
+            _noDataConnections.emplace();
+        _noDataConnections->insert(connection);
     }
-    if (auto pause = std::dynamic_pointer_cast<LVCaptureFileOutputPauseOperationDescriptor>(due)) {
-        if (running)
-            running->setPaused(pause->shouldPause());
-        if (pause->shouldPause()) {
-            if (writing && !token.unitIsPaused() && token.pauseWriting(condition.stopFlags) == 0 && url)
-                tell(&LVCaptureFileOutputDelegate::didPauseRecording, *url, connections);
-            // A pause that was asked for is never resumed by the output on its own.
-            std::lock_guard lock(_mutex);
+}
+
+void LVCaptureMovieFileOutput::handToDelegate(
+    const Connection& connection, const TLSampleBuffer& buffer, std::uint32_t flags)
+{
+    auto held = delegate();
+    if (!held || !held->didOutputSampleBuffer)
+        return;
+    // The delegate sees the writer's view of the breaks in the media, on a copy when they differ.
+    auto own = TLIOSampleBufferGetDiscontinuityFlags(buffer);
+    auto handed = buffer;
+    if ((own | flags) != own)
+        handed.attachments.set(kTLIOSampleBufferAttachmentKey_DiscontinuityFlags, own | flags);
+    auto wrapper = LVSampleBuffer::sampleBufferWithOxilSampleBuffer(handed);
+    tell(&LVCaptureFileOutputDelegate::didOutputSampleBuffer, wrapper, connection);
+    wrapper->decrementSampleUseCount();
+}
+
+void LVCaptureMovieFileOutput::resumeIfForcedToPause(FileWritingControlToken& token, bool writing)
+{
+    std::unique_lock lock(_mutex);
+    if (writing && _wasForcedToPause && token.unitIsPaused()) {
+        lock.unlock();
+        if (token.unitCanStartWriting() && token.resumeWriting() == 0) {
+            lock.lock();
             _wasForcedToPause = false;
-        } else if (writing) {
-            if (!token.unitIsPaused())
-                return;
-            if (!token.unitCanStartWriting()) {
-                std::lock_guard lock(_mutex);
-                _wasForcedToPause = true;
-                return;
-            }
-            if (token.resumeWriting() == 0 && url)
-                tell(&LVCaptureFileOutputDelegate::didResumeRecording, *url, connections);
-        } else if (running && !running->stopError()) {
-            startFileWriting(token, running);
         }
+    } else {
+        _wasForcedToPause = false;
+    }
+}
+
+void LVCaptureMovieFileOutput::switchFiles(FileWritingControlToken& token, const std::shared_ptr<Descriptor>& request,
+    const std::shared_ptr<Descriptor>& running, const Condition& condition)
+{
+    auto url = running ? running->outputFileURL() : std::nullopt;
+    auto& next = request->outputFileURL();
+    if (next && url && standardizedPath(*next) == standardizedPath(*url))
+        return;
+    stopFileWriting(token, running,
+        condition.stopFlags | (request->bufferDestination() == 2 ? kTLIOFileWritingStopFlag_IncludeBuffer : 0),
+        condition.error);
+    if (!next)
+        return;
+    {
+        std::lock_guard lock(_mutex);
+        _running = request;
+    }
+    ZKThread::mainThread()->perform(weakly(this, &LVCaptureMovieFileOutput::refreshRecordingState));
+    if (request->bufferDestination() == 1)
+        startFileWriting(token, request);
+}
+
+void LVCaptureMovieFileOutput::applyPauseRequest(FileWritingControlToken& token,
+    const LVCaptureFileOutputPauseOperationDescriptor& pause, const std::shared_ptr<Descriptor>& running,
+    const Condition& condition, bool writing)
+{
+    auto url = running ? running->outputFileURL() : std::nullopt;
+    if (running)
+        running->setPaused(pause.shouldPause());
+    if (pause.shouldPause()) {
+        if (writing && !token.unitIsPaused() && token.pauseWriting(condition.stopFlags) == 0 && url)
+            tell(&LVCaptureFileOutputDelegate::didPauseRecording, *url, connections());
+        // A pause that was asked for is never resumed by the output on its own.
+        std::lock_guard lock(_mutex);
+        _wasForcedToPause = false;
+    } else if (writing) {
+        if (!token.unitIsPaused())
+            return;
+        if (!token.unitCanStartWriting()) {
+            std::lock_guard lock(_mutex);
+            _wasForcedToPause = true;
+            return;
+        }
+        if (token.resumeWriting() == 0 && url)
+            tell(&LVCaptureFileOutputDelegate::didResumeRecording, *url, connections());
+    } else if (running && !running->stopError()) {
+        startFileWriting(token, running);
     }
 }
 

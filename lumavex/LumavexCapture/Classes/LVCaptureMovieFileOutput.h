@@ -88,6 +88,11 @@ private:
     // The units (LVCaptureMovieFileOutputUnits.cpp).
     [[nodiscard]] std::uint32_t fileWriterElementForConnection(const LVCaptureConnection& connection) const;
     Errstat addUnits(const Connection& connection, CaptureGraph& graph);
+    Errstat addFileWriterInput(const Connection& connection, CaptureGraph& graph);
+    Errstat addCompressor(const Connection& connection, CaptureGraph& graph, Units& units);
+    Errstat addDecompressorAndGovernor(CaptureGraph& graph, Units& units);
+    Errstat addMixer(CaptureGraph& graph, Units& units);
+    void observeFormats(const Connection& connection, Units& units);
     void updateVideoDecompressor(const Connection& connection);
     void updateFrameRateGovernor(const Connection& connection);
     void updateCompressors(const Connection& connection);
@@ -97,6 +102,14 @@ private:
     void setPaused(bool paused);
     void refreshRecordingState();
     void controlFileWriting(const Connection& connection, FileWritingControlToken& token);
+    void noteDataArrival(const Connection& connection, bool hasData);
+    void handToDelegate(const Connection& connection, const TLSampleBuffer& buffer, std::uint32_t flags);
+    void resumeIfForcedToPause(FileWritingControlToken& token, bool writing);
+    /// Carries out a request for another file, or for none.
+    void switchFiles(FileWritingControlToken& token, const std::shared_ptr<Descriptor>& request,
+        const std::shared_ptr<Descriptor>& running, const Condition& condition);
+    void applyPauseRequest(FileWritingControlToken& token, const LVCaptureFileOutputPauseOperationDescriptor& pause,
+        const std::shared_ptr<Descriptor>& running, const Condition& condition, bool writing);
     [[nodiscard]] Condition evaluateConditions(
         FileWritingControlToken& token, std::uint32_t flags, const std::shared_ptr<Descriptor>& running);
     [[nodiscard]] Decision decide(const Condition& condition, std::uint32_t flags, const std::optional<ZKURL>& url);

@@ -102,6 +102,28 @@ Errstat LVCaptureMovieFileOutput::addUnits(const Connection& connection, Capture
     // again, so that a failed writer leaves nothing for the next build to trip over.
     ++_activeConnectionCount;
     auto& units = _units[connection];
+    if (auto status = addFileWriterInput(connection, graph))
+        return status;
+    if (connection->mediaType() != LVMediaTypeVideo && connection->mediaType() != LVMediaTypeSound)
+        return kGraphParameterError;
+    if (auto status = addCompressor(connection, graph, units))
+        return status;
+    if (isVideo(*connection)) {
+        if (auto status = addDecompressorAndGovernor(graph, units))
+            return status;
+        updateVideoDecompressor(connection);
+        updateFrameRateGovernor(connection);
+    } else {
+        if (auto status = addMixer(graph, units))
+            return status;
+    }
+    updateCompressors(connection);
+    observeFormats(connection, units);
+    return 0;
+}
+
+Errstat LVCaptureMovieFileOutput::addFileWriterInput(const Connection& connection, CaptureGraph& graph)
+{
     if (!_fileWriter) {
         GraphNode writer = 0;
         if (auto status = graph.addNode(graph::FileWriter, graph::FileWriterUnit, writer))
@@ -111,7 +133,6 @@ Errstat LVCaptureMovieFileOutput::addUnits(const Connection& connection, Capture
         if (auto status = graph.setProperty(writer, {graph::WantsRenderNotifications}, Value(true)))
             return status;
     }
-    auto element = fileWriterElementForConnection(*connection);
     auto control = std::make_shared<GraphFileControl>(
         [output = weak(this), weakConnection = std::weak_ptr<LVCaptureConnection>(connection)](
             std::uint32_t, FileWritingControlToken& token) {
@@ -121,12 +142,12 @@ Errstat LVCaptureMovieFileOutput::addUnits(const Connection& connection, Capture
             if (strong && connection)
                 strong->controlFileWriting(connection, token);
         });
-    if (auto status
-        = graph.setProperty(*_fileWriter, {graph::WriterControlCallback, kGraphInputScope, element}, Value(control)))
-        return status;
+    return graph.setProperty(*_fileWriter,
+        {graph::WriterControlCallback, kGraphInputScope, fileWriterElementForConnection(*connection)}, Value(control));
+}
 
-    if (connection->mediaType() != LVMediaTypeVideo && connection->mediaType() != LVMediaTypeSound)
-        return kGraphParameterError;
+Errstat LVCaptureMovieFileOutput::addCompressor(const Connection& connection, CaptureGraph& graph, Units& units)
+{
     bool video = isVideo(*connection);
     if (auto status = graph.addNode(video ? graph::VideoCompressor : graph::OutputAudioConverter,
             video ? graph::CompressorUnit : graph::AudioConverterUnit, units.compressor))
@@ -141,34 +162,38 @@ Errstat LVCaptureMovieFileOutput::addUnits(const Connection& connection, Capture
         });
     if (auto status = graph.setProperty(units.compressor, {graph::RenderNotification}, Value(notification)))
         return status;
-    if (auto status = graph.connectNodeInput(units.compressor, 0, *_fileWriter, element))
+    return graph.connectNodeInput(units.compressor, 0, *_fileWriter, fileWriterElementForConnection(*connection));
+}
+
+Errstat LVCaptureMovieFileOutput::addDecompressorAndGovernor(CaptureGraph& graph, Units& units)
+{
+    GraphNode decompressor = 0;
+    GraphNode governor = 0;
+    if (auto status = graph.addNode(graph::VideoDecompressor, graph::DecompressorUnit, decompressor))
         return status;
-    if (video) {
-        GraphNode decompressor = 0;
-        GraphNode governor = 0;
-        if (auto status = graph.addNode(graph::VideoDecompressor, graph::DecompressorUnit, decompressor))
-            return status;
-        units.decompressor = decompressor;
-        if (auto status = graph.addNode(graph::FrameRateGovernor, graph::GovernorUnit, governor))
-            return status;
-        units.governor = governor;
-        if (auto status = graph.connectNodeInput(decompressor, 0, governor, 0))
-            return status;
-        if (auto status = graph.connectNodeInput(governor, 0, units.compressor, 0))
-            return status;
-        updateVideoDecompressor(connection);
-        updateFrameRateGovernor(connection);
-    } else {
-        GraphNode mixer = 0;
-        if (auto status = graph.addNode(graph::AudioMixer, graph::MixerUnit, mixer))
-            return status;
-        units.mixer = mixer;
-        if (auto status = graph.setProperty(mixer, {graph::ElementCount, kGraphInputScope, 0}, Value(1)))
-            return status;
-        if (auto status = graph.connectNodeInput(mixer, 0, units.compressor, 0))
-            return status;
-    }
-    updateCompressors(connection);
+    units.decompressor = decompressor;
+    if (auto status = graph.addNode(graph::FrameRateGovernor, graph::GovernorUnit, governor))
+        return status;
+    units.governor = governor;
+    if (auto status = graph.connectNodeInput(decompressor, 0, governor, 0))
+        return status;
+    return graph.connectNodeInput(governor, 0, units.compressor, 0);
+}
+
+Errstat LVCaptureMovieFileOutput::addMixer(CaptureGraph& graph, Units& units)
+{
+    GraphNode mixer = 0;
+    if (auto status = graph.addNode(graph::AudioMixer, graph::MixerUnit, mixer))
+        return status;
+    units.mixer = mixer;
+    if (auto status = graph.setProperty(mixer, {graph::ElementCount, kGraphInputScope, 0}, Value(1)))
+        return status;
+    return graph.connectNodeInput(mixer, 0, units.compressor, 0);
+}
+
+/// Keeps the compressors in step with the sound's format, and the decompressor with the pictures'.
+void LVCaptureMovieFileOutput::observeFormats(const Connection& connection, Units& units)
+{
     auto& center = ZKNotificationCenter::defaultCenter();
     units.observations.push_back(
         center.addObserver(LVCaptureConnectionFormatDescriptionDidChangeNotification, connection,
@@ -187,7 +212,6 @@ Errstat LVCaptureMovieFileOutput::addUnits(const Connection& connection, Capture
                             if (auto connection = weakConnection.lock())
                                 output.updateVideoDecompressor(connection);
                         })));
-    return 0;
 }
 
 void LVCaptureMovieFileOutput::removeOutputUnitsForConnection(

@@ -170,7 +170,7 @@ void LVMovie_OxilMedia::lvOMMovieSubtitleDidChange(const ZKNotification& notific
 {
     bool isForced = notification.userInfo[kOxilPlayerParameter_SubtitleIsForced].boolValue();
     Dictionary userInfo;
-    if (auto content = notification.userInfo[kOxilPlayerParameter_SubtitleContent].object<ZKAttributedString>())
+    if (auto content = notification.userInfo[kOxilPlayerParameter_SubtitleContent].object<OxilSubtitleSample::Text>())
         userInfo.set(
             LVMovieSubtitleNotificationAttributedStringParameter, createPelloroSubtitlesFromOxilAttributes(*content));
     performOnInitializingThread([isForced, userInfo](LVMovie_OxilMedia& self) {

@@ -1,6 +1,7 @@
 #include <lumavex/backends/modern/LVMovie_OxilMedia.h>
 #include <lumavex/core/ImageConversions.h>
 #include <lumavex/core/LVError.h>
+#include <lumavex/platform/graphics/DWImage.h>
 
 namespace lumavex {
 namespace {
@@ -33,20 +34,19 @@ PXPixelBufferRef pixelBufferWithTime(const DWImageRef& picture, TLTime time)
     return buffer;
 }
 
-Value imageOfRequestedType(const OxilPlaybackItem::Image& still, DWSize size, const Dictionary& attributes)
+Value imageOfRequestedType(const DWImageRef& picture, TLTime time, DWSize size, const Dictionary& attributes)
 {
     auto type = attributes[LVMovieFrameImageType].as<std::string_view>().value_or(LVMovieFrameImageTypeZKImage);
     if (type == LVMovieFrameImageTypeZKImage)
-        return imageWithRepresentations(still.picture, size, attributes[LVMovieFrameImageRepresentationsType]);
+        return imageWithRepresentations(picture, size, attributes[LVMovieFrameImageRepresentationsType]);
     if (type == LVMovieFrameImageTypeDWImageRef)
-        return still.picture;
+        return picture;
     if (type == LVMovieFrameImageTypeSBImage)
-        return SBImageFromDWImageRef(still.picture);
+        return SBImageFromDWImageRef(picture);
     if (type == LVMovieFrameImageTypePXPixelBufferRef)
-        return pixelBufferWithTime(still.picture, still.actualTime);
+        return pixelBufferWithTime(picture, time);
     if (type == LVMovieFrameImageTypePXOpenGLTextureRef) {
-        return PXOpenGLTextureRefFromDWImageRef(still.picture,
-            attributes[LVMovieFrameImageOpenGLContext].to<ROXContextObj>(),
+        return PXOpenGLTextureRefFromDWImageRef(picture, attributes[LVMovieFrameImageOpenGLContext].to<ROXContextObj>(),
             attributes[LVMovieFrameImagePixelFormat].to<ROXPixelFormatObj>());
     }
     return {};
@@ -109,9 +109,10 @@ std::shared_ptr<ZKObject> LVMovie_OxilMedia::frameImageAtTime(
             LVTimeToOxilTime(time), size, attributes[LVMovieFrameImagePreviousKeyframeOK].boolValue());
     if (!attributes[LVMovieFrameImageSessionMode].boolValue())
         _sessionClone = nullptr;
-    if (!still.picture)
+    if (!still.pixels)
         return failWith(error, LVErrorFromErrstat(still.status));
-    return imageOfRequestedType(still, size, attributes).objectValue();
+    return imageOfRequestedType(DWImage::createWithPixelBuffer(still.pixels), still.actualTime, size, attributes)
+        .objectValue();
 }
 
 std::shared_ptr<OxilPlaybackItem> LVMovie_OxilMedia::itemForFrameImage(const Dictionary& attributes)

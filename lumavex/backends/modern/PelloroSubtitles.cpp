@@ -1,8 +1,6 @@
 #include <lumavex/backends/modern/PelloroSubtitles.h>
 
 #include <lumavex/core/LVSubtitleAttributes.h>
-#include <lumavex/platform/graphics/DWColor.h>
-#include <lumavex/platform/oxil/OxilSubtitleSample.h>
 
 namespace lumavex {
 namespace {
@@ -19,13 +17,16 @@ constexpr std::pair<std::string_view, std::string_view> renamedKeys[] = {
     {Engine::textWrap, kLVSubtitleAttributeTextWrapKey},
 };
 
-Dictionary componentsOf(DWColor color)
+/// From red, green, blue and alpha.
+Dictionary componentsOf(const Array& color)
 {
-    auto byte = [](double component) { return saturatingCast<std::uint8_t>(component * 255); };
-    return {{kLVSubtitleAttributeColorRedComponentKey, byte(color.red)},
-        {kLVSubtitleAttributeColorGreenComponentKey, byte(color.green)},
-        {kLVSubtitleAttributeColorBlueComponentKey, byte(color.blue)},
-        {kLVSubtitleAttributeColorAlphaComponentKey, byte(color.alpha)}};
+    constexpr std::string_view keys[]
+        = {kLVSubtitleAttributeColorRedComponentKey, kLVSubtitleAttributeColorGreenComponentKey,
+            kLVSubtitleAttributeColorBlueComponentKey, kLVSubtitleAttributeColorAlphaComponentKey};
+    Dictionary components;
+    for (std::size_t index = 0; index < std::size(keys); ++index)
+        components.set(keys[index], saturatingCast<std::uint8_t>(color[index].doubleValue() * 255));
+    return components;
 }
 
 Dictionary convertedAttributes(const Dictionary& source)
@@ -39,7 +40,7 @@ Dictionary convertedAttributes(const Dictionary& source)
         attributes.set(kLVSubtitleAttributeForcedKey, true);
     if (flags & Engine::WritesVertically)
         attributes.set(kLVSubtitleAttributeDisplayTextVerticallyKey, true);
-    if (auto color = source[Engine::foreColor].as<DWColor>())
+    if (auto color = source[Engine::foreColor].as<Array>(); color && color->size() == 4)
         attributes.set(kLVSubtitleAttributeTextColorKey, componentsOf(*color));
     if (source.contains(Engine::fontName))
         attributes.set(kLVSubtitleAttributeFontListKey, Array {source[Engine::fontName]});
@@ -48,11 +49,11 @@ Dictionary convertedAttributes(const Dictionary& source)
 
 } // namespace
 
-ZKAttributedStringRef createPelloroSubtitlesFromOxilAttributes(const ZKAttributedString& subtitle)
+ZKAttributedStringRef createPelloroSubtitlesFromOxilAttributes(const OxilSubtitleSample::Text& subtitle)
 {
     auto result = std::make_shared<ZKAttributedString>();
-    for (const auto& run : subtitle.runs())
-        result->append(subtitle.string().substr(run.start, run.end - run.start), convertedAttributes(run.attributes));
+    for (const auto& run : subtitle.runs)
+        result->append(run.text, convertedAttributes(run.attributes));
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include <lumavex/platform/authoring/Locked.h>
 #include <lumavex/platform/authoring/SRAssetWriter.h>
+#include <lumavex/platform/authoring/SRInputEncoder.h>
 #include <lumavex/platform/base/ZKException.h>
 #include <lumavex/platform/container/MovieRecorder.h>
 #include <lumavex/platform/container/OpenMovie.h>
@@ -18,9 +19,6 @@ namespace {
 TLTime maxTime(TLTime a, TLTime b) { return a < b ? b : a; }
 TLTime minTime(TLTime a, TLTime b) { return b < a ? b : a; }
 
-/// Sound that breaks for less than this plays on, as the movie file has it.
-const TLTime shortestBreakInSound = TLTimeMake(1, 10);
-
 /// A span of the track: media that starts at `mediaStart`, or nothing.
 struct Stretch {
     TLTimeRange track;
@@ -28,9 +26,13 @@ struct Stretch {
     bool isEmpty = false;
 };
 
+/// Shown spans closer than this are one: the frames' durations, rounded to a time scale, needn't tile.
+const TLTime seamTolerance = TLTimeMake(1, 1000);
+
 /// One input's track, as its buffers arrive. Buffers that follow one another in decode order form a
-/// run; a run that goes back in time (the frames before a cut) or leaves a gap starts a new one, which
-/// the recording takes after the last, so its media never goes back. Each run becomes an edit.
+/// run; a run that goes back in time (the frames before a cut) starts a new one, which the recording
+/// takes after the last, so its media never goes back. Each span of the track that a run shows
+/// without a break becomes an edit, and what no run shows, an empty one.
 struct Lane {
     TrackID recorded = 0;
     /// The media time of the current run's buffers, less their time on the track.
@@ -39,7 +41,27 @@ struct Lane {
     std::optional<TLTime> lastDecodeTime;
     TLTime lastDuration = kTLTimeZero;
     bool isRunOpen = false;
+    /// Where the current run's spans begin in `stretches`.
+    std::size_t runStart = 0;
     std::vector<Stretch> stretches;
+
+    /// Joins what the current run shows, at the current shift, to the span that it continues.
+    void show(TLTime start, TLTime end)
+    {
+        TLTimeRange widened = TLTimeRange::between(start - seamTolerance, end + seamTolerance);
+        for (std::size_t index = runStart; index < stretches.size(); ++index) {
+            Stretch& piece = stretches[index];
+            bool isSameMapping = piece.mediaStart - piece.track.start == shift;
+            if (piece.isEmpty || !isSameMapping || piece.track.end() < widened.start
+                || widened.end() < piece.track.start)
+                continue;
+            start = minTime(start, piece.track.start);
+            end = maxTime(end, piece.track.end());
+            stretches.erase(stretches.begin() + std::ptrdiff_t(index));
+            return show(start, end);
+        }
+        stretches.push_back({TLTimeRange::between(start, end), start + shift});
+    }
 };
 
 TLTimeRange shownRange(const TLSampleBuffer& buffer, TLTime presentationTime)
@@ -286,8 +308,7 @@ bool SRAssetWriter::append(const SRAssetWriterInput& input, const TLSampleBuffer
     if (lane.isRunOpen) {
         TLTime expected = *lane.lastDecodeTime + lane.lastDuration;
         TLTime gap = decodeTime - expected;
-        bool isBreak = decodeTime < *lane.lastDecodeTime
-            || gap > (isSound ? shortestBreakInSound : maxTime(lane.lastDuration, TLTimeMake(1, 1000)));
+        bool isBreak = decodeTime < *lane.lastDecodeTime || (isSound && gap > shortestBreakInSound);
         if (isBreak)
             lane.isRunOpen = false;
         else if (isSound && gap != kTLTimeZero)
@@ -296,7 +317,7 @@ bool SRAssetWriter::append(const SRAssetWriterInput& input, const TLSampleBuffer
     if (!lane.isRunOpen) {
         lane.shift = lane.mediaEnd - decodeTime;
         lane.isRunOpen = true;
-        lane.stretches.push_back({{kTLTimeInvalid, kTLTimeInvalid}, kTLTimeInvalid});
+        lane.runStart = lane.stretches.size();
     }
 
     // Only what the session takes is shown.
@@ -305,13 +326,8 @@ bool SRAssetWriter::append(const SRAssetWriterInput& input, const TLSampleBuffer
     TLTime shownEnd = shown.end();
     if (recording.sessionEnd.isValid())
         shownEnd = minTime(shownEnd, recording.sessionEnd - start);
-    Stretch& run = lane.stretches.back();
-    if (shownEnd > shownStart) {
-        TLTime runStart = run.track.isValid() ? minTime(run.track.start, shownStart) : shownStart;
-        TLTime runEnd = run.track.isValid() ? maxTime(run.track.end(), shownEnd) : shownEnd;
-        run.track = TLTimeRange::between(runStart, runEnd);
-        run.mediaStart = runStart + lane.shift;
-    }
+    if (shownEnd > shownStart)
+        lane.show(shownStart, shownEnd);
 
     if (!lane.recorded) {
         std::int32_t timescale = input.mediaTimeScale();

@@ -100,6 +100,14 @@ public:
                 *error = ZKError::errorWithStatus(errInvalidArgument, "A sound input takes sound.");
             return false;
         }
+        // An encoder's stream has no gaps, so a gap starts a new one.
+        if (_inputEnd && buffer.presentationTime - *_inputEnd > shortestBreakInSound) {
+            if (!finish(encoded, error))
+                return false;
+            _decoder.reset();
+            _encoder.reset();
+            _firstTime.reset();
+        }
         if (!_decoder || _decoder->format() != buffer.format) {
             if (_decoder && !drainDecoder(error))
                 return false;
@@ -112,6 +120,8 @@ public:
         if (!_firstTime)
             _firstTime = buffer.presentationTime;
         _decoder->send(buffer);
+        if (buffer.duration.isNumeric())
+            _inputEnd = buffer.presentationTime + buffer.duration;
         return sendDecoded(error) && collect(encoded);
     }
 
@@ -168,14 +178,21 @@ private:
         return true;
     }
 
-    /// The codec's priming comes before the first sound given, and is hidden.
+    /// The codec's priming comes before the first sound given, and its padding after the last; both
+    /// are hidden.
     bool collect(std::vector<TLSampleBuffer>& encoded)
     {
         while (auto sample = _encoder->receive()) {
-            if (_firstTime && sample->presentationTime < *_firstTime && sample->duration.isNumeric()) {
-                TLTime hidden = *_firstTime - sample->presentationTime;
-                sample->attachments.set(
-                    SRSampleBufferAttachmentTrimDurationAtStart, hidden < sample->duration ? hidden : sample->duration);
+            if (sample->duration.isNumeric()) {
+                TLTime end = sample->presentationTime + sample->duration;
+                if (_firstTime && sample->presentationTime < *_firstTime) {
+                    sample->attachments.set(SRSampleBufferAttachmentTrimDurationAtStart,
+                        std::min(*_firstTime - sample->presentationTime, sample->duration));
+                }
+                if (_inputEnd && end > *_inputEnd) {
+                    sample->attachments.set(
+                        SRSampleBufferAttachmentTrimDurationAtEnd, std::min(end - *_inputEnd, sample->duration));
+                }
             }
             encoded.push_back(std::move(*sample));
         }
@@ -187,6 +204,7 @@ private:
     std::unique_ptr<AudioDecoder> _decoder;
     std::unique_ptr<AudioEncoder> _encoder;
     std::optional<TLTime> _firstTime;
+    std::optional<TLTime> _inputEnd;
 };
 
 } // namespace

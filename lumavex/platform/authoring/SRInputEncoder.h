@@ -6,6 +6,9 @@
 
 namespace lumavex {
 
+/// Sound that breaks for less than this plays on, as movie files have it.
+inline const TLTime shortestBreakInSound = TLTimeMake(1, 10);
+
 /// Encodes what a writer input with settings is given: pictures with an encoder of pictures, sound of
 /// any kind, decoded first, with an encoder of sound. One thread at a time.
 class SRInputEncoder {

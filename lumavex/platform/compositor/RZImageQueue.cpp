@@ -1,8 +1,15 @@
 #include <lumavex/platform/compositor/RZImageQueue.h>
 
 #include <algorithm>
+#include <sys/sdt.h>
 
 namespace lumavex {
+
+void RZImageQueue::fireDropProbe(Fate fate)
+{
+    const auto reason = std::uint8_t(fate);
+    DTRACE_PROBE1(Vantrel, RZQueue_Drop, reason);
+}
 
 /// Makes the callbacks when it goes. Declared before a lock, it does so after that is released.
 class RZImageQueue::Releases {
@@ -71,12 +78,24 @@ void RZImageQueue::flush()
     }
 }
 
+void RZImageQueue::clear()
+{
+    Releases releases;
+    const std::scoped_lock lock(_mutex);
+    if (_isValid)
+        takeDownEverything(releases);
+}
+
 void RZImageQueue::invalidate()
 {
     Releases releases;
     const std::scoped_lock lock(_mutex);
-    if (!std::exchange(_isValid, false))
-        return;
+    if (std::exchange(_isValid, false))
+        takeDownEverything(releases);
+}
+
+void RZImageQueue::takeDownEverything(Releases& releases)
+{
     releases.add(_shown, Fate::Shown);
     for (Image& image : _waiting)
         releases.add(image, Fate::Flushed);

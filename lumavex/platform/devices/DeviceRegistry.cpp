@@ -22,6 +22,54 @@ Array boxedFormats(const std::vector<TLFormatDescriptionRef>& formats)
     return boxed;
 }
 
+/// Of the stream of a device.
+Errstat streamProperty(const DeviceSource& device, Tetrakind selector, Value& value)
+{
+    if (selector == sel("pft "))
+        value = Value(std::make_shared<GraphFormat>(device.currentFormat()));
+    else if (selector == sel("pfta"))
+        value = Value(boxedFormats(device.formats()));
+    else if (selector == sel("nfr#"))
+        value = Value(device.frameRates());
+    else if (selector == sel("nfrt"))
+        value = device.frameRate();
+    else if (selector == sel("stft"))
+        value = Value(Array());
+    else
+        return kDeviceUnknownPropertyError;
+    return noErr;
+}
+
+/// Those of a sound device that ask the device itself.
+Errstat soundDeviceProperty(const DeviceSource& device, Tetrakind selector, const Value& qualifier, Value& value)
+{
+    if (selector == sel("pft ")) {
+        auto format = device.currentFormat();
+        if (!format)
+            return kDeviceUnknownPropertyError;
+        value = Value(format->audio.stream);
+    } else if (selector == sel("ssc#")) {
+        std::vector<std::uint32_t> identifiers;
+        for (auto& source : device.inputSources())
+            identifiers.push_back(source.identifier);
+        value = Value(identifiers);
+    } else if (selector == sel("ssrc")) {
+        if (device.inputSources().empty())
+            return kDeviceUnknownPropertyError;
+        value = device.currentInputSource();
+    } else if (selector == sel("lscn")) {
+        for (auto& source : device.inputSources())
+            if (source.identifier == qualifier.unsignedValue()) {
+                value = source.name;
+                return noErr;
+            }
+        return kDeviceIllegalOperationError;
+    } else {
+        return kDeviceUnknownPropertyError;
+    }
+    return noErr;
+}
+
 } // namespace
 
 DeviceRegistry& DeviceRegistry::shared()
@@ -172,32 +220,8 @@ Errstat DeviceRegistry::get(
 {
     auto selector = property.selector;
     std::unique_lock lock(_lock);
-    if (object == kDeviceSystemObject) {
-        if (selector == sel("dev#")) {
-            auto inputs = devicesLocked(layer, false);
-            auto outputs = devicesLocked(layer, true);
-            inputs.insert(inputs.end(), outputs.begin(), outputs.end());
-            value = Value(inputs);
-            return noErr;
-        }
-        if (layer == DeviceLayer::Kind::Sound && selector == sel("dIn ")) {
-            auto inputs = devicesLocked(layer, false);
-            if (inputs.empty())
-                return kDeviceUnknownPropertyError;
-            value = inputs.front();
-            return noErr;
-        }
-        if (layer == DeviceLayer::Kind::Sound && selector == sel("duid")) {
-            for (auto& [number, entry] : _entries)
-                if (entry.layer == layer && entry.device->description().uniqueID == qualifier.stringValue()) {
-                    value = number;
-                    return noErr;
-                }
-            value = 0;
-            return noErr;
-        }
-        return kDeviceUnknownPropertyError;
-    }
+    if (object == kDeviceSystemObject)
+        return systemPropertyLocked(layer, selector, qualifier, value);
     bool isStream = false;
     auto* entry = entryLocked(layer, object, &isStream);
     if (!entry)
@@ -207,19 +231,7 @@ Errstat DeviceRegistry::get(
     Tetrakind direction = description.isOutput ? kDeviceScopeOutput : kDeviceScopeInput;
     if (isStream) {
         lock.unlock();
-        if (selector == sel("pft "))
-            value = Value(std::make_shared<GraphFormat>(device->currentFormat()));
-        else if (selector == sel("pfta"))
-            value = Value(boxedFormats(device->formats()));
-        else if (selector == sel("nfr#"))
-            value = Value(device->frameRates());
-        else if (selector == sel("nfrt"))
-            value = device->frameRate();
-        else if (selector == sel("stft"))
-            value = Value(Array());
-        else
-            return kDeviceUnknownPropertyError;
-        return noErr;
+        return streamProperty(*device, selector, value);
     }
     bool isSound = layer == DeviceLayer::Kind::Sound;
     if (selector == sel("stm#")) {
@@ -248,34 +260,41 @@ Errstat DeviceRegistry::get(
         value = description.takesTapeCommands;
     else if (selector == sel("ownd") && !isSound)
         value = Value(std::vector<DeviceObjectID>());
-    else if (isSound && selector == sel("pft ")) {
+    else if (isSound) {
         lock.unlock();
-        auto format = device->currentFormat();
-        if (!format)
-            return kDeviceUnknownPropertyError;
-        value = Value(format->audio.stream);
-    } else if (isSound && selector == sel("ssc#")) {
-        lock.unlock();
-        std::vector<std::uint32_t> identifiers;
-        for (auto& source : device->inputSources())
-            identifiers.push_back(source.identifier);
-        value = Value(identifiers);
-    } else if (isSound && selector == sel("ssrc")) {
-        lock.unlock();
-        if (device->inputSources().empty())
-            return kDeviceUnknownPropertyError;
-        value = device->currentInputSource();
-    } else if (isSound && selector == sel("lscn")) {
-        lock.unlock();
-        for (auto& source : device->inputSources())
-            if (source.identifier == qualifier.unsignedValue()) {
-                value = source.name;
-                return noErr;
-            }
-        return kDeviceIllegalOperationError;
+        return soundDeviceProperty(*device, selector, qualifier, value);
     } else
         return kDeviceUnknownPropertyError;
     return noErr;
+}
+
+Errstat DeviceRegistry::systemPropertyLocked(
+    DeviceLayer::Kind layer, Tetrakind selector, const Value& qualifier, Value& value) const
+{
+    if (selector == sel("dev#")) {
+        auto inputs = devicesLocked(layer, false);
+        auto outputs = devicesLocked(layer, true);
+        inputs.insert(inputs.end(), outputs.begin(), outputs.end());
+        value = Value(inputs);
+        return noErr;
+    }
+    if (layer == DeviceLayer::Kind::Sound && selector == sel("dIn ")) {
+        auto inputs = devicesLocked(layer, false);
+        if (inputs.empty())
+            return kDeviceUnknownPropertyError;
+        value = inputs.front();
+        return noErr;
+    }
+    if (layer == DeviceLayer::Kind::Sound && selector == sel("duid")) {
+        for (auto& [number, entry] : _entries)
+            if (entry.layer == layer && entry.device->description().uniqueID == qualifier.stringValue()) {
+                value = number;
+                return noErr;
+            }
+        value = 0;
+        return noErr;
+    }
+    return kDeviceUnknownPropertyError;
 }
 
 Errstat DeviceRegistry::set(DeviceLayer::Kind layer, DeviceObjectID object, DeviceProperty property, const Value& value)

@@ -49,6 +49,8 @@ private:
     DeviceRegistry() = default;
     [[nodiscard]] const Entry* entryLocked(DeviceLayer::Kind layer, DeviceObjectID object, bool* isStream) const;
     [[nodiscard]] std::vector<DeviceObjectID> devicesLocked(DeviceLayer::Kind layer, bool outputs) const;
+    Errstat systemPropertyLocked(
+        DeviceLayer::Kind layer, Tetrakind selector, const Value& qualifier, Value& value) const;
     void watch(const std::shared_ptr<DeviceSource>& device, DeviceLayer::Kind layer, DeviceObjectID object,
         DeviceObjectID stream);
 

@@ -1,7 +1,5 @@
 #include <lumavex/platform/devices/MediaUnit.h>
 
-#include <set>
-
 namespace lumavex {
 namespace {
 
@@ -182,15 +180,6 @@ std::shared_ptr<MediaUnit> MediaUnit::upstream(std::uint32_t input) const
     std::lock_guard lock(_downstreamLock);
     auto found = _upstream.find(input);
     return found == _upstream.end() ? nullptr : found->second.lock();
-}
-
-std::uint32_t MediaUnit::connectedOutputCount() const
-{
-    std::lock_guard lock(_downstreamLock);
-    std::set<std::uint32_t> outputs;
-    for (auto& downstream : _downstream)
-        outputs.insert(downstream.output);
-    return std::uint32_t(outputs.size());
 }
 
 } // namespace lumavex

@@ -75,7 +75,6 @@ protected:
     /// Gives a buffer to whatever is connected to an output, and to the render notification. Updates
     /// the output's StreamFormat when the format changes.
     void emit(std::uint32_t output, const TLSampleBuffer& buffer);
-    [[nodiscard]] std::uint32_t connectedOutputCount() const;
     /// What feeds an input, if anything.
     [[nodiscard]] std::shared_ptr<MediaUnit> upstream(std::uint32_t input) const;
     [[nodiscard]] bool isRunning() const { return _running.load(); }

@@ -175,12 +175,6 @@ void VirtualCamera::reformat(int width, int height)
     announceChange();
 }
 
-std::int64_t VirtualCamera::nextFrameNumber() const
-{
-    std::lock_guard lock(_lock);
-    return _frame;
-}
-
 std::vector<TLFormatDescriptionRef> VirtualCamera::formats() const
 {
     std::lock_guard lock(_lock);

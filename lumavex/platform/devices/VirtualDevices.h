@@ -72,8 +72,6 @@ public:
 
     /// Takes effect with the next frame; listeners of the stream's format hear of it.
     void reformat(int width, int height);
-    /// The number the next frame will show.
-    [[nodiscard]] std::int64_t nextFrameNumber() const;
 
     [[nodiscard]] std::vector<TLFormatDescriptionRef> formats() const override;
     [[nodiscard]] TLFormatDescriptionRef currentFormat() const override;

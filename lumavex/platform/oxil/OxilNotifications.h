@@ -14,7 +14,7 @@ inline constexpr std::string_view kOxilPlayerParameter_Rate = "Rate";
 inline constexpr std::string_view kOxilPlayerNotification_VolumeDidChange = "OxilPlayerVolumeDidChange";
 
 inline constexpr std::string_view kOxilPlayerNotification_SubtitleChanged = "OxilPlayerSubtitleChanged";
-/// A ZKAttributedString as an OxilSubtitleSample has it; absent when the subtitle is cleared.
+/// An OxilSubtitleSample::Text; absent when the subtitle is cleared.
 inline constexpr std::string_view kOxilPlayerParameter_SubtitleContent = "SubtitleContent";
 /// Clearing a forced subtitle is itself forced.
 inline constexpr std::string_view kOxilPlayerParameter_SubtitleIsForced = "Forced";

@@ -45,6 +45,8 @@ Errstat OxilPlaybackItem::load()
 
 std::optional<OpenedMovie> OxilPlaybackItem::open(std::shared_ptr<ZKError>* error)
 {
+    if (_source.opened)
+        return *_source.opened;
     OpenOptions options;
     options.network.didProgress = performingOn(_queue, weakly(this, &OxilPlaybackItem::downloadDidProgress));
     auto bytes = ByteSource::withURL(_source.url, options.network, error);
@@ -238,7 +240,7 @@ OxilPlaybackItem::Image OxilPlaybackItem::copyImageAtTime(TLTime time, DWSize la
         acceptsKeyframe ? keyFrameTimeAtOrBefore(*composition, time) : time, kPXPixelFormatType_32BGRA, size, &error);
     if (!frame)
         return {error->status()};
-    return {noErr, DWImage::createWithPixelBuffer(frame->pixels), frame->range.start};
+    return {noErr, frame->pixels, frame->range.start};
 }
 
 // Sound

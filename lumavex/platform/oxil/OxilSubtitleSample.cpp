@@ -4,7 +4,6 @@
 #include <lumavex/platform/container/Box.h>
 #include <lumavex/platform/container/StoredText.h>
 #include <lumavex/platform/container/TimedText.h>
-#include <lumavex/platform/graphics/DWColor.h>
 
 namespace lumavex {
 namespace {
@@ -40,7 +39,7 @@ struct Style {
     std::uint16_t fontID;
     std::uint8_t face;
     std::uint8_t size;
-    DWColor color;
+    Array color;
 };
 
 /// What a track's format says of all its samples.
@@ -78,15 +77,17 @@ TrackStyle readTrackStyle(const TLFormatDescription& format)
 }
 
 /// Styles follow one another without overlapping; one that doesn't is clipped.
-ZKAttributedStringRef styledText(std::u32string_view text, const Box& styles, const TrackStyle& track)
+std::shared_ptr<const Subtitle::Text> styledText(std::u32string_view text, const Box& styles, const TrackStyle& track)
 {
-    auto result = std::make_shared<ZKAttributedString>();
+    auto result = std::make_shared<Subtitle::Text>();
     std::size_t position = 0;
     auto appendUntil = [&](std::size_t end, const Dictionary& overrides) {
         end = std::clamp(end, position, text.size());
+        if (end == position)
+            return;
         Dictionary attributes = track.attributes;
         attributes.merge(overrides);
-        result->append(textFromCodePoints(text.substr(position, end - position)), std::move(attributes));
+        result->runs.push_back({textFromCodePoints(text.substr(position, end - position)), std::move(attributes)});
         position = end;
     };
 

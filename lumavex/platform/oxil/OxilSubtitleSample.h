@@ -1,6 +1,6 @@
 #pragma once
 
-#include <lumavex/platform/graphics/ZKAttributedString.h>
+#include <lumavex/platform/base/ZKObject.h>
 #include <lumavex/platform/media/TLFormatDescription.h>
 
 namespace lumavex {
@@ -17,7 +17,7 @@ struct OxilSubtitleSample {
     static constexpr std::string_view fontSize = "FontSize";
     static constexpr std::string_view fontName = "FontName";
     static constexpr std::string_view textWrap = "TextWrap";
-    /// A DWColor.
+    /// Red, green, blue and alpha, from 0 to 1, in an array.
     static constexpr std::string_view foreColor = "ForeColor";
     static constexpr std::string_view displayFlags = "DisplayFlags";
 
@@ -28,8 +28,18 @@ struct OxilSubtitleSample {
         AllSamplesAreForced = 1u << 31,
     };
 
+    /// Some of the text with one set of attributes, the keys above.
+    struct Run {
+        std::string text;
+        Dictionary attributes;
+    };
+    /// The text in the order of its runs, as the player hands it on. None of them is empty.
+    struct Text final : ZKObject {
+        std::vector<Run> runs;
+    };
+
     /// Null when the sample clears the subtitle.
-    ZKAttributedStringRef content;
+    std::shared_ptr<const Text> content;
     /// Whether it is shown also when subtitles are switched off.
     bool isForced = false;
 

@@ -24,12 +24,6 @@ void ZKTableView::addColumn(std::shared_ptr<ZKCell> dataCell, double width)
     reloadData();
 }
 
-void ZKTableView::setRowHeight(double height)
-{
-    _rowHeight = std::fmax(height, 1);
-    reloadData();
-}
-
 void ZKTableView::setDataSource(const std::shared_ptr<ZKTableViewDataSource>& dataSource)
 {
     _dataSource = dataSource;
@@ -42,13 +36,13 @@ int ZKTableView::numberOfRows() const
     return source && source->numberOfRows ? source->numberOfRows() : 0;
 }
 
-int ZKTableView::rowAt(double y) const { return saturatingCast<int>(std::floor(y / _rowHeight)); }
+int ZKTableView::rowAt(double y) const { return saturatingCast<int>(std::floor(y / rowHeight)); }
 
 DWRect ZKTableView::frameOfCellAtColumn(int column, int row) const
 {
     if (column < 0 || column >= std::ssize(_columns) || row < 0)
         return {};
-    return {_columns[column].left, row * _rowHeight, _columns[column].width, _rowHeight};
+    return {_columns[column].left, row * rowHeight, _columns[column].width, rowHeight};
 }
 
 DWRect ZKTableView::frameForCell(const ZKCell& cell) const

@@ -20,7 +20,6 @@ public:
     ~ZKTableView() override;
 
     void addColumn(std::shared_ptr<ZKCell> dataCell, double width);
-    void setRowHeight(double height);
     /// It isn't kept alive.
     void setDataSource(const std::shared_ptr<ZKTableViewDataSource>& dataSource);
     void reloadData() { setNeedsDisplay(); }
@@ -50,7 +49,7 @@ private:
     [[nodiscard]] std::shared_ptr<ZKCell> preparedCellAtColumn(int column, int row) const;
 
     std::vector<Column> _columns;
-    double _rowHeight = 22;
+    static constexpr double rowHeight = 22;
     std::weak_ptr<ZKTableViewDataSource> _dataSource;
     int _clickedColumn = none;
     int _clickedRow = none;

@@ -1,4 +1,5 @@
 #include <lumavex/backends/legacy/ServerCalls.h>
+#include <lumavex/view/LVMoviePlaybackControllerMovieProxy.h>
 #include <tests/backends/legacy/EditableMovies.h>
 #include <tests/support/Clips.h>
 
@@ -85,6 +86,16 @@ TEST(MovieServerSettings, KeepsTheClientsNotesAndStopsWhenPutAway)
 
     EXPECT_FALSE(movie->isStreaming());
     EXPECT_TRUE(movie->usesVisualContext());
+}
+
+TEST(MovieServerSettings, SaysItIsAFileSoThatControllersMayChangeItsRate)
+{
+    auto movie = openEditable(clip({.frameCount = 15}));
+    EXPECT_EQ(movie->movieType(), LVMovieTypeLocalFile);
+    auto proxy = LVMoviePlaybackControllerMovieProxy::proxyForMovie(movie);
+    EXPECT_TRUE(proxy->canChangePlayingRate());
+    proxy->setRate(2);
+    EXPECT_EQ(movie->rate(), 2);
 }
 
 TEST(MovieServerSettings, RefusesToDrawIntoWindows)

@@ -23,6 +23,28 @@ using SettingsForTrack = std::function<std::optional<Dictionary>(const SRAssetTr
 
 std::optional<Dictionary> noSettings(const SRAssetTrack&) { return std::nullopt; }
 
+Dictionary videoSettings(std::string_view codec) { return {{SRVideoCodecKey, std::string(codec)}}; }
+
+Dictionary soundSettings(Tetrakind format)
+{
+    return {{SRFormatIDKey, std::uint64_t(format)}, {SRSampleRateKey, 48000.0}, {SRNumberOfChannelsKey, 2}};
+}
+
+/// Pictures and PCM.
+std::optional<Dictionary> decodedSettings(const SRAssetTrack& track)
+{
+    if (track.mediaType() == SRMediaTypeAudio)
+        return Dictionary {{SRFormatIDKey, std::uint64_t(SRAudioFormatLinearPCM)}};
+    return Dictionary {};
+}
+
+SettingsForTrack encodedAs(std::string_view codec, Tetrakind sound)
+{
+    return [=](const SRAssetTrack& track) {
+        return track.mediaType() == SRMediaTypeAudio ? soundSettings(sound) : videoSettings(codec);
+    };
+}
+
 std::shared_ptr<SRURLAsset> assetAt(const std::string& path)
 {
     return SRURLAsset::URLAssetWithURL(ZKURL::fileURLWithPath(path));
@@ -107,10 +129,16 @@ public:
     std::atomic<int> stoppedCount = 0;
 };
 
-/// The MD5 of each packet of one stream, in file order.
+/// The MD5 of each packet of one stream, in file order. Side data, such as the samples that a sound
+/// packet leaves out, is the container's business and is not compared.
 std::vector<std::string> packetHashes(const std::string& path, const std::string& stream)
 {
-    return probe(path, "packet=data_hash", {"-show_data_hash", "MD5", "-select_streams", stream});
+    std::vector<std::string> hashes;
+    for (std::string line : probe(path, "packet=data_hash", {"-show_data_hash", "MD5", "-select_streams", stream})) {
+        std::erase(line, ',');
+        hashes.push_back(line);
+    }
+    return hashes;
 }
 
 std::vector<std::pair<TLTimeRange, bool>> segmentsOf(const SRAssetTrack& track)
@@ -184,6 +212,58 @@ TEST_F(Assets, SubtitlesChaptersAndTimeCodePassThroughWithTheirReferences)
     EXPECT_EQ(decodingComplaints(destination), "");
 }
 
+TEST_F(Assets, SoundFromAnotherContainerPassesThroughIntoAMovieFile)
+{
+    std::string source = clip({.container = "mp3", .videoCodec = "", .audioCodec = "libmp3lame", .sampleRate = 44100});
+    std::string destination = _folder.file("sound.mov");
+    Copy copy(source, destination);
+    ASSERT_EQ(copy.run(), SRAssetWriterStatusCompleted) << copy.writer->error()->description();
+    EXPECT_THAT(probe(destination, "stream=codec_name"), testing::ElementsAre("mp3"));
+    EXPECT_EQ(packetHashes(destination, "a:0"), packetHashes(source, "a:0"));
+    EXPECT_NEAR(pitchOf(decodedSound(destination)), tonePitch, 2);
+}
+
+TEST_F(Assets, AnEmptyMediaMarkerOpensALeadingGapBeforeShiftedSound)
+{
+    auto asset = assetAt(clip({.container = "mov", .videoCodec = ""}));
+    auto reader = SRAssetReader::assetReaderWithAsset(asset);
+    auto output = SRAssetReaderTrackOutput::assetReaderTrackOutputWithTrack(
+        asset->tracks()[0], decodedSettings(*asset->tracks()[0]));
+    reader->addOutput(output);
+    std::string destination = _folder.file("gap.mov");
+    auto writer = SRAssetWriter::assetWriterWithURL(ZKURL::fileURLWithPath(destination), SRFileTypeKestraneMovie);
+    auto input = SRAssetWriterInput::assetWriterInputWithMediaType(SRMediaTypeAudio, soundSettings(SRAudioFormatAAC));
+    writer->addInput(input);
+    ASSERT_TRUE(reader->startReading());
+    ASSERT_TRUE(writer->startWriting());
+    writer->startSessionAtSourceTime(kTLTimeZero);
+    const TLTime gap = TLTimeMake(2, 1);
+    bool isFirst = true;
+    while (auto buffer = output->copyNextSampleBuffer()) {
+        if (std::exchange(isFirst, false)) {
+            ASSERT_TRUE(input->appendSampleBuffer(SRMakeEmptyMediaSampleBuffer(buffer->format, gap)));
+        }
+        buffer->presentationTime += gap;
+        buffer->decodeTime += gap;
+        ASSERT_TRUE(input->appendSampleBuffer(*buffer));
+    }
+    EXPECT_EQ(reader->status(), SRAssetReaderStatusCompleted);
+    DispatchGroup finishing;
+    finishing.enter();
+    writer->finishWritingWithCompletionHandler([=] { finishing.leave(); });
+    ASSERT_TRUE(finishing.wait(30));
+    ASSERT_EQ(writer->status(), SRAssetWriterStatusCompleted);
+
+    auto written = assetAt(destination);
+    ASSERT_EQ(written->tracks().size(), 1u);
+    const auto& segments = written->tracks()[0]->segments();
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_TRUE(segments[0].isEmpty);
+    EXPECT_EQ(segments[0].timeMapping.target.duration, gap);
+    EXPECT_NEAR(segments[1].timeMapping.target.duration.seconds(), 2, 0.001);
+    EXPECT_NEAR(segments[1].timeMapping.source.start.seconds(), 1024.0 / 48000, 0.0001) << "the priming is hidden";
+}
+
 TEST_F(Assets, AReferenceMovieIsReadThroughOnlyWhereThePolicyAllows)
 {
     std::string original = clip({.container = "mov"});
@@ -211,6 +291,39 @@ TEST_F(Assets, AReferenceMovieIsReadThroughOnlyWhereThePolicyAllows)
     EXPECT_FALSE(reader->startReading());
     EXPECT_EQ(reader->status(), SRAssetReaderStatusFailed);
     EXPECT_TRUE(reader->error());
+}
+
+// FFmpeg doesn't present a gap within a track as nothing, so here only our own reader judges.
+TEST_F(Assets, AGapWithinATrackComesThroughWhetherPassedOrEncoded)
+{
+    auto opened = openMovie(ZKURL::fileURLWithPath(clip({.container = "mov", .frameCount = 90})));
+    ASSERT_TRUE(opened);
+    Composition movie = opened->composition;
+    movie.insertEmpty({TLTimeMake(1, 1), TLTimeMake(1, 2)});
+    std::string source = _folder.file("gap.mov");
+    ASSERT_TRUE(saveMovie(movie, source));
+    auto original = assetAt(source);
+
+    const std::pair<std::string_view, SettingsForTrack> ways[]
+        = {{"passed", noSettings}, {"encoded", encodedAs(SRVideoCodecH264, SRAudioFormatAAC)}};
+    for (const auto& [way, writing] : ways) {
+        SCOPED_TRACE(way);
+        std::string destination = _folder.file(std::string(way) + ".mov");
+        Copy copy(source, destination, way == "passed" ? noSettings : decodedSettings, writing);
+        ASSERT_EQ(copy.run(), SRAssetWriterStatusCompleted) << copy.writer->error()->description();
+        auto written = assetAt(destination);
+        ASSERT_EQ(written->tracks().size(), 2u);
+        for (std::size_t index = 0; index < 2; ++index) {
+            auto segments = segmentsOf(*written->tracks()[index]);
+            auto expected = segmentsOf(*original->tracks()[index]);
+            ASSERT_EQ(segments.size(), expected.size());
+            for (std::size_t at = 0; at < segments.size(); ++at) {
+                EXPECT_EQ(segments[at].second, expected[at].second);
+                EXPECT_NEAR(segments[at].first.start.seconds(), expected[at].first.start.seconds(), 0.03);
+                EXPECT_NEAR(segments[at].first.duration.seconds(), expected[at].first.duration.seconds(), 0.03);
+            }
+        }
+    }
 }
 
 TEST_F(Assets, AFileThatCantBeParsedHasNoTracks)
@@ -252,28 +365,6 @@ TEST_F(Assets, TheFormatReaderTakesOnlyMovieFiles)
         EXPECT_TRUE(error);
         EXPECT_FALSE(assetAt(path)->tracks().empty()) << "the asset still reads it";
     }
-}
-
-Dictionary videoSettings(std::string_view codec) { return {{SRVideoCodecKey, std::string(codec)}}; }
-
-Dictionary soundSettings(Tetrakind format)
-{
-    return {{SRFormatIDKey, std::uint64_t(format)}, {SRSampleRateKey, 48000.0}, {SRNumberOfChannelsKey, 2}};
-}
-
-/// Pictures and PCM.
-std::optional<Dictionary> decodedSettings(const SRAssetTrack& track)
-{
-    if (track.mediaType() == SRMediaTypeAudio)
-        return Dictionary {{SRFormatIDKey, std::uint64_t(SRAudioFormatLinearPCM)}};
-    return Dictionary {};
-}
-
-SettingsForTrack encodedAs(std::string_view codec, Tetrakind sound)
-{
-    return [=](const SRAssetTrack& track) {
-        return track.mediaType() == SRMediaTypeAudio ? soundSettings(sound) : videoSettings(codec);
-    };
 }
 
 struct EncodingCase {
@@ -322,6 +413,37 @@ TEST_F(Assets, DecodedTracksFollowTheEditsAndKeepTheGaps)
         EXPECT_TRUE(track->segments()[0].isEmpty);
         EXPECT_EQ(track->segments()[0].timeMapping.target.duration, TLTimeMake(1, 1));
         EXPECT_NEAR(track->timeRange().duration.seconds(), 1 + 70.0 / 30, 0.03);
+    }
+}
+
+TEST_F(Assets, AReaderReadsOnlyItsTimeRange)
+{
+    auto asset = assetAt(clip({.container = "mov", .frameCount = 90}));
+    for (std::optional<Dictionary> settings : {std::optional<Dictionary>(), std::optional(Dictionary {})}) {
+        SCOPED_TRACE(settings ? "decoded" : "stored");
+        auto reader = SRAssetReader::assetReaderWithAsset(asset);
+        auto output = SRAssetReaderTrackOutput::assetReaderTrackOutputWithTrack(asset->tracks()[0], settings);
+        reader->addOutput(output);
+        reader->setTimeRange({TLTimeMake(1, 1), TLTimeMake(1, 1)});
+        ASSERT_TRUE(reader->startReading());
+        TLTime shownStart = kTLTimePositiveInfinity;
+        TLTime shownEnd = kTLTimeNegativeInfinity;
+        while (auto buffer = output->copyNextSampleBuffer()) {
+            TLTime start = buffer->presentationTime;
+            TLTime end = buffer->presentationTime + buffer->duration;
+            if (auto trim = buffer->attachments[SRSampleBufferAttachmentTrimDurationAtStart].as<TLTime>())
+                start += *trim;
+            if (auto trim = buffer->attachments[SRSampleBufferAttachmentTrimDurationAtEnd].as<TLTime>())
+                end -= *trim;
+            if (end > start) {
+                shownStart = std::min(shownStart, start);
+                shownEnd = std::max(shownEnd, end);
+            }
+        }
+        EXPECT_EQ(reader->status(), SRAssetReaderStatusCompleted);
+        EXPECT_EQ(shownStart, TLTimeMake(1, 1));
+        EXPECT_EQ(shownEnd, TLTimeMake(2, 1));
+        EXPECT_FALSE(output->copyNextSampleBuffer());
     }
 }
 

@@ -1,6 +1,5 @@
 #include <lumavex/platform/container/BoxWriter.h>
 #include <lumavex/platform/container/TimedText.h>
-#include <lumavex/platform/graphics/DWColor.h>
 #include <lumavex/platform/oxil/Line21Decoder.h>
 #include <lumavex/platform/oxil/OxilSubtitleSample.h>
 #include <lumavex/platform/oxil/OxilTimedMetadata.h>
@@ -48,12 +47,14 @@ TEST(Subtitles, StylesCountCharactersAndAreClippedToTheText)
         });
     });
     auto content = Subtitle::decode(formatWithDisplayFlags(0), sample.bytes()).content;
-    ASSERT_EQ(content->runs().size(), 3u);
-    auto [plain, bold, italic] = std::tie(content->runs()[0], content->runs()[1], content->runs()[2]);
-    EXPECT_EQ(content->string().substr(bold.start, bold.end - bold.start), "bold");
-    EXPECT_EQ(plain.attributes[Subtitle::foreColor], Value(DWColor::white()));
+    ASSERT_EQ(content->runs.size(), 3u);
+    auto [plain, bold, italic] = std::tie(content->runs[0], content->runs[1], content->runs[2]);
+    EXPECT_EQ(plain.text, "ä ");
+    EXPECT_EQ(bold.text, "bold");
+    EXPECT_EQ(italic.text, " é");
+    EXPECT_EQ(plain.attributes[Subtitle::foreColor], Value(Array {1.0, 1.0, 1.0, 1.0}));
     EXPECT_EQ(plain.attributes[Subtitle::verticalJustification], Value(-1));
-    EXPECT_EQ(bold.attributes[Subtitle::foreColor], Value(DWColor {1, 0, 0, 1}));
+    EXPECT_EQ(bold.attributes[Subtitle::foreColor], Value(Array {1.0, 0.0, 0.0, 1.0}));
     EXPECT_EQ(bold.attributes[Subtitle::fontName], Value("Sans-Serif"));
     EXPECT_TRUE(bold.attributes[Subtitle::bold].boolValue());
     EXPECT_TRUE(italic.attributes[Subtitle::italic].boolValue() && italic.attributes[Subtitle::underline].boolValue());
