@@ -62,6 +62,15 @@ TEST_F(ModernizerBypass, EachSoundTrackAndAllThePictureBecomeOneInterimFileEach)
     EXPECT_NEAR(pitchOf(decodedSound(path, 1)), 2 * tonePitch, 3);
     EXPECT_EQ(decodedBarCodes(path), numbers(0, 59));
     EXPECT_THAT(leftovers(), testing::IsEmpty());
+
+    // Cancelled while a session runs: the session ends, and so does the run, leaving nothing.
+    auto cancelled = modernizeToEnd(avi, _folder.file("cancelled.mov"), [](LVMovieModernizer& running) {
+        std::this_thread::sleep_for(300ms);
+        running.cancel();
+    });
+    EXPECT_EQ(cancelled->status(), LVMovieModernizerStatusCancelled);
+    EXPECT_FALSE(std::filesystem::exists(_folder.file("cancelled.mov")));
+    EXPECT_THAT(leftovers(), testing::IsEmpty());
 }
 
 TEST_F(ModernizerBypass, OldMP3SoundKeepsItsPacketsThroughATemporaryFile)
