@@ -116,7 +116,7 @@ TEST_F(ModernizerBypass, ASessionEndsOnSuccessFailureAndCancelling)
 
     struct Case {
         std::string_view name;
-        std::function<void(const std::shared_ptr<ZKProgress>&)> during;
+        std::function<void(const std::shared_ptr<ZKProgress>&)> beforehand;
         bool succeeds;
     };
     const Case cases[] = {
@@ -134,16 +134,14 @@ TEST_F(ModernizerBypass, ASessionEndsOnSuccessFailureAndCancelling)
         auto session = made->createTLASession(video, "vide", -1, url, &interim);
         ASSERT_TRUE(session);
         ASSERT_TRUE(interim);
+        // Acting before the session starts keeps the outcome from racing the export's speed: the
+        // first poll sees a cancel, and the reading of a cut source fails.
         auto parent = ZKProgress::progressWithTotalUnitCount(1);
-        std::jthread acting([&] {
-            std::this_thread::sleep_for(200ms);
-            if (each.during)
-                each.during(parent);
-        });
+        if (each.beforehand)
+            each.beforehand(parent);
         auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(made->runTLASession(session, *interim, parent), each.succeeds);
         EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
-        acting.join();
         if (each.succeeds) {
             auto asset = SRURLAsset::URLAssetWithURL(*interim);
             ASSERT_TRUE(asset);

@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include <csignal>
+#include <set>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -33,9 +34,14 @@ constexpr std::string_view mustBeLocal
 class ServiceFreezer {
 public:
     ServiceFreezer()
-        : _watch([this](std::stop_token ending) {
+        : _earlier(services())
+        , _watch([this](std::stop_token ending) {
             while (!ending.stop_requested() && _stopped == 0)
-                freezeChild();
+                for (pid_t child : services())
+                    if (!_earlier.contains(child) && kill(child, SIGSTOP) == 0) {
+                        _stopped = child;
+                        break;
+                    }
         })
     {
     }
@@ -49,8 +55,10 @@ public:
     [[nodiscard]] bool hasStopped() const { return _stopped != 0; }
 
 private:
-    void freezeChild()
+    /// The flattening services that this process runs, and that haven't ended.
+    static std::set<pid_t> services()
     {
+        std::set<pid_t> found;
         for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
             std::ifstream stat(entry.path() / "stat");
             std::string line;
@@ -61,12 +69,13 @@ private:
             char state = 0;
             pid_t parent = 0;
             rest >> state >> parent;
-            auto child = pid_t(std::stoi(entry.path().filename()));
-            if (parent == getpid() && kill(child, SIGSTOP) == 0)
-                _stopped = child;
+            if (parent == getpid() && state != 'Z' && state != 'X')
+                found.insert(pid_t(std::stoi(entry.path().filename())));
         }
+        return found;
     }
 
+    const std::set<pid_t> _earlier;
     std::atomic<pid_t> _stopped = 0;
     std::jthread _watch;
 };
@@ -233,11 +242,14 @@ TEST_F(ModernizerReferences, AFlattenedCopyStaysPrivateAndGoesWithTheModernizer)
         std::chrono::steady_clock::time_point cancelled;
         auto modernizer
             = modernizeToEnd(referenceMovie(old), _folder.file("cancelled.mov"), [&](LVMovieModernizer& running) {
-                  while (!freezer.hasStopped())
+                  auto limit = std::chrono::steady_clock::now() + 20s;
+                  while (!freezer.hasStopped() && running.status() < LVMovieModernizerStatusCancelled
+                      && std::chrono::steady_clock::now() < limit)
                       std::this_thread::sleep_for(1ms);
                   cancelled = std::chrono::steady_clock::now();
                   running.cancel();
               });
+        ASSERT_TRUE(freezer.hasStopped());
         EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 2s);
         EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusCancelled);
         // What the flattening made goes at once, not only with the modernizer.
