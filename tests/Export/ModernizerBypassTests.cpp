@@ -61,6 +61,7 @@ TEST_F(ModernizerBypass, EachSoundTrackAndAllThePictureBecomeOneInterimFileEach)
     EXPECT_NEAR(pitchOf(decodedSound(path, 0)), tonePitch, 3);
     EXPECT_NEAR(pitchOf(decodedSound(path, 1)), 2 * tonePitch, 3);
     EXPECT_EQ(decodedBarCodes(path), numbers(0, 59));
+    EXPECT_FALSE(LVMovieModernizer::requiresModernization(ZKURL::fileURLWithPath(path)));
     EXPECT_THAT(leftovers(), testing::IsEmpty());
 
     // Cancelled while a session runs: the session ends, and so does the run, leaving nothing.
@@ -99,6 +100,7 @@ TEST_F(ModernizerBypass, OldMP3SoundKeepsItsPacketsThroughATemporaryFile)
     };
     EXPECT_EQ(packets(path), packets(old));
     EXPECT_EQ(decodingComplaints(path), "");
+    EXPECT_FALSE(LVMovieModernizer::requiresModernization(ZKURL::fileURLWithPath(path)));
     EXPECT_THAT(leftovers(), testing::IsEmpty());
 }
 
