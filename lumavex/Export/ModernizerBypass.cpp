@@ -35,12 +35,7 @@ std::string fourCharacters(Tetrakind code)
     return text;
 }
 
-const char* nameOf(const std::optional<ZKURL>& url)
-{
-    static thread_local std::string text;
-    text = url ? url->absoluteString() : "nil";
-    return text.c_str();
-}
+std::string nameOf(const std::optional<ZKURL>& url) { return url ? url->absoluteString() : "nil"; }
 
 } // namespace
 
@@ -114,7 +109,7 @@ WPExportSessionRef LVMovieModernizer::createTLASession(Tetrakind mediaType, std:
         modernizerTracef(kModernizerTraceAlways, function, "Error %d from WPExportSetDestination", int(status));
         return nullptr;
     }
-    modernizerTracef(kModernizerTraceTracks, function, "destination=%s", nameOf(*destURL));
+    modernizerTracef(kModernizerTraceTracks, function, "destination=%s", nameOf(*destURL).c_str());
     WPExportSessionRef session;
     if (WPStatus status = WPExportSessionCreateFromExport(*exportRef, {}, &session)) {
         modernizerTracef(
@@ -192,7 +187,7 @@ bool LVMovieModernizer::processTrackWithTLASessions(std::int32_t trackIndex, con
     std::optional<ZKURL> interim;
     auto fail = [&] {
         modernizerTracef(kModernizerTraceAlways, function,
-            "Error creating intermediate track %d in file %s of mediaType %s", int(trackIndex), nameOf(interim),
+            "Error creating intermediate track %d in file %s of mediaType %s", int(trackIndex), nameOf(interim).c_str(),
             std::string(mediaTypeString).c_str());
         return failWith(error, LVMovieModernizerLocalizedError(LVMovieModernizerErrorCouldNotCreateIntermediateTrack));
     };
