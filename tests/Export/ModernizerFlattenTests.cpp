@@ -228,7 +228,13 @@ TEST_F(ModernizerReferences, AFlattenedCopyStaysPrivateAndGoesWithTheModernizer)
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_TRUE(kept[0].filename().string().starts_with("Modernizer-"));
         EXPECT_EQ(std::filesystem::status(kept[0]).permissions(), std::filesystem::perms::owner_all);
+        // The queue that ran it may hold it a moment longer.
+        std::weak_ptr<LVMovieModernizer> held = modernizer;
         modernizer = nullptr;
+        for (auto limit = std::chrono::steady_clock::now() + 10s;
+            !held.expired() && std::chrono::steady_clock::now() < limit;)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(held.expired());
         EXPECT_THAT(folders(), testing::IsEmpty());
         std::filesystem::remove(_folder.file("media.mov"));
         auto flat = openMovie(ZKURL::fileURLWithPath(_folder.file("flat.mov")), {});
