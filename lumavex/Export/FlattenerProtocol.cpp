@@ -45,8 +45,10 @@ Outcome flattenMovieAtURL(
         waiting->changed.notify_all();
     }
     watch.join();
-    if (!reply || isCancelled()) {
-        outcome.wasInterrupted = !reply;
+    if (isCancelled())
+        return outcome;
+    if (!reply) {
+        outcome.wasInterrupted = true;
         return outcome;
     }
     outcome.hasReplied = true;

@@ -4,6 +4,7 @@
 
 #include <lumavex/platform/authoring/SROutputSettings.h>
 #include <lumavex/platform/base/ZKBundle.h>
+#include <lumavex/platform/media/Codecs.h>
 #include <lumavex/platform/media/TLFormatDescription.h>
 
 #include <filesystem>
@@ -293,8 +294,20 @@ bool checkIfAssetNeedsModernization(const SRURLAsset& asset, bool* isReferenceMo
                 "Track of <%@> is ignored by Tessil so it does not need to be modernized", printableFourCC(type));
             continue;
         }
+        // What our decoders say of the pictures: converting can't help a profile that no decoder takes.
+        const Errstat playability = decodable ? noErr
+            : type == kTLMediaType_Video      ? videoPlayabilityOf(*track->formatDescriptions().front())
+                                              : noDecoderForProfile;
+        if (playability == kTLPlayabilityProfileNotSupported) {
+            modernizerTracef(kModernizerTraceAlways, __func__,
+                "we have a video decoder but the profile or level isn't supported by the decoder then do not "
+                "modernize <%d>",
+                playability);
+            result = false;
+            break;
+        }
         if (!decodable && isModernButNotSupportedMediaType(type, codec)) {
-            modernizerTracef(kModernizerTraceAlways, __func__, "not supported <%d>", noDecoderForProfile);
+            modernizerTracef(kModernizerTraceAlways, __func__, "not supported <%d>", playability);
             result = false;
             break;
         }

@@ -2,13 +2,12 @@
 #include <lumavex/platform/authoring/SRURLAsset.h>
 #include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/base/ZKRunLoop.h>
+#include <tests/Export/ModernizerRun.h>
 #include <tests/support/Clips.h>
 #include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
 
 #include <gmock/gmock.h>
-
-#include <condition_variable>
 
 namespace lumavex::test {
 namespace {
@@ -18,20 +17,7 @@ using namespace std::chrono_literals;
 class ModernizerBypass : public testing::Test {
 protected:
     /// From here on, interim files go to a folder of the test's own, which must end empty.
-    void useOwnTemporaryFolder()
-    {
-        if (const char* folder = getenv("TMPDIR"))
-            _usualTemporary = folder;
-        setenv("TMPDIR", _interim.path().c_str(), 1);
-    }
-
-    ~ModernizerBypass() override
-    {
-        if (_usualTemporary)
-            setenv("TMPDIR", _usualTemporary->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
+    void useOwnTemporaryFolder() { _override.emplace(_interim.path()); }
 
     std::shared_ptr<LVMovieModernizer> modernizer(const std::string& source, const std::string& name)
     {
@@ -39,24 +25,9 @@ protected:
             ZKURL::fileURLWithPath(source), ZKURL::fileURLWithPath(_folder.file(name)));
     }
 
-    /// Runs a modernizer to its end.
-    std::shared_ptr<LVMovieModernizer> modernize(
-        const std::string& source, const std::string& name, const std::function<void(LVMovieModernizer&)>& during = {})
+    std::shared_ptr<LVMovieModernizer> modernize(const std::string& source, const std::string& name)
     {
-        auto made = modernizer(source, name);
-        std::mutex mutex;
-        std::condition_variable ended;
-        bool isDone = false;
-        made->modernizeWithCompletionHandler([&] {
-            std::lock_guard lock(mutex);
-            isDone = true;
-            ended.notify_all();
-        });
-        if (during)
-            during(*made);
-        std::unique_lock lock(mutex);
-        EXPECT_TRUE(ended.wait_for(lock, 120s, [&] { return isDone; }));
-        return made;
+        return modernizeToEnd(source, _folder.file(name));
     }
 
     /// What the run left in the temporary folder.
@@ -70,7 +41,7 @@ protected:
 
     TemporaryDirectory _folder;
     TemporaryDirectory _interim;
-    std::optional<std::string> _usualTemporary;
+    std::optional<TemporaryFolderOverride> _override;
 };
 
 TEST_F(ModernizerBypass, EachSoundTrackAndAllThePictureBecomeOneInterimFileEach)

@@ -6,6 +6,7 @@
 #include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/container/SaveMovie.h>
+#include <tests/Export/ModernizerRun.h>
 #include <tests/support/Clips.h>
 #include <tests/support/TemporaryDirectory.h>
 
@@ -27,14 +28,57 @@ using namespace std::chrono_literals;
 constexpr std::string_view mustBeLocal
     = "The movie to modernize, or media that it refers to, isn't a file on this computer.";
 
+/// Stops the flattening service as soon as this process starts it, as if it hung, and lets it go
+/// again at the end.
+class ServiceFreezer {
+public:
+    ServiceFreezer()
+        : _watch([this](std::stop_token ending) {
+            while (!ending.stop_requested() && _stopped == 0)
+                freezeChild();
+        })
+    {
+    }
+    ~ServiceFreezer()
+    {
+        _watch.request_stop();
+        _watch.join();
+        if (_stopped != 0)
+            kill(_stopped, SIGCONT);
+    }
+    [[nodiscard]] bool hasStopped() const { return _stopped != 0; }
+
+private:
+    void freezeChild()
+    {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream stat(entry.path() / "stat");
+            std::string line;
+            std::getline(stat, line);
+            if (line.find("(org.lumavex.Mod") == std::string::npos)
+                continue;
+            std::istringstream rest(line.substr(line.find(')') + 2));
+            char state = 0;
+            pid_t parent = 0;
+            rest >> state >> parent;
+            auto child = pid_t(std::stoi(entry.path().filename()));
+            if (parent == getpid() && kill(child, SIGSTOP) == 0)
+                _stopped = child;
+        }
+    }
+
+    std::atomic<pid_t> _stopped = 0;
+    std::jthread _watch;
+};
+
 class ModernizerReferences : public testing::Test {
 protected:
     /// A movie in the test's folder whose samples stay in "media.mov" beside it.
-    std::string referenceMovie()
+    std::string referenceMovie(const ClipRecipe& recipe = {.container = "mov", .frameCount = 30})
     {
         std::string media = _folder.file("media.mov");
         if (!std::filesystem::exists(media))
-            std::filesystem::copy(clip({.container = "mov", .frameCount = 30}), media);
+            std::filesystem::copy(clip(recipe), media);
         std::string reference = _folder.file("reference.mov");
         auto opened = openMovie(ZKURL::fileURLWithPath(media), {});
         EXPECT_TRUE(opened);
@@ -135,26 +179,7 @@ TEST_F(ModernizerReferences, TheFlatteningServiceWritesAWholeMovieAndItsWaitsEnd
     }
     {
         SCOPED_TRACE("cancelled while the service hangs");
-        // The service is stopped as soon as it appears, as if it hung, until the client has given up.
-        std::atomic<pid_t> stopped = 0;
-        std::jthread freezer([&](std::stop_token ending) {
-            while (!ending.stop_requested() && stopped == 0) {
-                for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-                    std::ifstream stat(entry.path() / "stat");
-                    std::string line;
-                    std::getline(stat, line);
-                    auto name = line.find("(org.lumavex.Mod");
-                    if (name == std::string::npos)
-                        continue;
-                    std::istringstream rest(line.substr(line.find(')') + 2));
-                    char state = 0;
-                    pid_t parent = 0;
-                    rest >> state >> parent;
-                    if (parent == getpid() && kill(pid_t(std::stoi(entry.path().filename())), SIGSTOP) == 0)
-                        stopped = pid_t(std::stoi(entry.path().filename()));
-                }
-            }
-        });
+        ServiceFreezer freezer;
         std::atomic<bool> isCancelled = false;
         std::jthread canceller([&] {
             std::this_thread::sleep_for(500ms);
@@ -164,15 +189,69 @@ TEST_F(ModernizerReferences, TheFlatteningServiceWritesAWholeMovieAndItsWaitsEnd
         auto outcome = protocol::flattenMovieAtURL(protocol::serviceName, ZKURL::fileURLWithPath(referenceMovie()),
             ZKURL::fileURLWithPath(_folder.file("cancelled.mov")), [&] { return bool(isCancelled); });
         auto waited = std::chrono::steady_clock::now() - started;
-        freezer.request_stop();
-        freezer.join();
-        if (stopped != 0)
-            kill(stopped, SIGCONT);
-        ASSERT_NE(stopped, 0);
+        ASSERT_TRUE(freezer.hasStopped());
         EXPECT_FALSE(outcome.hasReplied);
         EXPECT_GE(waited, 400ms);
         EXPECT_LT(waited, 2s);
         EXPECT_FALSE(std::filesystem::exists(_folder.file("cancelled.mov")));
+    }
+}
+
+TEST_F(ModernizerReferences, AFlattenedCopyStaysPrivateAndGoesWithTheModernizer)
+{
+    // Only a reference movie of old media is flattened; the modern engine plays the others as they are.
+    const ClipRecipe old {.container = "mov", .frameCount = 30, .videoCodec = "cinepak", .audioCodec = ""};
+    TemporaryDirectory temporary;
+    TemporaryFolderOverride override(temporary.path());
+    auto folders = [&] {
+        std::vector<std::filesystem::path> found;
+        // The test clips are kept there too.
+        for (const auto& entry : std::filesystem::directory_iterator(temporary.path()))
+            if (!entry.path().filename().string().starts_with("lumavex-clips"))
+                found.push_back(entry.path());
+        return found;
+    };
+    {
+        SCOPED_TRACE("flattened, then modernized");
+        auto modernizer = modernizeToEnd(referenceMovie(old), _folder.file("flat.mov"));
+        ASSERT_EQ(modernizer->status(), LVMovieModernizerStatusCompleted);
+        auto kept = folders();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_TRUE(kept[0].filename().string().starts_with("Modernizer-"));
+        EXPECT_EQ(std::filesystem::status(kept[0]).permissions(), std::filesystem::perms::owner_all);
+        modernizer = nullptr;
+        EXPECT_THAT(folders(), testing::IsEmpty());
+        std::filesystem::remove(_folder.file("media.mov"));
+        auto flat = openMovie(ZKURL::fileURLWithPath(_folder.file("flat.mov")), {});
+        ASSERT_TRUE(flat);
+        EXPECT_TRUE(flat->unresolved.empty());
+        EXPECT_EQ(decodedBarCodes(_folder.file("flat.mov")), numbers(0, 29));
+    }
+    {
+        SCOPED_TRACE("cancelled while flattening");
+        ServiceFreezer freezer;
+        std::chrono::steady_clock::time_point cancelled;
+        auto modernizer
+            = modernizeToEnd(referenceMovie(old), _folder.file("cancelled.mov"), [&](LVMovieModernizer& running) {
+                  while (!freezer.hasStopped())
+                      std::this_thread::sleep_for(1ms);
+                  cancelled = std::chrono::steady_clock::now();
+                  running.cancel();
+              });
+        EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 2s);
+        EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusCancelled);
+        // What the flattening made goes at once, not only with the modernizer.
+        EXPECT_THAT(folders(), testing::IsEmpty());
+        EXPECT_FALSE(std::filesystem::exists(_folder.file("cancelled.mov")));
+    }
+    {
+        SCOPED_TRACE("a reference to a file elsewhere");
+        auto modernizer = modernizeToEnd(craftedMovie("file:///etc/passwd"), _folder.file("passwd.mov"));
+        EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusFailed);
+        ASSERT_TRUE(modernizer->error());
+        EXPECT_EQ(modernizer->error()->localizedDescription(), mustBeLocal);
+        EXPECT_FALSE(std::filesystem::exists(_folder.file("passwd.mov")));
+        EXPECT_THAT(folders(), testing::IsEmpty());
     }
 }
 
