@@ -4,6 +4,7 @@
 #include <lumavex/Export/ModernizerUtilities.h>
 
 #include <lumavex/platform/authoring/SROutputSettings.h>
+#include <lumavex/platform/base/DispatchQueue.h>
 #include <lumavex/platform/base/ZKException.h>
 
 namespace lumavex {
@@ -206,7 +207,11 @@ void LVMovieModernizerTrack::updateTrackCompletedTime(TLTime time)
     TLTime elapsed = time - _timeRange.start;
     if (!elapsed.isNumeric())
         return;
-    callSetCompleteUnitCountOnMainThread(_trackProgress, std::int64_t(elapsed.seconds() * 100));
+    auto count = std::int64_t(elapsed.seconds() * 100);
+    if (_pendingCompletedCount->exchange(count) == -1)
+        DispatchQueue::main()->async([progress = _trackProgress, pending = _pendingCompletedCount] {
+            progress->setCompletedUnitCount(pending->exchange(-1));
+        });
     modernizerTracef(kModernizerTraceSamples, __func__, "completed %g", elapsed.seconds());
 }
 

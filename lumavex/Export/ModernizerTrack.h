@@ -84,6 +84,9 @@ protected:
     std::optional<ZKURL> _legacyLVURL;
     std::shared_ptr<SRAssetReader> _legacyLVAssetReader;
     std::shared_ptr<ZKProgress> _trackProgress;
+    /// The count that the main queue is yet to set, or -1: one change waits there at a time, however
+    /// fast the samples come.
+    std::shared_ptr<std::atomic<std::int64_t>> _pendingCompletedCount = std::make_shared<std::atomic<std::int64_t>>(-1);
     TLTimeRange _timeRange;
     bool _hasEmptyEditAtStart = false;
     bool _insertedEmptyEditAtStart = false;

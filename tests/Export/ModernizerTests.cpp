@@ -109,6 +109,7 @@ TEST_F(Modernizer, OldCodecsBecomeModernOnesAndModernTracksStayByteForByte)
         // MP3 as old movie files store it keeps its packets, in the form that modern ones use.
         {"libx264", "libmp3lame", "h264,mp3", {"-tag:a", "0x5500736D", "-strict", "unofficial"}},
         {"libx264", "pcm_mulaw", "h264,aac"},
+        {"cinepak", "aac", "h264,aac"},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.videoCodec + " " + each.audioCodec);
@@ -137,8 +138,12 @@ TEST_F(Modernizer, OldCodecsBecomeModernOnesAndModernTracksStayByteForByte)
         EXPECT_NEAR(pitchOf(decodedSound(path)), tonePitch, 3);
         EXPECT_THAT(probe(path, "format_tags=title"), testing::ElementsAre("Old"));
         EXPECT_THAT(probe(path, "chapter_tags=title"), testing::ElementsAre("A", "B"));
+        // What the modern engine plays already comes through packet for packet.
         if (each.videoCodec == "libx264") {
             EXPECT_EQ(packetHashes(path, "v"), packetHashes(source, "v"));
+        }
+        if (each.audioCodec == "aac") {
+            EXPECT_EQ(packetHashes(path, "a"), packetHashes(source, "a"));
         }
         EXPECT_TRUE(modernEnginePlays(path));
     }
