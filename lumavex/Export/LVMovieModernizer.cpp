@@ -593,7 +593,12 @@ bool LVMovieModernizer::runModernizer()
                     if (!std::filesystem::copy_file(flattened->path(), destination, ignored)) {
                         modernizerTracef(kModernizerTraceAlways, __func__, "copying the flattened file failed %@",
                             ignored.message());
-                        return failWith(ZKError::errorWithErrno(ignored.value(), destination));
+                        auto failure = ZKError::errorWithErrno(ignored.value(), destination);
+                        // A copy cut short, by a full disk say, is no movie; a file that
+                        // appeared there meanwhile isn't ours to remove.
+                        if (ignored != std::errc::file_exists)
+                            std::filesystem::remove(destination, ignored);
+                        return failWith(failure);
                     }
                     setStatus(LVMovieModernizerStatusCompleted);
                     return true;
