@@ -382,10 +382,21 @@ void LVMovieModernizer::modernizeWithCompletionHandler(std::function<void()> han
         [self = shared(this), handler = std::move(handler)] { self->finishRun(self->runModernizer(), handler); });
 }
 
+void LVMovieModernizer::becomeCancelled()
+{
+    // A cancel that comes once the file is written still leaves nothing: the run made that file,
+    // for nothing was at the destination before.
+    if (status() == LVMovieModernizerStatusCompleted) {
+        std::error_code ignored;
+        std::filesystem::remove(_destinationURL.path(), ignored);
+    }
+    setStatus(LVMovieModernizerStatusCancelled);
+}
+
 void LVMovieModernizer::finishRun(bool result, const std::function<void()>& handler)
 {
     if (isCancelled())
-        setStatus(LVMovieModernizerStatusCancelled);
+        becomeCancelled();
     // A cancelled run stays cancelled, whatever the run answered.
     std::int64_t now = status();
     if (now != LVMovieModernizerStatusCancelled) {
@@ -636,7 +647,7 @@ bool LVMovieModernizer::runModernizer()
             setError(LVMovieModernizerLocalizedError(LVMovieModernizerErrorCouldNotModernizeMovie));
         }
         if (isCancelled()) {
-            setStatus(LVMovieModernizerStatusCancelled);
+            becomeCancelled();
             result = false;
             modernizerTrace(kModernizerTraceTracks, __func__, "Modernization was cancelled\n");
         }

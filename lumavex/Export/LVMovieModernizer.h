@@ -170,6 +170,8 @@ private:
     bool runModernizer();
     /// The run's end: the status and error, the removal of what it made, and its report.
     void finishRun(bool result, const std::function<void()>& handler);
+    /// The cancelled status, and no file at the destination.
+    void becomeCancelled();
     bool setupAssetsForModernization(std::shared_ptr<ZKError>* error);
     [[nodiscard]] std::optional<ModernizerProcessList> newTrackProcessArrayFromURL(
         const ZKURL& url, const SRURLAsset& asset);

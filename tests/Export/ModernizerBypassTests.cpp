@@ -66,7 +66,9 @@ TEST_F(ModernizerBypass, EachSoundTrackAndAllThePictureBecomeOneInterimFileEach)
 
     // Cancelled while a session runs: the session ends, and so does the run, leaving nothing.
     auto cancelled = modernizeToEnd(avi, _folder.file("cancelled.mov"), [](LVMovieModernizer& running) {
-        std::this_thread::sleep_for(300ms);
+        // The sessions begin once the run has settled how to convert.
+        while (running.status() < LVMovieModernizerStatusRunning)
+            std::this_thread::sleep_for(200us);
         running.cancel();
     });
     EXPECT_EQ(cancelled->status(), LVMovieModernizerStatusCancelled);
