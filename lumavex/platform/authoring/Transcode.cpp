@@ -310,12 +310,12 @@ void makePicture(const Composition& movie, const ExportPreset::Video& settings, 
         return shared.fail(error);
 
     // Pictures with alpha keep it where the codec can.
-    const PixelFormat pixelFormat
-        = settings.codec == fourCC("ap4h") ? kPXPixelFormatType_32BGRA : kPXPixelFormatType_420YpCbCr8Planar;
+    const bool keepsAlpha = settings.codec == fourCC("ap4h");
+    const PixelFormat pixelFormat = keepsAlpha ? kPXPixelFormatType_32BGRA : kPXPixelFormatType_420YpCbCr8Planar;
     Handover<PictureFrame> frames(6);
     std::thread reading([&] {
         ByteSource::Cancellation cancellation(reads);
-        VideoReader reader(movie);
+        VideoReader reader(movie, {.keepsAlpha = keepsAlpha});
         const TLTime shortest
             = settings.maxFrameRate > 0 ? TLTimeMakeWithSeconds(0.999 / settings.maxFrameRate, 90000) : kTLTimeZero;
         std::optional<PictureFrame> pending;

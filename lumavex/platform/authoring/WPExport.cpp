@@ -99,8 +99,14 @@ WPStatus WPExportSourceCreateWithComposition(
     for (const Track& track : movie.tracks) {
         if (!isOfType(track, trackType))
             continue;
-        if (trackIndex == -1 || index == trackIndex)
+        // A track chosen by its index is exported even where the movie plays another in its place,
+        // as a second language is.
+        if (index == trackIndex) {
             chosen.tracks.push_back(track);
+            chosen.tracks.back().isEnabled = true;
+        } else if (trackIndex == -1) {
+            chosen.tracks.push_back(track);
+        }
         ++index;
     }
     if (chosen.tracks.empty())

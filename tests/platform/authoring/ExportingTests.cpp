@@ -2,6 +2,7 @@
 #include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/container/OpenMovie.h>
 #include <tests/support/Clips.h>
+#include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
 
 #include <gmock/gmock.h>
@@ -157,6 +158,38 @@ TEST_F(Exporting, AMissingTrackIndexMakesNoSource)
     EXPECT_EQ(WPExportSourceCreateWithURL(
                   ZKURL::fileURLWithPath(_folder.file("none.mov")), fourCC("soun"), 0, {}, wholeMovie, &made),
         kWPStatusNoSuchFile);
+}
+
+TEST_F(Exporting, AlphaSurvivesPicturesLaidSideBySide)
+{
+    // Transparent at the left of each picture, opaque at its right.
+    std::string half = _folder.file("half.mov");
+    ProcessResult made = test::run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+        "color=c=red:size=160x120:rate=10,format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='X*255/(W-1)'", "-t",
+        "0.5", "-c:v", "qtrle", "-pix_fmt", "argb", half});
+    ASSERT_EQ(made.status, 0) << made.errors;
+    auto opened = openMovie(ZKURL::fileURLWithPath(half));
+    ASSERT_TRUE(opened);
+    Composition movie = opened->composition;
+    Track right = movie.tracks.front();
+    right.id = 2;
+    right.matrix = MovieMatrix::withTransform(DWAffineTransform::translation(160, 0));
+    movie.addTrack(right);
+
+    WPExportRef exportRef;
+    ASSERT_EQ(WPExportCreateFromTemplateName("LVInterimExport", "LVInterimMastrel4444", {}, &exportRef), noErr);
+    WPExportSourceRef source;
+    ASSERT_EQ(WPExportSourceCreateWithComposition(movie, fourCC("vide"), -1, wholeMovie, &source), noErr);
+    ASSERT_EQ(WPExportAddSource(*exportRef, source, kWPExportPort_Video), noErr);
+    ASSERT_EQ(run(*exportRef, _folder.file("both.mov")), noErr);
+    ProcessResult alpha = test::run({"ffmpeg", "-v", "error", "-i", _folder.file("both.mov"), "-vf",
+        "alphaextract,format=gray", "-frames:v", "1", "-f", "rawvideo", "-"});
+    ASSERT_EQ(alpha.output.size(), 320u * 120) << alpha.errors;
+    for (std::size_t x : {0, 160}) {
+        EXPECT_LT(std::uint8_t(alpha.output[x]), 8) << x;
+        EXPECT_GT(std::uint8_t(alpha.output[x + 159]), 247) << x;
+        EXPECT_NEAR(std::uint8_t(alpha.output[x + 80]), 128, 8) << x;
+    }
 }
 
 TEST_F(Exporting, FailuresEndInTheirStatusAndLeaveNothing)
