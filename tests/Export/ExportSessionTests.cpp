@@ -1,4 +1,5 @@
 #include <lumavex/lumavex.h>
+#include <lumavex/platform/base/Log.h>
 #include <tests/support/Clips.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/Wait.h>
@@ -92,6 +93,34 @@ TEST_F(ExportSession, ExportsAMovieAndTellsItsDelegate)
     EXPECT_THAT(probe(path, "stream=width,height", {"-select_streams", "V"}), testing::ElementsAre("640,360"));
     EXPECT_THAT(probe(path, "format_tags=title"), testing::ElementsAre("Holiday"));
     EXPECT_EQ(decodingComplaints(path), "");
+}
+
+TEST_F(ExportSession, ADelegateThatThrowsDoesntStopTheSession)
+{
+    auto movie = opened(clip({.frameCount = 15}));
+    auto session = sessionFor(*movie, LVExportOptionsKestraneMovie480p, "out.mov");
+    auto delegate = std::make_shared<LVExportSessionDelegate>();
+    delegate->exportSessionDidReachProgress = [](LVExportSession&, double) { throw std::runtime_error("progress"); };
+    delegate->exportSessionDidSucceed = [](LVExportSession&) { throw std::runtime_error("done"); };
+    session->setDelegate(delegate);
+    std::mutex mutex;
+    std::vector<std::string> logged;
+    auto capture = captureLog([&](std::string_view line) {
+        std::lock_guard lock(mutex);
+        logged.emplace_back(line);
+    });
+    session->run();
+    EXPECT_TRUE(session->waitUntilFinished());
+    EXPECT_TRUE(session->isFinished());
+    auto hasLogged = [&](const std::string& line) {
+        return waitUntil([&] {
+            std::lock_guard lock(mutex);
+            return std::ranges::count(logged, line) > 0;
+        });
+    };
+    EXPECT_TRUE(hasLogged("*** Ignoring exception raised during exportSessionDidSucceed: delegate method (done)"));
+    EXPECT_TRUE(
+        hasLogged("*** Ignoring exception raised during exportSession:didReachProgress: delegate method (progress)"));
 }
 
 TEST_F(ExportSession, AnEditedUnsavedMovieExportsAsEdited)
