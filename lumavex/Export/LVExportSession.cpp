@@ -203,10 +203,12 @@ void LVExportSession::run()
             return dictionary ? (*dictionary)[key] : payload;
         };
         if (name == kWPExportSession_ProgressNotification) {
+            // Anything but a number leaves the progress as it was, though the delegate still hears it.
             Value value = entry("ProgressValue");
-            session->setProgress(value.isNil() ? session->progress() : value.doubleValue());
+            session->setProgress(value.isNumber() ? value.doubleValue() : session->progress());
         } else if (name == kWPExportSession_ExportCompleteNotification) {
-            session->setExportCompleted(WPStatus(entry("CompletionStatusValue").integerValue()));
+            Value value = entry("CompletionStatusValue");
+            session->setExportCompleted(value.isNumber() ? WPStatus(value.integerValue()) : noErr);
         }
     };
     {

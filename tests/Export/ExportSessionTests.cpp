@@ -95,6 +95,21 @@ TEST_F(ExportSession, ExportsAMovieAndTellsItsDelegate)
     EXPECT_EQ(decodingComplaints(path), "");
 }
 
+TEST_F(ExportSession, AMovieBringsItsSubtitlesChaptersAndMetadata)
+{
+    auto movie = opened(
+        clip({.subtitles = {"one", "two"}, .chapters = {"Start", "End"}, .options = {"-metadata", "title=Holiday"}}));
+    auto session = sessionFor(*movie, LVExportOptionsOrvaneM4V480pSD, "out.m4v");
+    session->run();
+    ASSERT_TRUE(session->waitUntilFinished());
+    std::string path = _folder.file("out.m4v");
+    EXPECT_THAT(probe(path, "stream=codec_type", {"-select_streams", "s"}), testing::ElementsAre("subtitle"));
+    EXPECT_THAT(
+        probe(path, "chapter=start_time:chapter_tags=title"), testing::ElementsAre("0.000000,Start", "1.000000,End"));
+    EXPECT_THAT(probe(path, "format_tags=title"), testing::ElementsAre("Holiday"));
+    EXPECT_EQ(decodedBarCodes(path), numbers(0, 59));
+}
+
 TEST_F(ExportSession, ADelegateThatThrowsDoesntStopTheSession)
 {
     auto movie = opened(clip({.frameCount = 15}));
