@@ -1,6 +1,7 @@
 #include <lumavex/platform/authoring/WPExportSession.h>
 #include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/container/OpenMovie.h>
+#include <lumavex/platform/container/SaveMovie.h>
 #include <tests/support/Clips.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/WebServer.h>
@@ -181,6 +182,18 @@ TEST_F(Exporting, ASourceMayComeFromTheWeb)
     EXPECT_EQ(decodedBarCodes(destination), numbers(0, 44));
     auto at = [](double seconds) { return testing::DoubleNear(seconds, 0.03); };
     EXPECT_THAT(marksIn(decodedSound(destination)), testing::ElementsAre(at(0), at(1)));
+
+    // A movie on the web that points at a file of this machine brings nothing of it.
+    auto opened = openMovie(ZKURL::fileURLWithPath(source));
+    ASSERT_TRUE(opened);
+    std::string pointing = _folder.file("pointing.mov");
+    ASSERT_TRUE(saveMovie(opened->composition, pointing, {.isSelfContained = false}));
+    WPExportSourceRef made;
+    EXPECT_EQ(
+        WPExportSourceCreateWithURL(ZKURL::fileURLWithPath(pointing), fourCC("vide"), 0, {}, wholeMovie, &made), noErr);
+    EXPECT_EQ(WPExportSourceCreateWithURL(server.url(pointing), fourCC("vide"), 0, {}, wholeMovie, &made),
+        kWPStatusNoSuchFile);
+    EXPECT_EQ(made, nullptr);
 }
 
 TEST_F(Exporting, ARangeOfTheSourceStartsTheFile)
