@@ -133,6 +133,15 @@ TEST_F(Exporting, TheIndexComesFirstAndSubtitlesAndChaptersComeThrough)
         testing::ElementsAre("0.000000,1.500000,Start", "1.500000,3.000000,End"));
     EXPECT_THAT(probe(destination, "stream=codec_type", {"-select_streams", "s"}), testing::ElementsAre("subtitle"));
     EXPECT_EQ(decodedBarCodes(destination), numbers(0, 89));
+
+    // A whole movie, as the movie server exports one, keeps them too.
+    auto opened = openMovie(ZKURL::fileURLWithPath(source));
+    ASSERT_TRUE(opened);
+    std::string whole = _folder.file("whole.mov");
+    ASSERT_EQ(WPExportComposition(opened->composition, "LVMovieExport", "LVMovie480p", whole), noErr);
+    EXPECT_THAT(probe(whole, "chapter=start_time,end_time:chapter_tags=title"),
+        testing::ElementsAre("0.000000,1.500000,Start", "1.500000,3.000000,End"));
+    EXPECT_EQ(decodedBarCodes(whole), numbers(0, 89));
 }
 
 TEST_F(Exporting, APictureKeepsItsTurnAndAspectAndIsNeverEnlarged)
