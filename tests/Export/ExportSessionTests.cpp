@@ -110,6 +110,29 @@ TEST_F(ExportSession, AMovieBringsItsSubtitlesChaptersAndMetadata)
     EXPECT_EQ(decodedBarCodes(path), numbers(0, 59));
 }
 
+TEST_F(ExportSession, MetadataGivenToTheOptionsIsWhatTheFileHolds)
+{
+    auto movie = opened(clip({.options = {"-metadata", "title=Holiday"}}));
+    auto options = LVMutableExportOptions::initWithIdentifier(std::string(LVExportOptionsKestraneMovie480p));
+    ASSERT_TRUE(options->setMovieSource(*movie));
+    std::vector<std::shared_ptr<LVMetadataItem>> retitled;
+    std::string format;
+    for (const std::string& each : movie->availableMetadataFormats())
+        for (const auto& item : movie->metadataForFormat(each))
+            if (item->value() == Value("Holiday")) {
+                auto changed = item->mutableCopy();
+                changed->setValue(Value("Trip"));
+                retitled.push_back(changed);
+                format = each;
+            }
+    ASSERT_FALSE(retitled.empty());
+    options->setExportMetadata(retitled, format, true);
+    auto session = LVExportSession::initWithOptions(options, ZKURL::fileURLWithPath(_folder.file("out.mov")));
+    session->run();
+    ASSERT_TRUE(session->waitUntilFinished());
+    EXPECT_THAT(probe(_folder.file("out.mov"), "format_tags=title"), testing::ElementsAre("Trip"));
+}
+
 TEST_F(ExportSession, ADelegateThatThrowsDoesntStopTheSession)
 {
     auto movie = opened(clip({.frameCount = 15}));
