@@ -3,6 +3,7 @@
 #include <lumavex/LumavexCapture/Classes/LVCaptureSession.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureVideoPreviewOutput.h>
 #include <lumavex/Utilities/LVBackgroundQueue.h>
+#include <lumavex/Utilities/LVRuntime.h>
 #include <lumavex/core/LVError.h>
 #include <lumavex/core/LVMediaTypes.h>
 #include <lumavex/core/LVResolvedDecompressionOptions.h>
@@ -120,6 +121,17 @@ void LVCaptureVideoPreviewOutput::setDeinterlacesVideo(bool deinterlaces)
         _deinterlacesVideo = deinterlaces;
     }
     tellSessionOfDecompressionChange(*this, false);
+}
+
+double LVCaptureVideoPreviewOutput::decompressionAccuracy() const
+{
+    LVWarnOnceOfObsoleteMethod("decompressionAccuracy", className());
+    return 0;
+}
+
+void LVCaptureVideoPreviewOutput::setDecompressionAccuracy(double)
+{
+    LVWarnOnceOfObsoleteMethod("setDecompressionAccuracy:", className());
 }
 
 std::shared_ptr<LVCaptureVideoPreviewOutputDelegate> LVCaptureVideoPreviewOutput::delegate() const
