@@ -74,9 +74,11 @@ void LVCaptureVideoPreviewOutput::setPixelBufferAttributes(const std::optional<D
             return;
         requirementChanged = bool(attributes) != bool(_pixelBufferAttributes);
         _pixelBufferAttributes = attributes;
+        // Cleared attributes must reach the units too, or they would go on converting frames.
         for (auto& [connection, units] : _units)
-            if (units.graph && attributes)
-                units.graph->setProperty(units.preview, {graph::PixelBufferAttributes}, *attributes);
+            if (units.graph)
+                units.graph->setProperty(
+                    units.preview, {graph::PixelBufferAttributes}, attributes.value_or(Dictionary()));
     }
     tellSessionOfDecompressionChange(*this, requirementChanged);
 }
