@@ -527,7 +527,8 @@ Errstat DeviceSource::takeStillImage(const TLFormatDescriptionRef& format, TLSam
 
 void DeviceSource::offerStill(const TLSampleBuffer& buffer)
 {
-    if (!buffer.imageBuffer)
+    // Pictures come as pixels, or as the compressed frames of a camera that sends JPEG.
+    if (!buffer.imageBuffer && buffer.data.size() == 0)
         return;
     std::lock_guard lock(_stillLock);
     if (_stillsWanted.empty())
