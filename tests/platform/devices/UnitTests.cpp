@@ -143,30 +143,43 @@ struct Screen final : GraphFrameSink {
     }
 };
 
-/// The video preview hands each picture, converted as asked, to its sink with the time it was taken.
-TEST(Units, ThePreviewShowsEachPictureAtItsCaptureTime)
+DeviceObjectID videoDeviceNamed(const std::string& uniqueID)
 {
-    setDeviceBackends({.v4l2 = false, .pulse = false});
-    auto camera = VirtualCamera::install({.uniqueID = "preview.camera", .width = 160, .height = 96});
-    auto graph = MediaGraph::create();
-    auto screen = std::make_shared<Screen>();
-    GraphNode input, preview;
-    ASSERT_EQ(graph->addNode(graph::InputUnit, {graph::InputUnitType, graph::VideoDeviceSubtype}, input), noErr);
     Value devices;
     (void)DeviceLayer::video().getProperty(kDeviceSystemObject, {fourCC("dev#")}, devices);
     for (auto& device : devices.arrayValue()) {
         Value identifier;
         (void)DeviceLayer::video().getProperty(DeviceObjectID(device.unsignedValue()), {fourCC("uid ")}, identifier);
-        if (identifier.stringValue() == "preview.camera") {
-            ASSERT_EQ(graph->setProperty(input, {graph::DeviceObject}, device), noErr);
-        }
+        if (identifier.stringValue() == uniqueID)
+            return DeviceObjectID(device.unsignedValue());
     }
-    ASSERT_EQ(graph->addNode(graph::VideoPreview, graph::VideoPreviewUnit, preview), noErr);
-    ASSERT_EQ(graph->connectNodeInput(input, 0, preview, 0), noErr);
-    ASSERT_EQ(graph->setProperty(preview, {graph::PreviewVisualContext}, Value(screen)), noErr);
-    ASSERT_EQ(graph->setProperty(preview, {graph::PixelBufferAttributes},
-                  Value(Dictionary {{kPXPixelBufferPixelFormatTypeKey, Value(kPXPixelFormatType_32BGRA)}})),
-        noErr);
+    return 0;
+}
+
+/// A graph that shows a camera's pictures on the screen in 32-bit BGRA; null when it can't be made.
+std::shared_ptr<MediaGraph> previewGraph(DeviceObjectID device, const std::shared_ptr<Screen>& screen)
+{
+    auto graph = MediaGraph::create();
+    GraphNode input, preview;
+    if (graph->addNode(graph::InputUnit, {graph::InputUnitType, graph::VideoDeviceSubtype}, input)
+        || graph->setProperty(input, {graph::DeviceObject}, Value(device))
+        || graph->addNode(graph::VideoPreview, graph::VideoPreviewUnit, preview)
+        || graph->connectNodeInput(input, 0, preview, 0)
+        || graph->setProperty(preview, {graph::PreviewVisualContext}, Value(screen))
+        || graph->setProperty(preview, {graph::PixelBufferAttributes},
+            Value(Dictionary {{kPXPixelBufferPixelFormatTypeKey, Value(kPXPixelFormatType_32BGRA)}})))
+        return nullptr;
+    return graph;
+}
+
+/// The video preview hands each picture, converted as asked, to its sink with the time it was taken.
+TEST(Units, ThePreviewShowsEachPictureAtItsCaptureTime)
+{
+    setDeviceBackends({.v4l2 = false, .pulse = false});
+    auto camera = VirtualCamera::install({.uniqueID = "preview.camera", .width = 160, .height = 96});
+    auto screen = std::make_shared<Screen>();
+    auto graph = previewGraph(videoDeviceNamed("preview.camera"), screen);
+    ASSERT_TRUE(graph);
     auto started = currentHostTime();
     ASSERT_EQ(graph->start(), noErr);
     for (int wait = 0; wait < 200; ++wait) {
@@ -194,15 +207,8 @@ TEST(Units, AStillIsTheNextPictureOfTheCamerasStream)
     setDeviceBackends({.v4l2 = false, .pulse = false});
     auto camera = VirtualCamera::install(
         {.uniqueID = "still.camera", .width = 160, .height = 96, .pixelFormat = kPXPixelFormatType_32BGRA});
-    Value devices, stream;
-    DeviceObjectID device = 0;
-    (void)DeviceLayer::video().getProperty(kDeviceSystemObject, {fourCC("dev#")}, devices);
-    for (auto& each : devices.arrayValue()) {
-        Value identifier;
-        (void)DeviceLayer::video().getProperty(DeviceObjectID(each.unsignedValue()), {fourCC("uid ")}, identifier);
-        if (identifier.stringValue() == "still.camera")
-            device = DeviceObjectID(each.unsignedValue());
-    }
+    auto device = videoDeviceNamed("still.camera");
+    Value stream;
     ASSERT_EQ(DeviceLayer::video().getProperty(device, {fourCC("stm#"), kDeviceScopeInput}, stream), noErr);
     auto streamID = DeviceObjectID(stream.arrayValue().at(0).unsignedValue());
     Value formats;
@@ -225,17 +231,9 @@ TEST(Units, AStillIsTheNextPictureOfTheCamerasStream)
                   Value(std::make_shared<GraphFormat>(other->currentFormat()))),
         kDeviceIllegalOperationError);
 
-    auto graph = MediaGraph::create();
     auto screen = std::make_shared<Screen>();
-    GraphNode input, preview;
-    ASSERT_EQ(graph->addNode(graph::InputUnit, {graph::InputUnitType, graph::VideoDeviceSubtype}, input), noErr);
-    ASSERT_EQ(graph->setProperty(input, {graph::DeviceObject}, Value(device)), noErr);
-    ASSERT_EQ(graph->addNode(graph::VideoPreview, graph::VideoPreviewUnit, preview), noErr);
-    ASSERT_EQ(graph->connectNodeInput(input, 0, preview, 0), noErr);
-    ASSERT_EQ(graph->setProperty(preview, {graph::PreviewVisualContext}, Value(screen)), noErr);
-    ASSERT_EQ(graph->setProperty(preview, {graph::PixelBufferAttributes},
-                  Value(Dictionary {{kPXPixelBufferPixelFormatTypeKey, Value(kPXPixelFormatType_32BGRA)}})),
-        noErr);
+    auto graph = previewGraph(device, screen);
+    ASSERT_TRUE(graph);
     ASSERT_EQ(graph->start(), noErr);
     int taken = still();
     for (int wait = 0; wait < 200; ++wait) {
