@@ -147,7 +147,7 @@ TEST_F(ModernizerReferences, ElsewhereOnlyMediaThatAReaderTakesMayBeRead)
 {
     TemporaryDirectory beside;
     std::string media = beside.file("media.mov");
-    std::filesystem::copy(clip({.container = "mov", .frameCount = 30}), media);
+    std::filesystem::copy(clip({.container = "mov", .frameCount = 30, .videoCodec = "cinepak"}), media);
     std::ofstream(beside.file("notes.mov")) << "ftyp moov mdat, but not a movie\n";
     std::filesystem::create_symlink("/etc/passwd", beside.file("link.mov"));
     ZKURL movie = ZKURL::fileURLWithPath(_folder.file("movie.mov"));
@@ -162,16 +162,14 @@ TEST_F(ModernizerReferences, ElsewhereOnlyMediaThatAReaderTakesMayBeRead)
     for (const auto& [path, isAllowed] : cases)
         EXPECT_EQ(isAllowedFileSystemEntity(movie, ZKURL::fileURLWithPath(path)), isAllowed) << path;
 
-    // A reference movie whose samples sit in a folder beside its own is followed, and flattened whole.
+    // A reference movie whose samples sit in a folder beside its own becomes a whole movie.
     std::string reference = _folder.file("reference.mov");
     auto opened = openMovie(ZKURL::fileURLWithPath(media), {});
     ASSERT_TRUE(opened);
     ASSERT_TRUE(saveMovie(opened->composition, reference, {.isSelfContained = false}));
     EXPECT_EQ(vetMediaDataReferences(ZKURL::fileURLWithPath(reference)), nullptr);
-    auto outcome = protocol::flattenMovieAtURL(protocol::serviceName, ZKURL::fileURLWithPath(reference),
-        ZKURL::fileURLWithPath(_folder.file("flat.mov")), [] { return false; });
-    ASSERT_TRUE(outcome.hasReplied);
-    EXPECT_FALSE(outcome.error);
+    auto modernizer = modernizeToEnd(reference, _folder.file("flat.mov"));
+    ASSERT_EQ(modernizer->status(), LVMovieModernizerStatusCompleted);
     std::filesystem::remove(media);
     auto flat = openMovie(ZKURL::fileURLWithPath(_folder.file("flat.mov")), {});
     ASSERT_TRUE(flat);
