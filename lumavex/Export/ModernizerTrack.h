@@ -4,6 +4,9 @@
 #include <lumavex/platform/authoring/SRAssetWriter.h>
 #include <lumavex/platform/base/ZKProgress.h>
 
+#include <atomic>
+#include <functional>
+
 namespace lumavex {
 
 class LVMovieModernizer;
