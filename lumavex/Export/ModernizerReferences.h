@@ -8,9 +8,10 @@
 namespace lumavex {
 
 /// Whether a movie at `movie` may have the media data that it refers to at `reference` read and
-/// copied into a modernized file: only a regular file, after links are followed, in the movie's own
-/// folder or below it. Never a site, a device, or a file elsewhere on the computer, which a crafted
-/// movie could otherwise have copied into its output.
+/// copied into a modernized file: only a regular file, after links are followed, that is in the
+/// movie's own folder or below it, or that is itself a movie or sound file that a reader takes.
+/// Never a site, a device, or any other file on the computer, which a crafted movie could otherwise
+/// have copied into its output.
 [[nodiscard]] bool isAllowedFileSystemEntity(const ZKURL& movie, const ZKURL& reference);
 
 /// The test above as a reference check for opening `movie`, which records in `refused` (when given)

@@ -189,6 +189,18 @@ bool LVMovieModernizerTrack::startup()
 
 bool LVMovieModernizerTrack::cleanup() { return true; }
 
+bool LVMovieModernizerTrack::connected(std::string_view failureFormat, const std::function<void()>& connect)
+{
+    try {
+        connect();
+        return true;
+    } catch (const ZKException& exception) {
+        modernizerTracef(kModernizerTraceAlways, "initWithSourceAsset", failureFormat, described(),
+            _sourceTrack->mediaType(), describedException(exception));
+        return false;
+    }
+}
+
 bool LVMovieModernizerTrack::readerCompleted(const SRAssetReader* reader) const
 {
     if (reader && reader->status() == SRAssetReaderStatusCompleted)
@@ -220,15 +232,14 @@ std::unique_ptr<LVMovieModernizerTrack> LVMovieModernizerPassthroughTrack::initW
 {
     std::unique_ptr<LVMovieModernizerPassthroughTrack> made(
         new LVMovieModernizerPassthroughTrack(std::move(asset), track, modernizer));
-    try {
-        made->addTrackToSourceReader(track, *modernizer.sourceReader(), std::nullopt);
-        made->addTrackToDestinationWriter(track, modernizer, std::nullopt, nullptr);
-    } catch (const ZKException& exception) {
-        modernizerTracef(kModernizerTraceAlways, "initWithSourceAsset",
-            "Could not create a LVMovieModernizerPassthroughTrack track for track %@ of type:%@ Caught exception %@\n",
-            made->described(), track->mediaType(), describedException(exception));
+    bool isConnected = made->connected(
+        "Could not create a LVMovieModernizerPassthroughTrack track for track %@ of type:%@ Caught exception %@\n",
+        [&] {
+            made->addTrackToSourceReader(track, *modernizer.sourceReader(), std::nullopt);
+            made->addTrackToDestinationWriter(track, modernizer, std::nullopt, nullptr);
+        });
+    if (!isConnected)
         return nullptr;
-    }
     return made;
 }
 
@@ -248,19 +259,19 @@ std::unique_ptr<LVMovieModernizerTrack> LVMovieModernizerLegacyLVTrackPassthroug
     std::string_view format = modernizer.internalOutputFormat();
     bool keepsLinearPCM = format == LVMovieModernizerOutputFormat_OrvaneMastrel422
         || format == LVMovieModernizerOutputFormat_OrvaneMastrel4444;
-    try {
-        made->addTrackToSourceReader(track, *made->_legacyLVAssetReader, decodingReaderSettings(track->mediaType()));
-        made->addTrackToDestinationWriter(track, modernizer,
-            soundWriterSettings(
-                track->mediaType(), keepsLinearPCM, [&] { return modernizer.genericAudioSettingsFromTrack(*track); }),
-            nullptr);
-    } catch (const ZKException& exception) {
-        modernizerTracef(kModernizerTraceAlways, "initWithSourceAsset",
-            "Could not create a LVMovieModernizerLegacyLVTrackPassthrough track for track %@ of type:%@ Caught "
-            "exception %@\n",
-            made->described(), track->mediaType(), describedException(exception));
+    bool isConnected
+        = made->connected("Could not create a LVMovieModernizerLegacyLVTrackPassthrough track for track %@ of "
+                          "type:%@ Caught exception %@\n",
+            [&] {
+                made->addTrackToSourceReader(
+                    track, *made->_legacyLVAssetReader, decodingReaderSettings(track->mediaType()));
+                made->addTrackToDestinationWriter(track, modernizer,
+                    soundWriterSettings(track->mediaType(), keepsLinearPCM,
+                        [&] { return modernizer.genericAudioSettingsFromTrack(*track); }),
+                    nullptr);
+            });
+    if (!isConnected)
         return nullptr;
-    }
     return made;
 }
 
@@ -330,21 +341,19 @@ std::unique_ptr<LVMovieModernizerTrack> LVMovieModernizerLegacyLVTrack::initWith
         made->_legacyLVAssetReader->setTimeRange(TLTimeRange::between(
             made->_emptyEditTimeRange.end(), std::max(interim->duration(), made->_emptyEditTimeRange.end())));
     bool keepsLinearPCM = modernizer.internalOutputFormat() == LVMovieModernizerOutputFormat_OrvaneMastrel422;
-    try {
-        if (made->_legacyLVAssetReader)
-            made->addTrackToSourceReader(
-                interimTrack, *made->_legacyLVAssetReader, decodingReaderSettings(track->mediaType()));
-        // The encoder's settings follow the source track, not the interim one.
-        made->addTrackToDestinationWriter(interimTrack, modernizer,
-            soundWriterSettings(
-                track->mediaType(), keepsLinearPCM, [&] { return modernizer.genericAudioSettingsFromTrack(*track); }),
-            track);
-    } catch (const ZKException& exception) {
-        modernizerTracef(kModernizerTraceAlways, "initWithSourceAsset",
-            "Could not create a LVMovieModernizerLegacyLVTrack track for track %@ of type:%@ Caught exception %@\n",
-            made->described(), track->mediaType(), describedException(exception));
+    bool isConnected = made->connected(
+        "Could not create a LVMovieModernizerLegacyLVTrack track for track %@ of type:%@ Caught exception %@\n", [&] {
+            if (made->_legacyLVAssetReader)
+                made->addTrackToSourceReader(
+                    interimTrack, *made->_legacyLVAssetReader, decodingReaderSettings(track->mediaType()));
+            // The encoder's settings follow the source track, not the interim one.
+            made->addTrackToDestinationWriter(interimTrack, modernizer,
+                soundWriterSettings(track->mediaType(), keepsLinearPCM,
+                    [&] { return modernizer.genericAudioSettingsFromTrack(*track); }),
+                track);
+        });
+    if (!isConnected)
         return nullptr;
-    }
     return made;
 }
 

@@ -4,6 +4,9 @@
 #include <lumavex/platform/authoring/SRAssetWriter.h>
 #include <lumavex/platform/base/ZKProgress.h>
 
+#include <atomic>
+#include <functional>
+
 namespace lumavex {
 
 class LVMovieModernizer;
@@ -64,6 +67,9 @@ protected:
     void findLeadingGap(const std::shared_ptr<SRAssetTrack>& originalTrack);
     /// The name of the track for the log.
     [[nodiscard]] std::string described() const;
+    /// Runs `connect`, which makes the reader output and the writer input; false, with
+    /// `failureFormat` (track, media type, exception) in the log, when either can't be made.
+    bool connected(std::string_view failureFormat, const std::function<void()>& connect);
     /// Whether `reader` came to the end of what it read; logs why not.
     bool readerCompleted(const SRAssetReader* reader) const;
 

@@ -143,6 +143,40 @@ TEST_F(ModernizerReferences, OnlyRegularFilesInTheMoviesOwnFolderMayBeRead)
         EXPECT_EQ(isAllowedFileSystemEntity(movie, *ZKURL::URLWithString(reference)), isAllowed) << reference;
 }
 
+TEST_F(ModernizerReferences, ElsewhereOnlyMediaThatAReaderTakesMayBeRead)
+{
+    TemporaryDirectory beside;
+    std::string media = beside.file("media.mov");
+    std::filesystem::copy(clip({.container = "mov", .frameCount = 30, .videoCodec = "cinepak"}), media);
+    std::ofstream(beside.file("notes.mov")) << "ftyp moov mdat, but not a movie\n";
+    std::filesystem::create_symlink("/etc/passwd", beside.file("link.mov"));
+    ZKURL movie = ZKURL::fileURLWithPath(_folder.file("movie.mov"));
+    std::ofstream(movie.path()) << "x";
+    const std::pair<std::string, bool> cases[] = {
+        {media, true},
+        {beside.file("notes.mov"), false},
+        {beside.file("link.mov"), false},
+        {"/etc/passwd", false},
+        {"/dev/zero", false},
+    };
+    for (const auto& [path, isAllowed] : cases)
+        EXPECT_EQ(isAllowedFileSystemEntity(movie, ZKURL::fileURLWithPath(path)), isAllowed) << path;
+
+    // A reference movie whose samples sit in a folder beside its own becomes a whole movie.
+    std::string reference = _folder.file("reference.mov");
+    auto opened = openMovie(ZKURL::fileURLWithPath(media), {});
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(saveMovie(opened->composition, reference, {.isSelfContained = false}));
+    EXPECT_EQ(vetMediaDataReferences(ZKURL::fileURLWithPath(reference)), nullptr);
+    auto modernizer = modernizeToEnd(reference, _folder.file("flat.mov"));
+    ASSERT_EQ(modernizer->status(), LVMovieModernizerStatusCompleted);
+    std::filesystem::remove(media);
+    auto flat = openMovie(ZKURL::fileURLWithPath(_folder.file("flat.mov")), {});
+    ASSERT_TRUE(flat);
+    EXPECT_TRUE(flat->unresolved.empty());
+    EXPECT_EQ(flat->composition.tracks.size(), opened->composition.tracks.size());
+}
+
 TEST_F(ModernizerReferences, CraftedReferencesAreRefusedWithoutBeingFollowed)
 {
     EXPECT_EQ(vetMediaDataReferences(ZKURL::fileURLWithPath(referenceMovie())), nullptr);
