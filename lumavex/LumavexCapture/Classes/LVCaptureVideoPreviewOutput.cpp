@@ -343,31 +343,60 @@ const KeyTable& LVCaptureVideoPreviewOutput::keyTable() const
     return table;
 }
 
-void removePreviewOutputFromSession(
-    const std::shared_ptr<LVCaptureSession>& session, const std::shared_ptr<LVCaptureVideoPreviewOutput>& output)
+PreviewOutputAttachment::PreviewOutputAttachment(ZKObject& owner, std::function<void()> connectionsChanged)
+    : _owner(owner)
+    , _connectionsChanged(std::move(connectionsChanged))
 {
-    if (!session || !output)
+}
+
+PreviewOutputAttachment::~PreviewOutputAttachment()
+{
+    _connectionsObservation.reset();
+    if (_session && _output)
+        runCatching([&] { _session->removeOutput(_output); });
+}
+
+void PreviewOutputAttachment::setSession(const std::shared_ptr<LVCaptureSession>& session,
+    const std::function<void(LVCaptureVideoPreviewOutput&)>& madeOutput)
+{
+    if (session == _session)
         return;
-    if (std::ranges::count(session->outputs(), std::static_pointer_cast<LVCaptureOutput>(output)))
-        session->removeOutput(output);
+    if (_session && _output
+        && std::ranges::count(_session->outputs(), std::static_pointer_cast<LVCaptureOutput>(_output)))
+        _session->removeOutput(_output);
+    _session = session;
+    if (!session)
+        return;
+    if (!_output) {
+        _output = std::make_shared<LVCaptureVideoPreviewOutput>();
+        // The owner is held for the call, and with it this attachment.
+        _connectionsObservation = _output->observe("connections", {}, weakly(&_owner, [this](ZKObject&) {
+            _availableConnections = _output->connections();
+            _connectionsChanged();
+        }));
+        if (madeOutput)
+            madeOutput(*_output);
+    }
+    session->addOutput(_output);
+    _availableConnections = _output->connections();
+    _connectionsChanged();
 }
 
-std::shared_ptr<LVCaptureConnection> connectionToShow(const std::shared_ptr<LVCaptureConnection>& shown,
-    const std::vector<std::shared_ptr<LVCaptureConnection>>& available)
+std::shared_ptr<LVCaptureConnection> PreviewOutputAttachment::connectionToShow(
+    const std::shared_ptr<LVCaptureConnection>& shown) const
 {
-    if (shown && std::ranges::count(available, shown))
+    if (shown && std::ranges::count(_availableConnections, shown))
         return shown;
-    return available.empty() ? nullptr : available.front();
+    return _availableConnections.empty() ? nullptr : _availableConnections.front();
 }
 
-void requireAvailableConnection(const std::shared_ptr<LVCaptureConnection>& connection,
-    const std::vector<std::shared_ptr<LVCaptureConnection>>& available, const ZKObject& shower)
+void PreviewOutputAttachment::requireAvailable(const std::shared_ptr<LVCaptureConnection>& connection) const
 {
-    if (connection && !std::ranges::count(available, connection))
+    if (connection && !std::ranges::count(_availableConnections, connection))
         throw ZKException(ZKInvalidArgumentException,
             formatString(
                 "Cannot set video preview connection description for %@ because connection %@ is not available.",
-                shower.description(), connection->description()));
+                _owner.description(), connection->description()));
 }
 
 } // namespace lumavex
