@@ -190,41 +190,11 @@ LVCaptureDALDevice::~LVCaptureDALDevice()
         _transportPoller->invalidate();
 }
 
-std::string LVCaptureDALDevice::modelUniqueID() const
-{
-    std::lock_guard lock(_attributesLock);
-    return _modelUniqueID.value_or("");
-}
-
-std::string LVCaptureDALDevice::localizedDisplayName() const
-{
-    std::lock_guard lock(_attributesLock);
-    return _localizedDisplayName;
-}
-
-std::vector<std::shared_ptr<LVFormatDescription>> LVCaptureDALDevice::formatDescriptions() const
-{
-    std::lock_guard lock(_attributesLock);
-    return _formatDescriptions;
-}
-
 bool LVCaptureDALDevice::isInUseByAnotherApplication() const
 {
     if (!isConnected() || isOpen())
         return false;
     return _flags.load() & inUseElsewhere;
-}
-
-Dictionary LVCaptureDALDevice::deviceAttributes() const
-{
-    Dictionary attributes;
-    {
-        std::lock_guard lock(_attributesLock);
-        attributes = _attributes;
-    }
-    if (auto linked = linkedDevices(); !linked.empty())
-        attributes.set(LVCaptureDeviceLinkedDevicesAttribute, Value(linked));
-    return attributes;
 }
 
 Value LVCaptureDALDevice::attributeForKey(std::string_view key) const
@@ -319,7 +289,7 @@ void LVCaptureDALDevice::refreshAttributes()
     refreshLinkedDevices();
     refreshSuspended();
     refreshInUse();
-    refreshNameAndModel(layer(), _attributesLock, _localizedDisplayName, _modelUniqueID);
+    refreshNameAndModel(layer());
     Value takesCommands;
     if (layer().getProperty(deviceID(), {fourCC("pmac")}, takesCommands) == noErr && takesCommands.boolValue()) {
         {

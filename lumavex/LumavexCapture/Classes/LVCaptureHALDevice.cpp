@@ -128,24 +128,6 @@ LVCaptureHALDevice::~LVCaptureHALDevice() { _listeners.clear(); }
 
 Tetrakind LVCaptureHALDevice::scope() const { return scopeOf(_IOType); }
 
-std::string LVCaptureHALDevice::modelUniqueID() const
-{
-    std::lock_guard lock(_attributesLock);
-    return _modelUniqueID.value_or("");
-}
-
-std::string LVCaptureHALDevice::localizedDisplayName() const
-{
-    std::lock_guard lock(_attributesLock);
-    return _localizedDisplayName;
-}
-
-std::vector<std::shared_ptr<LVFormatDescription>> LVCaptureHALDevice::formatDescriptions() const
-{
-    std::lock_guard lock(_attributesLock);
-    return _formatDescriptions;
-}
-
 bool LVCaptureHALDevice::isInUseByAnotherApplication() const
 {
     Value owner;
@@ -158,18 +140,6 @@ std::string LVCaptureHALDevice::transportType() const
     if (layer().getProperty(deviceID(), {fourCC("tran")}, transport))
         return LVCaptureDevice::transportType();
     return printableFourCC(Tetrakind(transport.unsignedValue()));
-}
-
-Dictionary LVCaptureHALDevice::deviceAttributes() const
-{
-    Dictionary attributes;
-    {
-        std::lock_guard lock(_attributesLock);
-        attributes = _attributes;
-    }
-    if (auto linked = linkedDevices(); !linked.empty())
-        attributes.set(LVCaptureDeviceLinkedDevicesAttribute, Value(linked));
-    return attributes;
 }
 
 Value LVCaptureHALDevice::attributeForKey(std::string_view key) const { return deviceAttributes()[key]; }
@@ -267,7 +237,7 @@ void LVCaptureHALDevice::refreshAttributes()
 {
     refreshFormats();
     refreshInputSources();
-    refreshNameAndModel(layer(), _attributesLock, _localizedDisplayName, _modelUniqueID);
+    refreshNameAndModel(layer());
 }
 
 void LVCaptureHALDevice::refreshFormats()
