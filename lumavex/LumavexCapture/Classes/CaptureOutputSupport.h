@@ -7,6 +7,9 @@
 
 namespace lumavex {
 
+class LVBackgroundQueue;
+class LVSampleBuffer;
+
 /// The connections of an output, in the order in which they came. Any thread may use it.
 class OutputConnections {
 public:
@@ -61,6 +64,13 @@ void tellSessionOfDecompressionChange(LVCaptureOutput& output, bool requirementC
 /// Logs each failure that the node reports through its last-render-error property, after `warning`,
 /// whose `%@` stands for the error.
 Subscription logRenderErrors(CaptureGraph& graph, GraphNode node, std::string_view warning);
+
+/// Hands `buffer` to `deliver` on `queue`, as the application's sample buffer. A buffer that the
+/// queue drops goes to `dropped` instead, if there is one, with the queue that dropped it (null when
+/// the queue went). Either way the sample buffer's use count is given back afterwards.
+void deliverOnQueue(LVBackgroundQueue& queue, const TLSampleBuffer& buffer,
+    std::function<void(const std::shared_ptr<LVSampleBuffer>&)> deliver,
+    std::function<void(const std::shared_ptr<LVSampleBuffer>&, LVBackgroundQueue*)> dropped = {});
 
 /// A consumer unit's callbacks, which hand each buffer to `render` for as long as `delivery`
 /// lives, so that a buffer that comes after the units are gone finds nothing.

@@ -191,14 +191,11 @@ void LVCaptureVideoPreviewOutput::deliver(const Connection& connection, const TL
     }
     if (!queue || !delegate())
         return;
-    auto wrapper = LVSampleBuffer::sampleBufferWithOxilSampleBuffer(frame);
     auto output = std::static_pointer_cast<LVCaptureVideoPreviewOutput>(shared_from_this());
     // A frame that is still waiting when the next one comes is dropped without a word.
-    queue->enqueueInvocation({[output, image = frame.imageBuffer, wrapper, connection] {
-                                  output->outputVideoFrame(image, wrapper, connection);
-                                  wrapper->decrementSampleUseCount();
-                              },
-        [wrapper](LVBackgroundQueue*) { wrapper->decrementSampleUseCount(); }});
+    deliverOnQueue(*queue, frame, [output, image = frame.imageBuffer, connection](auto& sampleBuffer) {
+        output->outputVideoFrame(image, sampleBuffer, connection);
+    });
 }
 
 bool LVCaptureVideoPreviewOutput::_isPreviewRunning() const
@@ -269,18 +266,9 @@ Errstat LVCaptureVideoPreviewOutput::addUnits(const Connection& connection, Capt
     if (auto status = graph.setProperty(units.preview, {graph::WantsRenderNotifications}, Value(true)))
         return status;
     auto preview = units.preview;
-    graph.addPropertyListener(
-        preview, {graph::LastRenderError},
-        [&graph, preview] {
-            Value value;
-            auto status = graph.getProperty(preview, {graph::LastRenderError}, value);
-            auto error = LVErrorFromErrstat(status ? status : Errstat(value.integerValue()));
-            logLine(formatString("*** LVCaptureVideoPreviewOutput warning: Output received the following error while "
-                                 "decompressing video: %@. Make sure that the pixel buffer attributes of all outputs "
-                                 "are valid.",
-                error ? error->description() : std::string("0")));
-        },
-        units.renderErrors);
+    units.renderErrors = logRenderErrors(graph, preview,
+        "*** LVCaptureVideoPreviewOutput warning: Output received the following error while decompressing video: "
+        "%@. Make sure that the pixel buffer attributes of all outputs are valid.");
     GraphNode synchronizer = 0;
     if (auto status = graph.addNode(graph::PreviewVideoSynchronizer, graph::VideoSynchronizerUnit, synchronizer))
         return status;
