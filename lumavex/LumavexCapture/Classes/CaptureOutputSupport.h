@@ -3,6 +3,7 @@
 #include <lumavex/LumavexCapture/Classes/LVCaptureOutput.h>
 #include <lumavex/platform/devices/GraphTypes.h>
 
+#include <map>
 #include <mutex>
 
 namespace lumavex {
@@ -48,6 +49,17 @@ protected:
 
     OutputConnections _connections;
 };
+
+/// The units that an output keeps for `connection`, or null.
+template <class Units>
+[[nodiscard]] const Units* unitsOfConnection(
+    const std::map<std::shared_ptr<LVCaptureConnection>, Units>& units, const LVCaptureConnection& connection)
+{
+    for (auto& [each, unitsOfEach] : units)
+        if (each.get() == &connection)
+            return &unitsOfEach;
+    return nullptr;
+}
 
 /// Runs `add`, which makes an output's units for a connection; when it fails, `undo` takes back
 /// whatever it made, and the error says why.

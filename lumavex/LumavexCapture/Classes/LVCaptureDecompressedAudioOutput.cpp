@@ -171,10 +171,8 @@ void LVCaptureDecompressedAudioOutput::removeOutputUnitsForConnection(
 GraphNode LVCaptureDecompressedAudioOutput::connectionGraphNodeForConnection(const LVCaptureConnection& connection)
 {
     std::lock_guard lock(_mutex);
-    for (auto& [c, units] : _units)
-        if (c.get() == &connection && units.converter)
-            return *units.converter;
-    return kNoGraphNode;
+    auto* units = unitsOfConnection(_units, connection);
+    return units && units->converter ? *units->converter : kNoGraphNode;
 }
 
 } // namespace lumavex

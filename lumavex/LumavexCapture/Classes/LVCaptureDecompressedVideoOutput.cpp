@@ -284,10 +284,8 @@ void LVCaptureDecompressedVideoOutput::removeOutputUnitsForConnection(
 GraphNode LVCaptureDecompressedVideoOutput::connectionGraphNodeForConnection(const LVCaptureConnection& connection)
 {
     std::lock_guard lock(_mutex);
-    for (auto& [c, units] : _units)
-        if (c.get() == &connection && units.decompressor)
-            return *units.decompressor;
-    return kNoGraphNode;
+    auto* units = unitsOfConnection(_units, connection);
+    return units && units->decompressor ? *units->decompressor : kNoGraphNode;
 }
 
 LVVideoDecompressionRequirement LVCaptureDecompressedVideoOutput::videoDecompressionRequirementForConnection(

@@ -302,10 +302,8 @@ void LVCaptureVideoPreviewOutput::removeOutputUnitsForConnection(
 GraphNode LVCaptureVideoPreviewOutput::connectionGraphNodeForConnection(const LVCaptureConnection& connection)
 {
     std::lock_guard lock(_mutex);
-    for (auto& [c, units] : _units)
-        if (c.get() == &connection && units.synchronizer)
-            return *units.synchronizer;
-    return kNoGraphNode;
+    auto* units = unitsOfConnection(_units, connection);
+    return units && units->synchronizer ? *units->synchronizer : kNoGraphNode;
 }
 
 LVVideoDecompressionRequirement LVCaptureVideoPreviewOutput::videoDecompressionRequirementForConnection(
