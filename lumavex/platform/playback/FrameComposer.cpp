@@ -134,7 +134,7 @@ PXPixelBufferRef FrameComposer::blankCanvas()
     if (!canvas)
         return nullptr;
     shape(*canvas, canvas->cleanRect(), _size);
-    fill(*canvas, _settings.background);
+    fill(*canvas, _settings.background, _settings.keepsAlpha);
     return canvas;
 }
 

@@ -25,6 +25,21 @@ Pixel blended(Pixel from, Pixel to, int weight)
     return from;
 }
 
+/// `picture` laid over `below`, which may be partly transparent; the colours are not premultiplied.
+Pixel over(Pixel below, Pixel picture)
+{
+    int shown = picture[alpha];
+    int through = below[alpha] * (opaque - shown) / opaque;
+    int covered = shown + through;
+    if (covered == 0)
+        return {};
+    Pixel made;
+    for (std::size_t part = 0; part < alpha; ++part)
+        made[part] = std::uint8_t((picture[part] * shown + below[part] * through + covered / 2) / covered);
+    made[alpha] = std::uint8_t(covered);
+    return made;
+}
+
 Pixel interpolated(const PXPixelBuffer& picture, double x, double y)
 {
     x = std::max(x - 0.5, 0.0);
@@ -58,9 +73,13 @@ void paintWith(
     }
 }
 
-Pixel byAlpha(Pixel under, Pixel over)
+Pixel byAlpha(Pixel under, Pixel picture)
 {
-    return over[alpha] == opaque ? over : blended(under, {over[0], over[1], over[2], opaque}, over[alpha]);
+    if (picture[alpha] == opaque)
+        return picture;
+    if (under[alpha] != opaque)
+        return over(under, picture);
+    return blended(under, {picture[0], picture[1], picture[2], opaque}, picture[alpha]);
 }
 
 /// The mode's colour in the order of a pixel's components, from 0 to 256.
@@ -141,10 +160,11 @@ Color adjusted(Color color, const ColorAdjustments& adjustments)
 
 } // namespace
 
-void fill(PXPixelBuffer& canvas, std::array<std::uint8_t, 3> redGreenBlue)
+void fill(PXPixelBuffer& canvas, std::array<std::uint8_t, 3> redGreenBlue, bool isTransparent)
 {
     auto [red, green, blue] = redGreenBlue;
-    std::fill_n(rowOf(canvas, 0), canvas.width(), Pixel {blue, green, red, opaque});
+    Pixel pixel = isTransparent ? Pixel {} : Pixel {blue, green, red, opaque};
+    std::fill_n(rowOf(canvas, 0), canvas.width(), pixel);
     for (int y = 1; y < canvas.height(); ++y)
         std::copy_n(rowOf(canvas, 0), canvas.width(), rowOf(canvas, y));
 }

@@ -6,9 +6,10 @@
 
 namespace lumavex {
 
-// Work on BGRA pixel buffers. A canvas is opaque, and stays so.
+// Work on BGRA pixel buffers. A canvas is opaque, and stays so, unless it was filled transparent.
 
-void fill(PXPixelBuffer& canvas, std::array<std::uint8_t, 3> redGreenBlue);
+/// Transparent instead when `isTransparent`.
+void fill(PXPixelBuffer& canvas, std::array<std::uint8_t, 3> redGreenBlue, bool isTransparent = false);
 /// Lays the picture over the canvas in that graphics mode; by default, by its alpha. `placement` maps its
 /// pixels to the canvas's, and should leave them about the same size.
 void paint(const PXPixelBuffer& picture, const DWAffineTransform& placement, PXPixelBuffer& canvas,
