@@ -1,6 +1,6 @@
 #include <bench/Bench.h>
+#include <bench/PlaybackClip.h>
 #include <lumavex/platform/compositor/RZTransaction.h>
-#include <tests/support/Clips.h>
 
 #include <lumavex/lumavex.h>
 
@@ -88,11 +88,7 @@ double playingCPU(const std::string& path, bool isUnderPanel)
 
 int measure()
 {
-    const std::string path = clip({.frameCount = frameCount,
-        .width = 1920,
-        .height = 1080,
-        .keyFrameInterval = 60,
-        .options = {"-vf", "scale=1920:1080,noise=alls=12:allf=t", "-b:v", "8M"}});
+    const std::string path = playbackClip(frameCount);
     compare(
         "1080p30 H.264 under the heads-up panel, against without it: CPU", "s", [&] { return playingCPU(path, true); },
         [&] { return playingCPU(path, false); }, 1.2, 3);

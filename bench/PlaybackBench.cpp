@@ -1,7 +1,7 @@
 #include <bench/Bench.h>
+#include <bench/PlaybackClip.h>
 #include <lumavex/platform/compositor/RZContext.h>
 #include <lumavex/platform/window/WindowServer.h>
-#include <tests/support/Clips.h>
 #include <tests/support/Process.h>
 
 #include <lumavex/lumavex.h>
@@ -51,11 +51,7 @@ double percentDropped(const std::string& path)
 
 int measure()
 {
-    const std::string path = clip({.frameCount = frameCount,
-        .width = 1920,
-        .height = 1080,
-        .keyFrameInterval = 60,
-        .options = {"-vf", "scale=1920:1080,noise=alls=12:allf=t", "-b:v", "8M"}});
+    const std::string path = playbackClip(frameCount);
     // The first run of GStreamer builds its registry, which isn't the cost of playing.
     run({"gst-inspect-1.0", "playbin"});
     const ProcessResult ours = run({builtFile("bin/lumavex-play"), "--quit-at-end", path});

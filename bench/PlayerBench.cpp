@@ -1,7 +1,7 @@
 #include <bench/Bench.h>
+#include <bench/PlaybackClip.h>
 #include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/playback/Player.h>
-#include <tests/support/Clips.h>
 #include <tests/support/Process.h>
 
 #include <future>
@@ -33,11 +33,7 @@ int main(int count, char** arguments)
     if (count == 2)
         return play(arguments[1]);
 
-    const std::string path = clip({.frameCount = 300,
-        .width = 1920,
-        .height = 1080,
-        .keyFrameInterval = 60,
-        .options = {"-vf", "scale=1920:1080,noise=alls=12:allf=t", "-b:v", "8M"}});
+    const std::string path = playbackClip(300);
     ProcessResult ours = run({arguments[0], path});
     ProcessResult peer = run({"mpv", "--no-config", "--really-quiet", "--vo=null", "--ao=pulse", path});
     report("The player alone, on 1080p30 H.264, against mpv --vo=null: CPU", "s", ours.cpuSeconds, peer.cpuSeconds, 1);

@@ -4,6 +4,13 @@ set(LUMAVEX_STANDARD_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <cond
   <filesystem> <functional> <map> <memory> <mutex> <optional> <ranges> <set> <span> <string> <thread>
   <unordered_map> <variant> <vector>)
 
+# The library's folders from the bottom layer up; the tests mirror them.
+set(LUMAVEX_FOLDERS
+  platform/base platform/ipc platform/media platform/container platform/graphics platform/playback
+  platform/authoring platform/window platform/compositor platform/ui platform/oxil platform/devices
+  Utilities core render movie backends/modern backends/legacy/protocol backends/legacy
+  RenderingViews hud StdMovieUI view LumavexCapture/Classes Export)
+
 # A target that exists only to precompile some headers for others.
 function(lumavex_precompile name)
   file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/empty.cpp CONTENT "")

@@ -1,3 +1,4 @@
+#include <tests/support/Clips.h>
 #include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
 
@@ -52,22 +53,6 @@ std::string probe(const std::string& path, std::string_view stream, std::string_
     return text;
 }
 
-/// The pitch of the sound, by counting upward zero crossings of its first channel.
-double pitchOf(const std::string& path)
-{
-    auto decoded
-        = run({"ffmpeg", "-v", "error", "-i", path, "-map", "0:a", "-ac", "1", "-ar", "48000", "-f", "f32le", "-"});
-    std::vector<float> samples(decoded.output.size() / sizeof(float));
-    std::memcpy(samples.data(), decoded.output.data(), samples.size() * sizeof(float));
-    // Leave out the first half second, where the source may still be starting.
-    std::size_t first = std::min<std::size_t>(samples.size(), 24'000);
-    int crossings = 0;
-    for (auto i = first + 1; i < samples.size(); ++i)
-        crossings += samples[i - 1] < 0 && samples[i] >= 0;
-    double seconds = double(samples.size() - first) / 48'000;
-    return seconds > 0 ? crossings / seconds : 0;
-}
-
 TEST(Record, ListsOneDeviceALineIdentifierFirst)
 {
     auto listed = run({builtFile("bin/lumavex-record"), "--list"}, virtualDevices);
@@ -99,7 +84,7 @@ TEST(Record, RecordsTheScreenAndASineSourceIntoOneFile)
     EXPECT_EQ(probe(path, "a", "codec_name"), "aac");
     EXPECT_NEAR(number(probe(path, "v", "duration")), 4, 0.5);
     EXPECT_NEAR(number(probe(path, "a", "duration")), 4, 0.5);
-    EXPECT_NEAR(pitchOf(path), 440, 5);
+    EXPECT_NEAR(pitchOf(decodedSound(path)), 440, 5);
     // Thirty pictures a second, not the screen input's floor of fifteen.
     auto pictures = run({"ffprobe", "-v", "error", "-select_streams", "v", "-count_frames", "-show_entries",
         "stream=nb_read_frames", "-of", "csv=p=0", path});

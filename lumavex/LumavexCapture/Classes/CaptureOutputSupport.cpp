@@ -1,7 +1,9 @@
 #include <lumavex/LumavexCapture/Classes/CaptureOutputSupport.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureSession.h>
+#include <lumavex/Utilities/LVBackgroundQueue.h>
 #include <lumavex/core/LVError.h>
 #include <lumavex/core/LVResolvedDecompressionOptions.h>
+#include <lumavex/core/LVSampleBuffer.h>
 #include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/media/PXPixelBuffer.h>
@@ -90,6 +92,24 @@ Subscription logRenderErrors(CaptureGraph& graph, GraphNode node, std::string_vi
         },
         listener);
     return listener;
+}
+
+void deliverOnQueue(LVBackgroundQueue& queue, const TLSampleBuffer& buffer,
+    std::function<void(const std::shared_ptr<LVSampleBuffer>&)> deliver,
+    std::function<void(const std::shared_ptr<LVSampleBuffer>&, LVBackgroundQueue*)> dropped)
+{
+    auto wrapper = LVSampleBuffer::sampleBufferWithOxilSampleBuffer(buffer);
+    queue.enqueueInvocation({
+        [wrapper, deliver = std::move(deliver)] {
+            deliver(wrapper);
+            wrapper->decrementSampleUseCount();
+        },
+        [wrapper, dropped = std::move(dropped)](LVBackgroundQueue* droppedBy) {
+            if (dropped)
+                dropped(wrapper, droppedBy);
+            wrapper->decrementSampleUseCount();
+        },
+    });
 }
 
 std::shared_ptr<GraphConsumerCallbacks> consumerCallbacks(

@@ -3,9 +3,13 @@
 #include <lumavex/LumavexCapture/Classes/LVCaptureOutput.h>
 #include <lumavex/platform/devices/GraphTypes.h>
 
+#include <map>
 #include <mutex>
 
 namespace lumavex {
+
+class LVBackgroundQueue;
+class LVSampleBuffer;
 
 /// The connections of an output, in the order in which they came. Any thread may use it.
 class OutputConnections {
@@ -46,6 +50,17 @@ protected:
     OutputConnections _connections;
 };
 
+/// The units that an output keeps for `connection`, or null.
+template <class Units>
+[[nodiscard]] const Units* unitsOfConnection(
+    const std::map<std::shared_ptr<LVCaptureConnection>, Units>& units, const LVCaptureConnection& connection)
+{
+    for (auto& [each, unitsOfEach] : units)
+        if (each.get() == &connection)
+            return &unitsOfEach;
+    return nullptr;
+}
+
 /// Runs `add`, which makes an output's units for a connection; when it fails, `undo` takes back
 /// whatever it made, and the error says why.
 bool addUnitsOrUndo(
@@ -61,6 +76,13 @@ void tellSessionOfDecompressionChange(LVCaptureOutput& output, bool requirementC
 /// Logs each failure that the node reports through its last-render-error property, after `warning`,
 /// whose `%@` stands for the error.
 Subscription logRenderErrors(CaptureGraph& graph, GraphNode node, std::string_view warning);
+
+/// Hands `buffer` to `deliver` on `queue`, as the application's sample buffer. A buffer that the
+/// queue drops goes to `dropped` instead, if there is one, with the queue that dropped it (null when
+/// the queue went). Either way the sample buffer's use count is given back afterwards.
+void deliverOnQueue(LVBackgroundQueue& queue, const TLSampleBuffer& buffer,
+    std::function<void(const std::shared_ptr<LVSampleBuffer>&)> deliver,
+    std::function<void(const std::shared_ptr<LVSampleBuffer>&, LVBackgroundQueue*)> dropped = {});
 
 /// A consumer unit's callbacks, which hand each buffer to `render` for as long as `delivery`
 /// lives, so that a buffer that comes after the units are gone finds nothing.

@@ -210,25 +210,22 @@ void LVCaptureAudioPreviewOutput::removeOutputUnitsForConnection(
 GraphNode LVCaptureAudioPreviewOutput::connectionGraphNodeForConnection(const LVCaptureConnection& connection)
 {
     std::lock_guard lock(_mutex);
-    for (auto& [c, units] : _units)
-        if (c.get() == &connection && units.synchronizer)
-            return *units.synchronizer;
-    return 0;
+    auto* units = unitsOfConnection(_units, connection);
+    return units && units->synchronizer ? *units->synchronizer : 0;
 }
 
 bool LVCaptureAudioPreviewOutput::getAudioMixerNode(
     GraphNode* node, std::uint32_t* element, const LVCaptureConnection& connection)
 {
     std::lock_guard lock(_mutex);
-    for (auto& [c, units] : _units)
-        if (c.get() == &connection && units.preview) {
-            if (node)
-                *node = *units.preview;
-            if (element)
-                *element = 0;
-            return true;
-        }
-    return false;
+    auto* units = unitsOfConnection(_units, connection);
+    if (!units || !units->preview)
+        return false;
+    if (node)
+        *node = *units->preview;
+    if (element)
+        *element = 0;
+    return true;
 }
 
 const KeyTable& LVCaptureAudioPreviewOutput::keyTable() const

@@ -19,12 +19,9 @@ namespace {
 
 constexpr std::uint64_t ownsDevice = 1, hasExclusiveAccess = 2, inUseElsewhere = 4;
 
-struct Directory {
-    std::map<std::string, std::shared_ptr<LVCaptureDALDevice>> all;
-    std::map<std::string, std::shared_ptr<LVCaptureDALDevice>> connected;
+/// In the order in which the devices were first seen.
+struct Directory : SystemDeviceDirectory<LVCaptureDALDevice> {
     std::vector<std::string> order;
-    bool isInitialized = false;
-    Subscription listener;
 };
 
 std::recursive_mutex& devicesLock()
@@ -131,50 +128,32 @@ std::shared_ptr<LVCaptureDevice> LVCaptureDALDevice::deviceWithUniqueID(std::str
     std::lock_guard lock(devicesLock());
     if (!directory().isInitialized)
         refreshDevices();
-    auto found = directory().all.find(std::string(uniqueID));
-    return found == directory().all.end() ? nullptr : found->second;
+    return directory().find(uniqueID);
 }
 
 void LVCaptureDALDevice::refreshDevices()
 {
     std::lock_guard lock(devicesLock());
     auto& devices = directory();
-    std::set<std::string> stale;
-    for (auto& [identifier, device] : devices.connected)
-        stale.insert(identifier);
-    Value list;
-    if (layer().getProperty(kDeviceSystemObject, {fourCC("dev#")}, list) == noErr)
-        for (auto& number : list.arrayValue()) {
-            auto object = DeviceObjectID(number.unsignedValue());
+    devices.refresh(
+        layer(),
+        [](DeviceObjectID object) -> std::optional<std::string> {
             std::size_t streams = 0;
             Value transport, identifier;
             if (layer().getPropertyDataSize(object, {fourCC("stm#"), kDeviceScopeInput}, streams) || !streams)
-                continue;
+                return std::nullopt;
             if (layer().getProperty(object, {fourCC("tran"), kDeviceScopeInput}, transport) == noErr
                 && Tetrakind(transport.unsignedValue()) == fourCC("scrn"))
-                continue;
+                return std::nullopt;
             if (layer().getProperty(object, {fourCC("uid ")}, identifier) || identifier.stringValue().empty())
-                continue;
-            auto& uniqueID = identifier.stringValue();
-            if (auto known = devices.all.find(uniqueID); known != devices.all.end()) {
-                if (known->second->deviceID() != object)
-                    known->second->setDeviceID(object);
-                stale.erase(uniqueID);
-            } else {
-                auto device = std::make_shared<LVCaptureDALDevice>(uniqueID, 0);
-                devices.all.emplace(uniqueID, device);
-                devices.order.push_back(uniqueID);
-                device->setDeviceID(object);
-            }
-        }
-    for (auto& identifier : stale)
-        devices.all.at(identifier)->setDeviceID(0);
-    if (!devices.isInitialized) {
-        (void)layer().addPropertyListener(
-            kDeviceSystemObject, {fourCC("dev#")}, [] { ZKThread::mainThread()->perform([] { refreshDevices(); }); },
-            devices.listener);
-        devices.isInitialized = true;
-    }
+                return std::nullopt;
+            return identifier.stringValue();
+        },
+        [&devices](const std::string& uniqueID) {
+            devices.order.push_back(uniqueID);
+            return std::make_shared<LVCaptureDALDevice>(uniqueID, 0);
+        },
+        &refreshDevices);
 }
 
 LVCaptureDALDevice::LVCaptureDALDevice(std::string uniqueID, DeviceObjectID deviceID)
@@ -191,41 +170,11 @@ LVCaptureDALDevice::~LVCaptureDALDevice()
         _transportPoller->invalidate();
 }
 
-std::string LVCaptureDALDevice::modelUniqueID() const
-{
-    std::lock_guard lock(_attributesLock);
-    return _modelUniqueID.value_or("");
-}
-
-std::string LVCaptureDALDevice::localizedDisplayName() const
-{
-    std::lock_guard lock(_attributesLock);
-    return _localizedDisplayName;
-}
-
-std::vector<std::shared_ptr<LVFormatDescription>> LVCaptureDALDevice::formatDescriptions() const
-{
-    std::lock_guard lock(_attributesLock);
-    return _formatDescriptions;
-}
-
 bool LVCaptureDALDevice::isInUseByAnotherApplication() const
 {
     if (!isConnected() || isOpen())
         return false;
     return _flags.load() & inUseElsewhere;
-}
-
-Dictionary LVCaptureDALDevice::deviceAttributes() const
-{
-    Dictionary attributes;
-    {
-        std::lock_guard lock(_attributesLock);
-        attributes = _attributes;
-    }
-    if (auto linked = linkedDevices(); !linked.empty())
-        attributes.set(LVCaptureDeviceLinkedDevicesAttribute, Value(linked));
-    return attributes;
 }
 
 Value LVCaptureDALDevice::attributeForKey(std::string_view key) const
@@ -320,7 +269,7 @@ void LVCaptureDALDevice::refreshAttributes()
     refreshLinkedDevices();
     refreshSuspended();
     refreshInUse();
-    refreshNameAndModel(layer(), _attributesLock, _localizedDisplayName, _modelUniqueID);
+    refreshNameAndModel(layer());
     Value takesCommands;
     if (layer().getProperty(deviceID(), {fourCC("pmac")}, takesCommands) == noErr && takesCommands.boolValue()) {
         {

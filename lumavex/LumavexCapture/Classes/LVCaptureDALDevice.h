@@ -1,6 +1,6 @@
 #pragma once
 
-#include <lumavex/LumavexCapture/Classes/LVCaptureDevice.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureSystemDevice.h>
 #include <lumavex/platform/devices/DeviceObjects.h>
 
 #include <map>
@@ -13,7 +13,7 @@ class ZKTimer;
 /// the life of the process. It follows the system's list of devices and each device's properties,
 /// takes the device for this process while it is open, drives and polls a tape deck's transport,
 /// switches automatic feature controls and reads still images.
-class LVCaptureDALDevice final : public LVCaptureDevice {
+class LVCaptureDALDevice final : public LVCaptureSystemDevice {
 public:
     [[nodiscard]] static std::vector<std::shared_ptr<LVCaptureDevice>> devicesWithIOType(LVCaptureDeviceIOType type);
     /// A built-in camera that isn't suspended comes first, then one on IEEE 1394.
@@ -28,13 +28,9 @@ public:
     [[nodiscard]] std::uint32_t deviceID() const override { return _deviceID.load(); }
     [[nodiscard]] LVCaptureDeviceSystem deviceSystem() const override { return LVCaptureDeviceSystem::MediaIO; }
     [[nodiscard]] Tetrakind connectionUnitComponentSubType() const override { return fourCC("dal "); }
-    [[nodiscard]] std::string modelUniqueID() const override;
-    [[nodiscard]] std::string localizedDisplayName() const override;
-    [[nodiscard]] std::vector<std::shared_ptr<LVFormatDescription>> formatDescriptions() const override;
     [[nodiscard]] bool isConnected() const override { return deviceID() != 0; }
     [[nodiscard]] bool isInUseByAnotherApplication() const override;
 
-    [[nodiscard]] Dictionary deviceAttributes() const override;
     [[nodiscard]] Value attributeForKey(std::string_view key) const override;
     [[nodiscard]] bool attributeIsReadOnly(std::string_view key) const override;
     void setAttribute(const Value& value, std::string_view key) override;
@@ -76,11 +72,6 @@ private:
     const std::string _uniqueID;
     std::atomic<DeviceObjectID> _deviceID = 0;
     std::atomic<std::uint64_t> _flags = 0;
-    mutable std::mutex _attributesLock;
-    std::string _localizedDisplayName;
-    std::optional<std::string> _modelUniqueID;
-    std::vector<std::shared_ptr<LVFormatDescription>> _formatDescriptions;
-    Dictionary _attributes;
     std::shared_ptr<ZKTimer> _transportPoller;
     double _pollerInterval = 0;
     bool _automaticallyAdjustsFeatureControls = true;

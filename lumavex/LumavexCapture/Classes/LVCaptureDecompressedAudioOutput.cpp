@@ -115,13 +115,9 @@ void LVCaptureDecompressedAudioOutput::render(const Connection& connection, cons
     }
     if (!queue)
         return;
-    auto wrapper = LVSampleBuffer::sampleBufferWithOxilSampleBuffer(buffer);
     auto output = std::static_pointer_cast<LVCaptureDecompressedAudioOutput>(shared_from_this());
-    queue->enqueueInvocation({[output, wrapper, connection] {
-                                  output->outputAudioSampleBuffer(wrapper, connection);
-                                  wrapper->decrementSampleUseCount();
-                              },
-        [wrapper](LVBackgroundQueue*) { wrapper->decrementSampleUseCount(); }});
+    deliverOnQueue(*queue, buffer,
+        [output, connection](auto& sampleBuffer) { output->outputAudioSampleBuffer(sampleBuffer, connection); });
 }
 
 bool LVCaptureDecompressedAudioOutput::addOutputUnitsForConnection(
@@ -175,10 +171,8 @@ void LVCaptureDecompressedAudioOutput::removeOutputUnitsForConnection(
 GraphNode LVCaptureDecompressedAudioOutput::connectionGraphNodeForConnection(const LVCaptureConnection& connection)
 {
     std::lock_guard lock(_mutex);
-    for (auto& [c, units] : _units)
-        if (c.get() == &connection && units.converter)
-            return *units.converter;
-    return kNoGraphNode;
+    auto* units = unitsOfConnection(_units, connection);
+    return units && units->converter ? *units->converter : kNoGraphNode;
 }
 
 } // namespace lumavex

@@ -207,22 +207,17 @@ void LVCaptureDecompressedVideoOutput::render(const Connection& connection, cons
     }
     if (!queue)
         return;
-    auto wrapper = LVSampleBuffer::sampleBufferWithOxilSampleBuffer(buffer);
     auto output = std::static_pointer_cast<LVCaptureDecompressedVideoOutput>(shared_from_this());
-    queue->enqueueInvocation({
-        [output, frame, wrapper, connection] {
-            output->outputVideoFrame(frame, wrapper, connection);
-            wrapper->decrementSampleUseCount();
-        },
-        [output, wrapper, connection](LVBackgroundQueue* droppedBy) {
+    deliverOnQueue(
+        *queue, buffer,
+        [output, frame, connection](auto& sampleBuffer) { output->outputVideoFrame(frame, sampleBuffer, connection); },
+        [output, connection](auto& sampleBuffer, LVBackgroundQueue* droppedBy) {
             // Told before the data goes, so that the delegate still sees the frame's times.
             if (auto held = output->delegate(); droppedBy && held && held->didDropVideoFrame)
-                runCatching([&] { held->didDropVideoFrame(*output, wrapper, connection); },
+                runCatching([&] { held->didDropVideoFrame(*output, sampleBuffer, connection); },
                     "*** Ignoring exception raised during invocation of "
                     "captureOutput:didDropVideoFrameWithSampleBuffer:fromConnection: ");
-            wrapper->decrementSampleUseCount();
-        },
-    });
+        });
 }
 
 bool LVCaptureDecompressedVideoOutput::addOutputUnitsForConnection(
@@ -289,10 +284,8 @@ void LVCaptureDecompressedVideoOutput::removeOutputUnitsForConnection(
 GraphNode LVCaptureDecompressedVideoOutput::connectionGraphNodeForConnection(const LVCaptureConnection& connection)
 {
     std::lock_guard lock(_mutex);
-    for (auto& [c, units] : _units)
-        if (c.get() == &connection && units.decompressor)
-            return *units.decompressor;
-    return kNoGraphNode;
+    auto* units = unitsOfConnection(_units, connection);
+    return units && units->decompressor ? *units->decompressor : kNoGraphNode;
 }
 
 LVVideoDecompressionRequirement LVCaptureDecompressedVideoOutput::videoDecompressionRequirementForConnection(

@@ -219,33 +219,6 @@ void LVCaptureDevice::changeAttribute(bool announces, std::string_view key, cons
         didChangeAttributeForKey(key);
 }
 
-void LVCaptureDevice::refreshNameAndModel(
-    DeviceLayer& layer, std::mutex& lock, std::string& name, std::optional<std::string>& model)
-{
-    Value newName, newModel;
-    bool hadName, hadModel;
-    {
-        std::lock_guard guard(lock);
-        hadName = !name.empty();
-        hadModel = model.has_value();
-    }
-    (void)layer.getProperty(deviceID(), {fourCC("lnam")}, newName);
-    bool hasModel = layer.getProperty(deviceID(), {fourCC("muid")}, newModel) == noErr;
-    if (hadName)
-        willChangeValueForKey("localizedDisplayName");
-    if (hadModel)
-        willChangeValueForKey("modelUniqueID");
-    {
-        std::lock_guard guard(lock);
-        name = newName.stringValue();
-        model = hasModel ? std::optional(newModel.stringValue()) : std::nullopt;
-    }
-    if (hadModel)
-        didChangeValueForKey("modelUniqueID");
-    if (hadName)
-        didChangeValueForKey("localizedDisplayName");
-}
-
 void LVCaptureDevice::changeFormatDescriptions(bool announces, const std::function<void()>& change)
 {
     auto self = shared_from_this();

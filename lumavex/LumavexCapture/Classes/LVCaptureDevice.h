@@ -148,11 +148,6 @@ protected:
     /// out only when `announces` (the subclasses say nothing during their first listing).
     void changeAttribute(bool announces, std::string_view key, const std::function<void()>& change);
     void changeFormatDescriptions(bool announces, const std::function<void()>& change);
-    /// Reads the device's name and model again from `layer` into the fields that `lock` guards. A
-    /// device that comes back may come back under another name, so a change of either that was
-    /// known before is announced.
-    void refreshNameAndModel(
-        DeviceLayer& layer, std::mutex& lock, std::string& name, std::optional<std::string>& model);
 
 private:
     bool startUsing(std::shared_ptr<ZKError>* error);

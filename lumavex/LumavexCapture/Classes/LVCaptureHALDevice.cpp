@@ -8,13 +8,7 @@
 namespace lumavex {
 namespace {
 
-struct Directory {
-    /// Every device ever seen, and those connected now, by unique identifier.
-    std::map<std::string, std::shared_ptr<LVCaptureHALDevice>> all;
-    std::map<std::string, std::shared_ptr<LVCaptureHALDevice>> connected;
-    bool isInitialized = false;
-    Subscription listener;
-};
+using Directory = SystemDeviceDirectory<LVCaptureHALDevice>;
 
 std::recursive_mutex& devicesLock()
 {
@@ -68,8 +62,7 @@ std::shared_ptr<LVCaptureDevice> LVCaptureHALDevice::deviceWithUniqueID(std::str
     auto& inputs = directoryOf(LVCaptureDeviceIOType::Input);
     if (!inputs.isInitialized)
         refreshDevicesWithIOType(LVCaptureDeviceIOType::Input);
-    auto found = inputs.all.find(std::string(uniqueID));
-    return found == inputs.all.end() ? nullptr : found->second;
+    return inputs.find(uniqueID);
 }
 
 void LVCaptureHALDevice::refreshDevicesFromCallback()
@@ -81,40 +74,19 @@ void LVCaptureHALDevice::refreshDevicesFromCallback()
 void LVCaptureHALDevice::refreshDevicesWithIOType(LVCaptureDeviceIOType type)
 {
     std::lock_guard lock(devicesLock());
-    auto& directory = directoryOf(type);
-    std::set<std::string> stale;
-    for (auto& [identifier, device] : directory.connected)
-        stale.insert(identifier);
-    Value list;
-    if (layer().getProperty(kDeviceSystemObject, {fourCC("dev#")}, list) == noErr)
-        for (auto& number : list.arrayValue()) {
-            auto object = DeviceObjectID(number.unsignedValue());
+    directoryOf(type).refresh(
+        layer(),
+        [type](DeviceObjectID object) -> std::optional<std::string> {
             std::size_t streams = 0;
             Value identifier;
             if (layer().getPropertyDataSize(object, {fourCC("stm#"), scopeOf(type)}, streams) || !streams
                 || layer().getProperty(object, {fourCC("uid "), scopeOf(type)}, identifier)
                 || identifier.stringValue().empty())
-                continue;
-            auto& uniqueID = identifier.stringValue();
-            if (auto known = directory.all.find(uniqueID); known != directory.all.end()) {
-                if (known->second->deviceID() != object)
-                    known->second->setDeviceID(object);
-                stale.erase(uniqueID);
-            } else {
-                auto device = std::make_shared<LVCaptureHALDevice>(uniqueID, 0, type);
-                directory.all.emplace(uniqueID, device);
-                device->setDeviceID(object);
-            }
-        }
-    for (auto& identifier : stale)
-        if (auto found = directory.all.find(identifier); found != directory.all.end())
-            found->second->setDeviceID(0);
-    if (!directory.isInitialized) {
-        (void)layer().addPropertyListener(
-            kDeviceSystemObject, {fourCC("dev#")},
-            [] { ZKThread::mainThread()->perform([] { refreshDevicesFromCallback(); }); }, directory.listener);
-        directory.isInitialized = true;
-    }
+                return std::nullopt;
+            return identifier.stringValue();
+        },
+        [type](const std::string& uniqueID) { return std::make_shared<LVCaptureHALDevice>(uniqueID, 0, type); },
+        &refreshDevicesFromCallback);
 }
 
 LVCaptureHALDevice::LVCaptureHALDevice(std::string uniqueID, DeviceObjectID deviceID, LVCaptureDeviceIOType type)
@@ -128,24 +100,6 @@ LVCaptureHALDevice::~LVCaptureHALDevice() { _listeners.clear(); }
 
 Tetrakind LVCaptureHALDevice::scope() const { return scopeOf(_IOType); }
 
-std::string LVCaptureHALDevice::modelUniqueID() const
-{
-    std::lock_guard lock(_attributesLock);
-    return _modelUniqueID.value_or("");
-}
-
-std::string LVCaptureHALDevice::localizedDisplayName() const
-{
-    std::lock_guard lock(_attributesLock);
-    return _localizedDisplayName;
-}
-
-std::vector<std::shared_ptr<LVFormatDescription>> LVCaptureHALDevice::formatDescriptions() const
-{
-    std::lock_guard lock(_attributesLock);
-    return _formatDescriptions;
-}
-
 bool LVCaptureHALDevice::isInUseByAnotherApplication() const
 {
     Value owner;
@@ -158,18 +112,6 @@ std::string LVCaptureHALDevice::transportType() const
     if (layer().getProperty(deviceID(), {fourCC("tran")}, transport))
         return LVCaptureDevice::transportType();
     return printableFourCC(Tetrakind(transport.unsignedValue()));
-}
-
-Dictionary LVCaptureHALDevice::deviceAttributes() const
-{
-    Dictionary attributes;
-    {
-        std::lock_guard lock(_attributesLock);
-        attributes = _attributes;
-    }
-    if (auto linked = linkedDevices(); !linked.empty())
-        attributes.set(LVCaptureDeviceLinkedDevicesAttribute, Value(linked));
-    return attributes;
 }
 
 Value LVCaptureHALDevice::attributeForKey(std::string_view key) const { return deviceAttributes()[key]; }
@@ -267,7 +209,7 @@ void LVCaptureHALDevice::refreshAttributes()
 {
     refreshFormats();
     refreshInputSources();
-    refreshNameAndModel(layer(), _attributesLock, _localizedDisplayName, _modelUniqueID);
+    refreshNameAndModel(layer());
 }
 
 void LVCaptureHALDevice::refreshFormats()

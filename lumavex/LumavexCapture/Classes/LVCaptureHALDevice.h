@@ -1,6 +1,6 @@
 #pragma once
 
-#include <lumavex/LumavexCapture/Classes/LVCaptureDevice.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureSystemDevice.h>
 #include <lumavex/platform/devices/DeviceObjects.h>
 
 #include <map>
@@ -10,7 +10,7 @@ namespace lumavex {
 /// A sound device: a microphone or other input, or an output for the audio preview. One object for
 /// each unique identifier and direction. It follows the system's list of devices and each device's
 /// format and data sources, which it offers as input sources.
-class LVCaptureHALDevice final : public LVCaptureDevice {
+class LVCaptureHALDevice final : public LVCaptureSystemDevice {
 public:
     [[nodiscard]] static std::vector<std::shared_ptr<LVCaptureDevice>> devicesWithIOType(LVCaptureDeviceIOType type);
     [[nodiscard]] static std::shared_ptr<LVCaptureDevice> defaultInputDeviceWithMediaType(std::string_view mediaType);
@@ -25,14 +25,10 @@ public:
     [[nodiscard]] LVCaptureDeviceIOType IOType() const { return _IOType; }
     [[nodiscard]] LVCaptureDeviceSystem deviceSystem() const override { return LVCaptureDeviceSystem::Audio; }
     [[nodiscard]] Tetrakind connectionUnitComponentSubType() const override { return fourCC("hal "); }
-    [[nodiscard]] std::string modelUniqueID() const override;
-    [[nodiscard]] std::string localizedDisplayName() const override;
-    [[nodiscard]] std::vector<std::shared_ptr<LVFormatDescription>> formatDescriptions() const override;
     [[nodiscard]] bool isConnected() const override { return deviceID() != 0; }
     [[nodiscard]] bool isInUseByAnotherApplication() const override;
     [[nodiscard]] std::string transportType() const override;
 
-    [[nodiscard]] Dictionary deviceAttributes() const override;
     [[nodiscard]] Value attributeForKey(std::string_view key) const override;
     [[nodiscard]] bool attributeIsReadOnly(std::string_view key) const override;
     void setAttribute(const Value& value, std::string_view key) override;
@@ -52,11 +48,6 @@ private:
     const std::string _uniqueID;
     const LVCaptureDeviceIOType _IOType;
     std::atomic<DeviceObjectID> _deviceID = 0;
-    mutable std::mutex _attributesLock;
-    std::string _localizedDisplayName;
-    std::optional<std::string> _modelUniqueID;
-    std::vector<std::shared_ptr<LVFormatDescription>> _formatDescriptions;
-    Dictionary _attributes;
     std::vector<Subscription> _listeners;
 };
 

@@ -16,49 +16,29 @@ std::shared_ptr<LVCaptureLayer> LVCaptureLayer::layerWithSession(const std::shar
     return layer;
 }
 
-LVCaptureLayer::LVCaptureLayer() = default;
+LVCaptureLayer::LVCaptureLayer()
+    : _preview(*this, [this] { updateConnectionFromOutput(); })
+{
+}
 
 LVCaptureLayer::~LVCaptureLayer()
 {
-    _connectionsObservation.reset();
     if (_renderer)
         _renderer->invalidate();
-    if (_session && _output)
-        runCatching([&] { _session->removeOutput(_output); });
 }
 
-void LVCaptureLayer::setSession(const std::shared_ptr<LVCaptureSession>& session)
-{
-    if (session == _session)
-        return;
-    removePreviewOutputFromSession(_session, _output);
-    _session = session;
-    if (!session)
-        return;
-    if (!_output) {
-        _output = std::make_shared<LVCaptureVideoPreviewOutput>();
-        _connectionsObservation = _output->observe("connections", {}, weakly(this, [](LVCaptureLayer& layer) {
-            layer._availableConnections = layer._output->connections();
-            layer.updateConnectionFromOutput();
-        }));
-    }
-    session->addOutput(_output);
-    _availableConnections = _output->connections();
-    updateConnectionFromOutput();
-}
+void LVCaptureLayer::setSession(const std::shared_ptr<LVCaptureSession>& session) { _preview.setSession(session); }
 
-void LVCaptureLayer::updateConnectionFromOutput()
-{
-    setVideoPreviewConnection(connectionToShow(_connection, _availableConnections));
-}
+void LVCaptureLayer::updateConnectionFromOutput() { setVideoPreviewConnection(_preview.connectionToShow(_connection)); }
 
 void LVCaptureLayer::setVideoPreviewConnection(const std::shared_ptr<LVCaptureConnection>& connection)
 {
-    if (!_output || connection == _connection)
+    auto& output = _preview.output();
+    if (!output || connection == _connection)
         return;
-    requireAvailableConnection(connection, _availableConnections, *this);
-    if (_renderer && _connection && std::ranges::count(_availableConnections, _connection))
-        _output->removeImageConsumer(_renderer, _connection, true);
+    _preview.requireAvailable(connection);
+    if (_renderer && _connection && std::ranges::count(_preview.availableConnections(), _connection))
+        output->removeImageConsumer(_renderer, _connection, true);
     _connection = connection;
     if (!connection)
         return;
@@ -66,7 +46,7 @@ void LVCaptureLayer::setVideoPreviewConnection(const std::shared_ptr<LVCaptureCo
         _renderer = std::make_shared<LVRZLayerRenderer>();
         _renderer->setLayer(this);
     }
-    _output->addImageConsumer(_renderer, connection);
+    output->addImageConsumer(_renderer, connection);
 }
 
 } // namespace lumavex

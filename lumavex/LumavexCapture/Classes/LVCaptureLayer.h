@@ -1,12 +1,12 @@
 #pragma once
 
+#include <lumavex/LumavexCapture/Classes/LVCaptureVideoPreviewOutput.h>
 #include <lumavex/platform/compositor/RZLayer.h>
 
 namespace lumavex {
 
 class LVCaptureConnection;
 class LVCaptureSession;
-class LVCaptureVideoPreviewOutput;
 class LVRZLayerRenderer;
 
 /// A layer that shows the video preview of a capture session: it adds a preview output of its own
@@ -19,11 +19,11 @@ public:
     LVCaptureLayer();
     ~LVCaptureLayer() override;
 
-    [[nodiscard]] std::shared_ptr<LVCaptureSession> session() const { return _session; }
+    [[nodiscard]] std::shared_ptr<LVCaptureSession> session() const { return _preview.session(); }
     void setSession(const std::shared_ptr<LVCaptureSession>& session);
     [[nodiscard]] std::vector<std::shared_ptr<LVCaptureConnection>> availableVideoPreviewConnections() const
     {
-        return _availableConnections;
+        return _preview.availableConnections();
     }
     [[nodiscard]] std::shared_ptr<LVCaptureConnection> videoPreviewConnection() const { return _connection; }
     /// Raises ZKInvalidArgumentException for a connection that isn't available.
@@ -35,12 +35,9 @@ public:
 private:
     void updateConnectionFromOutput();
 
-    std::shared_ptr<LVCaptureSession> _session;
-    std::shared_ptr<LVCaptureVideoPreviewOutput> _output;
-    std::vector<std::shared_ptr<LVCaptureConnection>> _availableConnections;
+    PreviewOutputAttachment _preview;
     std::shared_ptr<LVCaptureConnection> _connection;
     std::shared_ptr<LVRZLayerRenderer> _renderer;
-    Subscription _connectionsObservation;
 };
 
 } // namespace lumavex

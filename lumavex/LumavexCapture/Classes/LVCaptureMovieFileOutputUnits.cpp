@@ -1,5 +1,6 @@
 // The units that a movie file output adds to a session's graph, and how its settings reach them.
 
+#include <lumavex/LumavexCapture/Classes/CaptureOutputSupport.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureMovieFileOutput.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureSession.h>
 #include <lumavex/core/LVAudioCompressionOptions.h>
@@ -252,26 +253,24 @@ void LVCaptureMovieFileOutput::removeOutputUnitsForConnection(
 
 GraphNode LVCaptureMovieFileOutput::connectionGraphNodeForConnection(const LVCaptureConnection& connection)
 {
-    for (auto& [c, units] : _units)
-        if (c.get() == &connection) {
-            auto node = isVideo(connection) ? units.decompressor : units.mixer;
-            return node ? *node : kNoGraphNode;
-        }
-    return kNoGraphNode;
+    auto* units = unitsOfConnection(_units, connection);
+    if (!units)
+        return kNoGraphNode;
+    auto node = isVideo(connection) ? units->decompressor : units->mixer;
+    return node ? *node : kNoGraphNode;
 }
 
 bool LVCaptureMovieFileOutput::getAudioMixerNode(
     GraphNode* node, std::uint32_t* element, const LVCaptureConnection& connection)
 {
-    for (auto& [c, units] : _units)
-        if (c.get() == &connection && units.mixer && !isVideo(connection)) {
-            if (node)
-                *node = *units.mixer;
-            if (element)
-                *element = 0;
-            return true;
-        }
-    return false;
+    auto* units = unitsOfConnection(_units, connection);
+    if (!units || !units->mixer || isVideo(connection))
+        return false;
+    if (node)
+        *node = *units->mixer;
+    if (element)
+        *element = 0;
+    return true;
 }
 
 LVVideoDecompressionRequirement LVCaptureMovieFileOutput::videoDecompressionRequirementForConnection(

@@ -205,14 +205,11 @@ void LVCaptureVideoPreviewOutput::deliver(const Connection& connection, const TL
     }
     if (!queue || !delegate())
         return;
-    auto wrapper = LVSampleBuffer::sampleBufferWithOxilSampleBuffer(frame);
     auto output = std::static_pointer_cast<LVCaptureVideoPreviewOutput>(shared_from_this());
     // A frame that is still waiting when the next one comes is dropped without a word.
-    queue->enqueueInvocation({[output, image = frame.imageBuffer, wrapper, connection] {
-                                  output->outputVideoFrame(image, wrapper, connection);
-                                  wrapper->decrementSampleUseCount();
-                              },
-        [wrapper](LVBackgroundQueue*) { wrapper->decrementSampleUseCount(); }});
+    deliverOnQueue(*queue, frame, [output, image = frame.imageBuffer, connection](auto& sampleBuffer) {
+        output->outputVideoFrame(image, sampleBuffer, connection);
+    });
 }
 
 bool LVCaptureVideoPreviewOutput::_isPreviewRunning() const
@@ -283,18 +280,9 @@ Errstat LVCaptureVideoPreviewOutput::addUnits(const Connection& connection, Capt
     if (auto status = graph.setProperty(units.preview, {graph::WantsRenderNotifications}, Value(true)))
         return status;
     auto preview = units.preview;
-    graph.addPropertyListener(
-        preview, {graph::LastRenderError},
-        [&graph, preview] {
-            Value value;
-            auto status = graph.getProperty(preview, {graph::LastRenderError}, value);
-            auto error = LVErrorFromErrstat(status ? status : Errstat(value.integerValue()));
-            logLine(formatString("*** LVCaptureVideoPreviewOutput warning: Output received the following error while "
-                                 "decompressing video: %@. Make sure that the pixel buffer attributes of all outputs "
-                                 "are valid.",
-                error ? error->description() : std::string("0")));
-        },
-        units.renderErrors);
+    units.renderErrors = logRenderErrors(graph, preview,
+        "*** LVCaptureVideoPreviewOutput warning: Output received the following error while decompressing video: "
+        "%@. Make sure that the pixel buffer attributes of all outputs are valid.");
     GraphNode synchronizer = 0;
     if (auto status = graph.addNode(graph::PreviewVideoSynchronizer, graph::VideoSynchronizerUnit, synchronizer))
         return status;
@@ -328,10 +316,8 @@ void LVCaptureVideoPreviewOutput::removeOutputUnitsForConnection(
 GraphNode LVCaptureVideoPreviewOutput::connectionGraphNodeForConnection(const LVCaptureConnection& connection)
 {
     std::lock_guard lock(_mutex);
-    for (auto& [c, units] : _units)
-        if (c.get() == &connection && units.synchronizer)
-            return *units.synchronizer;
-    return kNoGraphNode;
+    auto* units = unitsOfConnection(_units, connection);
+    return units && units->synchronizer ? *units->synchronizer : kNoGraphNode;
 }
 
 LVVideoDecompressionRequirement LVCaptureVideoPreviewOutput::videoDecompressionRequirementForConnection(
@@ -357,31 +343,60 @@ const KeyTable& LVCaptureVideoPreviewOutput::keyTable() const
     return table;
 }
 
-void removePreviewOutputFromSession(
-    const std::shared_ptr<LVCaptureSession>& session, const std::shared_ptr<LVCaptureVideoPreviewOutput>& output)
+PreviewOutputAttachment::PreviewOutputAttachment(ZKObject& owner, std::function<void()> connectionsChanged)
+    : _owner(owner)
+    , _connectionsChanged(std::move(connectionsChanged))
 {
-    if (!session || !output)
+}
+
+PreviewOutputAttachment::~PreviewOutputAttachment()
+{
+    _connectionsObservation.reset();
+    if (_session && _output)
+        runCatching([&] { _session->removeOutput(_output); });
+}
+
+void PreviewOutputAttachment::setSession(const std::shared_ptr<LVCaptureSession>& session,
+    const std::function<void(LVCaptureVideoPreviewOutput&)>& madeOutput)
+{
+    if (session == _session)
         return;
-    if (std::ranges::count(session->outputs(), std::static_pointer_cast<LVCaptureOutput>(output)))
-        session->removeOutput(output);
+    if (_session && _output
+        && std::ranges::count(_session->outputs(), std::static_pointer_cast<LVCaptureOutput>(_output)))
+        _session->removeOutput(_output);
+    _session = session;
+    if (!session)
+        return;
+    if (!_output) {
+        _output = std::make_shared<LVCaptureVideoPreviewOutput>();
+        // The owner is held for the call, and with it this attachment.
+        _connectionsObservation = _output->observe("connections", {}, weakly(&_owner, [this](ZKObject&) {
+            _availableConnections = _output->connections();
+            _connectionsChanged();
+        }));
+        if (madeOutput)
+            madeOutput(*_output);
+    }
+    session->addOutput(_output);
+    _availableConnections = _output->connections();
+    _connectionsChanged();
 }
 
-std::shared_ptr<LVCaptureConnection> connectionToShow(const std::shared_ptr<LVCaptureConnection>& shown,
-    const std::vector<std::shared_ptr<LVCaptureConnection>>& available)
+std::shared_ptr<LVCaptureConnection> PreviewOutputAttachment::connectionToShow(
+    const std::shared_ptr<LVCaptureConnection>& shown) const
 {
-    if (shown && std::ranges::count(available, shown))
+    if (shown && std::ranges::count(_availableConnections, shown))
         return shown;
-    return available.empty() ? nullptr : available.front();
+    return _availableConnections.empty() ? nullptr : _availableConnections.front();
 }
 
-void requireAvailableConnection(const std::shared_ptr<LVCaptureConnection>& connection,
-    const std::vector<std::shared_ptr<LVCaptureConnection>>& available, const ZKObject& shower)
+void PreviewOutputAttachment::requireAvailable(const std::shared_ptr<LVCaptureConnection>& connection) const
 {
-    if (connection && !std::ranges::count(available, connection))
+    if (connection && !std::ranges::count(_availableConnections, connection))
         throw ZKException(ZKInvalidArgumentException,
             formatString(
                 "Cannot set video preview connection description for %@ because connection %@ is not available.",
-                shower.description(), connection->description()));
+                _owner.description(), connection->description()));
 }
 
 } // namespace lumavex

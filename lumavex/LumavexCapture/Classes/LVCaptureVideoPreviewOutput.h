@@ -121,16 +121,44 @@ private:
     std::weak_ptr<LVCaptureVideoPreviewOutputDelegate> _delegate;
 };
 
-// What the views and layers that show a preview share.
+/// The preview output of its own that a capture view or layer adds to its session, and the
+/// connections that the output offers. It lives in its owner and belongs to the main thread.
+class PreviewOutputAttachment {
+public:
+    /// `connectionsChanged` runs, while `owner` lives, after the available connections change:
+    /// when the session does, and whenever the output's connections do.
+    PreviewOutputAttachment(ZKObject& owner, std::function<void()> connectionsChanged);
+    /// Takes the output out of the session.
+    ~PreviewOutputAttachment();
+    PreviewOutputAttachment(const PreviewOutputAttachment&) = delete;
+    PreviewOutputAttachment& operator=(const PreviewOutputAttachment&) = delete;
 
-/// Takes a view's or layer's own output out of the session, if it is there.
-void removePreviewOutputFromSession(
-    const std::shared_ptr<LVCaptureSession>& session, const std::shared_ptr<LVCaptureVideoPreviewOutput>& output);
-/// The shown connection while it is still available, else the first available one.
-[[nodiscard]] std::shared_ptr<LVCaptureConnection> connectionToShow(const std::shared_ptr<LVCaptureConnection>& shown,
-    const std::vector<std::shared_ptr<LVCaptureConnection>>& available);
-/// Raises ZKInvalidArgumentException unless the connection is nil or available.
-void requireAvailableConnection(const std::shared_ptr<LVCaptureConnection>& connection,
-    const std::vector<std::shared_ptr<LVCaptureConnection>>& available, const ZKObject& shower);
+    [[nodiscard]] const std::shared_ptr<LVCaptureSession>& session() const { return _session; }
+    /// Null until the first session.
+    [[nodiscard]] const std::shared_ptr<LVCaptureVideoPreviewOutput>& output() const { return _output; }
+    [[nodiscard]] const std::vector<std::shared_ptr<LVCaptureConnection>>& availableConnections() const
+    {
+        return _availableConnections;
+    }
+
+    /// Moves the output from the old session, if it is still there, into `session`. The output is
+    /// made for the first session, and handed to `madeOutput` for the owner's own observations
+    /// before it joins. Does nothing for the session that it has.
+    void setSession(const std::shared_ptr<LVCaptureSession>& session,
+        const std::function<void(LVCaptureVideoPreviewOutput&)>& madeOutput = {});
+    /// The shown connection while it is still available, else the first available one.
+    [[nodiscard]] std::shared_ptr<LVCaptureConnection> connectionToShow(
+        const std::shared_ptr<LVCaptureConnection>& shown) const;
+    /// Raises ZKInvalidArgumentException unless the connection is nil or available.
+    void requireAvailable(const std::shared_ptr<LVCaptureConnection>& connection) const;
+
+private:
+    ZKObject& _owner;
+    std::function<void()> _connectionsChanged;
+    std::shared_ptr<LVCaptureSession> _session;
+    std::shared_ptr<LVCaptureVideoPreviewOutput> _output;
+    std::vector<std::shared_ptr<LVCaptureConnection>> _availableConnections;
+    Subscription _connectionsObservation;
+};
 
 } // namespace lumavex

@@ -19,6 +19,7 @@ namespace lumavex {
 
 LVCaptureView::LVCaptureView(const DWRect& frame)
     : ZKView(frame)
+    , _preview(*this, [this] { updateConnectionFromOutput(); })
 {
 }
 
@@ -26,40 +27,21 @@ LVCaptureView::~LVCaptureView()
 {
     _outputObservations.clear();
     _formatObservation.reset();
-    if (_session && _output)
-        runCatching([&] { _session->removeOutput(_output); });
 }
 
 void LVCaptureView::setCaptureSession(const std::shared_ptr<LVCaptureSession>& session)
 {
-    if (session == _session)
-        return;
-    removePreviewOutputFromSession(_session, _output);
-    _session = session;
-    if (!session)
-        return;
-    if (!_output) {
-        _output = std::make_shared<LVCaptureVideoPreviewOutput>();
-        _outputObservations.push_back(_output->observe("connections", {}, weakly(this, [](LVCaptureView& view) {
-            view._availableConnections = view._output->connections();
-            view.updateConnectionFromOutput();
-        })));
-        _outputObservations.push_back(_output->observe("_isPreviewRunning", {}, weakly(this, [](LVCaptureView& view) {
+    _preview.setSession(session, [this](LVCaptureVideoPreviewOutput& output) {
+        _outputObservations.push_back(output.observe("_isPreviewRunning", {}, weakly(this, [](LVCaptureView& view) {
             if (ZKThread::isMainThread())
                 view.updateRendererView();
             else
                 ZKThread::mainThread()->perform(weakly(&view, &LVCaptureView::updateRendererView));
         })));
-    }
-    session->addOutput(_output);
-    _availableConnections = _output->connections();
-    updateConnectionFromOutput();
+    });
 }
 
-void LVCaptureView::updateConnectionFromOutput()
-{
-    setVideoPreviewConnection(connectionToShow(_connection, _availableConnections));
-}
+void LVCaptureView::updateConnectionFromOutput() { setVideoPreviewConnection(_preview.connectionToShow(_connection)); }
 
 std::shared_ptr<LVImageConsumer> LVCaptureView::rendererConsumer() const
 {
@@ -69,19 +51,20 @@ std::shared_ptr<LVImageConsumer> LVCaptureView::rendererConsumer() const
 
 void LVCaptureView::setVideoPreviewConnection(const std::shared_ptr<LVCaptureConnection>& connection)
 {
-    if (!_output || connection == _connection)
+    auto& output = _preview.output();
+    if (!output || connection == _connection)
         return;
-    requireAvailableConnection(connection, _availableConnections, *this);
-    if (_connection && std::ranges::count(_availableConnections, _connection))
+    _preview.requireAvailable(connection);
+    if (_connection && std::ranges::count(_preview.availableConnections(), _connection))
         if (auto consumer = rendererConsumer())
-            _output->removeImageConsumer(consumer, _connection, true);
+            output->removeImageConsumer(consumer, _connection, true);
     _formatObservation.reset();
     _connection = connection;
     if (connection) {
         updateRendererView();
         if (auto consumer = rendererConsumer();
-            consumer && !std::ranges::count(_output->imageConsumersForConnection(connection), consumer))
-            _output->addImageConsumer(consumer, connection);
+            consumer && !std::ranges::count(output->imageConsumersForConnection(connection), consumer))
+            output->addImageConsumer(consumer, connection);
         _formatObservation = ZKNotificationCenter::defaultCenter().addObserver(
             LVCaptureConnectionFormatDescriptionDidChangeNotification, connection,
             weakly(this, [](LVCaptureView& view) { view.setNeedsDisplay(); }));
@@ -151,13 +134,15 @@ DWRect LVCaptureView::previewBounds() const
 
 void LVCaptureView::updateRendererView()
 {
-    bool shows = _session && _session->isRunning() && _output && _output->_isPreviewRunning();
+    auto& session = _preview.session();
+    auto& output = _preview.output();
+    bool shows = session && session->isRunning() && output && output->_isPreviewRunning();
     if (shows == bool(_rendererView))
         return;
     if (_rendererView) {
         if (auto consumer = rendererConsumer()) {
-            if (_connection && std::ranges::count(_output->imageConsumersForConnection(_connection), consumer))
-                _output->removeImageConsumer(consumer, _connection, true);
+            if (_connection && std::ranges::count(output->imageConsumersForConnection(_connection), consumer))
+                output->removeImageConsumer(consumer, _connection, true);
             if (auto renderer = std::dynamic_pointer_cast<LVRZLayerRenderer>(consumer))
                 renderer->_setImageConsumerDelegateHelper({});
         }
@@ -173,8 +158,8 @@ void LVCaptureView::updateRendererView()
         applyDelegateHelper();
         addSubview(_rendererView);
         if (auto consumer = rendererConsumer();
-            consumer && _connection && !std::ranges::count(_output->imageConsumersForConnection(_connection), consumer))
-            _output->addImageConsumer(consumer, _connection);
+            consumer && _connection && !std::ranges::count(output->imageConsumersForConnection(_connection), consumer))
+            output->addImageConsumer(consumer, _connection);
     }
     setNeedsDisplay();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <lumavex/LumavexCapture/Classes/LVCaptureVideoPreviewOutput.h>
 #include <lumavex/platform/graphics/DWColor.h>
 #include <lumavex/platform/ui/ZKView.h>
 #include <lumavex/render/LVImageConsumer.h>
@@ -10,7 +11,6 @@ namespace lumavex {
 
 class LVCaptureConnection;
 class LVCaptureSession;
-class LVCaptureVideoPreviewOutput;
 class LVCaptureView;
 
 /// May change each frame before the view shows it, on the renderer's thread. Held weakly.
@@ -27,11 +27,11 @@ public:
     explicit LVCaptureView(const DWRect& frame = {});
     ~LVCaptureView() override;
 
-    [[nodiscard]] std::shared_ptr<LVCaptureSession> captureSession() const { return _session; }
+    [[nodiscard]] std::shared_ptr<LVCaptureSession> captureSession() const { return _preview.session(); }
     void setCaptureSession(const std::shared_ptr<LVCaptureSession>& session);
     [[nodiscard]] std::vector<std::shared_ptr<LVCaptureConnection>> availableVideoPreviewConnections() const
     {
-        return _availableConnections;
+        return _preview.availableConnections();
     }
     [[nodiscard]] std::shared_ptr<LVCaptureConnection> videoPreviewConnection() const { return _connection; }
     /// Raises ZKInvalidArgumentException for a connection that isn't available.
@@ -70,9 +70,7 @@ private:
     void applyDelegateHelper();
     [[nodiscard]] std::shared_ptr<LVImageConsumer> rendererConsumer() const;
 
-    std::shared_ptr<LVCaptureSession> _session;
-    std::shared_ptr<LVCaptureVideoPreviewOutput> _output;
-    std::vector<std::shared_ptr<LVCaptureConnection>> _availableConnections;
+    PreviewOutputAttachment _preview;
     std::shared_ptr<LVCaptureConnection> _connection;
     std::shared_ptr<ZKView> _rendererView;
     DWColor _fillColor = DWColor::black();

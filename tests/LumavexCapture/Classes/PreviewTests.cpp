@@ -136,6 +136,51 @@ TEST_F(PreviewTest, TheLayerShowsFramesOnceTheSessionRuns)
     EXPECT_TRUE(session->outputs().empty());
 }
 
+TEST_F(PreviewTest, AViewOrLayerTakesItsOutputAlongToAnotherSessionAndOutOfItWhenItGoes)
+{
+    struct Shower {
+        std::string_view name;
+        std::function<std::shared_ptr<ZKObject>(const std::shared_ptr<LVCaptureSession>&)> make;
+        std::function<void(ZKObject&, const std::shared_ptr<LVCaptureSession>&)> setSession;
+        std::function<std::shared_ptr<LVCaptureConnection>(ZKObject&)> shown;
+    };
+    const Shower showers[] = {
+        {"view",
+            [](auto& session) {
+                auto view = std::make_shared<LVCaptureView>(DWRect(0, 0, 100, 100));
+                view->setCaptureSession(session);
+                return view;
+            },
+            [](ZKObject& view, auto& session) { static_cast<LVCaptureView&>(view).setCaptureSession(session); },
+            [](ZKObject& view) { return static_cast<LVCaptureView&>(view).videoPreviewConnection(); }},
+        {"layer", [](auto& session) { return LVCaptureLayer::layerWithSession(session); },
+            [](ZKObject& layer, auto& session) { static_cast<LVCaptureLayer&>(layer).setSession(session); },
+            [](ZKObject& layer) { return static_cast<LVCaptureLayer&>(layer).videoPreviewConnection(); }},
+    };
+    for (auto& shower : showers) {
+        SCOPED_TRACE(shower.name);
+        auto second = LVCaptureSession::session();
+        auto secondCamera = std::make_shared<FakeInput>();
+        secondCamera->setConnectionMediaTypes({LVMediaTypeVideo});
+        second->addInput(secondCamera);
+
+        auto object = shower.make(session);
+        ASSERT_EQ(session->outputs().size(), 1u);
+        ASSERT_TRUE(shower.shown(*object));
+        EXPECT_EQ(shower.shown(*object)->owner(), session->outputs().front());
+
+        shower.setSession(*object, second);
+        EXPECT_TRUE(session->outputs().empty());
+        ASSERT_EQ(second->outputs().size(), 1u);
+        // It shows the new session's camera, not the one that it left.
+        ASSERT_TRUE(shower.shown(*object));
+        EXPECT_TRUE(std::ranges::count(second->outputs().front()->connections(), shower.shown(*object)));
+
+        object.reset();
+        EXPECT_TRUE(second->outputs().empty());
+    }
+}
+
 TEST_F(PreviewTest, ThePreviewUnitFollowsThePixelFormatWhileRunningUntilItIsCleared)
 {
     auto output = std::make_shared<LVCaptureVideoPreviewOutput>();

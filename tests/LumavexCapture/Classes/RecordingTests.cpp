@@ -15,6 +15,7 @@
 #include <lumavex/platform/devices/MediaUnit.h>
 #include <lumavex/platform/devices/VirtualDevices.h>
 #include <tests/support/BarCode.h>
+#include <tests/support/Clips.h>
 #include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/Wait.h>
@@ -84,21 +85,6 @@ std::string probe(const std::string& path, std::string_view entries, std::string
     command.insert(command.end(), {"-show_entries", std::string(entries), "-of", "csv=p=0", path});
     auto result = run(command);
     return result.output;
-}
-
-/// The pitch of a file's sound, from the upward zero crossings of its first channel.
-double pitchOf(const std::string& path)
-{
-    auto decoded
-        = run({"ffmpeg", "-v", "error", "-i", path, "-map", "0:a", "-ac", "1", "-ar", "48000", "-f", "f32le", "-"});
-    std::vector<float> samples(decoded.output.size() / sizeof(float));
-    std::memcpy(samples.data(), decoded.output.data(), samples.size() * sizeof(float));
-    // The encoder's first packets fade in; the pitch is judged after them.
-    std::size_t first = std::min<std::size_t>(samples.size(), 4'800);
-    int crossings = 0;
-    for (auto i = first + 1; i < samples.size(); ++i)
-        crossings += samples[i - 1] < 0 && samples[i] >= 0;
-    return samples.size() > first ? crossings * 48'000.0 / double(samples.size() - first) : 0;
 }
 
 /// A session that records a virtual tone microphone into one movie file.
@@ -181,7 +167,7 @@ TEST(Recording, AVirtualMicrophoneGoesIntoAnAACFileThatFFmpegDecodes)
     EXPECT_EQ(recording.decodingErrors(), "");
     EXPECT_EQ(probe(recording.path, "stream=codec_name"), "aac\n");
     EXPECT_NEAR(recording.duration(), 2, 0.3);
-    EXPECT_NEAR(pitchOf(recording.path), 1000, 10);
+    EXPECT_NEAR(pitchOf(decodedSound(recording.path)), 1000, 10);
 }
 
 TEST(Recording, ALimitAFullDiskOrAChangeOfConfigurationEndsTheFileUsably)

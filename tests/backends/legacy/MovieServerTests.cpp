@@ -18,7 +18,6 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <random>
-#include <sys/mount.h>
 
 namespace lumavex::test {
 namespace {
@@ -108,15 +107,10 @@ TEST(SavingAMovie, FailsWhenTheServerIsKilledInMidSaveAndLeavesTheDestination)
 TEST(SavingAMovie, FailsOnAFullDiskAndLeavesTheDestination)
 {
     TemporaryDirectory directory;
-    std::filesystem::path disk = directory.path() / "disk";
-    std::filesystem::create_directory(disk);
-    if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=160k") != 0)
-        GTEST_SKIP() << "No small disk can be mounted here: " << std::strerror(errno);
-    struct Unmount {
-        ~Unmount() { umount2(disk.c_str(), MNT_DETACH); }
-        std::filesystem::path disk;
-    } unmount {disk};
-    Destination destination(disk);
+    SmallDisk disk(directory.path());
+    if (!disk.isMounted())
+        GTEST_SKIP() << "No small disk can be mounted here: " << disk.failure();
+    Destination destination(disk.path());
 
     auto movie = openEditable(clip({.frameCount = 240, .width = 320, .height = 240}));
     std::shared_ptr<ZKError> error;

@@ -12,8 +12,6 @@
 
 #include <gmock/gmock.h>
 
-#include <sys/mount.h>
-
 #include <thread>
 
 namespace lumavex::test {
@@ -507,21 +505,16 @@ TEST_F(Assets, ATrackFarAheadOfTheOthersNeitherStallsNorEndsUpInOneBlock)
 
 TEST_F(Assets, AFullDiskFailsTheWriterStopsEveryInputAndLeavesNothing)
 {
-    std::filesystem::path disk = _folder.path() / "disk";
-    std::filesystem::create_directory(disk);
-    if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=160k") != 0)
-        GTEST_SKIP() << "No small disk can be mounted here: " << std::strerror(errno);
-    struct Unmount {
-        ~Unmount() { umount2(disk.c_str(), MNT_DETACH); }
-        std::filesystem::path disk;
-    } unmount {disk};
+    SmallDisk disk(_folder.path());
+    if (!disk.isMounted())
+        GTEST_SKIP() << "No small disk can be mounted here: " << disk.failure();
 
-    Copy copy(clip({.container = "mov", .frameCount = 240, .width = 320, .height = 240}), disk / "full.mov");
+    Copy copy(clip({.container = "mov", .frameCount = 240, .width = 320, .height = 240}), disk.path() / "full.mov");
     EXPECT_EQ(copy.run(), SRAssetWriterStatusFailed);
     ASSERT_TRUE(copy.writer->error());
     EXPECT_EQ(copy.writer->error()->code(), ENOSPC) << copy.writer->error()->description();
     EXPECT_EQ(copy.stoppedCount, 2);
-    EXPECT_TRUE(std::filesystem::is_empty(disk));
+    EXPECT_TRUE(std::filesystem::is_empty(disk.path()));
 }
 
 TEST_F(Assets, CancellingStopsEveryInputAndLeavesNoFile)

@@ -153,21 +153,6 @@ std::vector<int> barCodesOf(const std::string& path)
     return codes;
 }
 
-double frequencyOf(const std::string& path)
-{
-    auto decoded
-        = run({"ffmpeg", "-v", "error", "-i", path, "-map", "0:a", "-ac", "1", "-ar", "48000", "-f", "f32le", "-"});
-    std::vector<float> samples(decoded.output.size() / sizeof(float));
-    std::memcpy(samples.data(), decoded.output.data(), samples.size() * sizeof(float));
-    if (samples.size() < 48000)
-        return 0;
-    // One second from the middle.
-    std::size_t begin = samples.size() / 2 - 24000, crossings = 0;
-    for (std::size_t at = begin + 1; at < begin + 48000; ++at)
-        crossings += (samples[at - 1] < 0) != (samples[at] < 0);
-    return crossings / 2.0;
-}
-
 double streamEntry(const std::string& path, const std::string& stream, const std::string& entry)
 {
     auto probe = run({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries", "stream=" + entry, "-of",

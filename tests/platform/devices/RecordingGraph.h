@@ -60,8 +60,6 @@ private:
 
 /// The bar codes of a file's pictures, in order, as ffmpeg decodes them; -1 for one it can't read.
 [[nodiscard]] std::vector<int> barCodesOf(const std::string& path);
-/// The tone's frequency in the middle of a file's sound, from its zero crossings.
-[[nodiscard]] double frequencyOf(const std::string& path);
 /// ffprobe's value of a stream entry, such as "duration" of "a:0".
 [[nodiscard]] double streamEntry(const std::string& path, const std::string& stream, const std::string& entry);
 

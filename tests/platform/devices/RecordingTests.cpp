@@ -1,6 +1,7 @@
 #include <lumavex/platform/devices/DeviceObjects.h>
 #include <lumavex/platform/devices/VirtualDevices.h>
 #include <tests/platform/devices/RecordingGraph.h>
+#include <tests/support/Clips.h>
 #include <tests/support/Process.h>
 #include <tests/support/SoundRecorder.h>
 #include <tests/support/TemporaryDirectory.h>
@@ -122,7 +123,7 @@ TEST_F(VirtualRecording, SoundStaysWithThePictureForAMinute)
     double video = streamEntry(path, "v:0", "duration"), sound = streamEntry(path, "a:0", "duration");
     EXPECT_NEAR(video, 60, 0.1);
     EXPECT_NEAR(sound, video, 0.04);
-    EXPECT_NEAR(frequencyOf(path), 500, 5);
+    EXPECT_NEAR(pitchOf(decodedSound(path)), 500, 5);
     auto decode = run({"ffmpeg", "-v", "error", "-i", path, "-f", "null", "-"});
     EXPECT_EQ(decode.errors, "");
 }
@@ -174,7 +175,7 @@ TEST(ScreenAndMicrophone, RecordTheDisplayAndARealSoundSourceIntoOneFile)
     EXPECT_EQ(decode.errors, "");
     EXPECT_NEAR(streamEntry(path, "v:0", "duration"), 3.0, 0.05);
     EXPECT_NEAR(streamEntry(path, "a:0", "duration"), 3.0, 0.1);
-    EXPECT_NEAR(frequencyOf(path), 880, 9);
+    EXPECT_NEAR(pitchOf(decodedSound(path)), 880, 9);
     // The clock window, red, lies at (40, 40); its corner is clear of the hands and marks.
     auto frame = run({"ffmpeg", "-v", "error", "-ss", "1.5", "-i", path, "-frames:v", "1", "-s", "320x240", "-pix_fmt",
         "rgb24", "-f", "rawvideo", "-"});
