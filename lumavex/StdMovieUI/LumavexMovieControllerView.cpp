@@ -431,7 +431,7 @@ void LumavexMovieControllerView::stepButtonMouseDown(const std::shared_ptr<ZKObj
         isForward ? _doGotoNext(sender) : _doGotoPrevious(sender);
     else if (!button)
         _sendActionToUIController(isForward ? "stepForward:" : "stepReverse:");
-    else if (button->inFastMode())
+    else if (button->inFastMode()) // NOLINT(bugprone-branch-clone): a button already scanning goes on
         return;
     else if (button->countARepeat() > stepsBeforeScanning) {
         _sendActionToUIController(isForward ? "fastForward:" : "fastReverse:");

@@ -233,7 +233,7 @@ void Proxy::updateNominalRate(double rate)
         return;
     // Normal play, and scanning from rest, count as playing; scanning away from normal play doesn't.
     bool playing = _isPlaying;
-    if (rate == 0)
+    if (rate == 0) // NOLINT(bugprone-branch-clone): the order of the tests matters
         playing = false;
     else if (rate == 1.0 || _nominalRate == 0)
         playing = true;

@@ -208,7 +208,8 @@ void bindOpening(Server& server, Dispatcher& on)
 void bindMovieDataReferences(Dispatcher& on)
 {
     on.on(routine::dataReference, [](ServerMovie& movie) { return movie.dataReference; });
-    on.on(routine::setDataReference, [](ServerMovie& movie, Reference reference) { movie.dataReference = reference; });
+    on.on(routine::setDataReference,
+        [](ServerMovie& movie, Reference reference) { movie.dataReference = std::move(reference); });
     on.on(routine::dataReferences, [](ServerMovie& movie) { return referencesTo(movie.composition().sources()); });
     on.get(selector::fileName,
         [](ServerMovie& movie) { return movie.dataReference ? movie.dataReference->path() : std::nullopt; });
@@ -216,11 +217,11 @@ void bindMovieDataReferences(Dispatcher& on)
 
 void bindSaving(Dispatcher& on)
 {
-    on.on(routine::writeToFileWithError, [](ServerMovie& movie, std::string path, Dictionary attributes) {
+    on.on(routine::writeToFileWithError, [](ServerMovie& movie, const std::string& path, const Dictionary& attributes) {
         return save(movie, *ServerDataReference::toFile(path), attributes);
     });
     on.on(routine::writeToDataReferenceWithError,
-        [](ServerMovie& movie, ServerDataReference& destination, Dictionary attributes) {
+        [](ServerMovie& movie, ServerDataReference& destination, const Dictionary& attributes) {
             return save(movie, destination, attributes);
         });
     on.get(selector::canUpdateMovieFile, canUpdateMovieFile);

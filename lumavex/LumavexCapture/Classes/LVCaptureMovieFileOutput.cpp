@@ -436,7 +436,7 @@ LVCaptureMovieFileOutput::Condition LVCaptureMovieFileOutput::evaluateConditions
         return {ShouldChange, make(LVErrorMediaDiscontinuity, {}), 1};
     if (token.maximumFileSizeHasBeenReached()) {
         Dictionary extra;
-        if (auto size = options[kTLIOFileWritingOptionsKey_MaximumFileSize]; !size.isNil())
+        if (const auto& size = options[kTLIOFileWritingOptionsKey_MaximumFileSize]; !size.isNil())
             extra.set(LVErrorFileSizeKey, size);
         return {ShouldChange, make(LVErrorMaximumFileSizeReached, extra), 1};
     }
@@ -517,7 +517,8 @@ void LVCaptureMovieFileOutput::startFileWriting(
         // The completion holds the output and the recording until the file is reported.
         {kTLIOFileWritingOptionsKey_FileCompletionCallback,
             Value(std::make_shared<GraphFileCompletion>(
-                [output = shared(this), descriptor](std::vector<std::string> paths, std::vector<Errstat> statuses) {
+                [output = shared(this), descriptor](
+                    const std::vector<std::string>& paths, const std::vector<Errstat>& statuses) {
                     ZKThread::mainThread()->perform(
                         [output, descriptor, paths, statuses] { output->filesCompleted(descriptor, paths, statuses); });
                 }))},

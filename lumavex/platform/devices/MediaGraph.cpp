@@ -305,8 +305,10 @@ Errstat MediaGraph::initialize()
     return noErr;
 }
 
+namespace {
+
 /// The units from the sources down, so that each comes after everything that feeds it.
-static std::vector<std::shared_ptr<MediaUnit>> inFlowOrder(const auto& nodes, const auto& connections)
+std::vector<std::shared_ptr<MediaUnit>> inFlowOrder(const auto& nodes, const auto& connections)
 {
     std::map<GraphNode, int> feeders;
     for (auto& node : nodes)
@@ -334,6 +336,8 @@ static std::vector<std::shared_ptr<MediaUnit>> inFlowOrder(const auto& nodes, co
     }
     return sorted;
 }
+
+} // namespace
 
 Errstat MediaGraph::start()
 {
