@@ -197,9 +197,12 @@ std::shared_ptr<ZKObject> LumavexServerController::findOrInsert(
         return nullptr;
     std::unique_lock lock(_adoptionMutex);
     auto object = objectForProxy(proxy);
-    if (!object && (object = make())) {
-        addObjectToObjectList(proxy, object);
-        return object;
+    if (!object) {
+        object = make();
+        if (object) {
+            addObjectToObjectList(proxy, object);
+            return object;
+        }
     }
     lock.unlock();
     routine::releaseProxy(serverMachPort(), proxy);
