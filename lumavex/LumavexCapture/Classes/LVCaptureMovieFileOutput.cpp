@@ -32,7 +32,7 @@ constexpr std::uint32_t harmlessFlags = clientSync | 0x0002;
 
 std::string standardizedPath(const ZKURL& url) { return std::filesystem::path(url.path()).lexically_normal().string(); }
 
-std::shared_ptr<ZKError> error(std::int64_t code, Dictionary userInfo = {})
+std::shared_ptr<ZKError> error(std::int64_t code, const Dictionary& userInfo = {})
 {
     return lv_localizedErrorWithDomain(LumavexErrorDomain, code, userInfo);
 }
@@ -104,7 +104,7 @@ std::shared_ptr<ZKError> LVCaptureMovieFileOutput::stopError() const
     return _stopError;
 }
 
-void LVCaptureMovieFileOutput::setStopError(std::shared_ptr<ZKError> error)
+void LVCaptureMovieFileOutput::setStopError(const std::shared_ptr<ZKError>& error)
 {
     std::lock_guard lock(_mutex);
     _stopError = error;

@@ -88,6 +88,7 @@ std::vector<GraphNode> MediaGraph::nodes() const
 {
     std::lock_guard lock(_lock);
     std::vector<GraphNode> numbers;
+    numbers.reserve(_nodes.size());
     for (auto& node : _nodes)
         numbers.push_back(node.number);
     return numbers;

@@ -130,6 +130,7 @@ void ZKPasteboard::publish() const
 std::vector<std::string> ZKPasteboard::types() const
 {
     std::vector<std::string> types;
+    types.reserve(_forms.size());
     for (const auto& form : _forms)
         types.push_back(form->type);
     return types;
