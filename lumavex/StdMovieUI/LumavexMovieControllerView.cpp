@@ -425,13 +425,15 @@ void LumavexMovieControllerView::stepButtonMouseDown(const std::shared_ptr<ZKObj
 {
     const auto button = std::dynamic_pointer_cast<StdMovieUIFastButton>(sender);
     const std::uint32_t modifiers = currentModifierFlags();
+    // Without a button, and for a click too short to scan, the same step.
+    // NOLINTBEGIN(bugprone-branch-clone)
     if (modifiers & ZKCommandKeyMask)
         _sendActionToUIController(isForward ? "play:" : "playReverse:");
     else if (modifiers & ZKAlternateKeyMask)
         isForward ? _doGotoNext(sender) : _doGotoPrevious(sender);
     else if (!button)
         _sendActionToUIController(isForward ? "stepForward:" : "stepReverse:");
-    else if (button->inFastMode()) // NOLINT(bugprone-branch-clone): a button already scanning goes on
+    else if (button->inFastMode())
         return;
     else if (button->countARepeat() > stepsBeforeScanning) {
         _sendActionToUIController(isForward ? "fastForward:" : "fastReverse:");
@@ -439,6 +441,7 @@ void LumavexMovieControllerView::stepButtonMouseDown(const std::shared_ptr<ZKObj
     } else {
         _sendActionToUIController(isForward ? "stepForward:" : "stepReverse:");
     }
+    // NOLINTEND(bugprone-branch-clone)
 }
 
 void LumavexMovieControllerView::_doGotoPrevious(const std::shared_ptr<ZKObject>&)

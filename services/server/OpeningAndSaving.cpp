@@ -179,7 +179,7 @@ bool updateMovieFile(ServerMovie& movie)
 void bindOpening(Server& server, Dispatcher& on)
 {
     using Opened = std::tuple<wire::Error, Movie>;
-    on.on(routine::initWithAttributes, [&server](Dictionary attributes) { return open(server, attributes); });
+    on.on(routine::initWithAttributes, [&server](const Dictionary& attributes) { return open(server, attributes); });
     on.on(routine::initWithError, [&server] { return Opened(nullptr, ServerMovie::create(server)); });
     on.on(routine::initWithMovie, [&server](ServerMovie& source, LVTimeRange range) {
         return Opened(nullptr, ServerMovie::create(server, source.composition().slice(source.clipped(range))));
@@ -194,11 +194,11 @@ void bindOpening(Server& server, Dispatcher& on)
     on.on(routine::movieFileTypes,
         [](std::int32_t) { return Array(std::begin(readableExtensions), std::end(readableExtensions)); });
     // The caller's list, then each type that it lacks.
-    on.on(routine::addTypesToArray, [](wire::List types, std::uint32_t, bool, bool, bool) {
+    on.on(routine::addTypesToArray, [](const wire::List& types, std::uint32_t, bool, bool, bool) {
         Array all = types.value_or(Array());
         for (std::string_view extension : readableExtensions) {
             if (std::ranges::find(all, Value(extension)) == all.end())
-                all.push_back(extension);
+                all.emplace_back(extension);
         }
         return all;
     });

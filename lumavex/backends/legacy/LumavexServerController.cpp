@@ -111,9 +111,9 @@ bool LumavexServerController::initializeServer()
         _serverPort = serverPort;
         _serverProcessIdentifier = konvey->processIdentifier();
     }
-    _connection.reset(new Connection {std::move(konvey), serverPort,
+    _connection = std::make_unique<Connection>(std::move(konvey), serverPort,
         LVDelegateController::sharedDelegateController().listenOnDelegatePort(std::move(delegate.port)),
-        LVNotificationController::listenOnNotificationPort(std::move(notifications.port))});
+        LVNotificationController::listenOnNotificationPort(std::move(notifications.port)));
     return true;
 }
 
