@@ -12,7 +12,6 @@
 
 #include <condition_variable>
 #include <cstdlib>
-#include <iostream>
 #include <thread>
 
 using namespace lumavex;
@@ -124,10 +123,10 @@ int main(int argc, char** argv)
         std::ranges::sort(rounds, {}, field);
         return rounds[rounds.size() / 2].*field;
     };
-    std::cout << "dropped: ours " << 100 * median(ourRounds, &Outcome::dropped) << " %, ffmpeg "
-              << 100 * median(peerRounds, &Outcome::dropped) << " % (limit 1 %)\n";
-    report("Recording a 1280x720 screen at 30 frames a second", "s CPU", median(ourRounds, &Outcome::cpuSeconds),
-        median(peerRounds, &Outcome::cpuSeconds), 1.1);
+    report("The capture graph alone, recording a 1280x720 screen at 30 fps, against ffmpeg -f x11grab: CPU", "s",
+        median(ourRounds, &Outcome::cpuSeconds), median(peerRounds, &Outcome::cpuSeconds), 1.1);
+    report(
+        "The same: pictures dropped, against one in a hundred", "%", 100 * median(ourRounds, &Outcome::dropped), 1, 1);
     server.signal(15);
     return 0;
 }

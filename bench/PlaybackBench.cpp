@@ -63,8 +63,9 @@ int measure()
     const ProcessResult gstreamer = run(
         {"gst-launch-1.0", "-q", "playbin", "uri=file://" + path, "video-sink=ximagesink", "audio-sink=pulsesink"});
 
-    report("1080p30 H.264 in a window, against the better of mpv and GStreamer: CPU", "s", ours.cpuSeconds,
-        std::min(mpv.cpuSeconds, gstreamer.cpuSeconds), 1);
+    const double peerCPU = std::min(mpv.cpuSeconds, gstreamer.cpuSeconds);
+    report("1080p30 H.264 in a window, against the better of mpv and GStreamer: CPU", "s", ours.cpuSeconds, peerCPU, 1);
+    report("The same, against the target of four fifths of that", "s", ours.cpuSeconds, peerCPU, 0.8);
     report("The same: peak memory", "MB", double(ours.peakKilobytes) / 1024,
         double(std::min(mpv.peakKilobytes, gstreamer.peakKilobytes)) / 1024, 1.25);
     report("The same: frames dropped, against one in a hundred", "%", percentDropped(path), 1, 1);

@@ -3,9 +3,7 @@
 #include <examples/OpenedMovie.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <csignal>
-#include <thread>
 
 using namespace lumavex;
 
@@ -25,18 +23,12 @@ int main(int count, char** words)
     }
     auto modernizer = LVMovieModernizer::initWithSourceURL(
         ZKURL::fileURLWithPath(arguments[0]), ZKURL::fileURLWithPath(arguments[1]));
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool isDone = false;
+    std::atomic<bool> isDone = false;
     std::signal(SIGINT, [](int) { wasInterrupted = true; });
-    modernizer->modernizeWithCompletionHandler([&] {
-        std::lock_guard lock(mutex);
-        isDone = true;
-        ended.notify_all();
-    });
-    std::unique_lock lock(mutex);
+    modernizer->modernizeWithCompletionHandler([&] { isDone = true; });
+    // The run reports its progress on the main run loop.
     int percent = -1;
-    while (!ended.wait_for(lock, std::chrono::milliseconds(100), [&] { return isDone; })) {
+    while (!ZKRunLoop::currentRunLoop()->runUntil([&] { return bool(isDone); }, 0.1)) {
         if (wasInterrupted)
             modernizer->cancel();
         if (int now = int(modernizer->modernizerProgress()->fractionCompleted() * 100); now != percent)

@@ -44,11 +44,11 @@ const Preset* presetFor(std::string_view identifier)
     return found == std::end(presets) ? nullptr : &*found;
 }
 
-void requirePublic(std::string_view identifier)
+void requirePublic(std::string_view identifier, std::string_view condition)
 {
     if (std::ranges::count(LVExportOptions::allExportOptionsIdentifiers(), identifier) == 0)
-        throw ZKException(ZKInternalInconsistencyException,
-            "Invalid parameter not satisfying: [[LVExportOptions allExportOptionsIdentifiers] containsObject:identifier]");
+        throw ZKException(
+            ZKInternalInconsistencyException, "Invalid parameter not satisfying: " + std::string(condition));
 }
 
 TLTime platformTime(LVTime time) { return TLTimeMake(time.timeValue, std::int32_t(time.timeScale)); }
@@ -124,7 +124,7 @@ std::vector<std::string> LVExportOptions::exportOptionsIdentifiersCompatibleWith
 
 std::string LVExportOptions::localizedNameForExportOptionsIdentifier(std::string_view identifier)
 {
-    requirePublic(identifier);
+    requirePublic(identifier, "[[LVExportOptions allExportOptionsIdentifiers] containsObject:identifier]");
     return LVLocalizedStringFromKey("lvExportPresetName" + std::string(identifier));
 }
 
@@ -163,7 +163,8 @@ void LVExportOptions::takeSourceFlags(const LVExportOptions& other)
 
 std::string LVExportOptions::localizedExportOptionsSummary() const
 {
-    requirePublic(_identifier.value_or(""));
+    requirePublic(_identifier.value_or(""),
+        "[[LVExportOptions allExportOptionsIdentifiers] containsObject:[_internal identifier]]");
     return LVLocalizedStringFromKey("lvExportPresetSummary" + *_identifier);
 }
 

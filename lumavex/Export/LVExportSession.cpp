@@ -19,10 +19,19 @@ std::shared_ptr<ZKError> exportError(LVErrorCode code, std::string_view name)
             {ZKLocalizedRecoverySuggestionErrorKey, LVLocalizedStringFromKey(key + "RecoverySuggestion")}});
 }
 
-/// Calls a delegate's method, which may throw, as the outcome's callers expect.
-void tell(std::string_view method, const std::function<void()>& call)
+/// Calls a delegate's method; whatever it throws is logged and goes no further.
+void tell(std::string_view method, const std::function<void()>& call) noexcept
 {
-    runCatching(call, "*** Ignoring exception raised during " + std::string(method) + " delegate method (");
+    auto ignore = [&](std::string_view what) {
+        logLine(formatString("*** Ignoring exception raised during %@ delegate method (%@)", method, what));
+    };
+    try {
+        call();
+    } catch (const std::exception& exception) {
+        ignore(exception.what());
+    } catch (...) {
+        ignore("unknown");
+    }
 }
 
 } // namespace
@@ -194,10 +203,12 @@ void LVExportSession::run()
             return dictionary ? (*dictionary)[key] : payload;
         };
         if (name == kWPExportSession_ProgressNotification) {
+            // Anything but a number leaves the progress as it was, though the delegate still hears it.
             Value value = entry("ProgressValue");
-            session->setProgress(value.isNil() ? session->progress() : value.doubleValue());
+            session->setProgress(value.isNumber() ? value.doubleValue() : session->progress());
         } else if (name == kWPExportSession_ExportCompleteNotification) {
-            session->setExportCompleted(WPStatus(entry("CompletionStatusValue").integerValue()));
+            Value value = entry("CompletionStatusValue");
+            session->setExportCompleted(value.isNumber() ? WPStatus(value.integerValue()) : noErr);
         }
     };
     {
@@ -213,11 +224,18 @@ void LVExportSession::run()
 
 void LVExportSession::cancel()
 {
+    // Cancelled before the export is told, so that its answer finds the session cancelled, and an
+    // export that ends meanwhile isn't taken for cancelled.
     if (runState() != Running)
         return;
-    if (_exportSessionRef)
+    bool isCancelled = false;
+    {
+        ChangingKey changing(*this, "cancelled");
+        std::lock_guard lock(_mutex);
+        isCancelled = std::exchange(_runState, _runState == Running ? Cancelled : _runState) == Running;
+    }
+    if (isCancelled && _exportSessionRef)
         _exportSessionRef->cancel();
-    setRunState(Cancelled);
 }
 
 bool LVExportSession::waitUntilFinished(std::shared_ptr<ZKError>* error)
@@ -249,6 +267,9 @@ std::string LVExportSession::localizedExportSessionOutputSummary() const
 
 bool LVExportSession::validateDestinationFileType(std::shared_ptr<ZKError>* error)
 {
+    if (_destination.absoluteString().empty())
+        throw ZKException(
+            ZKInternalInconsistencyException, "Invalid parameter not satisfying: [_internal destination] != nil");
     std::string extension = _destination.pathExtension();
     std::string type = typeIdentifierForFileType(extension);
     auto recommended = _exportOptions->recommendedFileTypesForExportedFile().value_or(std::vector<std::string> {});

@@ -10,7 +10,8 @@ namespace lumavex {
 
 class LVExportSession;
 
-/// Told of an export's progress and outcome, on the thread that the export runs on. Held weakly.
+/// Told of an export's progress and outcome, on the thread that the export runs on; the outcome may
+/// instead come on a thread that waits in `waitUntilFinished`, whichever learns of it first. Held weakly.
 struct LVExportSessionDelegate : ZKObject {
     std::function<void(LVExportSession&, double progress)> exportSessionDidReachProgress;
     std::function<void(LVExportSession&)> exportSessionDidSucceed;

@@ -1,22 +1,18 @@
-#include <lumavex/Export/FlattenerProtocol.h>
 #include <lumavex/Export/LVMovieModernizer.h>
-#include <lumavex/Export/ModernizerPolicy.h>
+#include <lumavex/Export/ModernizerOutputSettings.h>
+#include <lumavex/Export/ModernizerTrace.h>
 #include <lumavex/Export/ModernizerTrack.h>
+#include <lumavex/Export/ModernizerUsageReport.h>
+#include <lumavex/Export/ModernizerUtilities.h>
 
-#include <lumavex/platform/authoring/WPExportSession.h>
 #include <lumavex/platform/base/DispatchQueue.h>
-#include <lumavex/platform/base/Format.h>
-#include <lumavex/platform/base/Log.h>
+#include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/base/ZKBundle.h>
 #include <lumavex/platform/base/ZKException.h>
 #include <lumavex/platform/base/ZKUserDefaults.h>
-#include <lumavex/platform/container/SaveMovie.h>
-#include <lumavex/platform/ipc/KonveyConnection.h>
-#include <lumavex/platform/media/TLFormatDescription.h>
 
 #include <deque>
 #include <filesystem>
-#include <random>
 #include <thread>
 
 #include <sys/resource.h>
@@ -26,26 +22,12 @@ namespace lumavex {
 namespace {
 
 constexpr std::string_view errorsTable = "LVMovieModernizerErrors";
+/// What the table gives for a key that it lacks, which no text can be.
+constexpr std::string_view missingText = "xxxxDefaultValuexxxx";
 
-std::string textOf(std::string_view key) { return ZKBundle::libraryBundle().localizedStringForKey(key, errorsTable); }
-
-[[noreturn]] void raise(std::string_view key) { throw ZKException(ZKInvalidArgumentException, textOf(key)); }
-
-/// How much the modernizer writes to the log: 0 only what should never happen, 1 the outcome of
-/// each run, 3 the decision for each track.
-std::atomic<int> traceLevel = 0;
-
-void trace(std::string_view function, std::string_view message, int level = 0)
+[[noreturn]] void raise(std::string_view key)
 {
-    if (traceLevel >= level)
-        logLine("<<<< LVMovieModernizer >>>> " + std::string(function) + ": " + std::string(message));
-}
-
-/// A four-character code for the log, with its unprintable bytes as "?".
-std::string printable(std::string code)
-{
-    std::ranges::replace_if(code, [](char each) { return !std::isprint(static_cast<unsigned char>(each)); }, '?');
-    return code;
+    throw ZKException(ZKInvalidArgumentException, LVMovieModernizerLocalizedStringFromTable(key).value_or(""));
 }
 
 std::string_view statusLabel(std::int64_t status)
@@ -66,20 +48,13 @@ std::string_view statusLabel(std::int64_t status)
     }
 }
 
-/// Re-reads the trace level, which the media settings hold.
-void checkModernizeDebug()
-{
-    Value level = ZKUserDefaults("org.lumavex.media").objectForKey("lvmodernize_trace");
-    traceLevel = level.isNumber() ? level.intValue() : 0;
-}
-
 /// The modernizer's own settings, read once for the process.
 struct Settings {
     /// How many runs share the queue; 0 runs them one after another.
     int numConcurrentModernizers = 3 * int(std::max(1U, std::thread::hardware_concurrency()));
     /// The niceness of the threads that run them.
     int niceness = 0;
-    /// Whether containers that are read by demultiplexing go through the flattening service too.
+    /// Whether containers that the modern engine doesn't read go through the flattening service too.
     bool useFlatten = false;
 };
 
@@ -118,7 +93,7 @@ public:
         std::lock_guard lock(_mutex);
         _waiting.push_back(std::move(run));
         if (concurrency != 0 && ++_started % concurrency != 0) {
-            trace("modernizeWithCompletionHandler", "Inserting Barrier", 3);
+            modernizerTrace(kModernizerTraceTracks, "modernizeWithCompletionHandler", "Inserting Barrier");
             _waiting.push_back(nullptr);
         }
         dispatch();
@@ -162,174 +137,36 @@ private:
     int _started = 0;
 };
 
-/// What a run tells about itself once it has ended.
-void reportUsage(
-    const std::shared_ptr<ZKError>& error, std::int64_t durationInSeconds, bool succeeded, std::string_view videoCodec)
+/// The options of every asset that the run opens on the source.
+Dictionary sourceAssetOptions()
 {
-    std::string failure;
-    if (!succeeded)
-        failure = error ? error->localizedDescription() : textOf(LVMovieModernizerErrorUnknown);
-    trace("br_log_lvmodernizer_modernization",
-        formatString("movie_duration=%lld success=%d video_codec=%s%s%s", (long long)durationInSeconds, int(succeeded),
-            std::string(videoCodec).c_str(), failure.empty() ? "" : " error=", failure.c_str()),
-        1);
+    return {{SRURLAssetPreferPreciseDurationAndTimingKey, true}, {"LVMovie_SupportAliasRecords", true}};
 }
 
 } // namespace
 
+std::optional<std::string> LVMovieModernizerLocalizedStringFromTable(std::string_view key)
+{
+    std::string text = ZKBundle::libraryBundle().localizedStringForKey(key, errorsTable);
+    // The table answers the key itself for a key that it lacks.
+    if (text == key || text == missingText)
+        return std::nullopt;
+    return text;
+}
+
 std::shared_ptr<ZKError> LVMovieModernizerLocalizedError(std::string_view key)
 {
-    std::string text = textOf(key);
     Dictionary userInfo;
-    if (text != key)
-        userInfo.set(ZKLocalizedDescriptionKey, text);
+    if (auto text = LVMovieModernizerLocalizedStringFromTable(key))
+        userInfo.set(ZKLocalizedDescriptionKey, *text);
     return ZKError::errorWithDomain(LVMovieModernizerErrorDomain, errInvalidArgument, userInfo);
 }
 
-/// The state of one run, on the run's thread.
-struct LVMovieModernizer::Run final : ModernizerRun {
-    LVMovieModernizer& owner;
-    std::vector<std::string> filesToDelete;
-    /// Of the transcoding progress, what the media already encoded stand for.
-    std::int64_t unitsDone = 0;
-
-    explicit Run(LVMovieModernizer& owner)
-        : owner(owner)
-    {
-    }
-
-    ~Run() override
-    {
-        for (const std::string& path : filesToDelete)
-            unlink(path.c_str());
-    }
-
-    [[nodiscard]] bool isCancelled() const override { return owner._modernizerProgress->isCancelled(); }
-    [[nodiscard]] std::string_view internalOutputFormat() const override { return owner._internalOutputFormat; }
-    [[nodiscard]] std::shared_ptr<ZKProgress> writeOutAssetProgress() const override
-    {
-        return owner._writeOutAssetProgress;
-    }
-
-    /// Checks what the run is given before it reads anything.
-    std::shared_ptr<ZKError> checkURLs() const
-    {
-        const ZKURL& source = owner._sourceURL;
-        if (!source.isFileURL())
-            return LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLMustBeLocalResource);
-        std::error_code error;
-        auto state = std::filesystem::status(source.path(), error);
-        if (!std::filesystem::exists(state))
-            return LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLNIL);
-        if (std::filesystem::is_directory(state))
-            return LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLMustBeFile);
-        const std::string destination = owner._destinationURL.path();
-        if (!owner._destinationURL.isFileURL() || std::filesystem::is_directory(destination, error))
-            return LVMovieModernizerLocalizedError(LVMovieModernizerErrorDestinationURLMustBeFile);
-        if (std::filesystem::exists(destination, error))
-            return LVMovieModernizerLocalizedError(LVMovieModernizerErrorDestinationMustNotAlreadyExist);
-        return nullptr;
-    }
-
-    /// Reads the source, following references only to local files: a crafted movie mustn't have
-    /// whatever it names copied into the output.
-    std::optional<OpenedMovie> open(std::shared_ptr<ZKError>* error) const
-    {
-        auto refused = std::make_shared<std::atomic<bool>>(false);
-        OpenOptions options {.allowsReference = [refused](const ZKURL& reference) {
-            bool isLocal = reference.isFileURL();
-            if (!isLocal)
-                *refused = true;
-            return isLocal;
-        }};
-        auto opened = openMovie(owner._sourceURL, options, error);
-        if (*refused) {
-            *error = LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLMustBeLocalResource);
-            return std::nullopt;
-        }
-        if (!opened) {
-            *error = *error ? *error
-                            : LVMovieModernizerLocalizedError(LVMovieModernizerErrorFormatReaderCouldNotBeCreated);
-            return std::nullopt;
-        }
-        if (!opened->unresolved.empty()) {
-            *error = LVMovieModernizerLocalizedError(LVMovieModernizerErrorCouldNotCreatePassthroughTrack);
-            return std::nullopt;
-        }
-        return opened;
-    }
-
-    /// A copy of a reference movie with all its media in it, made by the flattening service in the
-    /// run's private folder. Nothing when the service can't be started, fails, or the run is cancelled.
-    std::optional<std::string> flattened(std::shared_ptr<ZKError>* error)
-    {
-        std::string path = newUniqueLegacyFilePath(
-            std::filesystem::path(owner._sourceURL.path()).stem().string(), "mov", owner._temporaryFolder);
-        auto service = KonveyConnection::create(flattener::serviceName, nullptr, error);
-        if (!service)
-            return std::nullopt;
-        // The wait ends early when the run is cancelled.
-        std::atomic<bool> hasAnswered = false;
-        std::jthread watch([&](std::stop_token stop) {
-            while (!stop.stop_requested() && !hasAnswered) {
-                if (isCancelled())
-                    return service->cancel();
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        });
-        auto reply = service->sendMessageWithReplySync({{flattener::requestKey, flattener::flattenRequest},
-            {flattener::sourceKey, owner._sourceURL.path()}, {flattener::destinationKey, path}});
-        hasAnswered = true;
-        watch.request_stop();
-        watch.join();
-        if (!reply || isCancelled()) {
-            *error = nullptr;
-            return std::nullopt;
-        }
-        Errstat status = Errstat((*reply)[flattener::statusKey].integerValue());
-        if (status == flattener::referenceRefused)
-            *error = LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLMustBeLocalResource);
-        else if (status != noErr || !std::filesystem::is_regular_file(path))
-            *error = ZKError::errorWithStatus(status, (*reply)[flattener::descriptionKey].stringValue());
-        return *error ? std::nullopt : std::optional(path);
-    }
-
-    std::optional<std::pair<MediaRef, TLTime>> encodedMedia(
-        const MediaRef& media, std::string_view preset, std::shared_ptr<ZKError>* error) override
-    {
-        Composition alone;
-        alone.addTrack(Track::withMedia(media));
-        const TLTime start = alone.tracks.front().edits.edits().front().mediaRange.start;
-        std::string path = newUniqueLegacyFilePath(
-            std::filesystem::path(owner._sourceURL.path()).stem().string(), "mov", owner._temporaryFolder);
-        filesToDelete.push_back(path);
-        WPStatus status = WPExportComposition(alone, "LVInterimExport", preset, path, [&](double done) {
-            owner._transcodeProgress->setCompletedUnitCount(unitsDone + std::int64_t(done * 100));
-            return !isCancelled();
-        });
-        unitsDone += 100;
-        if (status != noErr) {
-            *error = status == kWPStatusCancelled
-                ? nullptr
-                : LVMovieModernizerLocalizedError(LVMovieModernizerErrorCouldNotCreateIntermediateTrack);
-            return std::nullopt;
-        }
-        auto interim = openMovie(ZKURL::fileURLWithPath(path), {}, error);
-        if (!interim || interim->composition.tracks.size() != 1) {
-            *error = LVMovieModernizerLocalizedError(LVMovieModernizerErrorCouldNotCreateIntermediateTrack);
-            return std::nullopt;
-        }
-        const Track& made = interim->composition.tracks.front();
-        TLTime interimStart = made.edits.edits().front().mediaRange.start;
-        return std::pair(made.media, interimStart - start);
-    }
-};
-
 bool LVMovieModernizer::requiresModernization(const ZKURL& url, std::shared_ptr<ZKError>* error)
 {
+    checkModernizeDebug();
     if (url.absoluteString().empty())
         raise(LVMovieModernizerErrorSourceURLNIL);
-    checkModernizeDebug();
     std::error_code failure;
     auto state = std::filesystem::status(url.path(), failure);
     std::shared_ptr<ZKError> made;
@@ -339,24 +176,25 @@ bool LVMovieModernizer::requiresModernization(const ZKURL& url, std::shared_ptr<
         made = LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLNIL);
     else if (std::filesystem::is_directory(state))
         made = LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLMustBeFile);
+    else if (access(url.path().c_str(), R_OK) != 0)
+        made = ZKError::errorWithErrno(errno, url.path());
     if (made) {
         if (error)
             *error = made;
         return false;
     }
-    // References are judged, not followed: a movie that names other files needs flattening anyway.
-    auto opened = openMovie(url, {.allowsReference = [](const ZKURL& reference) { return reference.isFileURL(); }});
-    return !opened || lumavex::requiresModernization(*opened);
+    bool isReferenceMovie = false;
+    return checkMovieModernizeRequired(url, &isReferenceMovie) || isReferenceMovie;
 }
 
 std::shared_ptr<LVMovieModernizer> LVMovieModernizer::initWithSourceURL(
     const ZKURL& sourceURL, const ZKURL& destinationURL)
 {
+    checkModernizeDebug();
     if (sourceURL.absoluteString().empty())
         raise(LVMovieModernizerErrorSourceURLNIL);
     if (destinationURL.absoluteString().empty())
         raise(LVMovieModernizerErrorDestinationMustNotBeNIL);
-    checkModernizeDebug();
     std::shared_ptr<LVMovieModernizer> modernizer(new LVMovieModernizer);
     modernizer->_sourceURL = sourceURL;
     modernizer->_destinationURL = destinationURL;
@@ -367,10 +205,18 @@ LVMovieModernizer::LVMovieModernizer() = default;
 
 LVMovieModernizer::~LVMovieModernizer()
 {
-    if (!_temporaryFolder.empty()) {
+    // The tracks' readers and inputs go before the reader and writer that hold them.
+    _trackList.clear();
+    if (!_flattenFolder.empty()) {
         std::error_code ignored;
-        std::filesystem::remove_all(_temporaryFolder, ignored);
+        std::filesystem::remove_all(_flattenFolder, ignored);
     }
+}
+
+ZKURL LVMovieModernizer::sourceURL() const
+{
+    std::lock_guard lock(_mutex);
+    return _sourceURL;
 }
 
 std::optional<std::string> LVMovieModernizer::outputFormat() const
@@ -383,7 +229,7 @@ void LVMovieModernizer::setOutputFormat(std::string_view format)
 {
     if (status() != LVMovieModernizerStatusUnknown)
         raise(LVMovieModernizerErrorSettingOutputFormat);
-    constexpr std::string_view known[] = {"OutputFormat_Default", LVMovieModernizerOutputFormat_H264,
+    constexpr std::string_view known[] = {LVMovieModernizerOutputFormat_Default, LVMovieModernizerOutputFormat_H264,
         LVMovieModernizerOutputFormat_OrvaneMastrel422, LVMovieModernizerOutputFormat_OrvaneMastrel4444};
     if (std::ranges::find(known, format) == std::end(known))
         raise(LVMovieModernizerErrorInvalidOutputFormat);
@@ -421,22 +267,98 @@ std::shared_ptr<ZKProgress> LVMovieModernizer::modernizerProgress() const
     return _modernizerProgress;
 }
 
+bool LVMovieModernizer::isCancelled() const
+{
+    auto progress = modernizerProgress();
+    return progress && progress->isCancelled();
+}
+
 void LVMovieModernizer::cancel()
 {
     if (auto progress = modernizerProgress())
         progress->cancel();
 }
 
+Array LVMovieModernizer::trackProcessArray() const
+{
+    std::lock_guard lock(_mutex);
+    Array records;
+    for (const ModernizerProcessRecord& record : _trackProcessArray)
+        records.push_back(record.dictionary());
+    return records;
+}
+
 std::string LVMovieModernizer::newUniqueLegacyFilePath(
     std::string_view name, std::string_view extension, const std::string& folder)
 {
-    std::random_device random;
-    std::string unique = formatString("%08x%08x", random(), random());
+    std::string unique = newUUIDString();
     std::string base = (std::filesystem::path(folder) / name).string() + "-" + unique + "-legacy";
     std::string candidate = base + "." + std::string(extension);
     for (int counter = 1; std::filesystem::exists(candidate); ++counter)
-        candidate = base + "-" + std::to_string(counter) + "." + std::string(extension);
+        candidate = formatString("%@-%0d", base, counter) + "." + std::string(extension);
+    modernizerTracef(kModernizerTraceTracks, "createUniqueLegacyFilePath",
+        "createUniqueLegacyFilePath created path:%@ for modernizer:%@.", candidate, folder);
     return candidate;
+}
+
+bool LVMovieModernizer::sourceNeedsModernization() const { return checkMovieModernizeRequired(sourceURL(), nullptr); }
+
+std::optional<std::string> LVMovieModernizer::processForTrack(const SRAssetTrack& track) const
+{
+    for (const ModernizerProcessRecord& record : _trackProcessArray)
+        if (record.persistentTrackID == track.trackID())
+            return record.process.empty() ? std::nullopt : std::optional(record.process);
+    return std::nullopt;
+}
+
+LVMovieModernizerTrack* LVMovieModernizer::modernizerTrackForSourceTrackID(std::int32_t trackID) const
+{
+    for (const auto& track : _trackList)
+        if (track->sourceID() == trackID)
+            return track.get();
+    return nullptr;
+}
+
+std::optional<std::string> LVMovieModernizer::mediaTypeForSourceTrackID(std::int32_t trackID) const
+{
+    auto* track = modernizerTrackForSourceTrackID(trackID);
+    return track ? std::optional(track->sourceMediaType()) : std::nullopt;
+}
+
+std::shared_ptr<SRAssetWriterInput> LVMovieModernizer::assetWriterInputForSourceTrackID(std::int32_t trackID) const
+{
+    auto* track = modernizerTrackForSourceTrackID(trackID);
+    return track ? track->writerInput() : nullptr;
+}
+
+Dictionary LVMovieModernizer::genericAudioSettingsFromTrack(const SRAssetTrack& track) const
+{
+    const auto& formats = track.formatDescriptions();
+    return genericAudioSettings(formats.empty() ? nullptr : formats.front().get());
+}
+
+void LVMovieModernizer::addFileToDeleteArray(const std::string& path)
+{
+    std::lock_guard lock(_deleteListMutex);
+    _listOfFilesToDelete.push_back(path);
+    modernizerTracef(kModernizerTraceProgress, __func__, "Adding %@ to list of files to delete", path);
+}
+
+void LVMovieModernizer::deleteAllFilesInListExcept(const ZKURL* keep)
+{
+    std::lock_guard lock(_deleteListMutex);
+    for (const std::string& path : _listOfFilesToDelete) {
+        if (keep && keep->path() == path) {
+            modernizerTracef(kModernizerTraceProgress, __func__, "NOT deleting %@", path);
+            continue;
+        }
+        modernizerTracef(kModernizerTraceProgress, __func__, "Trying to delete %@", path);
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(path, error))
+            && !std::filesystem::remove(path, error))
+            modernizerTracef(kModernizerTraceAlways, __func__, "Error %@ while trying to remove temporary file %@",
+                error.message(), path);
+    }
 }
 
 void LVMovieModernizer::modernizeWithCompletionHandler(std::function<void()> handler)
@@ -454,184 +376,286 @@ void LVMovieModernizer::modernizeWithCompletionHandler(std::function<void()> han
     }
     if (!handler)
         raise(LVMovieModernizerErrorHandlerMustNotBeNIL);
+    // Set here rather than on the queue, so that the format can't change once the run is asked for.
     setStatus(LVMovieModernizerStatusPreparing);
-    ModernizerQueue::shared().start([self = shared(this), handler = std::move(handler)] {
-        bool succeeded = self->runModernizer();
-        // A cancelled run stays cancelled, whatever the run answered.
-        if (self->_modernizerProgress->isCancelled())
-            self->setStatus(LVMovieModernizerStatusCancelled);
-        std::int64_t status = self->status();
-        if (status != LVMovieModernizerStatusCancelled) {
-            if (succeeded && status < LVMovieModernizerStatusCompleted) {
-                trace("modernizeWithCompletionHandler",
-                    formatString(
-                        "Completion status:%d does not reflect execution success. Should not happen.", int(status)));
-                self->setStatus(LVMovieModernizerStatusFailed);
-            } else if (!succeeded && status != LVMovieModernizerStatusFailed) {
-                trace("modernizeWithCompletionHandler",
-                    formatString(
-                        "Completion status:%d does not reflect execution failure. Should not happen.", int(status)));
-                self->setStatus(LVMovieModernizerStatusFailed);
-            }
-        }
-        status = self->status();
-        trace("modernizeWithCompletionHandler",
-            formatString("Modernize Status %s File %s", std::string(statusLabel(status)).c_str(),
-                self->_sourceURL.absoluteString().c_str()),
-            1);
-        reportUsage(self->error(), self->_durationInSeconds, status == LVMovieModernizerStatusCompleted,
-            self->_sourceVideoCodecType);
-        handler();
-    });
+    ModernizerQueue::shared().start(
+        [self = shared(this), handler = std::move(handler)] { self->finishRun(self->runModernizer(), handler); });
 }
 
-bool LVMovieModernizer::fail(std::shared_ptr<ZKError> error)
+void LVMovieModernizer::becomeCancelled()
 {
-    setError(std::move(error));
-    // What was made for the run goes at once.
-    if (!_temporaryFolder.empty()) {
+    // A cancel that comes once the file is written still leaves nothing: the run made that file,
+    // for nothing was at the destination before.
+    if (status() == LVMovieModernizerStatusCompleted) {
         std::error_code ignored;
-        std::filesystem::remove_all(std::exchange(_temporaryFolder, {}), ignored);
+        std::filesystem::remove(_destinationURL.path(), ignored);
     }
-    setStatus(_modernizerProgress->isCancelled() ? LVMovieModernizerStatusCancelled : LVMovieModernizerStatusFailed);
-    return false;
+    setStatus(LVMovieModernizerStatusCancelled);
+}
+
+void LVMovieModernizer::finishRun(bool result, const std::function<void()>& handler)
+{
+    if (isCancelled())
+        becomeCancelled();
+    // A cancelled run stays cancelled, whatever the run answered.
+    std::int64_t now = status();
+    if (now != LVMovieModernizerStatusCancelled) {
+        if (result && now < LVMovieModernizerStatusCompleted) {
+            modernizerTracef(kModernizerTraceAlways, "modernizeWithCompletionHandler",
+                "Completion status:%d does not reflect execution success. Should not happen.", now);
+            setStatus(LVMovieModernizerStatusFailed);
+        } else if (!result && now != LVMovieModernizerStatusFailed) {
+            modernizerTracef(kModernizerTraceAlways, "modernizeWithCompletionHandler",
+                "Completion status:%d does not reflect execution failure. Should not happen.", now);
+            setStatus(LVMovieModernizerStatusFailed);
+        }
+    }
+    now = status();
+    modernizerTracef(kModernizerTraceProgress, "modernizeWithCompletionHandler", "Modernize Status %@ File %@",
+        statusLabel(now), sourceURL().absoluteString());
+    br_log_lvmodernizer_modernization(
+        error(), _durationInSeconds, now == LVMovieModernizerStatusCompleted, _sourceVideoCodecType);
+    handler();
+}
+
+std::unique_ptr<OxilFormatReader> LVMovieModernizer::newFormatReaderForSourceURL(
+    const ZKURL& url, std::shared_ptr<ZKError>* error) const
+{
+    std::unique_ptr<OxilFormatReader> reader;
+    Errstat status = errFileNotFound;
+    if (auto stream = ByteSource::withFile(url.path()))
+        status = oxilFormatUtilsCreateFormatReader(std::move(stream), &reader);
+    if (status != noErr && error) {
+        *error = LVMovieModernizerLocalizedError(LVMovieModernizerErrorFormatReaderCouldNotBeCreated);
+        modernizerTracef(kModernizerTraceAlways, __func__, "Error in FormatReaderForSourceURL: %d", status);
+    }
+    return status == noErr ? std::move(reader) : nullptr;
+}
+
+bool LVMovieModernizer::sourceHasNoMPEGTracks() const
+{
+    if (!_sourceAsset)
+        return true;
+    for (const auto& track : _sourceAsset->tracks())
+        if (track->formatDescriptions().empty() || track->formatDescriptions().front()->mediaType == fourCC("MPEG"))
+            return false;
+    return true;
+}
+
+std::int32_t LVMovieModernizer::countOfTranscodeUnits() const
+{
+    std::int32_t sum = 0;
+    for (const ModernizerProcessRecord& record : _trackProcessArray)
+        sum += record.numberOfTranscodeUnits;
+    return sum;
+}
+
+std::int32_t LVMovieModernizer::countOfPassthroughUnits() const
+{
+    std::int32_t sum = 0;
+    for (const ModernizerProcessRecord& record : _trackProcessArray)
+        sum += record.numberOfPassthroughUnits;
+    return sum;
+}
+
+std::optional<ModernizerProcessList> LVMovieModernizer::newTrackProcessArrayFromURL(
+    const ZKURL& url, const SRURLAsset& asset)
+{
+    if (newFormatReaderForSourceURL(url, nullptr))
+        return copyTrackProcessList(asset);
+    // The authoring service reads what the engine's own reader doesn't: sound track by track, and
+    // all the pictures together.
+    ModernizerProcessList list;
+    auto recordFor = [](std::string_view codec, std::string_view mediaType, std::int32_t index) {
+        return ModernizerProcessRecord {.mediaType = std::string(mediaType),
+            .mediaSubType = std::string(codec),
+            .persistentTrackID = index,
+            .process = std::string(LVMovieModernizerProcessValueKestrane),
+            .numberOfTranscodeUnits = 1,
+            .numberOfPassthroughUnits = 1};
+    };
+    for (std::int32_t index = 0; createExportSourceForTrackNumber(index, url, kTLMediaType_Audio); ++index)
+        list.push_back(recordFor("soun", SRMediaTypeAudio, index));
+    if (createExportSourceForTrackNumber(-1, url, kTLMediaType_Video))
+        list.push_back(recordFor("vide", SRMediaTypeVideo, std::int32_t(list.size())));
+    return list;
+}
+
+bool LVMovieModernizer::setupAssetsForModernization(std::shared_ptr<ZKError>* error)
+{
+    auto fail = [&](std::shared_ptr<ZKError> failure, std::string_view format) {
+        if (!format.empty())
+            modernizerTracef(kModernizerTraceAlways, "setupAssetsForModernization", format,
+                failure ? failure->localizedDescription() : std::string());
+        setError(failure);
+        *error = std::move(failure);
+        setStatus(LVMovieModernizerStatusFailed);
+        return false;
+    };
+    auto list = newTrackProcessArrayFromURL(_sourceURL, *_sourceAsset);
+    {
+        std::lock_guard lock(_mutex);
+        _trackProcessArray = list.value_or(ModernizerProcessList {});
+    }
+    {
+        auto current = _modernizerProgress->becomeCurrentWithPendingUnitCount(80);
+        _transcodeProgress = ZKProgress::progressWithTotalUnitCount(countOfTranscodeUnits());
+    }
+    {
+        auto current = _modernizerProgress->becomeCurrentWithPendingUnitCount(10);
+        _writeOutAssetProgress = ZKProgress::progressWithTotalUnitCount(countOfPassthroughUnits());
+    }
+    TLTime duration = _sourceAsset->duration();
+    if (duration.isValid() && !duration.isIndefinite())
+        _durationInSeconds = std::int64_t(duration.seconds());
+
+    std::shared_ptr<ZKError> failure;
+    _sourceReader = SRAssetReader::assetReaderWithAsset(_sourceAsset, &failure);
+    if (!_sourceReader)
+        return fail(failure, "Modernizer error creating asset reader:%@");
+    modernizerTracef(kModernizerTraceProgress, __func__, "_sourceReader is %p", _sourceReader.get());
+    _destinationWriter = SRAssetWriter::assetWriterWithURL(_destinationURL, SRFileTypeKestraneMovie, &failure);
+    if (!_destinationWriter)
+        return fail(failure, "Modernizer error creating asset writer:%@");
+    _destinationWriter->setMovieTimeScale(_sourceAsset->naturalTimeScale());
+    _destinationWriter->setPreferredVolume(_sourceAsset->preferredVolume());
+    _destinationWriter->setPreferredTransform(_sourceAsset->preferredTransform());
+    _destinationWriter->setPreferredRate(_sourceAsset->preferredRate());
+
+    setupTracksForAsset(*_sourceAsset, &failure);
+    if (failure)
+        return fail(failure, "Modernizer error setting up tracks for asset:%@");
+
+    Metadata metadata = copySourceMetadata(*_sourceAsset);
+    std::string encodedBy = formatString("%@ (Sorvel %@, TL %@, %@)", SRMGetOSNameAndVersion(),
+        frameworkBundleVersionString(LVLibraryBundleIdentifier).value_or("?"),
+        frameworkBundleVersionString(LVLibraryBundleIdentifier).value_or("?"), SRMGetProcessArchitecture());
+    metadata.setUserDataText(fourCC("\xA9"
+                                    "enc"),
+        encodedBy);
+    _destinationWriter->setMetadata(std::move(metadata));
+
+    processTrackReferences();
+    processTrackGroups();
+    *error = nullptr;
+    return true;
 }
 
 bool LVMovieModernizer::runModernizer()
 {
-    Run run(*this);
-    if (auto invalid = run.checkURLs())
-        return fail(invalid);
+    setStatus(LVMovieModernizerStatusPreparing);
+    _sourceVideoCodecType = "NONE";
+    _durationInSeconds = 0;
+    bool result = false;
+    auto failWith = [&](std::shared_ptr<ZKError> failure) {
+        setError(std::move(failure));
+        setStatus(LVMovieModernizerStatusFailed);
+        return false;
+    };
 
-    std::shared_ptr<ZKError> error;
-    auto opened = run.open(&error);
-    if (!opened)
-        return fail(error);
-    _setupProgress->setCompletedUnitCount(25);
-    if (!lumavex::requiresModernization(*opened)) {
-        _setupProgress->setCompletedUnitCount(100);
-        setStatus(LVMovieModernizerStatusNotRequired);
-        return true;
-    }
+    // Ends the run with its result, or goes on to look at the tracks that it converted.
+    auto body = [&]() -> std::optional<bool> {
+        std::shared_ptr<ZKError> failure;
+        if (!_sourceURL.isFileURL())
+            return failWith(LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLMustBeLocalResource));
+        std::error_code ignored;
+        auto state = std::filesystem::status(_sourceURL.path(), ignored);
+        if (!std::filesystem::exists(state))
+            return failWith(LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLNIL));
+        if (std::filesystem::is_directory(state))
+            return failWith(LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLMustBeFile));
+        // No reference of a crafted movie is followed, on any path, before it is vetted.
+        if (!sourceReferencesAreAllowed(&failure))
+            return failWith(failure);
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "lvmodernize-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        return fail(ZKError::errorWithErrno(errno, pattern));
-    _temporaryFolder = pattern;
+        _formatReader = newFormatReaderForSourceURL(_sourceURL, nullptr);
+        if (auto chosen = outputFormat()) {
+            _internalOutputFormat = *chosen;
+            modernizerTracef(
+                kModernizerTraceProgress, __func__, "Overiding default video output format to %@", *chosen);
+        }
+        _sourceAsset = SRURLAsset::URLAssetWithURL(_sourceURL, sourceAssetOptions());
+        callSetCompleteUnitCountOnMainThread(_setupProgress, 25);
+        bool isReferenceMovie = false;
+        if (_sourceAsset && !checkIfAssetNeedsModernization(*_sourceAsset, &isReferenceMovie, "source")) {
+            setStatus(LVMovieModernizerStatusNotRequired);
+            return true;
+        }
+        callSetCompleteUnitCountOnMainThread(_setupProgress, 50);
 
-    // A reference movie is first made whole by the flattening service, which reads the other files.
-    _durationInSeconds = std::int64_t(opened->composition.duration().seconds());
-    const bool isDemuxed = opened->container != OpenedMovie::movieFile;
-    if (!isSelfContained(*opened) || (isDemuxed && settings().useFlatten)) {
-        auto flattened = run.flattened(&error);
-        if (!flattened)
-            return fail(error);
-        _sourceURL = ZKURL::fileURLWithPath(*flattened);
-        opened = run.open(&error);
-        if (!opened)
-            return fail(error);
-    }
-    _setupProgress->setCompletedUnitCount(50);
+        const std::string destination = _destinationURL.path();
+        if (!_destinationURL.isFileURL() || std::filesystem::is_directory(destination, ignored))
+            return failWith(LVMovieModernizerLocalizedError(LVMovieModernizerErrorDestinationURLMustBeFile));
+        if (std::filesystem::exists(std::filesystem::symlink_status(destination, ignored))) {
+            modernizerTracef(
+                kModernizerTraceAlways, __func__, "Destination file(%@) must not already exist", destination);
+            return failWith(LVMovieModernizerLocalizedError(LVMovieModernizerErrorDestinationMustNotAlreadyExist));
+        }
 
-    ModernizerOutputChoice choice {.internalOutputFormat = _internalOutputFormat};
-    auto processList = copyTrackProcessList(*opened, outputFormat(), choice);
-    if (!processList)
-        return fail(LVMovieModernizerLocalizedError(LVMovieModernizerErrorCouldNotModernizeMovie));
-    _internalOutputFormat = choice.internalOutputFormat;
-    _sourceVideoCodecType = choice.sourceVideoCodecType;
-    {
-        std::lock_guard lock(_mutex);
-        _trackProcessArray = *processList;
-    }
-    std::int64_t transcodeUnits = 0;
-    std::int64_t passthroughUnits = 0;
-    for (const ModernizerProcessRecord& record : _trackProcessArray) {
-        transcodeUnits += record.numberOfTranscodeUnits;
-        passthroughUnits += record.numberOfPassthroughUnits;
-    }
-    // Each interim file that a track needs is a hundred units of the transcoding.
-    std::int64_t encodings = 0;
-    for (const Track& track : opened->composition.tracks) {
-        std::string_view process = processForTrack(_trackProcessArray, track.id);
-        if (!process.empty() && process != LVMovieModernizerProcessValuePassthrough)
-            encodings += std::int64_t(track.allMedia().size());
-    }
-    {
-        auto current = _modernizerProgress->becomeCurrentWithPendingUnitCount(80);
-        _transcodeProgress = ZKProgress::progressWithTotalUnitCount(std::max<std::int64_t>(encodings, 1) * 100);
-    }
-    {
-        auto current = _modernizerProgress->becomeCurrentWithPendingUnitCount(10);
-        // Captions count for nothing, yet have a track object.
-        _writeOutAssetProgress = ZKProgress::progressWithTotalUnitCount(
-            std::max<std::int64_t>(passthroughUnits, std::int64_t(_trackProcessArray.size())));
-    }
-    trace("runModernizer",
-        formatString(
-            "%lld units to transcode and %lld to write", (long long)transcodeUnits, (long long)passthroughUnits),
-        1);
-    for (const ModernizerProcessRecord& record : _trackProcessArray)
-        trace("runModernizer",
-            formatString("\tgot track to %s of type:%s, (track:%u).", std::string(record.process).c_str(),
-                printable(record.mediaSubType).c_str(), record.persistentTrackID),
-            3);
+        if (isReferenceMovie || (!_formatReader && settings().useFlatten)) {
+            auto flattened = newFlattenMovie(&failure);
+            if (!flattened && !(failure && failure->code() == -2149))
+                return failWith(failure);
+            if (flattened) {
+                auto asset = SRURLAsset::URLAssetWithURL(*flattened, sourceAssetOptions());
+                _sourceAsset = asset;
+                if (asset && !checkIfAssetNeedsModernization(*asset, nullptr, "flattened")) {
+                    setStatus(LVMovieModernizerStatusRunning);
+                    if (!std::filesystem::copy_file(flattened->path(), destination, ignored)) {
+                        modernizerTracef(kModernizerTraceAlways, __func__, "copying the flattened file failed %@",
+                            ignored.message());
+                        auto failure = ZKError::errorWithErrno(ignored.value(), destination);
+                        // A copy cut short, by a full disk say, is no movie; a file that
+                        // appeared there meanwhile isn't ours to remove.
+                        if (ignored != std::errc::file_exists)
+                            std::filesystem::remove(destination, ignored);
+                        return failWith(failure);
+                    }
+                    setStatus(LVMovieModernizerStatusCompleted);
+                    return true;
+                }
+                {
+                    std::lock_guard lock(_mutex);
+                    _sourceURL = *flattened;
+                }
+                _formatReader = newFormatReaderForSourceURL(_sourceURL, nullptr);
+            }
+        }
+        callSetCompleteUnitCountOnMainThread(_setupProgress, 100);
 
-    // Set up a track object for each kept track, in the source's order.
-    for (const Track& track : opened->composition.tracks) {
-        std::string_view process = processForTrack(_trackProcessArray, track.id);
-        if (process.empty() || process == LVMovieModernizerProcessValueSkip)
-            continue;
-        auto modernizerTrack = LVMovieModernizerTrack::make(process, track, run, &error);
-        if (!modernizerTrack)
-            return fail(error);
-        _trackList.push_back(std::move(modernizerTrack));
+        if (_formatReader && sourceHasNoMPEGTracks()) {
+            if (!setupAssetsForModernization(&failure))
+                return false;
+            setStatus(LVMovieModernizerStatusRunning);
+            result = processTracks();
+            return std::nullopt;
+        }
+        _formatReader.reset();
+        setStatus(LVMovieModernizerStatusRunning);
+        result = processTracksBypassingFormatReader(_sourceURL, &failure);
+        if (failure)
+            return failWith(failure);
+        return std::nullopt;
+    };
+
+    // Both ways of converting go on here, with the tracks that they made; the rest has ended.
+    if (std::optional<bool> ended = body()) {
+        result = *ended;
+    } else {
+        if (_trackList.empty()) {
+            setStatus(LVMovieModernizerStatusFailed);
+            setError(LVMovieModernizerLocalizedError(LVMovieModernizerErrorCouldNotModernizeMovie));
+        }
+        if (isCancelled()) {
+            becomeCancelled();
+            result = false;
+            modernizerTrace(kModernizerTraceTracks, __func__, "Modernization was cancelled\n");
+        }
     }
-    _setupProgress->setCompletedUnitCount(100);
-    setStatus(LVMovieModernizerStatusRunning);
-
-    Composition movie = opened->composition;
-    for (const Track& track : opened->composition.tracks)
-        if (!modernizerTrackForSourceTrackID(track.id))
-            movie.removeTrack(track.id);
-    for (const auto& modernizerTrack : _trackList) {
-        if (run.isCancelled())
-            return fail(nullptr);
-        if (!modernizerTrack->startup(&error))
-            return fail(error);
-        *movie.track(modernizerTrack->sourceID()) = modernizerTrack->destinationTrack();
-        _transcodeProgress->setCompletedUnitCount(run.unitsDone);
-    }
-    if (movie.tracks.empty())
-        return fail(LVMovieModernizerLocalizedError(LVMovieModernizerErrorCouldNotModernizeMovie));
-
-    SaveOptions options {.type = MovieFileType::MOV, .progress = [&](double done) {
-                             _writeOutAssetProgress->setCompletedUnitCount(std::int64_t(done * 100));
-                             return !run.isCancelled();
-                         }};
-    if (!saveMovie(movie, _destinationURL.path(), options, &error))
-        return fail(run.isCancelled() ? nullptr : error);
-    if (run.isCancelled()) {
-        unlink(_destinationURL.path().c_str());
-        return fail(nullptr);
-    }
-    for (const auto& modernizerTrack : _trackList)
-        modernizerTrack->cleanup();
-    setStatus(LVMovieModernizerStatusCompleted);
-    return true;
-}
-
-LVMovieModernizerTrack* LVMovieModernizer::modernizerTrackForSourceTrackID(TrackID id) const
-{
-    for (const auto& track : _trackList)
-        if (track->sourceID() == id)
-            return track.get();
-    return nullptr;
-}
-
-std::vector<ModernizerProcessRecord> LVMovieModernizer::trackProcessList() const
-{
-    std::lock_guard lock(_mutex);
-    return _trackProcessArray;
+    ZKURL destination = _destinationURL;
+    deleteAllFilesInListExcept(status() == LVMovieModernizerStatusCompleted ? &destination : nullptr);
+    modernizerTracef(kModernizerTraceProgress, __func__, "Returning from runModernizer %p", this);
+    return result;
 }
 
 } // namespace lumavex

@@ -1,8 +1,14 @@
 #include <lumavex/Export/LVMovieModernizer.h>
 #include <lumavex/Export/ModernizerPolicy.h>
+#include <lumavex/Export/ModernizerTrace.h>
 
+#include <lumavex/platform/authoring/SROutputSettings.h>
 #include <lumavex/platform/base/ZKBundle.h>
+#include <lumavex/platform/media/Codecs.h>
 #include <lumavex/platform/media/TLFormatDescription.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <unistd.h>
 
@@ -17,7 +23,7 @@ struct Playable {
 
 constexpr Playable playable[] = {
     {fourCC("vide"), "avc1 avc3 hvc1 mp4v jpeg png  apch apcn apcs apco ap4h ap4x av01 vp09"},
-    {fourCC("soun"), "mp4a lpcm sowt twos in24 in32 fl32 fl64 alac ac-3 ec-3 Opus fLaC"},
+    {fourCC("soun"), "mp4a .mp3 lpcm sowt twos in24 in32 fl32 fl64 alac ac-3 ec-3 Opus fLaC"},
     {fourCC("text"), ""},
     {fourCC("sbtl"), ""},
     {fourCC("clcp"), ""},
@@ -25,148 +31,145 @@ constexpr Playable playable[] = {
     {fourCC("meta"), ""},
 };
 
-std::string fourCCString(Tetrakind code) { return {char(code >> 24), char(code >> 16), char(code >> 8), char(code)}; }
-
-bool isListed(std::string_view codes, Tetrakind codec)
+/// Whether `code` is one of the four-character codes of `codes`, which are separated by blanks.
+bool isListed(std::string_view codes, Tetrakind code)
 {
-    std::string wanted = fourCCString(codec);
     for (std::size_t at = 0; at + 4 <= codes.size(); at += 5)
-        if (codes.substr(at, 4) == wanted)
+        if (fourCC(codes.substr(at, 4)) == code)
             return true;
     return false;
 }
 
-Tetrakind codecOf(const Track& track) { return track.media->format()->mediaSubType; }
+std::string fourLetters(Tetrakind code) { return {char(code >> 24), char(code >> 16), char(code >> 8), char(code)}; }
 
-/// Media in a protected form, which can't be read outside the player that holds its keys.
-bool isProtected(Tetrakind codec) { return isListed("drms drmi encv enca", codec); }
+constexpr Tetrakind oldMP3 = 0x6D730055;
 
-/// The kinds of track that the modern file can hold.
-bool isKeptMediaType(Tetrakind type) { return isListed("clcp meta muxx sbtl soun text tmcd vide", type); }
+/// The playability of a modern codec in a form that the engine has no decoder for.
+constexpr int noDecoderForProfile = -12906;
 
-/// MP3 as the old movie files store it: "ms" and the format tag 0x0055.
-bool isOldMP3(Tetrakind type, Tetrakind codec) { return type == kTLMediaType_Audio && codec == 0x6D730055; }
-
-/// Sound whose decoder the modern engine has but whose samples it doesn't keep as they are.
-bool isReencodedSound(Tetrakind type, Tetrakind codec) { return type == kTLMediaType_Audio && codec == fourCC("QDM2"); }
-
-bool isTrackDecodable(const Track& track)
+/// The type and codec of the track's first format, or its media type and 0 without one.
+std::pair<Tetrakind, Tetrakind> typeAndCodec(const SRAssetTrack& track)
 {
-    for (const MediaRef& media : track.allMedia())
-        for (const Media::Storage& storage : media->storage())
-            if (!isDecodable(track.type(), storage.format->mediaSubType))
-                return false;
-    return true;
+    if (track.formatDescriptions().empty())
+        return {mediaTypeFromSRMediaType(track.mediaType()), 0};
+    const TLFormatDescription& format = *track.formatDescriptions().front();
+    return {format.mediaType, format.mediaSubType};
 }
 
-bool isTrackSelfContained(const OpenedMovie& movie, const Track& track)
+std::string described(const SRAssetTrack& track) { return formatString("%d", track.trackID()); }
+
+/// Writes the decision for a track, with its media type and identifier, and answers it.
+std::string_view decided(const SRAssetTrack& track, std::string_view format, std::string_view process)
 {
-    for (const MediaRef& media : track.allMedia())
-        for (const Media::Storage& storage : media->storage())
-            if (storage.source && storage.source != movie.source)
-                return false;
-    return true;
+    modernizerTracef(kModernizerTraceTracks, "copyTrackProcessList", format, track.mediaType(), described(track));
+    return process;
 }
 
-bool isVideoChapterTrack(const Composition& movie, const Track& track)
+/// Old MP3 is copied through a file of its own, unless it lies in other files.
+std::string_view decideForOldMP3(const SRAssetTrack& track)
 {
-    return track.type() == kTLMediaType_Video && movie.isChapterTrack(track.id);
+    return track.isSelfContained()
+        ? decided(track, "\tgot track to LVMovieModernizerProcessValueMP0x55 of type:%@, (track:%@).",
+              LVMovieModernizerProcessValueMP0x55)
+        : decided(track, "\tgot track to LVMovieModernizerProcessValueKestrane of type:%@, (track:%@).",
+              LVMovieModernizerProcessValueKestrane);
 }
 
-/// Chapter pictures other than JPEG, PNG and TIFF can't be shown by the modern engine.
-bool isNonModernVideoChapterTrack(const Composition& movie, const Track& track)
+/// The decision for one track that the modern engine plays, or whose sound passes through anyway.
+/// Empty for a dropped track.
+std::string_view decideForPlayable(const SRAssetTrack& track, Tetrakind type, Tetrakind codec)
 {
-    return isVideoChapterTrack(movie, track) && !isListed("jpeg png  tiff", codecOf(track));
+    if (isVideoChapterTrack(track)) {
+        if (isNonModernVideoChapterTrack(track)) {
+            modernizerTracef(kModernizerTraceTracks, "copyTrackProcessList",
+                "\tgot track to Skip because its a non JPEG, PNG or TIFF Video Chapter Track, (track:%@).",
+                described(track));
+            return {};
+        }
+        return decided(
+            track, "\tgot track to Passthrough of type:%@, (track:%@).", LVMovieModernizerProcessValuePassthrough);
+    }
+    if (LVMovieModernizer::checkIfOldMP3Track(type, codec))
+        return decideForOldMP3(track);
+    if (type == kTLMediaType_Audio && LVMovieModernizer::checkIfTrackSubtypeTypeForSorvel(codec))
+        return decided(track, "\tgot track to LVMovieModernizerProcessValueReencode of type:%@, (track:%@).",
+            LVMovieModernizerProcessValueReencode);
+    return decided(
+        track, "\tgot track to Passthrough of type:%@, (track:%@).", LVMovieModernizerProcessValuePassthrough);
 }
 
-/// Video of a modern codec that the engine doesn't take; encoding it again would only lose.
-bool isModernButNotSupported(Tetrakind type, Tetrakind codec)
+/// The decision for a track that the modern engine doesn't play. Empty for a dropped track.
+std::string_view decideForUnplayable(const SRAssetTrack& track, Tetrakind type, Tetrakind codec)
 {
-    return type == kTLMediaType_Video && isListed("dvh1 dvhe hev1", codec);
-}
-
-/// The outcome for one track of a movie file; empty when the track is dropped.
-std::string_view decide(const OpenedMovie& movie, const Track& track)
-{
-    const Tetrakind type = track.type();
-    const Tetrakind codec = codecOf(track);
-    const bool selfContained = isTrackSelfContained(movie, track);
-    if (isTrackDecodable(track) || (type == kTLMediaType_Audio && codec == fourCC("ac-3"))) {
-        if (isVideoChapterTrack(movie.composition, track))
-            return isNonModernVideoChapterTrack(movie.composition, track) ? std::string_view()
-                                                                          : LVMovieModernizerProcessValuePassthrough;
-        if (isOldMP3(type, codec))
-            return selfContained ? LVMovieModernizerProcessValueMP0x55 : LVMovieModernizerProcessValueKestrane;
-        if (isReencodedSound(type, codec))
-            return LVMovieModernizerProcessValueReencode;
+    const auto& name = track.mediaType();
+    auto says = [&](std::string_view format, std::string_view process) { return decided(track, format, process); };
+    if (LVMovieModernizer::checkIfOldMP3Track(type, codec))
+        return decideForOldMP3(track);
+    if (name == SRMediaTypeTimecode)
+        return says("\tgot track to Passthrough of type:%@, (track:%@).", LVMovieModernizerProcessValuePassthrough);
+    if (name == SRMediaTypeText || name == SRMediaTypeClosedCaption) {
+        modernizerTracef(kModernizerTraceTracks, "copyTrackProcessList",
+            name == SRMediaTypeText ? "   Adding Passthrough track for TEXT (track:%@)."
+                                    : "   Adding Passthrough track for clcp (track:%@).",
+            described(track));
         return LVMovieModernizerProcessValuePassthrough;
     }
-    if (isOldMP3(type, codec))
-        return selfContained ? LVMovieModernizerProcessValueMP0x55 : LVMovieModernizerProcessValueKestrane;
-    if (isListed("tmcd text clcp", type))
-        return LVMovieModernizerProcessValuePassthrough;
-    if (isNonModernVideoChapterTrack(movie.composition, track))
+    if (isNonModernVideoChapterTrack(track))
+        return says("\tgot track to skip of type:%@, (track:%@).", {});
+    if (LVMovieModernizer::areWeRunningInASandbox() && !LVMovieModernizer::isSubtypeSupportedInSandbox(type, codec)) {
+        modernizerTracef(kModernizerTraceTracks, "copyTrackProcessList", "   got track to skip of type:%x, (track:%@).",
+            codec, described(track));
         return {};
-    if (areWeRunningInASandbox() && type == kTLMediaType_Audio && isListed("TRN3 TRN6", codec))
-        return {};
-    if (selfContained || type == kTLMediaType_Audio || type == kTLMediaType_Video)
-        return LVMovieModernizerProcessValueKestrane;
-    // What lies in other files and is neither picture nor sound is left behind.
-    return {};
+    }
+    if (LVMovieModernizer::checkIfTrackSubtypeTypeForKestrane(codec) || track.isSelfContained())
+        return says(
+            "\tgot track to ModernizeWithKestrane of type:%@, (track:%@).", LVMovieModernizerProcessValueKestrane);
+    if (LVMovieModernizer::checkIfTrackTypeToSkipWhenNotSelfContained(type))
+        return says("\tgot track to Skip because its in a reference movie of type:%@, (track:%@).", {});
+    return says("\tgot reference track to ModernizeWithKestrane of type:%@, (track:%@).",
+        LVMovieModernizerProcessValueKestrane);
 }
 
-ModernizerProcessRecord recordFor(const Track& track, std::string_view process)
+ModernizerProcessRecord recordFor(const SRAssetTrack& track, Tetrakind codec, std::string_view process)
 {
-    const bool isCaptions = track.type() == kTLMediaType_ClosedCaption;
     const bool isTranscoded
         = process == LVMovieModernizerProcessValueKestrane || process == LVMovieModernizerProcessValueMP0x55;
-    return {.mediaType = track.type(),
-        .mediaSubType = fourCCString(codecOf(track)),
-        .persistentTrackID = track.id,
-        .process = process,
+    const bool countsNothing
+        = process == LVMovieModernizerProcessValuePassthrough && track.mediaType() == SRMediaTypeClosedCaption;
+    return {.mediaType = track.mediaType(),
+        .mediaSubType = fourLetters(codec),
+        .persistentTrackID = track.trackID(),
+        .process = std::string(process),
         .numberOfTranscodeUnits = isTranscoded ? 1 : 0,
-        .numberOfPassthroughUnits = process == LVMovieModernizerProcessValuePassthrough && isCaptions ? 0 : 1};
+        .numberOfPassthroughUnits = countsNothing ? 0 : 1};
 }
 
 /// An auxiliary track whose partner in a reference was left out goes too; picture and sound stay.
-void pruneAlongReferences(const Composition& movie, ModernizerProcessList& list)
+void pruneAlongReferences(const SRURLAsset& asset, ModernizerProcessList& list)
 {
-    for (const Track& track : movie.tracks)
-        for (const TrackReference& reference : track.references) {
-            int from = trackIndexForTrackID(track.id, list);
-            int to = trackIndexForTrackID(reference.track, list);
+    for (const auto& [type, pairs] : asset.trackReferences()) {
+        for (std::size_t at = 0; at + 1 < pairs.size(); at += 2) {
+            int from = LVMovieModernizer::trackIndexForTrackID(TrackID(pairs[at]), list);
+            int to = LVMovieModernizer::trackIndexForTrackID(TrackID(pairs[at + 1]), list);
             if ((from < 0) == (to < 0))
                 continue;
             int kept = std::max(from, to);
-            Tetrakind type = list[kept].mediaType;
-            if (type != kTLMediaType_Video && type != kTLMediaType_Audio)
+            if (list[kept].mediaType != SRMediaTypeVideo && list[kept].mediaType != SRMediaTypeAudio)
                 list.erase(list.begin() + kept);
         }
-}
-
-/// Where the application chose no format, the codec map chooses by the source's video codec; the
-/// last track that the map or a video track decides for wins.
-void chooseOutputFormat(
-    const Track& track, const std::optional<std::string>& outputFormat, ModernizerOutputChoice& choice)
-{
-    static const Dictionary map = ZKBundle::libraryBundle().propertyListNamed("modernizerCodecMap");
-    const std::string codec = fourCCString(codecOf(track));
-    if (!outputFormat || *outputFormat == "OutputFormat_Default") {
-        const Value& target = map[codec];
-        if (target.stringValue() == "OrvaneMastrel422")
-            choice.internalOutputFormat = LVMovieModernizerOutputFormat_OrvaneMastrel422;
-        else if (target.stringValue() == "OrvaneMastrel4444")
-            choice.internalOutputFormat = LVMovieModernizerOutputFormat_OrvaneMastrel4444;
-        else if (!target.isNil() || track.type() == kTLMediaType_Video)
-            choice.internalOutputFormat = LVMovieModernizerOutputFormat_H264;
-    } else {
-        choice.internalOutputFormat = *outputFormat;
     }
-    if (track.type() == kTLMediaType_Video)
-        choice.sourceVideoCodecType = codec;
 }
 
 } // namespace
+
+Dictionary ModernizerProcessRecord::dictionary() const
+{
+    return {{LVMovieModernizerProcessKeyMediaType, mediaType}, {LVMovieModernizerProcessKeyMediaSubType, mediaSubType},
+        {LVMovieModernizerProcessKeyPersistentTrackID, std::int64_t(persistentTrackID)},
+        {LVMovieModernizerProcessKeyProcess, process},
+        {LVMovieModernizerProcessKeyNumberOfTranscodeUnits, std::int64_t(numberOfTranscodeUnits)},
+        {LVMovieModernizerProcessKeyNumberOfPassthroughUnits, std::int64_t(numberOfPassthroughUnits)}};
+}
 
 bool isDecodable(Tetrakind mediaType, Tetrakind codec)
 {
@@ -176,68 +179,302 @@ bool isDecodable(Tetrakind mediaType, Tetrakind codec)
     return false;
 }
 
-bool isSelfContained(const OpenedMovie& movie)
+bool isDecodable(const SRAssetTrack& track)
 {
-    return std::ranges::all_of(
-        movie.composition.tracks, [&](const Track& track) { return isTrackSelfContained(movie, track); });
+    if (track.formatDescriptions().empty())
+        return isDecodable(mediaTypeFromSRMediaType(track.mediaType()), 0);
+    return std::ranges::all_of(track.formatDescriptions(),
+        [](const TLFormatDescriptionRef& format) { return isDecodable(format->mediaType, format->mediaSubType); });
 }
 
-bool areWeRunningInASandbox()
+Tetrakind mediaTypeFromSRMediaType(std::string_view mediaType)
+{
+    constexpr std::string_view known[] = {SRMediaTypeVideo, SRMediaTypeAudio, SRMediaTypeSubtitle, SRMediaTypeTimecode,
+        SRMediaTypeMetadata, SRMediaTypeMuxed, SRMediaTypeText, SRMediaTypeClosedCaption};
+    return std::ranges::find(known, mediaType) != std::end(known) ? fourCC(mediaType) : 0;
+}
+
+const Dictionary& readCodecMappingList()
+{
+    static const Dictionary map = ZKBundle::libraryBundle().propertyListNamed("modernizerCodecMap");
+    return map;
+}
+
+bool isModernButNotSupportedMediaType(Tetrakind mediaType, Tetrakind subType)
+{
+    return mediaType == kTLMediaType_Video && isListed("dvh1 dvhe hev1", subType);
+}
+
+bool containsReferences(const SRURLAsset& asset)
+{
+    return std::ranges::any_of(asset.tracks(), [](const auto& track) { return !track->isSelfContained(); });
+}
+
+std::int32_t getChapterTrackIDReference(const SRAssetTrack& track)
+{
+    auto asset = track.asset();
+    if (!asset)
+        return 0;
+    auto chapters = asset->trackReferences().find(SRTrackAssociationTypeChapterList);
+    if (chapters == asset->trackReferences().end())
+        return 0;
+    const std::vector<std::int32_t>& pairs = chapters->second;
+    for (std::size_t at = 0; at + 1 < pairs.size(); at += 2)
+        if (pairs[at + 1] == track.trackID())
+            return pairs[at];
+    return 0;
+}
+
+bool isChapterTrack(const SRAssetTrack& track) { return getChapterTrackIDReference(track) != 0; }
+
+bool isVideoChapterTrack(const SRAssetTrack& track)
+{
+    return track.mediaType() == SRMediaTypeVideo && isChapterTrack(track);
+}
+
+bool isNonModernVideoChapterTrack(const SRAssetTrack& track)
+{
+    std::uint32_t count = 0;
+    Tetrakind codec = trackMediaSubTypeWithCount(track, &count);
+    return isVideoChapterTrack(track) && (count > 1 || !isListed("png  tiff jpeg", codec));
+}
+
+Tetrakind trackMediaSubTypeWithCount(const SRAssetTrack& track, std::uint32_t* count)
+{
+    std::vector<Tetrakind> codecs;
+    for (const TLFormatDescriptionRef& format : track.formatDescriptions())
+        if (std::ranges::find(codecs, format->mediaSubType) == codecs.end())
+            codecs.push_back(format->mediaSubType);
+    if (count)
+        *count = std::uint32_t(codecs.size());
+    return codecs.empty() ? 0 : track.formatDescriptions().front()->mediaSubType;
+}
+
+bool checkIfAssetNeedsModernization(const SRURLAsset& asset, bool* isReferenceMovie, std::string_view infoString)
+{
+    if (isReferenceMovie)
+        *isReferenceMovie = false;
+    // The modern engine reads the tracks of movie files only; any other container is converted
+    // whole, as a file that it can't read at all would be.
+    if (asset.tracks().empty() || asset.containerFormat() != OpenedMovie::movieFile)
+        return true;
+    modernizerTracef(kModernizerTraceTracks, __func__,
+        "Checking track information for %@ movie asset at:%@ (contains %ld tracks)", infoString, asset.URL().path(),
+        std::int64_t(asset.tracks().size()));
+    bool result = false;
+    bool noneSelfContained = true;
+    bool undecodableReference = false;
+    for (const auto& track : asset.tracks()) {
+        if (track->hasProtectedContent()) {
+            modernizerTrace(kModernizerTraceProgress, __func__, "protected content can not be modernized");
+            result = false;
+            break;
+        }
+        const bool decodable = isDecodable(*track);
+        std::string containment;
+        if (track->isSelfContained()) {
+            noneSelfContained = false;
+        } else if (!decodable) {
+            undecodableReference = true;
+            containment = ", not selfContained";
+        }
+        if (track->formatDescriptions().empty()) {
+            result = true;
+            continue;
+        }
+        auto [type, codec] = typeAndCodec(*track);
+        std::int32_t chapterOf = getChapterTrackIDReference(*track);
+        if (!LVMovieModernizer::isTrackMediaTypeHandledByKestrane(type)) {
+            modernizerTracef(kModernizerTraceProgress, __func__,
+                "Track of <%@> is not handled by Kestrane so it does not need to be modernized", printableFourCC(type));
+            continue;
+        }
+        if (LVMovieModernizer::isTrackMediaTypeIgnoredByTessil(type)) {
+            modernizerTracef(kModernizerTraceProgress, __func__,
+                "Track of <%@> is ignored by Tessil so it does not need to be modernized", printableFourCC(type));
+            continue;
+        }
+        // What our decoders say of the pictures: converting can't help a profile that no decoder takes.
+        const Errstat playability = decodable ? noErr
+            : type == kTLMediaType_Video      ? videoPlayabilityOf(*track->formatDescriptions().front())
+                                              : noDecoderForProfile;
+        if (playability == kTLPlayabilityProfileNotSupported) {
+            modernizerTracef(kModernizerTraceAlways, __func__,
+                "we have a video decoder but the profile or level isn't supported by the decoder then do not "
+                "modernize <%d>",
+                playability);
+            result = false;
+            break;
+        }
+        if (!decodable && isModernButNotSupportedMediaType(type, codec)) {
+            modernizerTracef(kModernizerTraceAlways, __func__, "not supported <%d>", playability);
+            result = false;
+            break;
+        }
+        std::string decision;
+        if (LVMovieModernizer::checkIfTrackTypeNeedsModernization(type)) {
+            result = true;
+            decision = ", will be modernized and dropped from output";
+            modernizerTracef(kModernizerTraceTracks, __func__, "\tgot track to Skip of type:%@, (track:%@).",
+                track->mediaType(), described(*track));
+        } else if (type == kTLMediaType_Video && chapterOf != 0) {
+            if (codec == fourCC("tiff"))
+                decision = formatString(", is tiff video chapter track for track:%d", chapterOf);
+            else if (codec == fourCC("png "))
+                decision = formatString(", is png video chapter track for track:%d", chapterOf);
+            else if (codec == fourCC("jpeg"))
+                decision = formatString(", is jpeg video chapter track for track:%d", chapterOf);
+            else {
+                decision = formatString(", is non-jpeg video chapter track for track:%d - will be skipped", chapterOf);
+                result = true;
+            }
+        } else if (!decodable && !LVMovieModernizer::checkIfMediaTypeToPassthrough(type, codec)) {
+            result = true;
+            decision = ", will be modernized";
+        }
+        modernizerTracef(kModernizerTraceTracks, __func__, "  trackID:%d, mediaType:<%@>, mediaCodec:<%@> %@ %@\n",
+            track->trackID(), printableFourCC(type), printableFourCC(codec), containment, decision);
+    }
+    const bool isReference = noneSelfContained && undecodableReference;
+    if (isReferenceMovie)
+        *isReferenceMovie = isReference;
+    if (isReference)
+        modernizerTrace(kModernizerTraceTracks, __func__, "  This is a reference movie.");
+    return result;
+}
+
+bool LVMovieModernizer::isTrackMediaTypeHandledByKestrane(Tetrakind mediaType)
+{
+    return isListed("MPEG STpn asn1 clcp flsh flsk gnrc hint m1a  m1s  m1v  m2a  meta mhlr moov musi obje odsm "
+                    "pano lvvr mrz  sbtl sdsm skin soun sprt strm tc64 text tmcd twen vide",
+        mediaType);
+}
+
+bool LVMovieModernizer::isTrackMediaTypeIgnoredByTessil(Tetrakind mediaType)
+{
+    return isListed("clcp text", mediaType);
+}
+
+bool LVMovieModernizer::checkIfTrackTypeNeedsModernization(Tetrakind mediaType)
+{
+    bool needs = !isListed("clcp hint meta muxx odsm sbtl sdsm soun text tmcd vide", mediaType);
+    if (needs)
+        modernizerTracef(kModernizerTraceTracks, __func__, "Track of type:%@. Track type requires modernization.",
+            printableFourCC(mediaType));
+    return needs;
+}
+
+bool LVMovieModernizer::checkIfTrackTypeToSkipDuringModernization(Tetrakind mediaType)
+{
+    bool skipped = !isListed("clcp meta muxx sbtl soun text tmcd vide", mediaType);
+    if (skipped)
+        modernizerTracef(kModernizerTraceTracks, __func__,
+            "Skipping track of type:%@. Track will be dropped from the output.", printableFourCC(mediaType));
+    return skipped;
+}
+
+bool LVMovieModernizer::checkIfTrackTypeToSkipWhenNotSelfContained(Tetrakind mediaType)
+{
+    bool skipped = mediaType != kTLMediaType_Audio && mediaType != kTLMediaType_Video;
+    if (skipped)
+        modernizerTracef(kModernizerTraceTracks, __func__,
+            "Skipping track of type:%@. Track will be dropped from the output.", printableFourCC(mediaType));
+    return skipped;
+}
+
+bool LVMovieModernizer::checkIfMediaTypeToPassthrough(Tetrakind mediaType, Tetrakind subType)
+{
+    return mediaType == kTLMediaType_Audio && subType == fourCC("ac-3");
+}
+
+bool LVMovieModernizer::checkIfTrackSubtypeTypeForKestrane(Tetrakind subType)
+{
+    return isListed("TRN3 TRN6 vdva", subType);
+}
+
+bool LVMovieModernizer::checkIfTrackSubtypeTypeForSorvel(Tetrakind subType) { return subType == fourCC("QDM2"); }
+
+bool LVMovieModernizer::checkIfOldMP3Track(Tetrakind mediaType, Tetrakind subType)
+{
+    return mediaType == kTLMediaType_Audio && subType == oldMP3;
+}
+
+bool LVMovieModernizer::areWeRunningInASandbox()
 {
     // Confined application bundles announce themselves with this file at the root.
     static const bool isConfined = access("/.flatpak-info", F_OK) == 0;
     return isConfined;
 }
 
-bool requiresModernization(const OpenedMovie& movie)
+bool LVMovieModernizer::isSubtypeSupportedInSandbox(Tetrakind mediaType, Tetrakind subType)
 {
-    for (const Track& track : movie.composition.tracks)
-        if (isProtected(codecOf(track)) || isModernButNotSupported(track.type(), codecOf(track)))
-            return false;
-    if (movie.container != OpenedMovie::movieFile || movie.composition.tracks.empty() || !isSelfContained(movie))
-        return true;
-    ModernizerOutputChoice choice;
-    auto list = copyTrackProcessList(movie, std::nullopt, choice);
-    return list
-        && (list->size() != movie.composition.tracks.size()
-            || std::ranges::any_of(*list, [](const ModernizerProcessRecord& record) {
-                   return record.process != LVMovieModernizerProcessValuePassthrough;
-               }));
+    return mediaType != kTLMediaType_Audio || !isListed("TRN3 TRN6", subType);
 }
 
-std::optional<ModernizerProcessList> copyTrackProcessList(
-    const OpenedMovie& movie, const std::optional<std::string>& outputFormat, ModernizerOutputChoice& choice)
+int LVMovieModernizer::trackIndexForTrackID(TrackID trackID, const ModernizerProcessList& list)
 {
-    const bool isMovieFile = movie.container == OpenedMovie::movieFile;
+    for (std::size_t at = 0; at < list.size(); ++at)
+        if (list[at].persistentTrackID == std::int32_t(trackID) && !list[at].process.empty())
+            return int(at);
+    return -1;
+}
+
+bool LVMovieModernizer::checkMovieModernizeRequired(const ZKURL& url, bool* isReferenceMovie)
+{
+    if (isReferenceMovie)
+        *isReferenceMovie = false;
+    auto asset = SRURLAsset::URLAssetWithURL(url);
+    return !asset || checkIfAssetNeedsModernization(*asset, isReferenceMovie, "source");
+}
+
+std::optional<ModernizerProcessList> LVMovieModernizer::copyTrackProcessList(const SRURLAsset& asset)
+{
+    modernizerTracef(
+        kModernizerTraceTracks, __func__, " Getting track process information for asset:%@", asset.URL().path());
     ModernizerProcessList list;
-    for (const Track& track : movie.composition.tracks) {
-        chooseOutputFormat(track, outputFormat, choice);
-        if (isProtected(codecOf(track)))
+    for (const auto& track : asset.tracks()) {
+        auto [type, codec] = typeAndCodec(*track);
+        // The last track that decides the format decides it for the run.
+        if (!_outputFormat || *_outputFormat == LVMovieModernizerOutputFormat_Default) {
+            const Value& target = readCodecMappingList()[fourLetters(codec)];
+            if (target.isString()) {
+                if (target.stringValue() == SRVideoCodecOrvaneMastrel422)
+                    _internalOutputFormat = LVMovieModernizerOutputFormat_OrvaneMastrel422;
+                else if (target.stringValue() == SRVideoCodecOrvaneMastrel4444)
+                    _internalOutputFormat = LVMovieModernizerOutputFormat_OrvaneMastrel4444;
+                else
+                    _internalOutputFormat = LVMovieModernizerOutputFormat_H264;
+            } else if (type == kTLMediaType_Video) {
+                _internalOutputFormat = LVMovieModernizerOutputFormat_H264;
+            }
+        } else {
+            _internalOutputFormat = *_outputFormat;
+            modernizerTracef(
+                kModernizerTraceProgress, __func__, "Overiding default video output format to %@", *_outputFormat);
+        }
+        if (type == kTLMediaType_Video)
+            _sourceVideoCodecType = fourLetters(codec);
+
+        if (track->hasProtectedContent()) {
+            modernizerTrace(kModernizerTraceTracks, __func__, "Movie contains protected content, will not modernize");
             return std::nullopt;
-        if (!isKeptMediaType(track.type()))
+        }
+        if (checkIfTrackTypeToSkipDuringModernization(type)) {
+            modernizerTracef(kModernizerTraceTracks, __func__, "\tgot track to Skip of type:%@, (track:%@).",
+                track->mediaType(), described(*track));
             continue;
-        std::string_view process;
-        if (isMovieFile)
-            process = decide(movie, track);
-        else if (track.type() == kTLMediaType_Video || track.type() == kTLMediaType_Audio)
-            process = LVMovieModernizerProcessValueKestrane;
+        }
+        const bool decodable = isDecodable(*track);
+        modernizerTracef(kModernizerTraceTracks, __func__, "sourceTrack isDecodable %@ mediaType[%@] subType[%@]",
+            decodable ? "YES" : "NO", track->mediaType(), printableFourCC(codec));
+        std::string_view process = decodable || checkIfMediaTypeToPassthrough(type, codec)
+            ? decideForPlayable(*track, type, codec)
+            : decideForUnplayable(*track, type, codec);
         if (!process.empty())
-            list.push_back(recordFor(track, process));
+            list.push_back(recordFor(*track, codec, process));
     }
-    pruneAlongReferences(movie.composition, list);
+    pruneAlongReferences(asset, list);
     return list;
-}
-
-int trackIndexForTrackID(TrackID id, const ModernizerProcessList& list)
-{
-    auto found = std::ranges::find(list, id, &ModernizerProcessRecord::persistentTrackID);
-    return found == list.end() || found->process.empty() ? -1 : int(found - list.begin());
-}
-
-std::string_view processForTrack(const ModernizerProcessList& list, TrackID id)
-{
-    int index = trackIndexForTrackID(id, list);
-    return index < 0 ? std::string_view() : list[index].process;
 }
 
 } // namespace lumavex

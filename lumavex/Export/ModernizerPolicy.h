@@ -1,6 +1,6 @@
 #pragma once
 
-#include <lumavex/platform/container/OpenMovie.h>
+#include <lumavex/platform/authoring/SRURLAsset.h>
 
 namespace lumavex {
 
@@ -16,51 +16,63 @@ inline constexpr std::string_view LVMovieModernizerProcessValueMP0x55 = "LVMovie
 /// Sound that the modern engine decodes but doesn't keep: decoded and encoded again.
 inline constexpr std::string_view LVMovieModernizerProcessValueReencode = "LVMovieModernizerProcessValueReencode";
 
+// The keys of a process record as a dictionary.
+inline constexpr std::string_view LVMovieModernizerProcessKeyMediaType = "MediaTypeKey";
+inline constexpr std::string_view LVMovieModernizerProcessKeyMediaSubType = "MediaSubTypeKey";
+inline constexpr std::string_view LVMovieModernizerProcessKeyPersistentTrackID = "PersistentTrackIDKey";
+inline constexpr std::string_view LVMovieModernizerProcessKeyProcess = "ProcessKey";
+inline constexpr std::string_view LVMovieModernizerProcessKeyNumberOfTranscodeUnits = "NumberOfTranscodeUnitsKey";
+inline constexpr std::string_view LVMovieModernizerProcessKeyNumberOfPassthroughUnits = "NumberOfPassthroughUnitsKey";
+
 /// How one track of the source reaches the modern file, and what it weighs in the run's progress.
 struct ModernizerProcessRecord {
-    Tetrakind mediaType = 0;
+    /// As the asset's track names it, such as `SRMediaTypeAudio`.
+    std::string mediaType;
     /// The codec of the track's first format, as four letters.
     std::string mediaSubType;
-    TrackID persistentTrackID = 0;
-    std::string_view process;
+    /// The source track's identifier; where the tracks are read by the authoring service, the
+    /// track's index among those of its media type.
+    std::int32_t persistentTrackID = 0;
+    /// Empty for none.
+    std::string process;
     int numberOfTranscodeUnits = 0;
     int numberOfPassthroughUnits = 0;
+
+    [[nodiscard]] Dictionary dictionary() const;
+    bool operator==(const ModernizerProcessRecord&) const = default;
 };
 using ModernizerProcessList = std::vector<ModernizerProcessRecord>;
-
-/// The video format of a run, and the source's video codec for the usage report.
-struct ModernizerOutputChoice {
-    std::string internalOutputFormat = "OutputFormat_H264";
-    std::string sourceVideoCodecType = "NONE";
-};
 
 /// The modern engine's policy: whether it plays media of this type and codec. Subtitle, caption,
 /// chapter, metadata and time-code tracks are among them; old codecs that a decoder happens to know
 /// are not, or nothing would ever be modernized.
 [[nodiscard]] bool isDecodable(Tetrakind mediaType, Tetrakind codec);
+/// Whether it plays every format of the track.
+[[nodiscard]] bool isDecodable(const SRAssetTrack& track);
 
-/// Whether each track's samples lie in the movie's own file.
-[[nodiscard]] bool isSelfContained(const OpenedMovie& movie);
+/// The four characters of one of the asset classes' media types; 0 for any other string.
+[[nodiscard]] Tetrakind mediaTypeFromSRMediaType(std::string_view mediaType);
 
-/// Whether the process runs confined, where the legacy sound codecs aren't at hand.
-[[nodiscard]] bool areWeRunningInASandbox();
+/// The source video codecs that the codec map sends to another target than H.264, as four letters
+/// to a codec of `SROutputSettings.h`. Loaded once.
+[[nodiscard]] const Dictionary& readCodecMappingList();
 
-/// Whether the movie needs modernizing: a container that the modern engine doesn't take, a track it
-/// doesn't play, or media in other files. Never for protected content, or for video of a modern
-/// codec that the engine doesn't support, which modernizing can't help.
-[[nodiscard]] bool requiresModernization(const OpenedMovie& movie);
-
-/// One record per track that is kept, in the movie's order; nothing when any track is protected.
-/// `outputFormat` is the application's choice; `choice` gets the run's video format and the source
-/// codec. Outside movie files, whose tracks are read by demultiplexing, sound and video are
-/// converted and the rest is left out; there the record's identifier is the track's index.
-[[nodiscard]] std::optional<ModernizerProcessList> copyTrackProcessList(
-    const OpenedMovie& movie, const std::optional<std::string>& outputFormat, ModernizerOutputChoice& choice);
-
-/// The index of the track's record, or -1.
-[[nodiscard]] int trackIndexForTrackID(TrackID id, const ModernizerProcessList& list);
-
-/// The process of the track's record; empty without one.
-[[nodiscard]] std::string_view processForTrack(const ModernizerProcessList& list, TrackID id);
+// What the decision asks of an asset and its tracks.
+/// Whether it needs modernizing; `isReferenceMovie` tells whether it is a reference movie.
+/// `infoString` only names it in the log.
+[[nodiscard]] bool checkIfAssetNeedsModernization(
+    const SRURLAsset& asset, bool* isReferenceMovie, std::string_view infoString);
+/// Video of a modern codec that the engine doesn't take; modernizing it would only lose.
+[[nodiscard]] bool isModernButNotSupportedMediaType(Tetrakind mediaType, Tetrakind subType);
+[[nodiscard]] bool containsReferences(const SRURLAsset& asset);
+/// The track whose chapter list this track is, or 0.
+[[nodiscard]] std::int32_t getChapterTrackIDReference(const SRAssetTrack& track);
+[[nodiscard]] bool isChapterTrack(const SRAssetTrack& track);
+[[nodiscard]] bool isVideoChapterTrack(const SRAssetTrack& track);
+/// A chapter-picture track that the modern engine can't show: of more than one codec, or of one
+/// other than PNG, TIFF or JPEG.
+[[nodiscard]] bool isNonModernVideoChapterTrack(const SRAssetTrack& track);
+/// The codec of the first format, and how many different codecs its formats have; 0 and 0 for none.
+[[nodiscard]] Tetrakind trackMediaSubTypeWithCount(const SRAssetTrack& track, std::uint32_t* count = nullptr);
 
 } // namespace lumavex

@@ -24,6 +24,10 @@ void LVMovieLayer::setMovie(std::shared_ptr<LVMovie> movie)
         old->removeImageConsumer(_consumer, true);
     if (!_movie)
         return std::exchange(_consumer, nullptr)->invalidate();
+    // The last picture of the movie before must not stay on, as this one may have none. Its own first frame comes
+    // after this.
+    if (_consumer)
+        _consumer->clear();
 
     if (!_consumer) {
         _consumer = std::make_shared<LVRZLayerRenderer>();

@@ -19,4 +19,6 @@ void LVVideoRendererNetloomOnly::drawInRect(const DWRect& rect)
         consumer<LVDWContextRenderer>().renderWithFrame(rect, context->graphicsPort());
 }
 
+void LVVideoRendererNetloomOnly::consumerDidLeaveMovie() { consumer<LVDWContextRenderer>().clear(); }
+
 } // namespace lumavex

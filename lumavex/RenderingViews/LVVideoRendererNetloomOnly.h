@@ -15,6 +15,10 @@ public:
 
     /// Into the current graphics context, if there is one.
     void drawInRect(const DWRect& rect);
+
+private:
+    /// A movie that has gone leaves no picture behind.
+    void consumerDidLeaveMovie() override;
 };
 
 } // namespace lumavex

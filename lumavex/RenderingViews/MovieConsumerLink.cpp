@@ -24,8 +24,10 @@ void MovieConsumerLink::setMovie(std::shared_ptr<LVMovie> movie)
 {
     if (movie == _movie)
         return;
-    if (const auto old = std::exchange(_movie, std::move(movie)))
+    if (const auto old = std::exchange(_movie, std::move(movie))) {
         old->removeImageConsumer(_consumer, true);
+        consumerDidLeaveMovie();
+    }
     if (_movie)
         _movie->addImageConsumer(_consumer);
 }

@@ -20,6 +20,9 @@ protected:
     MovieConsumerLink(std::shared_ptr<LVImageConsumer> consumer, std::string_view consumerNotification,
         std::string_view ownNotification);
 
+    /// Called when the consumer has left a movie, before it joins the next.
+    virtual void consumerDidLeaveMovie() { }
+
     template <class Consumer>
     [[nodiscard]] Consumer& consumer() const
     {

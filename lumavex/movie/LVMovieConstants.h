@@ -30,6 +30,24 @@ enum LVMovieFileTypeOptions : std::uint32_t {
     LVIncludeAllTypes = 0xFFFF,
 };
 
+/// How a movie's data arrives, as `movieType` answers it; 0 when the engine doesn't say.
+enum LVMovieType : Tetrakind {
+    /// An ordinary file, or a URL that is read as one.
+    LVMovieTypeLocalFile = 1,
+    /// Over http, https or daap, playable as it arrives.
+    LVMovieTypeDownload = 2,
+    /// A stream of indefinite duration.
+    LVMovieTypeLiveStream = 3,
+    /// A stream of known duration.
+    LVMovieTypeStoredStream = 4,
+};
+
+/// The type of a movie that isn't a stream, by the lower-case scheme of the URL that it comes from.
+[[nodiscard]] constexpr LVMovieType LVMovieTypeOfScheme(std::string_view scheme)
+{
+    return scheme == "http" || scheme == "https" || scheme == "daap" ? LVMovieTypeDownload : LVMovieTypeLocalFile;
+}
+
 enum LVEditCommand : Tetrakind {
     LVEditCommandAdd = fourCC("add_"),
     LVEditCommandAddScaled = fourCC("adsc"),

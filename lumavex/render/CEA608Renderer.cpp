@@ -14,7 +14,62 @@ std::optional<CaptionStyle> copyOf(const CaptionStyle* style) { return style ? s
 
 double ticksBetween(std::int64_t start, std::int64_t end) { return double(end) - double(start); }
 
+CaptionStyle styleOf(const OxilCaptionCommandData& data)
+{
+    // By OxilCaptionCommandData::Color.
+    constexpr std::optional<DWColor> colors[] = {std::nullopt, DWColor {1, 1, 1}, DWColor {0, 1, 0}, DWColor {0, 0, 1},
+        DWColor {0, 1, 1}, DWColor {1, 0, 0}, DWColor {1, 1, 0}, DWColor {1, 0, 1}};
+    return {.textColor = data.color < std::size(colors) ? colors[data.color] : std::nullopt,
+        .underline = data.isUnderlined ? CaptionStyle::On : CaptionStyle::Off,
+        .italic = data.isItalic ? CaptionStyle::On : CaptionStyle::Off,
+        .flash = CaptionStyle::Off};
+}
+
 } // namespace
+
+void CEA608Renderer::carryOut(OxilCaptionCommand command, const OxilCaptionCommandData& data)
+{
+    const CaptionStyle style = styleOf(data);
+    using Command = OxilCaptionCommand;
+    switch (command) {
+    case Command::ResumeCaptionLoading:
+        return ResumeCaptionLoading(data.channel);
+    case Command::RollUpCaptions:
+        return RollUpCaptions(data.channel, data.count);
+    case Command::ResumeDirectCaptioning:
+        return ResumeDirectCaptioning(data.channel);
+    case Command::EndOfCaption:
+        return EndOfCaption(data.channel);
+    case Command::Character:
+        return Character(data.channel, data.character, data.isTransparent);
+    case Command::Backspace:
+        return Backspace(data.channel);
+    case Command::CarriageReturn:
+        return CarriageReturn(data.channel);
+    case Command::DeleteToEndOfRow:
+        return DeleteToEndOfRow(data.channel);
+    case Command::PreambleAddressCode:
+        return PreambleAddressCode(data.channel, data.row, &style, data.count);
+    case Command::MidRowCode:
+        return MidRowCode(data.channel, &style);
+    case Command::TabOffset:
+        return TabOffset(data.channel, data.count);
+    case Command::FlashOn:
+        return FlashOn(data.channel);
+    case Command::EraseDisplayedMemory:
+        return EraseDisplayedMemory(data.channel);
+    case Command::EraseNonDisplayedMemory:
+        return EraseNonDisplayedMemory(data.channel);
+    case Command::TextRestart:
+        return TextRestart(data.channel);
+    case Command::TextDisplay:
+        return TextDisplay(data.channel);
+    case Command::InvalidData:
+        // Naming the channel makes the captions go even when the last command was for the other one.
+        EraseDisplayedMemory(selectedChannel);
+        return InvalidData();
+    }
+}
 
 bool CEA608Renderer::IsDisplayDirty() const
 {

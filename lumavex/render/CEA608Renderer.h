@@ -1,5 +1,6 @@
 #pragma once
 
+#include <lumavex/platform/oxil/OxilCaptionCommand.h>
 #include <lumavex/render/CaptionMemory.h>
 #include <lumavex/render/TextRendererBase.h>
 
@@ -20,6 +21,9 @@ public:
     [[nodiscard]] bool IsDisplayDirty() const override;
     /// How far the rows have glided since the last carriage return, from 0 to 1.
     [[nodiscard]] double RollUpCompletedPercentage() const;
+
+    /// Carries out a command of a decoded caption stream.
+    void carryOut(OxilCaptionCommand command, const OxilCaptionCommandData& data);
 
     // Modes.
 

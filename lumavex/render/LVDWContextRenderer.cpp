@@ -21,6 +21,18 @@ void LVDWContextRenderer::flushImageBuffersAfterHostTime(HostTime hostTime)
     _imageBufferQueue.removeImageBuffersBeforeHostTime(currentHostTime());
 }
 
+void LVDWContextRenderer::clear()
+{
+    {
+        const std::scoped_lock lock(_mutex);
+        _imageBufferQueue = {};
+        _currentImageBuffer = nullptr;
+        _currentImage = nullptr;
+    }
+    ZKNotificationCenter::defaultCenter().postNotificationName(
+        LVDWContextRendererNewImageDidBecomeAvailableNotification, shared(this));
+}
+
 const Dictionary& LVDWContextRenderer::defaultPreferredAttributes() { return attributesForDrawingFrames(); }
 
 std::optional<Dictionary> LVDWContextRenderer::preferredAttributes() const

@@ -18,6 +18,9 @@ class LVDWContextRenderer final : public LVImageConsumer {
 public:
     void setImageBuffer(const PXImageBufferRef& buffer, HostTime hostTime) override;
     void flushImageBuffersAfterHostTime(HostTime hostTime) override;
+    /// Forgets every frame, the current one too, and tells the owner to draw again, which then draws nothing
+    /// until the next frame is due. For when the frames that come next belong to something else.
+    void clear();
     [[nodiscard]] std::string diagnosticString() const override { return "DW Context Renderer"; }
 
     [[nodiscard]] static const Dictionary& defaultPreferredAttributes();

@@ -86,6 +86,15 @@ LVImageBufferQueue::Frames LVRZImageQueueBoss::flushImageBuffersAfterHostTime(Ho
     return kept.getImageBuffers(0, noHostTime);
 }
 
+void LVRZImageQueueBoss::clear()
+{
+    {
+        const std::scoped_lock lock(_enqueuedImagesLock);
+        _enqueuedImages = {};
+    }
+    _rzImageQueue->clear();
+}
+
 PXImageBufferRef LVRZImageQueueBoss::_copyPreparedImageBufferForImageBuffer(const PXImageBufferRef& frame)
 {
     const SBImageRef altered = _alteration.alteredImageOfFrame(frame);

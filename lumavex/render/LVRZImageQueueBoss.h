@@ -37,6 +37,8 @@ public:
     void setImageBuffer(const PXImageBufferRef& buffer, HostTime hostTime);
     /// Answers the frames that should have stayed but found no room. `noHostTime` does nothing.
     LVImageBufferQueue::Frames flushImageBuffersAfterHostTime(HostTime hostTime);
+    /// Forgets every frame and takes the picture off the screen.
+    void clear();
 
 private:
     void insert(RZImageQueue::Image image);

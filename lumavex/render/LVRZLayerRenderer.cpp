@@ -49,6 +49,8 @@ void LVRZLayerRenderer::flushImageBuffersAfterHostTime(HostTime hostTime)
     _state->flushImageBuffersAfterHostTime(hostTime);
 }
 
+void LVRZLayerRenderer::clear() { _state->clear(); }
+
 std::optional<Dictionary> LVRZLayerRenderer::preferredAttributes() const
 {
     const std::scoped_lock lock(_preferredAttributesLock);

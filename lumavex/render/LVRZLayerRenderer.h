@@ -27,6 +27,9 @@ public:
 
     void setImageBuffer(const PXImageBufferRef& buffer, HostTime hostTime) override;
     void flushImageBuffersAfterHostTime(HostTime hostTime) override;
+    /// Drops every frame, the one on show too, so that the layer is empty until the next frame comes. For when
+    /// the frames that come next belong to something else.
+    void clear();
     [[nodiscard]] std::string diagnosticString() const override { return "Vantrel Tavolin Renderer"; }
 
     [[nodiscard]] std::optional<Dictionary> preferredAttributes() const override;

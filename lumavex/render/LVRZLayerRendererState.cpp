@@ -36,6 +36,17 @@ void LVRZLayerRendererState::flushImageBuffersAfterHostTime(HostTime hostTime)
     _pendingSource->signal();
 }
 
+void LVRZLayerRendererState::clear()
+{
+    {
+        const std::scoped_lock lock(_workLoopLock);
+        _pendingBufferQueue = {};
+        _flushTime = 0;
+        _flushClears = true;
+    }
+    _pendingSource->signal();
+}
+
 void LVRZLayerRendererState::workLoop()
 {
     carryOutFlush();
@@ -52,6 +63,10 @@ void LVRZLayerRendererState::carryOutFlush()
 {
     std::unique_lock lock(_workLoopLock);
     const HostTime flushTime = std::exchange(_flushTime, noHostTime);
+    if (std::exchange(_flushClears, false)) {
+        lock.unlock();
+        return _boss.clear();
+    }
     lock.unlock();
     const auto surplus = _boss.flushImageBuffersAfterHostTime(flushTime);
     lock.lock();

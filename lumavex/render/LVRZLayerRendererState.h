@@ -21,6 +21,8 @@ public:
     /// Null only drops the late frames, and wakes the thread if the compositor is running low.
     void setImageBuffer(const PXImageBufferRef& buffer, HostTime hostTime);
     void flushImageBuffersAfterHostTime(HostTime hostTime);
+    /// Flushes everything, and leaves the layer empty until the next frame.
+    void clear();
 
 private:
     void workLoop();
@@ -37,6 +39,8 @@ private:
     LVImageBufferQueue _pendingBufferQueue;
     /// The earliest flush that has been asked for and not carried out.
     HostTime _flushTime = noHostTime;
+    /// The flush takes the picture on show as well.
+    bool _flushClears = false;
 };
 
 } // namespace lumavex

@@ -57,7 +57,10 @@ void lower(SleepPrevention& prevention)
 }
 
 /// Streams have no rate but their own.
-bool canChangePlayingRateOfType(Tetrakind type) { return type != 0 && type != 3 && type != 4; }
+bool canChangePlayingRateOfType(Tetrakind type)
+{
+    return type != 0 && type != LVMovieTypeLiveStream && type != LVMovieTypeStoredStream;
+}
 
 } // namespace
 

@@ -351,6 +351,10 @@ private:
     void _updateRendererToPreferredRendererViewClass();
     void _applyEdgecraftCompatibleColorsToRenderer();
     void _applyDelegateHelperToRenderer();
+    /// Whether the renderer hands its frames to the delegate before it shows them.
+    [[nodiscard]] bool _rendererAltersFrames() const;
+    /// The frame as the renderer would show it, after the delegate's alterations.
+    [[nodiscard]] std::shared_ptr<ZKImage> _imageAsShown(std::shared_ptr<ZKImage> image);
     void removeRendererConsumer(bool flush);
     void _addLVPalcastManagerImageConsumerIfRequired();
     void _removeLVPalcastManagerImageConsumerIfRequired();

@@ -3,7 +3,9 @@
 #include <lumavex/core/LVLocalizedString.h>
 #include <lumavex/movie/LVMovie.h>
 #include <lumavex/platform/base/ZKURL.h>
+#include <lumavex/platform/graphics/SBImage.h>
 #include <lumavex/platform/graphics/ZKImage.h>
+#include <lumavex/platform/graphics/ZKSBImageRep.h>
 #include <lumavex/platform/ui/ZKMenu.h>
 #include <lumavex/platform/ui/ZKMenuItem.h>
 #include <lumavex/platform/ui/ZKWindow.h>
@@ -65,8 +67,29 @@ std::shared_ptr<ZKImage> LVMovieView::_currentFrameImage()
     // nothing: the movie itself gives the frame at its present time.
     if (!_movie)
         return nullptr;
-    return std::dynamic_pointer_cast<ZKImage>(
+    auto image = std::dynamic_pointer_cast<ZKImage>(
         _movie->frameImageAtTime(_movie->currentTime(), {{LVMovieFrameImageType, LVMovieFrameImageTypeZKImage}}));
+    return image ? _imageAsShown(std::move(image)) : nullptr;
+}
+
+std::shared_ptr<ZKImage> LVMovieView::_imageAsShown(std::shared_ptr<ZKImage> image)
+{
+    // The renderer shows the frame as the delegate altered it, so what is printed or dragged is altered alike.
+    const auto delegate = _delegate.lock();
+    if (!delegate || !delegate->viewWillDisplayImage || !_rendererAltersFrames())
+        return image;
+    const DWSize size = image->size();
+    const auto bitmap = image->DWImageForPixelSize(size);
+    if (!bitmap)
+        return image;
+    const auto frame = SBImage::imageWithDWImage(bitmap);
+    const auto altered = _frameAlteration->_alteredImageForImage(frame);
+    if (!altered || altered == frame)
+        return image;
+    auto shown
+        = std::make_shared<ZKImage>(std::make_shared<ZKSBImageRep>(altered->imageByCroppingToRect(frame->extent())));
+    shown->setSize(size);
+    return shown;
 }
 
 void LVMovieView::drawForPrinting(const DWRect& dirty)

@@ -279,6 +279,11 @@ void LVMovieView::_applyEdgecraftCompatibleColorsToRenderer()
         _updateRenderer();
 }
 
+bool LVMovieView::_rendererAltersFrames() const
+{
+    return withAlterableRenderer(_renderer.get(), [](auto&) { });
+}
+
 void LVMovieView::_applyDelegateHelperToRenderer()
 {
     const auto delegate = _delegate.lock();

@@ -1,43 +1,39 @@
 // The modernizer's flattening service: copies a reference movie, with the media that it refers to,
 // into one self-contained movie file. It runs as a child of its client, so that reading other
-// files happens apart from the application, and it judges every reference itself.
+// files happens apart from the application, and it judges every reference itself rather than trust
+// the client to have done so.
 
 #include <lumavex/Export/FlattenerProtocol.h>
+#include <lumavex/Export/ModernizerReferences.h>
 #include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/container/SaveMovie.h>
 #include <lumavex/platform/ipc/KonveyService.h>
 
-#include <atomic>
-#include <filesystem>
-
 using namespace lumavex;
+namespace protocol = lumavex::ModernizerKonveyProtocol;
 
 namespace {
 
 Dictionary failure(Errstat status, std::string_view description)
 {
-    return {{flattener::statusKey, status}, {flattener::descriptionKey, description}};
+    return {{protocol::statusKey, status}, {protocol::descriptionKey, description}};
 }
 
-/// Only local files that are there may be read; anything else refuses the whole movie.
-Dictionary flatten(const std::string& source, const std::string& destination)
+/// Only files beside the movie, or below its folder, are read; anything else refuses the whole movie.
+Dictionary flatten(const ZKURL& source, const ZKURL& destination)
 {
+    if (!source.isFileURL() || !destination.isFileURL())
+        return failure(errInvalidArgument, "Both movies are files.");
     auto refused = std::make_shared<std::atomic<bool>>(false);
-    OpenOptions options {.allowsReference = [refused](const ZKURL& reference) {
-        bool isAllowed = reference.isFileURL() && std::filesystem::is_regular_file(reference.path());
-        if (!isAllowed)
-            *refused = true;
-        return isAllowed;
-    }};
     std::shared_ptr<ZKError> error;
-    auto opened = openMovie(ZKURL::fileURLWithPath(source), options, &error);
+    auto opened = openMovie(source, {.allowsReference = allowedEntitiesCheck(source, refused)}, &error);
     if (*refused)
-        return failure(flattener::referenceRefused, "The movie refers to media that may not be read.");
+        return failure(protocol::referenceRefused, "The movie refers to media that may not be read.");
     if (!opened)
         return failure(error ? error->status() : errNotAMovie, error ? error->localizedDescription() : "");
-    if (!saveMovie(opened->composition, destination, {.type = MovieFileType::MOV}, &error))
-        return failure(error->status(), error->localizedDescription());
-    return {{flattener::statusKey, noErr}};
+    if (!saveMovie(opened->composition, destination.path(), {.type = MovieFileType::MOV}, &error))
+        return failure(error ? error->status() : errInputOutput, error ? error->localizedDescription() : "");
+    return {{protocol::statusKey, noErr}};
 }
 
 } // namespace
@@ -45,12 +41,14 @@ Dictionary flatten(const std::string& source, const std::string& destination)
 int main()
 {
     return runKonveyService([](const Dictionary& message) {
-        if (message[flattener::requestKey].stringValue() != flattener::flattenRequest)
+        if (message[protocol::requestKey].stringValue() != protocol::flattenRequest)
             return failure(errInvalidArgument, "Unknown request.");
-        auto source = message[flattener::sourceKey].as<std::string>();
-        auto destination = message[flattener::destinationKey].as<std::string>();
-        if (!source || !destination)
+        auto source = message[protocol::sourceKey].as<std::string>();
+        auto destination = message[protocol::destinationKey].as<std::string>();
+        auto sourceURL = source ? ZKURL::URLWithString(*source) : std::nullopt;
+        auto destinationURL = destination ? ZKURL::URLWithString(*destination) : std::nullopt;
+        if (!sourceURL || !destinationURL)
             return failure(errInvalidArgument, "A request names a source and a destination.");
-        return flatten(*source, *destination);
+        return flatten(*sourceURL, *destinationURL);
     });
 }

@@ -70,6 +70,11 @@ void bindPanoramas(Dispatcher& on)
     on.on(routine::currentNode, [](ServerMovie&) { return wire::Proxy(0); });
     on.on(routine::interactivityFeaturesArray, [](ServerMovie&) { return Array(); });
     on.get(selector::isMPEG, [](ServerMovie& movie) { return movie.container.starts_with("mpeg"); });
+    // The server reads whole files and plays no streams.
+    on.get(selector::movieType, [](ServerMovie& movie) {
+        const auto url = movie.dataReference ? movie.dataReference->url() : std::nullopt;
+        return std::int64_t(LVMovieTypeOfScheme(url ? url->scheme() : std::string()));
+    });
     on.on(routine::missingComponentsArray, missingComponents);
     for (auto none : {selector::hasWiredActions, selector::hasSkin, selector::isInteractive, selector::isFlashMovie})
         on.get(none, [](ServerMovie&) { return false; });

@@ -98,6 +98,9 @@ public:
     /// What the client's meters and equalizer display ask of the sound.
     bool isMetering = false;
     std::uint32_t equalizerBandCount = 0;
+    /// The client's choice, from 0 to 127. Sound is always resampled at the best quality, which a new movie
+    /// answers.
+    std::uint32_t audioRenderQuality = 127;
     /// Behind the movie, and behind the movie's box when that is drawn.
     std::optional<ZKColor> backgroundColor;
     std::optional<ZKColor> movieBoxColor;
@@ -106,11 +109,8 @@ public:
     /// it keeps what the client sets.
     std::map<std::uint32_t, float> viewSettings;
     std::map<std::uint32_t, std::pair<float, float>> viewLimits;
-    /// What the client notes on a track that the player has no use for: how its pictures are to be
-    /// laid over what is below them, and its hints by selector code. By track.
+    /// What the client notes on a track that the player has no use for: its hints by selector code. By track.
     struct TrackNotes {
-        std::uint32_t transferMode = 0x40;
-        std::array<std::uint32_t, 3> operationColor {0x8000, 0x8000, 0x8000};
         std::map<std::uint32_t, bool> hints;
         std::map<std::uint32_t, float> figures;
         LVTimeRange preloadRange {};

@@ -182,6 +182,9 @@ void bindSound(Dispatcher& on)
     bindSoundSetting(on, selector::gain, &SoundSettings::gain);
     bindSoundSetting(on, selector::pitch, &SoundSettings::pitchShift);
     bindSoundSetting(on, selector::rateChangePreservesPitch, &SoundSettings::keepsPitch);
+    on.property(
+        selector::audioRenderQuality, [](ServerMovie& movie) { return std::int64_t(movie.audioRenderQuality); },
+        [](ServerMovie& movie, std::int64_t quality) { movie.audioRenderQuality = std::uint32_t(quality); });
     // In 8.8 fixed point.
     on.property(
         selector::classicVolume,

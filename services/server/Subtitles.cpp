@@ -4,6 +4,8 @@
 #include <lumavex/platform/graphics/DWContext.h>
 #include <lumavex/platform/graphics/TextLayout.h>
 #include <lumavex/platform/media/PixelTransfer.h>
+#include <lumavex/platform/oxil/Line21Decoder.h>
+#include <lumavex/render/CEA608FCCMorivaRenderer.h>
 #include <services/server/TrackSamples.h>
 
 namespace lumavex {
@@ -29,12 +31,9 @@ std::vector<std::string> textsAt(const Composition& movie, TLTime time)
     return texts;
 }
 
-/// White text with a dark edge, centred near the foot of a picture of that size, the first text lowest.
-std::unique_ptr<DWContext> drawnTexts(const std::vector<std::string>& texts, int width, int height)
+/// White text with a dark edge, centred near the foot of the canvas, the first text lowest.
+void drawTexts(const std::vector<std::string>& texts, DWContext& canvas, int width, int height)
 {
-    auto canvas = DWContext::createBitmap(width, height);
-    if (!canvas)
-        return nullptr;
     double fontSize = std::max(8.0, height / 14.0);
     double bottom = height * 0.05;
     for (const std::string& text : texts) {
@@ -50,25 +49,85 @@ std::unique_ptr<DWContext> drawnTexts(const std::vector<std::string>& texts, int
             DWPoint origin = face.lines()[line].origin;
             DWPoint start {(width - face.lines()[line].width) / 2, top - origin.y};
             for (DWPoint offset : {DWPoint {-1, -1}, DWPoint {1, -1}, DWPoint {-1, 1}, DWPoint {1, 1}})
-                shadow.drawLine(line, *canvas, {start.x + offset.x, start.y + offset.y});
-            face.drawLine(line, *canvas, start);
+                shadow.drawLine(line, canvas, {start.x + offset.x, start.y + offset.y});
+            face.drawLine(line, canvas, start);
         }
         bottom = top + fontSize * 0.3;
     }
-    return canvas;
+}
+
+/// How far back caption commands are replayed for one picture. Line-21 captions rarely stay up longer, and
+/// a still must not cost a walk through the whole track.
+constexpr double captionReplaySeconds = 16;
+
+/// The line-21 captions of the movie's enabled caption track as they stand at `time`, ready to draw; none when
+/// nothing is up. The track's commands of the moments before are carried out afresh, so that a still and a
+/// played frame of one time show the same.
+std::unique_ptr<CEA608Renderer> captionsAt(const Composition& movie, TLTime time)
+{
+    auto shown = std::ranges::find_if(
+        movie.tracks, [](const Track& track) { return track.type() == kTLMediaType_ClosedCaption && track.isEnabled; });
+    if (shown == movie.tracks.end() || !time.isNumeric())
+        return nullptr;
+    auto captions = std::make_unique<CEA608FCCMorivaRenderer>();
+    Line21Decoder decoder(
+        [&](OxilCaptionCommand command, const OxilCaptionCommandData& data) { captions->carryOut(command, data); });
+    const TLTime from = std::max(time - TLTimeMakeWithSeconds(captionReplaySeconds, time.timescale), kTLTimeZero);
+    // A sample that begins at `time` is already up then.
+    const TLTime through = time + TLTimeMake(1, 1'000'000'000);
+    bool isFirst = true;
+    for (const PlacedEdit& edit : shown->edits.slice(TLTimeRange::between(from, through)).edits()) {
+        if (edit.isEmpty())
+            continue;
+        // What an earlier edit left on screen doesn't belong to this one.
+        if (!std::exchange(isFirst, false)) {
+            decoder.reset();
+            captions->carryOut(OxilCaptionCommand::InvalidData, {});
+        }
+        const TLTime mediaEnd = edit.mediaRange.start + edit.mediaRange.duration;
+        auto cursor = edit.media->cursor();
+        cursor->seek(edit.mediaRange.start);
+        while (auto buffer = cursor->nextBuffer()) {
+            if (buffer->presentationTime >= mediaEnd)
+                break;
+            if (buffer->presentationTime < edit.mediaRange.start)
+                continue;
+            captions->SetCurrentTime(
+                (from + edit.toTrackTime(buffer->presentationTime)).ticks(CEA608Renderer::timeScale));
+            decoder.decodeSample(buffer->data.contiguous().bytes());
+        }
+    }
+    captions->SetCurrentTime(time.ticks(CEA608Renderer::timeScale));
+    // Nothing has been drawn yet, so anything that would show is still to draw.
+    return captions->IsDisplayDirty() ? std::move(captions) : nullptr;
+}
+
+void drawCaptions(CEA608Renderer& captions, DWContext& canvas, int width, int height)
+{
+    const DWRect bounds(0, 0, width, height);
+    const DWContext::SavedState saved(canvas);
+    // The captions' rows count from the top.
+    canvas.flipCTM(bounds);
+    captions.Render(canvas, bounds, nullptr);
 }
 
 } // namespace
 
 PXPixelBufferRef withSubtitles(const Composition& movie, const PXPixelBufferRef& frame, TLTime time)
 {
-    auto texts = frame ? textsAt(movie, time) : std::vector<std::string>();
-    if (texts.empty())
+    if (!frame)
+        return frame;
+    auto texts = textsAt(movie, time);
+    auto captions = captionsAt(movie, time);
+    if (texts.empty() && !captions)
         return frame;
     int width = frame->width(), height = frame->height();
-    auto canvas = drawnTexts(texts, width, height);
+    auto canvas = DWContext::createBitmap(width, height);
     if (!canvas || !canvas->pixelBuffer())
         return frame;
+    drawTexts(texts, *canvas, width, height);
+    if (captions)
+        drawCaptions(*captions, *canvas, width, height);
     // Pictures of other formats, such as a decoder's own, are converted, and the text goes into the conversion.
     PixelFormat format = frame->pixelFormat();
     bool isRGB = format == kPXPixelFormatType_32ARGB || format == kPXPixelFormatType_32BGRA;

@@ -1,4 +1,5 @@
 #include <lumavex/backends/modern/LVTrack_OxilMedia.h>
+#include <lumavex/core/ColorConversions.h>
 #include <lumavex/core/LVLocalizedString.h>
 #include <lumavex/core/LVMediaTypes.h>
 #include <lumavex/movie/LVMovieConstants.h>
@@ -123,23 +124,53 @@ void bindApertures(Dispatcher& on)
         [=](ServerTrack& track) { changeApertures(track, [](Track& changed) { changed.apertures.reset(); }); });
 }
 
-/// Kept for the client: the compositor lays every track's pictures over those below as they are,
-/// matches no colour profile of a track's own, and keeps nothing that it could drop.
+/// How a video track's pictures go over those below, which its media header keeps, so that a save keeps it too.
+void bindGraphicsMode(Dispatcher& on)
+{
+    auto changeMode = [](ServerTrack& track, const std::function<void(GraphicsMode&)>& apply) {
+        track.change([&](Track& changed) {
+            GraphicsMode mode = changed.graphicsMode();
+            apply(mode);
+            changed.setGraphicsMode(mode);
+        });
+    };
+    auto setColor = [](GraphicsMode& mode, const ZKColor& color) {
+        const RGBColor components = RGBColorFromZKColor(color);
+        mode.operationColor = {components.red, components.green, components.blue};
+    };
+    on.property(
+        selector::transferMode, [](ServerTrack& track) { return std::int64_t(track->graphicsMode().mode); },
+        [=](ServerTrack& track, std::int64_t mode) {
+            changeMode(track, [&](GraphicsMode& changed) { changed.mode = std::uint16_t(mode); });
+        });
+    on.on(routine::setTransferMode, [=](ServerTrack& track, std::uint32_t mode, wire::Color color) {
+        changeMode(track, [&](GraphicsMode& changed) {
+            changed.mode = std::uint16_t(mode);
+            if (color)
+                setColor(changed, *color);
+        });
+    });
+    on.on(routine::operationColor, [](ServerTrack& track) {
+        auto [red, green, blue] = track->graphicsMode().operationColor;
+        return std::tuple(std::uint32_t(red), std::uint32_t(green), std::uint32_t(blue));
+    });
+    on.on(routine::setOperationColor,
+        [=](ServerTrack& track, std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+            changeMode(track, [&](GraphicsMode& changed) {
+                changed.operationColor = {std::uint16_t(red), std::uint16_t(green), std::uint16_t(blue)};
+            });
+        });
+    on.on(routine::setOperationColorWithZKColor, [=](ServerTrack& track, wire::Color color) {
+        if (!color)
+            throw RoutineFailure {errInvalidArgument};
+        changeMode(track, [&](GraphicsMode& changed) { setColor(changed, *color); });
+    });
+}
+
+/// Kept for the client: the compositor matches no colour profile of a track's own, and keeps nothing that it
+/// could drop.
 void bindNotes(Dispatcher& on)
 {
-    on.property(
-        selector::transferMode, [](ServerTrack& track) { return std::int64_t(notesOf(track).transferMode); },
-        [](ServerTrack& track, std::int64_t mode) { notesOf(track).transferMode = std::uint32_t(mode); });
-    on.on(routine::setTransferMode,
-        [](ServerTrack& track, std::uint32_t mode, wire::Color) { notesOf(track).transferMode = mode; });
-    on.on(routine::operationColor, [](ServerTrack& track) {
-        auto [red, green, blue] = notesOf(track).operationColor;
-        return std::tuple(red, green, blue);
-    });
-    on.on(
-        routine::setOperationColor, [](ServerTrack& track, std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
-            notesOf(track).operationColor = {red, green, blue};
-        });
     on.on(routine::setColorProfile, [](ServerTrack& track, const wire::Blob&, const std::string&) {
         (void)*track;
         return false;
@@ -247,6 +278,7 @@ void bindTrackSettings(Dispatcher& on)
 {
     bindGeometry(on);
     bindApertures(on);
+    bindGraphicsMode(on);
     bindNotes(on);
     bindPanelTexts(on);
     bindStreaming(on);

@@ -1,4 +1,5 @@
 #include <lumavex/lumavex.h>
+#include <lumavex/platform/base/Log.h>
 #include <tests/support/Clips.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/Wait.h>
@@ -92,6 +93,72 @@ TEST_F(ExportSession, ExportsAMovieAndTellsItsDelegate)
     EXPECT_THAT(probe(path, "stream=width,height", {"-select_streams", "V"}), testing::ElementsAre("640,360"));
     EXPECT_THAT(probe(path, "format_tags=title"), testing::ElementsAre("Holiday"));
     EXPECT_EQ(decodingComplaints(path), "");
+}
+
+TEST_F(ExportSession, AMovieBringsItsSubtitlesChaptersAndMetadata)
+{
+    auto movie = opened(
+        clip({.subtitles = {"one", "two"}, .chapters = {"Start", "End"}, .options = {"-metadata", "title=Holiday"}}));
+    auto session = sessionFor(*movie, LVExportOptionsOrvaneM4V480pSD, "out.m4v");
+    session->run();
+    ASSERT_TRUE(session->waitUntilFinished());
+    std::string path = _folder.file("out.m4v");
+    EXPECT_THAT(probe(path, "stream=codec_type", {"-select_streams", "s"}), testing::ElementsAre("subtitle"));
+    EXPECT_THAT(
+        probe(path, "chapter=start_time:chapter_tags=title"), testing::ElementsAre("0.000000,Start", "1.000000,End"));
+    EXPECT_THAT(probe(path, "format_tags=title"), testing::ElementsAre("Holiday"));
+    EXPECT_EQ(decodedBarCodes(path), numbers(0, 59));
+}
+
+TEST_F(ExportSession, MetadataGivenToTheOptionsIsWhatTheFileHolds)
+{
+    auto movie = opened(clip({.options = {"-metadata", "title=Holiday"}}));
+    auto options = LVMutableExportOptions::initWithIdentifier(std::string(LVExportOptionsKestraneMovie480p));
+    ASSERT_TRUE(options->setMovieSource(*movie));
+    std::vector<std::shared_ptr<LVMetadataItem>> retitled;
+    std::string format;
+    for (const std::string& each : movie->availableMetadataFormats())
+        for (const auto& item : movie->metadataForFormat(each))
+            if (item->value() == Value("Holiday")) {
+                auto changed = item->mutableCopy();
+                changed->setValue(Value("Trip"));
+                retitled.push_back(changed);
+                format = each;
+            }
+    ASSERT_FALSE(retitled.empty());
+    options->setExportMetadata(retitled, format, true);
+    auto session = LVExportSession::initWithOptions(options, ZKURL::fileURLWithPath(_folder.file("out.mov")));
+    session->run();
+    ASSERT_TRUE(session->waitUntilFinished());
+    EXPECT_THAT(probe(_folder.file("out.mov"), "format_tags=title"), testing::ElementsAre("Trip"));
+}
+
+TEST_F(ExportSession, ADelegateThatThrowsDoesntStopTheSession)
+{
+    auto movie = opened(clip({.frameCount = 15}));
+    auto session = sessionFor(*movie, LVExportOptionsKestraneMovie480p, "out.mov");
+    auto delegate = std::make_shared<LVExportSessionDelegate>();
+    delegate->exportSessionDidReachProgress = [](LVExportSession&, double) { throw std::runtime_error("progress"); };
+    delegate->exportSessionDidSucceed = [](LVExportSession&) { throw std::runtime_error("done"); };
+    session->setDelegate(delegate);
+    std::mutex mutex;
+    std::vector<std::string> logged;
+    auto capture = captureLog([&](std::string_view line) {
+        std::lock_guard lock(mutex);
+        logged.emplace_back(line);
+    });
+    session->run();
+    EXPECT_TRUE(session->waitUntilFinished());
+    EXPECT_TRUE(session->isFinished());
+    auto hasLogged = [&](const std::string& line) {
+        return waitUntil([&] {
+            std::lock_guard lock(mutex);
+            return std::ranges::count(logged, line) > 0;
+        });
+    };
+    EXPECT_TRUE(hasLogged("*** Ignoring exception raised during exportSessionDidSucceed: delegate method (done)"));
+    EXPECT_TRUE(
+        hasLogged("*** Ignoring exception raised during exportSession:didReachProgress: delegate method (progress)"));
 }
 
 TEST_F(ExportSession, AnEditedUnsavedMovieExportsAsEdited)

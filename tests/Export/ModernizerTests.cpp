@@ -1,5 +1,7 @@
 #include <lumavex/Export/ModernizerPolicy.h>
 #include <lumavex/lumavex.h>
+#include <lumavex/platform/authoring/SRURLAsset.h>
+#include <lumavex/platform/base/DispatchQueue.h>
 #include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/base/Log.h>
@@ -37,18 +39,13 @@ protected:
             ZKURL::fileURLWithPath(source), ZKURL::fileURLWithPath(_folder.file(name)));
         if (!outputFormat.empty())
             modernizer->setOutputFormat(outputFormat);
-        std::mutex mutex;
-        std::condition_variable ended;
-        bool isDone = false;
-        modernizer->modernizeWithCompletionHandler([&] {
-            std::lock_guard lock(mutex);
-            isDone = true;
-            ended.notify_all();
-        });
+        // Progress reaches its observers on the main run loop, which this thread serves meanwhile.
+        auto isDone = std::make_shared<std::atomic<bool>>(false);
+        modernizer->modernizeWithCompletionHandler(
+            [isDone] { DispatchQueue::main()->async([isDone] { *isDone = true; }); });
         if (during)
             during(*modernizer);
-        std::unique_lock lock(mutex);
-        EXPECT_TRUE(ended.wait_for(lock, std::chrono::seconds(120), [&] { return isDone; }));
+        EXPECT_TRUE(ZKRunLoop::currentRunLoop()->runUntil([&] { return bool(*isDone); }, 120));
         return modernizer;
     }
 
@@ -70,6 +67,13 @@ protected:
     static std::vector<std::string> packetHashes(const std::string& path, const std::string& stream)
     {
         return probe(path, "packet=data_hash", {"-select_streams", stream, "-show_data_hash", "md5"});
+    }
+
+    /// Serves the main run loop until the run has come that far.
+    static void waitForProgress(LVMovieModernizer& running, double fraction)
+    {
+        ZKRunLoop::currentRunLoop()->runUntil(
+            [&] { return running.modernizerProgress()->fractionCompleted() >= fraction; }, 60);
     }
 
     TemporaryDirectory _folder;
@@ -97,12 +101,15 @@ TEST_F(Modernizer, OldCodecsBecomeModernOnesAndModernTracksStayByteForByte)
         std::string videoCodec;
         std::string audioCodec;
         std::string codecs;
+        std::vector<std::string> soundOptions;
     };
     const Case cases[] = {
         {"cinepak", "pcm_mulaw", "h264,aac"},
         {"h263", "pcm_alaw", "h264,aac"},
-        {"libx264", "libmp3lame", "h264,aac"},
+        // MP3 as old movie files store it keeps its packets, in the form that modern ones use.
+        {"libx264", "libmp3lame", "h264,mp3", {"-tag:a", "0x5500736D", "-strict", "unofficial"}},
         {"libx264", "pcm_mulaw", "h264,aac"},
+        {"cinepak", "aac", "h264,aac"},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.videoCodec + " " + each.audioCodec);
@@ -114,7 +121,11 @@ TEST_F(Modernizer, OldCodecsBecomeModernOnesAndModernTracksStayByteForByte)
             .audioCodec = each.audioCodec,
             .sampleRate = 44100,
             .chapters = {"A", "B"},
-            .options = {"-metadata", "title=Old"}});
+            .options = [&] {
+                std::vector<std::string> options {"-metadata", "title=Old"};
+                options.insert(options.end(), each.soundOptions.begin(), each.soundOptions.end());
+                return options;
+            }()});
         std::string name = each.videoCodec + "-" + each.audioCodec + ".mov";
         auto modernizer = modernize(source, name);
         ASSERT_EQ(modernizer->status(), LVMovieModernizerStatusCompleted);
@@ -127,8 +138,12 @@ TEST_F(Modernizer, OldCodecsBecomeModernOnesAndModernTracksStayByteForByte)
         EXPECT_NEAR(pitchOf(decodedSound(path)), tonePitch, 3);
         EXPECT_THAT(probe(path, "format_tags=title"), testing::ElementsAre("Old"));
         EXPECT_THAT(probe(path, "chapter_tags=title"), testing::ElementsAre("A", "B"));
+        // What the modern engine plays already comes through packet for packet.
         if (each.videoCodec == "libx264") {
             EXPECT_EQ(packetHashes(path, "v"), packetHashes(source, "v"));
+        }
+        if (each.audioCodec == "aac") {
+            EXPECT_EQ(packetHashes(path, "a"), packetHashes(source, "a"));
         }
         EXPECT_TRUE(modernEnginePlays(path));
     }
@@ -166,21 +181,22 @@ TEST_F(Modernizer, RecordsHowEachTrackReachesTheModernFile)
         command.push_back(source);
         ProcessResult made = run(command);
         ASSERT_EQ(made.status, 0) << made.errors;
-        auto opened = openMovie(ZKURL::fileURLWithPath(source));
-        ASSERT_TRUE(opened);
-        ModernizerOutputChoice choice;
-        auto list = copyTrackProcessList(*opened, each.outputFormat, choice);
+        auto modernizer = LVMovieModernizer::initWithSourceURL(
+            ZKURL::fileURLWithPath(source), ZKURL::fileURLWithPath(_folder.file("unused.mov")));
+        if (each.outputFormat)
+            modernizer->setOutputFormat(*each.outputFormat);
+        auto asset = SRURLAsset::URLAssetWithURL(ZKURL::fileURLWithPath(source));
+        auto list = modernizer->copyTrackProcessList(*asset);
         ASSERT_TRUE(list);
         std::vector<std::string> records;
         for (const ModernizerProcessRecord& record : *list) {
             std::string subtype = record.mediaSubType;
             std::ranges::replace(subtype, '\0', '?');
-            records.push_back(formatString("%s %s %d %d", subtype.c_str(), std::string(record.process).c_str(),
+            records.push_back(formatString("%s %s %d %d", subtype.c_str(), record.process.c_str(),
                 record.numberOfTranscodeUnits, record.numberOfPassthroughUnits));
         }
         EXPECT_EQ(records, each.records);
-        EXPECT_EQ(choice.internalOutputFormat, each.internalOutputFormat);
-        EXPECT_EQ(choice.sourceVideoCodecType, list->front().mediaSubType);
+        EXPECT_EQ(modernizer->internalOutputFormat(), each.internalOutputFormat);
     }
 }
 
@@ -238,18 +254,18 @@ TEST_F(Modernizer, EachOldSoundTrackKeepsItsOwnSoundLanguageAndPlace)
                 + std::to_string(std::lround(edit.end().seconds() * 100)));
         return stretches;
     };
+    // The gap before the first sound stays a gap; the one in its middle is converted as silence.
     Composition modern = openedMovie(path);
     ASSERT_EQ(modern.tracks.size(), 3u);
-    EXPECT_EQ(layout(modern.tracks[2]), layout(movie.tracks[2]));
-    EXPECT_THAT(
-        layout(modern.tracks[2]), testing::ElementsAre("gap 0-50", "sound 50-200", "gap 200-225", "sound 225-375"));
+    EXPECT_THAT(layout(modern.tracks[2]), testing::ElementsAre("gap 0-50", "sound 50-375"));
     EXPECT_EQ(modern.tracks[2].alternateGroup, movie.tracks[2].alternateGroup);
 }
 
 TEST_F(Modernizer, ReferenceMoviesAndRecordingsOfOtherContainersBecomeSelfContained)
 {
+    // A reference movie is one whose media, in other files, the modern engine doesn't play.
     std::string media = _folder.file("media.mov");
-    std::filesystem::copy(clip({.container = "mov", .frameCount = 60}), media);
+    std::filesystem::copy(clip({.container = "mov", .frameCount = 60, .videoCodec = "cinepak"}), media);
     std::string reference = _folder.file("reference.mov");
     ASSERT_TRUE(saveMovie(openedMovie(media), reference, {.isSelfContained = false}));
     auto modernizer = modernize(reference, "flat.mov");
@@ -294,17 +310,11 @@ TEST_F(Modernizer, OldVideoMayBecomeAnEditingCodecThatKeepsAlpha)
     EXPECT_THROW(modernizer->setOutputFormat("OutputFormat_Nonsense"), ZKException);
     modernizer->setOutputFormat(LVMovieModernizerOutputFormat_OrvaneMastrel422);
     EXPECT_EQ(modernizer->outputFormat(), LVMovieModernizerOutputFormat_OrvaneMastrel422);
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool isDone = false;
-    modernizer->modernizeWithCompletionHandler([&] {
-        std::lock_guard lock(mutex);
-        isDone = true;
-        ended.notify_all();
-    });
+    auto isDone = std::make_shared<std::atomic<bool>>(false);
+    modernizer->modernizeWithCompletionHandler(
+        [isDone] { DispatchQueue::main()->async([isDone] { *isDone = true; }); });
     EXPECT_THROW(modernizer->setOutputFormat(LVMovieModernizerOutputFormat_H264), ZKException);
-    std::unique_lock lock(mutex);
-    ASSERT_TRUE(ended.wait_for(lock, std::chrono::seconds(60), [&] { return isDone; }));
+    ASSERT_TRUE(ZKRunLoop::currentRunLoop()->runUntil([&] { return bool(*isDone); }, 60));
     EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusCompleted);
     EXPECT_THAT(probe(_folder.file("422.mov"), "stream=codec_name,codec_tag_string,profile,pix_fmt"),
         testing::ElementsAre("prores,HQ,apch,yuv422p10le"));
@@ -358,25 +368,38 @@ TEST_F(Modernizer, TracesAsMuchAsItsSettingAsks)
         lines.emplace_back(line);
     });
     std::string old = clip({.container = "mov", .frameCount = 10, .videoCodec = "cinepak", .audioCodec = ""});
-    // Level 0 writes only what should never happen; level 1 the outcome of each run.
-    traceLevel(0);
-    ASSERT_EQ(modernize(old, "quiet.mov")->status(), LVMovieModernizerStatusCompleted);
-    traceLevel(1);
-    ASSERT_EQ(modernize(old, "told.mov")->status(), LVMovieModernizerStatusCompleted);
+    // Level 0 writes only what should never happen; level 1 adds the progress of each run; level 3
+    // the decision for each track.
+    auto tracedAt = [&](int level) {
+        traceLevel(level);
+        {
+            std::lock_guard lock(mutex);
+            lines.clear();
+        }
+        EXPECT_EQ(modernize(old, formatString("level%d.mov", level))->status(), LVMovieModernizerStatusCompleted);
+        std::lock_guard lock(mutex);
+        std::vector<std::string> traced;
+        for (const std::string& line : lines)
+            if (line.find("<<<< LVMovieModernizer >>>> ") != std::string::npos)
+                traced.push_back(line.substr(line.find(">>>> ") + 5));
+        return traced;
+    };
+    auto quiet = tracedAt(0);
+    auto told = tracedAt(1);
+    auto detailed = tracedAt(3);
     if (usualFolder)
         setenv("XDG_CONFIG_HOME", usualFolder->c_str(), 1);
     else
         unsetenv("XDG_CONFIG_HOME");
-    std::lock_guard lock(mutex);
-    std::vector<std::string> traced;
-    for (const std::string& line : lines)
-        if (line.find("<<<< LVMovieModernizer >>>> ") != std::string::npos)
-            traced.push_back(line.substr(line.find(">>>> ") + 5));
-    EXPECT_THAT(traced,
-        testing::ElementsAre("runModernizer: 1 units to transcode and 1 to write",
-            "modernizeWithCompletionHandler: Modernize Status COMPLETED File "
-                + ZKURL::fileURLWithPath(old).absoluteString(),
-            "br_log_lvmodernizer_modernization: movie_duration=0 success=1 video_codec=cvid"));
+    EXPECT_THAT(quiet, testing::IsEmpty());
+    const std::string outcome = "modernizeWithCompletionHandler: Modernize Status COMPLETED File "
+        + ZKURL::fileURLWithPath(old).absoluteString();
+    EXPECT_THAT(told, testing::Contains(outcome));
+    auto isDecision = [](const std::string& line) { return line.starts_with("copyTrackProcessList: "); };
+    EXPECT_FALSE(std::ranges::any_of(told, isDecision));
+    EXPECT_THAT(detailed, testing::Contains(outcome));
+    EXPECT_THAT(detailed,
+        testing::Contains("copyTrackProcessList: \tgot track to ModernizeWithKestrane of type:vide, (track:1)."));
 }
 
 TEST_F(Modernizer, FailuresAndCancellingEndInTheirStatusAndLeaveNothing)
@@ -388,6 +411,7 @@ TEST_F(Modernizer, FailuresAndCancellingEndInTheirStatusAndLeaveNothing)
         .videoCodec = "cinepak",
         .audioCodec = "pcm_mulaw",
         .options = {"-movflags", "+faststart"}});
+    TemporaryDirectory sources;
     // Interim files go to a folder of this test's own, which must end empty.
     TemporaryDirectory interim;
     std::optional<std::string> usualFolder;
@@ -397,8 +421,7 @@ TEST_F(Modernizer, FailuresAndCancellingEndInTheirStatusAndLeaveNothing)
     {
         SCOPED_TRACE("cancelled");
         auto modernizer = modernize(old, "cancelled.mov", [](LVMovieModernizer& running) {
-            while (running.modernizerProgress()->fractionCompleted() < 0.2)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            waitForProgress(running, 0.2);
             running.cancel();
         });
         EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusCancelled);
@@ -412,30 +435,55 @@ TEST_F(Modernizer, FailuresAndCancellingEndInTheirStatusAndLeaveNothing)
             modernizer->error()->localizedDescription(), "A file is already where the modernized movie would go.");
         std::filesystem::remove(_folder.file("there.mov"));
     }
+    // Short old video, converted before the samples move, and a minute of modern video copied
+    // sample for sample: what follows happens while those samples are written.
+    const std::string mixed = sources.file("mixed.mov");
+    ProcessResult made = run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=30:d=0.3", "-f",
+        "lavfi", "-i", "testsrc=size=320x240:rate=30:d=60", "-map", "0", "-map", "1", "-c:v:0", "cinepak", "-c:v:1",
+        "libx264", "-preset", "ultrafast", "-movflags", "+faststart", mixed});
+    ASSERT_EQ(made.status, 0) << made.errors;
+    auto whenWriting = [](const std::function<void()>& act) {
+        return [act](LVMovieModernizer& running) {
+            while (running.status() < LVMovieModernizerStatusRunning)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            act();
+        };
+    };
     {
-        SCOPED_TRACE("a source that breaks in the middle");
-        std::string broken = _folder.file("broken.mov");
-        std::filesystem::copy(old, broken);
-        auto modernizer = modernize(broken, "broken-out.mov", [&](LVMovieModernizer& running) {
-            while (running.modernizerProgress()->fractionCompleted() < 0.15)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            std::filesystem::resize_file(broken, std::filesystem::file_size(broken) / 4);
+        SCOPED_TRACE("cancelled while the samples move");
+        LVMovieModernizer* cancelling = nullptr;
+        auto modernizer = modernize(mixed, "cancelled-late.mov", [&](LVMovieModernizer& running) {
+            cancelling = &running;
+            whenWriting([&] { cancelling->cancel(); })(running);
         });
-        EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusFailed);
-        EXPECT_TRUE(modernizer->error());
-        std::filesystem::remove(broken);
+        EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusCancelled);
     }
     {
-        SCOPED_TRACE("a full disk");
+        SCOPED_TRACE("a source that breaks in the middle");
+        std::string broken = sources.file("broken.mov");
+        std::filesystem::copy(mixed, broken);
+        auto modernizer = modernize(broken, "broken-out.mov",
+            whenWriting([&] { std::filesystem::resize_file(broken, std::filesystem::file_size(broken) / 4); }));
+        EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusFailed);
+        EXPECT_TRUE(modernizer->error());
+    }
+    // A file may grow no further than this, as on a full disk.
+    auto withFullDisk = [](const std::function<void()>& act) {
         rlimit usual {};
         getrlimit(RLIMIT_FSIZE, &usual);
         rlimit limited {200'000, usual.rlim_max};
         auto handler = std::signal(SIGXFSZ, SIG_IGN);
         setrlimit(RLIMIT_FSIZE, &limited);
-        auto modernizer = modernize(old, "full.mov");
+        act();
         setrlimit(RLIMIT_FSIZE, &usual);
         std::signal(SIGXFSZ, handler);
+    };
+    for (const std::string& source : {old, mixed}) {
+        SCOPED_TRACE("a full disk while converting " + source);
+        std::shared_ptr<LVMovieModernizer> modernizer;
+        withFullDisk([&] { modernizer = modernize(source, "full.mov"); });
         EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusFailed);
+        EXPECT_TRUE(modernizer->error());
     }
     if (usualFolder)
         setenv("TMPDIR", usualFolder->c_str(), 1);

@@ -104,6 +104,13 @@ TEST_F(MovieLayer, FollowsItsMovie)
     EXPECT_TRUE(shows(100));
 }
 
+TEST_F(MovieLayer, ShowsNoPictureOfAnEarlierMovie)
+{
+    EXPECT_TRUE(shows(0));
+    layer->setMovie(openForPlayback(clip({.videoCodec = ""})));
+    EXPECT_TRUE(waitUntil([&] { return testing::Value(screenshot()->colorAt(5, 5), isColor(green)); }));
+}
+
 TEST_F(MovieLayer, IsEmptyWithoutAMovie)
 {
     EXPECT_TRUE(shows(0));
@@ -239,6 +246,16 @@ TEST(PullingClients, HearOfFramesAndGetThem)
     movie->setCurrentTime(frames(12));
     EXPECT_TRUE(
         waitUntil([&] { return pulled && readBarCode(*pulled) == 12 && readBarCode(*context->pixelBuffer()) == 12; }));
+
+    // Neither keeps a picture of a movie that has gone.
+    context->setFillColor(green);
+    context->fillRect({0, 0, 160, 96});
+    provider->setMovie(nullptr);
+    drawer->setMovie(nullptr);
+    EXPECT_FALSE(provider->copyCurrentPixelBuffer());
+    const ZKGraphicsContext current(*context);
+    drawer->drawInRect({0, 0, 160, 96});
+    EXPECT_THAT(context->createImage()->colorAt(80, 48), isColor(green));
 }
 
 } // namespace

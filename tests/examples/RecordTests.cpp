@@ -81,10 +81,11 @@ TEST(Record, ListsOneDeviceALineIdentifierFirst)
 
 TEST(Record, RecordsTheScreenAndASineSourceIntoOneFile)
 {
-    auto loaded
-        = run({"pactl", "load-module", "module-sine-source", "source_name=sine", "frequency=440", "rate=48000"});
+    auto loaded = run({"pactl", "load-module", "module-sine-source", "source_name=lumavex_record_sine", "frequency=440",
+        "rate=48000"});
     ASSERT_EQ(loaded.status, 0) << loaded.errors;
-    auto sine = deviceWith("sine");
+    // A name of its own: tests that run beside this one load sine sources of their own, and go.
+    auto sine = deviceWith("lumavex_record_sine");
     ASSERT_FALSE(sine.empty());
     TemporaryDirectory directory;
     auto path = directory.path() / "screen.mov";

@@ -79,10 +79,16 @@ void WebServer::respond(int socket, const std::stop_token& stop) const
         formatString(
             "HTTP/1.1 %@\r\nContent-Length: %llu\r\nConnection: close\r\n\r\n", status, file->size() - offset));
 
+    const bool resumes = offset >= stallsFrom && offset < stallsUntil;
     while (offset < file->size() && !stop.stop_requested()) {
         std::uint64_t limit = offset < stallsUntil ? stallsFrom.load() : UINT64_MAX;
         Data block = file->slice(offset, std::min<std::uint64_t>(16384, limit - std::min(limit, offset)));
-        if (block.empty() ? drops.load() : !sendAll(socket, block.text()))
+        if (block.empty() && drops) {
+            ++dropCount;
+            resumedDropCount += resumes;
+            return;
+        }
+        if (!block.empty() && !sendAll(socket, block.text()))
             return;
         if (block.empty())
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

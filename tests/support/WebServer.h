@@ -23,6 +23,10 @@ public:
     std::atomic<std::uint64_t> stallsUntil = UINT64_MAX;
     /// Whether such a response is cut off instead.
     std::atomic<bool> drops = false;
+    /// How many responses were cut off so far, and how many of them began in the withheld bytes, as one that
+    /// resumes a broken download does.
+    mutable std::atomic<int> dropCount = 0;
+    mutable std::atomic<int> resumedDropCount = 0;
 
 private:
     void accept(const std::stop_token& stop);

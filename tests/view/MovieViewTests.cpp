@@ -172,6 +172,38 @@ TEST_F(MovieView, PrintsTheFrameOnScreenFittedToThePage)
     EXPECT_EQ(smallImage->colorAt(5, 50), DWColor::clear());
 }
 
+TEST_F(MovieView, PrintsAndCopiesTheFrameAsItsDelegateAltersIt)
+{
+    const auto red = SBImage::imageWithColor({1, 0, 0});
+    auto delegate = std::make_shared<LVMovieViewDelegate>();
+    delegate->viewWillDisplayImage = [&](LVMovieView&, const SBImageRef&) { return red; };
+    view->setDelegate(delegate);
+    view->setMovie(movie);
+    movie->setCurrentTime(frames(12));
+    ASSERT_TRUE(waitUntil([&] { return frameShown() == 12; }));
+
+    const auto page = DWPDFPage::createWithData(view->dataWithPDFInsideRect({0, 0, 400, 256}));
+    ASSERT_TRUE(page);
+    auto context = DWContext::createBitmap(400, 256);
+    page->draw(*context, {0, 0, 400, 256});
+    const auto printed = DWContext::imageOf(std::move(context));
+    EXPECT_EQ(printed->colorAt(200, 136), DWColor(1, 0, 0));
+
+    // The frame copied as a picture is altered alike, and has the movie's size.
+    const auto copied = ZKImage::initWithData(view->pasteboardProvideDataForType(ZKTIFFPboardType).as<Data>().value());
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->size(), DWSize(320, 240));
+    const auto bitmap = copied->DWImageForPixelSize({320, 240});
+    EXPECT_EQ(bitmap->colorAt(160, 120), DWColor(1, 0, 0));
+
+    // Once the delegate stops altering frames, the movie's own frame is what goes.
+    delegate->viewWillDisplayImage = nullptr;
+    view->setDelegate(delegate);
+    const auto plain = view->_currentFrameImage();
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(readBarCode(pictureIn(plain->DWImageForPixelSize({320, 240}))), 12);
+}
+
 TEST_F(MovieView, TurnsTheWheelIntoStepsAndVolumeAndIgnoresWildDeltas)
 {
     view->setMovie(movie);

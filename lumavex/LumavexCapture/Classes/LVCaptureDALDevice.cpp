@@ -2,6 +2,7 @@
 #include <lumavex/LumavexCapture/Classes/LVCaptureHALDevice.h>
 #include <lumavex/core/LVError.h>
 #include <lumavex/core/LVFormatDescription.h>
+#include <lumavex/core/LVSampleBuffer.h>
 #include <lumavex/core/LVVideoCompressionOptions.h>
 #include <lumavex/platform/base/RunLoopSource.h>
 #include <lumavex/platform/base/ZKException.h>
@@ -637,7 +638,22 @@ std::vector<std::shared_ptr<LVFormatDescription>> LVCaptureDALDevice::availableS
 std::shared_ptr<LVSampleBuffer> LVCaptureDALDevice::stillImageSampleBufferWithFormat(
     const std::shared_ptr<LVFormatDescription>& format, std::shared_ptr<ZKError>* error)
 {
-    // Our device layers take no still images apart from the stream.
+    auto streams = inputStreams();
+    Value image;
+    if (!streams.empty() && format) {
+        auto status = layer().getProperty(streams.front(), {fourCC("stmg"), kDeviceScopeInput}, image,
+            Value(std::make_shared<GraphFormat>(format->oxilFormatDescription())));
+        if (status) {
+            if (error)
+                *error = lv_localizedErrorWithUnderlyingErrstat(status, {});
+            return nullptr;
+        }
+        if (auto still = image.object<GraphSampleBuffer>()) {
+            if (error)
+                error->reset();
+            return LVSampleBuffer::sampleBufferWithOxilSampleBuffer(still->buffer);
+        }
+    }
     return LVCaptureDevice::stillImageSampleBufferWithFormat(format, error);
 }
 

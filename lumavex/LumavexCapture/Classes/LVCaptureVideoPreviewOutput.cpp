@@ -3,6 +3,7 @@
 #include <lumavex/LumavexCapture/Classes/LVCaptureSession.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureVideoPreviewOutput.h>
 #include <lumavex/Utilities/LVBackgroundQueue.h>
+#include <lumavex/Utilities/LVRuntime.h>
 #include <lumavex/core/LVError.h>
 #include <lumavex/core/LVMediaTypes.h>
 #include <lumavex/core/LVResolvedDecompressionOptions.h>
@@ -73,9 +74,11 @@ void LVCaptureVideoPreviewOutput::setPixelBufferAttributes(const std::optional<D
             return;
         requirementChanged = bool(attributes) != bool(_pixelBufferAttributes);
         _pixelBufferAttributes = attributes;
+        // Cleared attributes must reach the units too, or they would go on converting frames.
         for (auto& [connection, units] : _units)
-            if (units.graph && attributes)
-                units.graph->setProperty(units.preview, {graph::PixelBufferAttributes}, *attributes);
+            if (units.graph)
+                units.graph->setProperty(
+                    units.preview, {graph::PixelBufferAttributes}, attributes.value_or(Dictionary()));
     }
     tellSessionOfDecompressionChange(*this, requirementChanged);
 }
@@ -120,6 +123,17 @@ void LVCaptureVideoPreviewOutput::setDeinterlacesVideo(bool deinterlaces)
         _deinterlacesVideo = deinterlaces;
     }
     tellSessionOfDecompressionChange(*this, false);
+}
+
+double LVCaptureVideoPreviewOutput::decompressionAccuracy() const
+{
+    LVWarnOnceOfObsoleteMethod("decompressionAccuracy", className());
+    return 0;
+}
+
+void LVCaptureVideoPreviewOutput::setDecompressionAccuracy(double)
+{
+    LVWarnOnceOfObsoleteMethod("setDecompressionAccuracy:", className());
 }
 
 std::shared_ptr<LVCaptureVideoPreviewOutputDelegate> LVCaptureVideoPreviewOutput::delegate() const

@@ -59,6 +59,9 @@ public:
     [[deprecated("use setPixelBufferAttributes")]] void setVideoPixelFormat(PixelFormat format);
     [[nodiscard]] bool deinterlacesVideo() const;
     void setDeinterlacesVideo(bool deinterlaces);
+    /// Always 0: frames are decoded as well as the consumers ask, whatever this says.
+    [[deprecated("frames are decoded as their consumers ask")]] [[nodiscard]] double decompressionAccuracy() const;
+    [[deprecated("frames are decoded as their consumers ask")]] void setDecompressionAccuracy(double accuracy);
     [[nodiscard]] std::shared_ptr<LVCaptureVideoPreviewOutputDelegate> delegate() const;
     void setDelegate(const std::shared_ptr<LVCaptureVideoPreviewOutputDelegate>& delegate);
 

@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view consumedKeys[] = {LVMovieInitializingThreadRunLoopAttribute,
     LVMovieInitializingThreadAttribute, LVMovieWillMigrateToMainThreadAttribute, LVMovieFileNameAttribute,
     LVMovieURLAttribute, LVMovie_OxilMediaResolvedURLAttribute, LVMovieDataReferenceAttribute, LVMovieIsActiveAttribute,
-    LVMovieOpenAsyncOKAttribute, LVMovieRateChangesPreservePitchAttribute};
+    LVMovieOpenAsyncOKAttribute, LVMovieRateChangesPreservePitchAttribute, LVMovie_OxilMediaValidatedMovieAttribute};
 
 std::optional<ZKURL> sourceIn(const Dictionary& attributes)
 {
@@ -76,7 +76,9 @@ Errstat LVMovie_OxilMedia::open(const Dictionary& attributes)
     if (_containsStreamingSource && isActive && !mayWait)
         return errInvalidArgument;
 
-    _engine.player = OxilPlayer::create({_url, _securityPolicy, _usesDiskCache});
+    auto validated = attributes[LVMovie_OxilMediaValidatedMovieAttribute].object<ValidatedMovie>();
+    _engine.player = OxilPlayer::create(
+        {_url, _securityPolicy, _usesDiskCache, validated && validated->url == _url ? validated->movie : nullptr});
     auto item = oxilPlaybackItem();
     _registerForPropertyChanges();
 

@@ -9,8 +9,6 @@
 namespace lumavex {
 namespace {
 
-enum MovieType : Tetrakind { LocalFile = 1, Download = 2, LiveStream = 3, StoredStream = 4 };
-
 /// In the movie's scale. One that ends about where the movie does ends exactly there.
 std::vector<LVTimeRange> rangesOfIntervals(const std::vector<TLTimeRange>& intervals, TLTime duration)
 {
@@ -93,9 +91,8 @@ int LVMovie_OxilMedia::dataRate()
 Tetrakind LVMovie_OxilMedia::movieType()
 {
     if (_containsStreamingSource)
-        return LVTimeIsIndefinite(duration()) ? LiveStream : StoredStream;
-    std::string scheme = _url.scheme();
-    return scheme == "http" || scheme == "https" || scheme == "daap" ? Download : LocalFile;
+        return LVTimeIsIndefinite(duration()) ? LVMovieTypeLiveStream : LVMovieTypeStoredStream;
+    return LVMovieTypeOfScheme(_url.scheme());
 }
 
 std::optional<ZKURL> LVMovie_OxilMedia::URL() { return oxilPlayer() ? std::optional(_url) : std::nullopt; }

@@ -75,8 +75,11 @@ std::optional<Dictionary> ModernBackend::validationAttributes(const MovieLocatio
     auto verdict = validator.validate(*url);
     if (verdict.status != noErr || (verdict.containsProtectedMedia && !(fileTypes & allowsProtectedMedia)))
         return std::nullopt;
-    return Dictionary {{LVMovie_OxilMediaContainsStreamingSourceAttribute, verdict.containsStreamingSource},
+    Dictionary validated {{LVMovie_OxilMediaContainsStreamingSourceAttribute, verdict.containsStreamingSource},
         {LVMovie_OxilMediaContainsProtectedMediaAttribute, verdict.containsProtectedMedia}};
+    if (verdict.movie)
+        validated.set(LVMovie_OxilMediaValidatedMovieAttribute, std::make_shared<ValidatedMovie>(*url, verdict.movie));
+    return validated;
 }
 
 std::vector<std::string> ModernBackend::movieFileTypes(std::uint32_t)

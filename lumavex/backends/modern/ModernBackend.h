@@ -1,6 +1,7 @@
 #pragma once
 
 #include <lumavex/movie/MovieBackends.h>
+#include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/container/SecurityPolicy.h>
 
 namespace lumavex {
@@ -12,6 +13,20 @@ inline constexpr std::string_view LVMovie_OxilMediaContainsProtectedMediaAttribu
     = "LVMovie_OxilMediaContainsProtectedMediaAttribute";
 /// A URL that goes before the movie's other sources.
 inline constexpr std::string_view LVMovie_OxilMediaResolvedURLAttribute = "LVMovie_OxilMediaResolvedURLAttribute";
+/// A `ValidatedMovie`, so that a movie that validation has read is not read a second time.
+inline constexpr std::string_view LVMovie_OxilMediaValidatedMovieAttribute = "LVMovie_OxilMediaValidatedMovieAttribute";
+
+/// A movie as validation opened it.
+struct ValidatedMovie final : ZKObject {
+    ValidatedMovie(ZKURL url, std::shared_ptr<const OpenedMovie> movie)
+        : url(std::move(url))
+        , movie(std::move(movie))
+    {
+    }
+
+    const ZKURL url;
+    const std::shared_ptr<const OpenedMovie> movie;
+};
 
 /// The Oxil engine's entry among the backends. It takes the movies whose types "Vantrel.plist" lists
 /// and whose codecs are modern.

@@ -1,4 +1,5 @@
 #include <lumavex/platform/authoring/Transcode.h>
+#include <lumavex/platform/base/Text.h>
 #include <lumavex/platform/container/ByteSource.h>
 #include <lumavex/platform/container/MovieRecorder.h>
 #include <lumavex/platform/container/OpenMovie.h>
@@ -155,25 +156,40 @@ struct Plan {
             add(item);
     }
 
-    /// Items that the movie already holds, as most of a movie's own are, stay as they are.
+    /// An item that the movie already holds, as most of a movie's own are, leaves its entry as it is;
+    /// another value for the key takes the place of the movie's.
     void add(const WPMetadataItem& item)
     {
         std::optional<std::string> key = item.key.as<std::string>();
-        if (auto code = item.key.as<std::int64_t>())
-            key = std::string {char(*code >> 24), char(*code >> 16), char(*code >> 8), char(*code)};
+        std::optional<Tetrakind> code;
+        if (auto number = item.key.as<std::int64_t>()) {
+            code = Tetrakind(*number);
+            // As the file's own tags are named, "©nam" among them.
+            key = textFromLatin1(std::string {char(*code >> 24), char(*code >> 16), char(*code >> 8), char(*code)});
+        } else if (key && key->size() == 4) {
+            code = fourCC(*key);
+        }
+        // Tag lists spell the copyright sign "@" in their items.
+        if (key && item.keySpace == "itsk" && key->starts_with('@'))
+            key = "©" + key->substr(1);
         auto text = item.value.as<std::string>();
         if (!key || !text)
             return;
-        auto sameKey = [&](const MetadataEntry& entry) { return entry.key == *key; };
-        if (item.keySpace == "udta" && key->size() == 4) {
-            if (!metadata.userDataText(fourCC(*key)))
-                metadata.setUserDataText(fourCC(*key), *text);
-        } else if (item.keySpace == "mdta") {
-            if (std::ranges::none_of(metadata.keyed, sameKey))
-                metadata.keyed.push_back(MetadataEntry::withText(*key, *text));
-        } else if (std::ranges::none_of(metadata.tags, sameKey)) {
-            metadata.tags.push_back(MetadataEntry::withText(*key, *text));
-        }
+        auto put = [&](std::vector<MetadataEntry>& entries) {
+            auto sameKey = [&](const MetadataEntry& entry) { return entry.key == *key; };
+            if (std::ranges::any_of(entries,
+                    [&](const MetadataEntry& entry) { return sameKey(entry) && entry.value() == Value(*text); }))
+                return;
+            MetadataEntry given = MetadataEntry::withText(*key, *text);
+            if (auto held = std::ranges::find_if(entries, sameKey); held != entries.end())
+                *held = std::move(given);
+            else
+                entries.push_back(std::move(given));
+        };
+        if (item.keySpace == "udta" && code)
+            metadata.setUserDataText(*code, *text);
+        else
+            put(item.keySpace == "mdta" ? metadata.keyed : metadata.tags);
     }
 
     [[nodiscard]] std::vector<std::shared_ptr<const ByteSource>> sources() const
@@ -310,12 +326,12 @@ void makePicture(const Composition& movie, const ExportPreset::Video& settings, 
         return shared.fail(error);
 
     // Pictures with alpha keep it where the codec can.
-    const PixelFormat pixelFormat
-        = settings.codec == fourCC("ap4h") ? kPXPixelFormatType_32BGRA : kPXPixelFormatType_420YpCbCr8Planar;
+    const bool keepsAlpha = settings.codec == fourCC("ap4h");
+    const PixelFormat pixelFormat = keepsAlpha ? kPXPixelFormatType_32BGRA : kPXPixelFormatType_420YpCbCr8Planar;
     Handover<PictureFrame> frames(6);
     std::thread reading([&] {
         ByteSource::Cancellation cancellation(reads);
-        VideoReader reader(movie);
+        VideoReader reader(movie, {.keepsAlpha = keepsAlpha});
         const TLTime shortest
             = settings.maxFrameRate > 0 ? TLTimeMakeWithSeconds(0.999 / settings.maxFrameRate, 90000) : kTLTimeZero;
         std::optional<PictureFrame> pending;

@@ -1,6 +1,7 @@
 #include <lumavex/platform/authoring/WPExport.h>
 #include <lumavex/platform/container/ByteSource.h>
 #include <lumavex/platform/container/OpenMovie.h>
+#include <lumavex/platform/container/SecurityPolicy.h>
 #include <lumavex/platform/media/TLFormatDescription.h>
 
 #include <cerrno>
@@ -23,14 +24,19 @@ TLTimeRange clippedRange(TLTimeRange range, TLTime duration)
     return TLTimeRange::between(start, std::max(start, end));
 }
 
-OpenOptions localReferencesOnly()
+/// What a movie at `place` may bring in: a local movie other local files, and a movie on the web
+/// only what its own site has, never a file of this machine.
+OpenOptions referencesAllowedFrom(const std::optional<ZKURL>& place)
 {
+    if (place && !place->isFileURL())
+        return {.allowsReference = SecurityPolicy {}.referenceCheck(*place)};
     return {.allowsReference = [](const ZKURL& reference) { return reference.isFileURL(); }};
 }
 
 WPStatus fromOpened(std::optional<OpenedMovie> opened, std::shared_ptr<ZKError> error, Tetrakind type, int index,
     TLTimeRange range, WPExportSourceRef* source)
 {
+    *source = nullptr;
     if (!opened)
         return WPStatusForError(error.get());
     // Media that can't be read would turn up as silence or a still picture.
@@ -99,8 +105,14 @@ WPStatus WPExportSourceCreateWithComposition(
     for (const Track& track : movie.tracks) {
         if (!isOfType(track, trackType))
             continue;
-        if (trackIndex == -1 || index == trackIndex)
+        // A track chosen by its index is exported even where the movie plays another in its place,
+        // as a second language is.
+        if (index == trackIndex) {
             chosen.tracks.push_back(track);
+            chosen.tracks.back().isEnabled = true;
+        } else if (trackIndex == -1) {
+            chosen.tracks.push_back(track);
+        }
         ++index;
     }
     if (chosen.tracks.empty())
@@ -124,7 +136,7 @@ WPStatus WPExportSourceCreateWithURL(const ZKURL& url, Tetrakind trackType, int 
     if (!source)
         return errInvalidArgument;
     std::shared_ptr<ZKError> error;
-    auto opened = openMovie(url, localReferencesOnly(), &error);
+    auto opened = openMovie(url, referencesAllowedFrom(url), &error);
     return fromOpened(std::move(opened), std::move(error), trackType, trackIndex, range, source);
 }
 
@@ -134,13 +146,13 @@ WPStatus WPExportSourceCreateLVMovieFileSource(
     return WPExportSourceCreateWithURL(url, trackType, trackIndex, {}, range, source);
 }
 
-WPStatus WPExportSourceCreateWithMovieData(const Data& data, const std::optional<ZKURL>&, Tetrakind trackType,
+WPStatus WPExportSourceCreateWithMovieData(const Data& data, const std::optional<ZKURL>& anchor, Tetrakind trackType,
     int trackIndex, const Dictionary&, TLTimeRange range, WPExportSourceRef* source)
 {
     if (!source)
         return errInvalidArgument;
     std::shared_ptr<ZKError> error;
-    auto opened = openMovie(ByteSource::withData(data), localReferencesOnly(), &error);
+    auto opened = openMovie(ByteSource::withData(data), referencesAllowedFrom(anchor), &error);
     return fromOpened(std::move(opened), std::move(error), trackType, trackIndex, range, source);
 }
 

@@ -48,13 +48,14 @@ using WPExportSourceRef = std::shared_ptr<const WPExportSource>;
 // invalid or infinite lasts to the movie's end. These fail when the movie has no such track, so that a
 // caller may count the tracks by asking for one index after another.
 
-/// From a local file, or from the web. Media that the movie refers to is followed only to local files.
+/// From a local file, or from the web. A local movie's references are followed only to local files,
+/// and a movie on the web only to its own site.
 WPStatus WPExportSourceCreateWithURL(const ZKURL& url, Tetrakind trackType, int trackIndex, const Dictionary& options,
     TLTimeRange range, WPExportSourceRef* source);
 WPStatus WPExportSourceCreateLVMovieFileSource(
     const ZKURL& url, Tetrakind trackType, int trackIndex, WPExportSourceRef* source, TLTimeRange range);
-/// From a movie file in memory, such as that of a movie being edited. References in it are taken as
-/// relative to `anchor`, the movie's own place, and followed only to local files.
+/// From a movie file in memory, such as that of a movie being edited. `anchor`, the movie's own
+/// place, decides where its references may lead, as for a movie at that place.
 WPStatus WPExportSourceCreateWithMovieData(const Data& data, const std::optional<ZKURL>& anchor, Tetrakind trackType,
     int trackIndex, const Dictionary& options, TLTimeRange range, WPExportSourceRef* source);
 WPStatus WPExportSourceCreateWithComposition(

@@ -194,6 +194,18 @@ WPStatus WPExportComposition(const Composition& movie, std::string_view template
         if (WPExportSourceCreateWithComposition(movie, type, -1, all, &source) == noErr)
             WPExportAddSource(*exportRef, source, port);
     }
+    // The chapters too, which are the first text track that serves as such.
+    int textIndex = 0;
+    for (const Track& track : movie.tracks) {
+        if (track.type() != kTLMediaType_Text)
+            continue;
+        if (WPExportSourceRef source; movie.isChapterTrack(track.id)
+            && WPExportSourceCreateWithComposition(movie, kTLMediaType_Text, textIndex, all, &source) == noErr) {
+            WPExportAddSource(*exportRef, source, kWPExportPort_TextChapter);
+            break;
+        }
+        ++textIndex;
+    }
     if (exportRef->sources.empty())
         return kWPStatusInvalidSource;
     exportRef->metadata.clear();

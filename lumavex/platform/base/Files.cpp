@@ -91,6 +91,25 @@ bool writeFully(int descriptor, Bytes bytes, std::uint64_t offset)
 std::string userSettingsDirectory() { return userDirectory("XDG_CONFIG_HOME", ".config"); }
 std::string userCacheDirectory() { return userDirectory("XDG_CACHE_HOME", ".cache"); }
 
+std::optional<std::string> ZKTemporaryDirectory()
+{
+    const char* chosen = getenv("TMPDIR");
+    std::string folder = chosen && *chosen ? chosen : "/tmp";
+    std::error_code error;
+    return std::filesystem::is_directory(folder, error) ? std::optional(folder) : std::nullopt;
+}
+
+std::string newUUIDString()
+{
+    std::random_device random;
+    std::uint32_t words[4] = {random(), random(), random(), random()};
+    // Version 4, variant 1: the random kind.
+    words[1] = (words[1] & 0xffff0fff) | 0x00004000;
+    words[2] = (words[2] & 0x3fffffff) | 0x80000000;
+    return formatString("%08X-%04X-%04X-%04X-%04X%08X", words[0], words[1] >> 16, words[1] & 0xffff, words[2] >> 16,
+        words[2] & 0xffff, words[3]);
+}
+
 std::string volumeNameForPath(const std::string& path)
 {
     auto deviceOf = [](const fs::path& file) {

@@ -15,6 +15,12 @@ bool writeFile(const std::string& path, Bytes bytes, std::shared_ptr<ZKError>* e
 [[nodiscard]] std::string userSettingsDirectory();
 [[nodiscard]] std::string userCacheDirectory();
 
+/// The folder for temporary files: $TMPDIR, else /tmp. Nothing when that isn't a folder.
+[[nodiscard]] std::optional<std::string> ZKTemporaryDirectory();
+
+/// A new random identifier in the usual 8-4-4-4-12 form of hexadecimal digits.
+[[nodiscard]] std::string newUUIDString();
+
 /// The name of the folder on which the path's file system is mounted, or "/". The file need not exist.
 [[nodiscard]] std::string volumeNameForPath(const std::string& path);
 

@@ -78,12 +78,24 @@ void RZImageQueue::flush()
     }
 }
 
+void RZImageQueue::clear()
+{
+    Releases releases;
+    const std::scoped_lock lock(_mutex);
+    if (_isValid)
+        takeDownEverything(releases);
+}
+
 void RZImageQueue::invalidate()
 {
     Releases releases;
     const std::scoped_lock lock(_mutex);
-    if (!std::exchange(_isValid, false))
-        return;
+    if (std::exchange(_isValid, false))
+        takeDownEverything(releases);
+}
+
+void RZImageQueue::takeDownEverything(Releases& releases)
+{
     releases.add(_shown, Fate::Shown);
     for (Image& image : _waiting)
         releases.add(image, Fate::Flushed);

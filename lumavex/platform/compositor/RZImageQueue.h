@@ -48,6 +48,8 @@ public:
     unsigned collect(HostTime now = currentHostTime());
     /// Lets go of the waiting images. The one on show stays, so that a seek doesn't flicker.
     void flush();
+    /// Lets go of every image, the one on show too, so that nothing shows until the next is due.
+    void clear();
     /// Lets go of everything, shows nothing, and takes no more images.
     void invalidate();
 
@@ -66,6 +68,7 @@ public:
 private:
     class Releases;
     void dropOvertaken(HostTime time, Releases& releases);
+    void takeDownEverything(Releases& releases);
 
     const unsigned _capacity;
     std::atomic<std::uint32_t> _displayMask = 0;

@@ -27,6 +27,14 @@ constexpr std::pair<const char*, std::string_view> tagKeys[]
         {"composer", "©wrt"}, {"comment", "©cmt"}, {"copyright", "cprt"}, {"date", "©day"}, {"description", "©des"},
         {"genre", "©gen"}, {"publisher", "©pub"}, {"lyrics", "©lyr"}, {"encoder", "©too"}};
 
+/// FFmpeg renames the ID3 frames that it knows. These are the frames again, for the names of both tag versions.
+constexpr std::pair<std::string_view, std::string_view> id3FramesByName[]
+    = {{"album", "TALB"}, {"album_artist", "TPE2"}, {"album-sort", "TSOA"}, {"artist", "TPE1"}, {"artist-sort", "TSOP"},
+        {"comment", "COMM"}, {"compilation", "TCMP"}, {"composer", "TCOM"}, {"copyright", "TCOP"},
+        {"creation_time", "TDEN"}, {"date", "TDRC"}, {"disc", "TPOS"}, {"encoded_by", "TENC"}, {"encoder", "TSSE"},
+        {"genre", "TCON"}, {"grouping", "TIT1"}, {"language", "TLAN"}, {"lyrics", "USLT"}, {"performer", "TPE3"},
+        {"publisher", "TPUB"}, {"title", "TIT2"}, {"title-sort", "TSOT"}, {"track", "TRCK"}};
+
 /// ISO 639-2 has a second code for these languages, which movie files don't use.
 constexpr std::pair<std::string_view, std::string_view> bibliographicCodes[]
     = {{"alb", "sqi"}, {"arm", "hye"}, {"baq", "eus"}, {"bur", "mya"}, {"chi", "zho"}, {"cze", "ces"}, {"dut", "nld"},
@@ -147,6 +155,8 @@ public:
         groupAlternates(movie, _context);
         setChapters(movie, chapters());
         movie.metadata.tags = tags();
+        if (container() == "mp3")
+            movie.metadata.id3Frames = id3Frames();
         movie.creationTime = ZKDate::fromString(tagValue(_context.metadata, "creation_time"));
         return opened;
     }
@@ -282,6 +292,23 @@ private:
             found.push_back({{std::max(start, kTLTimeZero), kTLTimeZero}, tagValue(chapter->metadata, "title")});
         }
         return found;
+    }
+
+    std::vector<MetadataEntry> id3Frames() const
+    {
+        std::vector<MetadataEntry> frames;
+        for (const AVDictionaryEntry* tag = nullptr;
+            (tag = av_dict_get(_context.metadata, "", tag, AV_DICT_IGNORE_SUFFIX));) {
+            std::string_view name = tag->key;
+            auto known
+                = std::ranges::find(id3FramesByName, name, &std::pair<std::string_view, std::string_view>::first);
+            // The description of a frame of the user's is text of the file's, in whatever encoding it chose.
+            std::string key = known != std::end(id3FramesByName) ? std::string(known->second)
+                : isValidUTF8(name)                              ? std::string(name)
+                                                                 : textFromLatin1(name);
+            frames.push_back(MetadataEntry::withText(std::move(key), tagValue(_context.metadata, tag->key)));
+        }
+        return frames;
     }
 
     std::vector<MetadataEntry> tags() const

@@ -66,6 +66,9 @@ struct Metadata {
     std::vector<MetadataEntry> keyed;
     std::vector<MetadataEntry> tags;
     std::vector<UserDataEntry> userData;
+    /// The text frames of an MP3 file's ID3 tag, each under its frame identifier, or under its own description
+    /// for a frame of the user's. They are there to be read: saving a movie keeps its `tags` instead.
+    std::vector<MetadataEntry> id3Frames;
 
     /// The first text of the first user data of that type.
     [[nodiscard]] std::optional<std::string> userDataText(Tetrakind type) const;

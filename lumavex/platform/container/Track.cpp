@@ -1,8 +1,38 @@
 #include <lumavex/platform/container/Track.h>
 
+#include <lumavex/platform/container/Box.h>
+#include <lumavex/platform/container/BoxWriter.h>
+
 #include <algorithm>
 
 namespace lumavex {
+
+GraphicsMode Track::graphicsMode() const
+{
+    // Flags and version, then the mode and the three components.
+    constexpr std::size_t headerSize = 12;
+    const Box header = Box::first(mediaHeader.bytes());
+    if (!header.is("vmhd") || header.contents().size() < headerSize)
+        return {};
+    ByteReader fields(header.contents().subspan(4));
+    GraphicsMode drawing {.mode = fields.u16()};
+    for (std::uint16_t& component : drawing.operationColor)
+        component = fields.u16();
+    return drawing;
+}
+
+void Track::setGraphicsMode(const GraphicsMode& drawing)
+{
+    if (type() != kTLMediaType_Video)
+        return;
+    BoxWriter writer;
+    writer.versionedBox("vmhd", 0, 1, [&] {
+        writer.u16(drawing.mode);
+        for (std::uint16_t component : drawing.operationColor)
+            writer.u16(component);
+    });
+    mediaHeader = writer.take();
+}
 
 Track Track::withMedia(MediaRef media)
 {

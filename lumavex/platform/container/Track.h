@@ -6,6 +6,8 @@
 #include <lumavex/platform/container/Metadata.h>
 #include <lumavex/platform/container/MovieMatrix.h>
 
+#include <array>
+
 namespace lumavex {
 
 /// Never 0 for a track of a composition.
@@ -28,6 +30,39 @@ struct ApertureSizes {
     DWSize encoded;
 
     bool operator==(const ApertureSizes&) const = default;
+};
+
+/// How a video track's pictures are laid over what lies below them: one of the classic graphics modes, and the
+/// colour that some of them use, 16 bits a component.
+struct GraphicsMode {
+    enum Mode : std::uint16_t {
+        Copy = 0,
+        /// Mixes each component with what lies below, in the share that the colour gives it.
+        Blend = 0x20,
+        /// Leaves out the pixels of the colour.
+        Transparent = 0x24,
+        DitherCopy = 0x40,
+        StraightAlpha = 0x100,
+        /// Alpha that was multiplied in over white, or over black.
+        PremulWhiteAlpha = 0x101,
+        PremulBlackAlpha = 0x102,
+        /// Alpha, lessened in each component by the colour's share.
+        StraightAlphaBlend = 0x104,
+    };
+
+    std::uint16_t mode = DitherCopy;
+    /// Red, green, blue.
+    std::array<std::uint16_t, 3> operationColor {0x8000, 0x8000, 0x8000};
+
+    /// Pictures are laid down by their alpha, and the colour plays no part: the other modes, and those that
+    /// we don't know, draw so.
+    [[nodiscard]] bool drawsByAlpha() const
+    {
+        return mode != Blend && mode != Transparent && mode != PremulWhiteAlpha && mode != PremulBlackAlpha
+            && mode != StraightAlphaBlend;
+    }
+
+    bool operator==(const GraphicsMode&) const = default;
 };
 
 /// One track of a composition. A value.
@@ -71,6 +106,10 @@ struct Track {
     [[nodiscard]] static Track withMedia(MediaRef media);
 
     [[nodiscard]] Tetrakind type() const { return media->type(); }
+    /// As its video media header has it; the defaults when it has none.
+    [[nodiscard]] GraphicsMode graphicsMode() const;
+    /// Writes the video media header of a video track. Tracks of other kinds have no pictures, and stay as they are.
+    void setGraphicsMode(const GraphicsMode& mode);
     [[nodiscard]] TLTime duration() const { return edits.duration(); }
     /// Where its pictures fall in the movie, before the movie's own matrix.
     [[nodiscard]] DWRect bounds() const { return matrix.transform().apply(DWRect({}, size)); }

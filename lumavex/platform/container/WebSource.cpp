@@ -20,6 +20,10 @@ constexpr std::uint64_t shortestJump = 256 << 10;
 constexpr std::uint64_t longestOpenEndedLead = 64 << 20;
 constexpr std::uint64_t longestLimitedLead = 8 << 20;
 constexpr std::chrono::milliseconds progressInterval {50};
+/// A broken download is tried again after this, and then after twice as long each time, a few times: a moment's
+/// break in the network then costs a stall rather than the movie.
+constexpr std::chrono::milliseconds firstRetryPause {200};
+constexpr unsigned retryCount = 4;
 
 FileDescriptor namelessTemporaryFile()
 {
@@ -162,23 +166,21 @@ private:
         return next - _position < shortestJump ? _position : next;
     }
 
+    /// False when the download has failed. A failed read of a server that takes ranges pauses and leaves the
+    /// next try to the caller.
     bool fetch(std::uint64_t offset, std::shared_ptr<ZKError>* error)
     {
-        bool isNew = !_connection || _connection->position() != offset;
-        if (isNew)
+        if (!_connection || _connection->position() != offset)
             _connection = WebConnection::open(url, offset, _options.timeoutSeconds, stop.get_token(), error);
-        if (!_connection)
-            return false;
-
-        auto count = _connection->readSome(_block, error);
+        auto count = _connection ? _connection->readSome(_block, error) : std::nullopt;
         if (count == 0u && size)
             count = failWith(
                 error, ZKError::errorWithStatus(errInputOutput, url.host() + " closed the connection early."));
         if (!count) {
-            // A connection that was working is tried once more, from where it broke.
             _connection.reset();
-            return _canJump && !isNew;
+            return _canJump && _failedTries < retryCount && pauseBeforeRetry(firstRetryPause * (1 << _failedTries++));
         }
+        _failedTries = 0;
         if (!writeFully(_cache.get(), Bytes(_block).first(*count), offset))
             return failWith(error, ZKError::errorWithErrno(errno, "The download's temporary file"));
 
@@ -189,6 +191,14 @@ private:
         else
             addLoaded({offset, *count});
         return true;
+    }
+
+    /// False when the download is stopped meanwhile.
+    bool pauseBeforeRetry(std::chrono::milliseconds pause)
+    {
+        std::unique_lock lock(mutex);
+        _changed.wait_for(lock, stop.get_token(), pause, [] { return false; });
+        return !stop.stop_requested();
     }
 
     void reportProgress() const
@@ -203,6 +213,8 @@ private:
     std::vector<std::uint8_t> _block = std::vector<std::uint8_t>(blockSize);
     bool _canJump = false;
     std::uint64_t _position = 0;
+    /// Since the last read that worked.
+    unsigned _failedTries = 0;
 
     std::condition_variable_any _changed;
     /// The offsets that readers are waiting for, oldest first.

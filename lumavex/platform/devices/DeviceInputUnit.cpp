@@ -25,7 +25,7 @@ public:
         if (!device)
             return kGraphDeviceUnavailable;
         std::weak_ptr<DeviceInputUnit> weakSelf = std::static_pointer_cast<DeviceInputUnit>(self());
-        if (auto status = device->start([weakSelf](const TLSampleBuffer& buffer) {
+        if (auto status = device->startDelivering([weakSelf](const TLSampleBuffer& buffer) {
                 if (auto unit = weakSelf.lock())
                     unit->emit(0, buffer);
             }))
@@ -48,7 +48,7 @@ public:
         }
         _liveness.reset();
         if (device)
-            device->stop();
+            device->stopDelivering();
     }
 
     void receive(std::uint32_t, const TLSampleBuffer&) override { }

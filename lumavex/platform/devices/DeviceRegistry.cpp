@@ -23,7 +23,7 @@ Array boxedFormats(const std::vector<TLFormatDescriptionRef>& formats)
 }
 
 /// Of the stream of a device.
-Errstat streamProperty(const DeviceSource& device, Tetrakind selector, Value& value)
+Errstat streamProperty(DeviceSource& device, Tetrakind selector, const Value& qualifier, Value& value)
 {
     if (selector == sel("pft "))
         value = Value(std::make_shared<GraphFormat>(device.currentFormat()));
@@ -34,8 +34,16 @@ Errstat streamProperty(const DeviceSource& device, Tetrakind selector, Value& va
     else if (selector == sel("nfrt"))
         value = device.frameRate();
     else if (selector == sel("stft"))
-        value = Value(Array());
-    else
+        value = Value(boxedFormats(device.stillImageFormats()));
+    else if (selector == sel("stmg")) {
+        auto format = qualifier.object<GraphFormat>();
+        TLSampleBuffer image;
+        if (!format)
+            return kDeviceIllegalOperationError;
+        if (auto status = device.takeStillImage(format->format, image))
+            return status;
+        value = Value(std::make_shared<GraphSampleBuffer>(std::move(image)));
+    } else
         return kDeviceUnknownPropertyError;
     return noErr;
 }
@@ -231,7 +239,7 @@ Errstat DeviceRegistry::get(
     Tetrakind direction = description.isOutput ? kDeviceScopeOutput : kDeviceScopeInput;
     if (isStream) {
         lock.unlock();
-        return streamProperty(*device, selector, value);
+        return streamProperty(*device, selector, qualifier, value);
     }
     bool isSound = layer == DeviceLayer::Kind::Sound;
     if (selector == sel("stm#")) {
@@ -459,6 +467,76 @@ Errstat DeviceSource::setInputSource(std::uint32_t) { return kDeviceIllegalOpera
 Errstat DeviceSource::processAVCCommand(std::span<const std::uint8_t>, std::vector<std::uint8_t>&)
 {
     return kDeviceIllegalOperationError;
+}
+
+Errstat DeviceSource::startDelivering(Delivery deliver)
+{
+    std::lock_guard run(_runLock);
+    auto status = start([this, deliver = std::move(deliver)](const TLSampleBuffer& buffer) {
+        offerStill(buffer);
+        deliver(buffer);
+    });
+    _delivering = status == noErr;
+    return status;
+}
+
+void DeviceSource::stopDelivering()
+{
+    std::lock_guard run(_runLock);
+    stop();
+    _delivering = false;
+}
+
+std::vector<TLFormatDescriptionRef> DeviceSource::stillImageFormats() const
+{
+    auto format = description().mediaType == kTLMediaType_Video ? currentFormat() : nullptr;
+    return format ? std::vector {format} : std::vector<TLFormatDescriptionRef>();
+}
+
+Errstat DeviceSource::takeStillImage(const TLFormatDescriptionRef& format, TLSampleBuffer& image, double timeout)
+{
+    auto formats = stillImageFormats();
+    if (!format || formats.empty() || *format != *formats.front())
+        return kDeviceIllegalOperationError;
+    auto wanted = std::make_shared<std::optional<TLSampleBuffer>>();
+    {
+        std::lock_guard lock(_stillLock);
+        _stillsWanted.push_back(wanted);
+    }
+    // A device that runs for the still alone keeps the input unit from starting it meanwhile.
+    std::unique_lock run(_runLock);
+    bool ownRun = !_delivering;
+    Errstat status = noErr;
+    if (ownRun)
+        status = start([this](const TLSampleBuffer& buffer) { offerStill(buffer); });
+    else
+        run.unlock();
+    {
+        std::unique_lock lock(_stillLock);
+        if (status == noErr
+            && !_stillTaken.wait_for(lock, std::chrono::duration<double>(timeout), [&] { return wanted->has_value(); }))
+            status = kDeviceNotRunningError;
+        std::erase(_stillsWanted, wanted);
+        if (status == noErr)
+            image = std::move(**wanted);
+    }
+    if (ownRun)
+        stop();
+    return status;
+}
+
+void DeviceSource::offerStill(const TLSampleBuffer& buffer)
+{
+    // Pictures come as pixels, or as the compressed frames of a camera that sends JPEG.
+    if (!buffer.imageBuffer && buffer.data.size() == 0)
+        return;
+    std::lock_guard lock(_stillLock);
+    if (_stillsWanted.empty())
+        return;
+    for (auto& wanted : _stillsWanted)
+        if (!*wanted)
+            *wanted = buffer;
+    _stillTaken.notify_all();
 }
 
 void DeviceSource::announceChange()

@@ -2,6 +2,9 @@
 
 #include <lumavex/platform/devices/DeviceObjects.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,14 +57,34 @@ public:
     virtual Errstat start(Delivery deliver) = 0;
     virtual void stop() = 0;
 
+    /// What the input unit runs the device with, so that still images can be taken from the stream
+    /// meanwhile.
+    Errstat startDelivering(Delivery deliver);
+    void stopDelivering();
+    /// The formats of its still images: a video device's current format, as its stills are the next
+    /// picture of its stream. Empty for other devices.
+    [[nodiscard]] std::vector<TLFormatDescriptionRef> stillImageFormats() const;
+    /// The next picture in `format`, one of `stillImageFormats`. A device that nobody runs is
+    /// started for it and stopped again. kDeviceNotRunningError when no picture comes in `timeout`
+    /// seconds; kDeviceIllegalOperationError for a format it doesn't take stills in.
+    Errstat takeStillImage(const TLFormatDescriptionRef& format, TLSampleBuffer& image, double timeout = 2);
+
 protected:
     /// Tells the layer that the format, the frame rates or the input sources changed.
     void announceChange();
 
 private:
     friend class DeviceRegistry;
+    void offerStill(const TLSampleBuffer& buffer);
+
     std::function<void()> _changed;
     std::mutex _changedLock;
+    // Held while the device is started or stopped, and while it runs for a still alone.
+    std::mutex _runLock;
+    bool _delivering = false;
+    std::mutex _stillLock;
+    std::condition_variable _stillTaken;
+    std::vector<std::shared_ptr<std::optional<TLSampleBuffer>>> _stillsWanted;
 };
 
 /// Adds a device to its layer, or takes it away (as unplugging does). Devices with the same unique

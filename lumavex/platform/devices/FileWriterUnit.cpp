@@ -316,8 +316,8 @@ public:
         auto flags = TLIOSampleBufferGetDiscontinuityFlags(_buffer);
         if (isNoData(_buffer))
             flags |= kTLIOSampleBufferDiscontinuityFlag_NoDataMarker;
-        if (_buffer.attachments[kTLIOSampleBufferAttachmentKey_DroppedFrameCount].unsignedValue())
-            flags |= kTLIOSampleBufferDiscontinuityFlag_DataWasDropped;
+        // Pictures that a busy source or fan-out dropped before this one leave a gap, which a file
+        // goes on across: they are not a change of media, which ends it.
         return flags;
     }
     bool unitIsWriting() const override { return bool(_writer._file); }

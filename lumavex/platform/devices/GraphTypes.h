@@ -194,6 +194,16 @@ public:
     const TLFormatDescriptionRef format;
 };
 
+/// A sample buffer, boxed for a property's Value.
+class GraphSampleBuffer final : public ZKObject {
+public:
+    explicit GraphSampleBuffer(TLSampleBuffer buffer)
+        : buffer(std::move(buffer))
+    {
+    }
+    const TLSampleBuffer buffer;
+};
+
 /// Hears each buffer that a unit gives out, on the thread that carries it. It must be quick.
 class GraphRenderNotification final : public ZKObject {
 public:

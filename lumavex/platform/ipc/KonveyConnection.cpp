@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,6 +62,8 @@ std::unique_ptr<KonveyConnection> KonveyConnection::create(
     pid_t child = 0;
     if (int failure = ends.port ? spawnService(path, ends.port.descriptor(), child) : errno)
         return failWith(error, ZKError::errorWithErrno(failure, path));
+    // Made before anything can reap the child, so it names that child and no other.
+    FileDescriptor process(int(syscall(SYS_pidfd_open, child, 0)));
 
     ZKThread::start("Lumavex: watchService", [service = ends.right, child, serviceEnded = std::move(serviceEnded)] {
         pollfd hangUp {service.descriptor(), 0, 0};
@@ -69,12 +72,13 @@ std::unique_ptr<KonveyConnection> KonveyConnection::create(
         if (serviceEnded)
             serviceEnded();
     });
-    return std::unique_ptr<KonveyConnection>(new KonveyConnection(ends.right, child));
+    return std::unique_ptr<KonveyConnection>(new KonveyConnection(ends.right, child, std::move(process)));
 }
 
-KonveyConnection::KonveyConnection(MachRight service, int processIdentifier)
+KonveyConnection::KonveyConnection(MachRight service, int processIdentifier, FileDescriptor process)
     : _service(std::move(service))
     , _processIdentifier(processIdentifier)
+    , _process(std::move(process))
 {
 }
 
@@ -97,5 +101,12 @@ std::optional<Dictionary> KonveyConnection::sendMessageWithReplySync(
 }
 
 void KonveyConnection::cancel() const { shutdown(_service.descriptor(), SHUT_RDWR); }
+
+void KonveyConnection::terminate() const
+{
+    cancel();
+    if (_process)
+        syscall(SYS_pidfd_send_signal, _process.get(), SIGKILL, nullptr, 0);
+}
 
 } // namespace lumavex

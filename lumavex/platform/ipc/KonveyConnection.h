@@ -1,5 +1,6 @@
 #pragma once
 
+#include <lumavex/platform/base/FileDescriptor.h>
 #include <lumavex/platform/ipc/KonveyMessage.h>
 
 #include <functional>
@@ -28,12 +29,17 @@ public:
         const Dictionary& message, std::shared_ptr<ZKError>* error = nullptr) const;
     /// Tells the service to end, without waiting for it.
     void cancel() const;
+    /// Ends the service's process where it stands, whatever it is doing, so that a request waiting
+    /// for its answer returns. For a service that may hang.
+    void terminate() const;
 
 private:
-    KonveyConnection(MachRight service, int processIdentifier);
+    KonveyConnection(MachRight service, int processIdentifier, FileDescriptor process);
 
     const MachRight _service;
     const int _processIdentifier;
+    /// Names the process for as long as the connection lives, even after it has been reaped.
+    const FileDescriptor _process;
 };
 
 } // namespace lumavex

@@ -64,6 +64,24 @@ std::optional<std::string> audioFormatName(const AudioStreamBasicDescription& st
 
 bool canDecode(const TLFormatDescription& format) { return avcodec_find_decoder(codecIDOf(format)); }
 
+Errstat videoPlayabilityOf(const TLFormatDescription& format)
+{
+    const AVCodec* decoder = avcodec_find_decoder(codecIDOf(format));
+    if (!decoder || decoder->type != AVMEDIA_TYPE_VIDEO)
+        return errNoCodec;
+    // Both configuration records start with a version byte, then the profile.
+    Bytes bytes = format.configuration.bytes();
+    if ((decoder->id != AV_CODEC_ID_H264 && decoder->id != AV_CODEC_ID_HEVC) || bytes.size() < 2 || !decoder->profiles)
+        return noErr;
+    int profile = decoder->id == AV_CODEC_ID_H264 ? bytes[1] : bytes[1] & 0x1f;
+    // The decoder's profiles carry flags of constraints beside the number that the stream states.
+    constexpr int constraints = FF_PROFILE_H264_CONSTRAINED | FF_PROFILE_H264_INTRA;
+    for (const AVProfile* known = decoder->profiles; known && known->profile != FF_PROFILE_UNKNOWN; ++known)
+        if ((known->profile & ~constraints) == profile)
+            return noErr;
+    return kTLPlayabilityProfileNotSupported;
+}
+
 bool canEncode(Tetrakind mediaType, Tetrakind tag)
 {
     if (mediaType == kTLMediaType_Audio && tag == kAudioFormatLinearPCM)

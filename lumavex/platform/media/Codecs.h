@@ -1,5 +1,6 @@
 #pragma once
 
+#include <lumavex/platform/base/ZKError.h>
 #include <lumavex/platform/media/TLFormatDescription.h>
 
 namespace lumavex {
@@ -13,6 +14,13 @@ namespace lumavex {
 [[nodiscard]] std::optional<std::string> audioFormatName(const AudioStreamBasicDescription& stream);
 
 [[nodiscard]] bool canDecode(const TLFormatDescription& format);
+
+/// A decoder exists for the codec, but not for the profile or level that the format names.
+inline constexpr Errstat kTLPlayabilityProfileNotSupported = -12955;
+/// Whether pictures of this format can be decoded: 0; kTLPlayabilityProfileNotSupported; or
+/// errNoCodec when the codec has no decoder. The profile is read from the codec's set-up bytes
+/// where they state it (H.264 and HEVC); other formats are judged by their codec alone.
+[[nodiscard]] Errstat videoPlayabilityOf(const TLFormatDescription& format);
 /// The tag is a video codec's, or a sound format's identifier.
 [[nodiscard]] bool canEncode(Tetrakind mediaType, Tetrakind tag);
 

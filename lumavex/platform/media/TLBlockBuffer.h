@@ -18,6 +18,8 @@ public:
     [[nodiscard]] bool isContiguous() const { return _blocks.size() <= 1; }
     /// Copies only when the bytes are scattered.
     [[nodiscard]] Data contiguous() const;
+    /// The contiguous pieces, in order.
+    [[nodiscard]] const std::vector<Data>& blocks() const { return _blocks; }
 
 private:
     std::vector<Data> _blocks;

@@ -106,6 +106,10 @@ OxilMediaValidator::Verdict OxilMediaValidator::validate(const ZKURL& url) const
 
     Verdict verdict = verdictOnTracks(movie->composition);
     verdict.containsStreamingSource = container->isStream;
+    // Remote sources report their progress to whoever opened them, which must be the player itself.
+    const auto sources = movie->composition.sources();
+    if (!bytes->isRemote() && std::ranges::none_of(sources, &ByteSource::isRemote))
+        verdict.movie = std::make_shared<const OpenedMovie>(std::move(*movie));
     return verdict;
 }
 

@@ -12,6 +12,9 @@ struct OxilMediaValidator {
         Errstat status = noErr;
         bool containsStreamingSource = false;
         bool containsProtectedMedia = false;
+        /// The movie as it was opened to be judged, when a player may take it as it is: it and all that it refers
+        /// to are on this machine. Null otherwise.
+        std::shared_ptr<const OpenedMovie> movie;
     };
 
     SecurityPolicy securityPolicy;

@@ -67,10 +67,14 @@ OxilMetadataList tagList(const Metadata& metadata)
 OxilMetadataList id3List(const Metadata& metadata)
 {
     OxilMetadataList list {kOxilMetadataFormat_ID3};
+    for (const MetadataEntry& entry : metadata.id3Frames)
+        list.items.push_back(makeItem(list.format, entry.key, entry));
     for (const MetadataEntry& entry : metadata.tags) {
         auto frame = std::ranges::find_if(id3FramesByTag, [&](const auto& row) { return row.first == entry.key; });
-        list.items.push_back(
-            makeItem(list.format, frame == std::end(id3FramesByTag) ? entry.key : std::string(frame->second), entry));
+        // Pictures aren't text frames; a movie that was built in memory has tags alone.
+        if (entry.key == "covr" || metadata.id3Frames.empty())
+            list.items.push_back(makeItem(
+                list.format, frame == std::end(id3FramesByTag) ? entry.key : std::string(frame->second), entry));
     }
     return list;
 }

@@ -45,6 +45,8 @@ Errstat OxilPlaybackItem::load()
 
 std::optional<OpenedMovie> OxilPlaybackItem::open(std::shared_ptr<ZKError>* error)
 {
+    if (_source.opened)
+        return *_source.opened;
     OpenOptions options;
     options.network.didProgress = performingOn(_queue, weakly(this, &OxilPlaybackItem::downloadDidProgress));
     auto bytes = ByteSource::withURL(_source.url, options.network, error);

@@ -21,6 +21,8 @@ public:
         SecurityPolicy securityPolicy;
         /// Whether a download may be kept in the disk cache, and taken from there.
         bool usesDiskCache = true;
+        /// The movie at `url`, when it has been opened already.
+        std::shared_ptr<const OpenedMovie> opened;
     };
     /// Where playing ends, going backwards and forwards. An invalid time stands for that end of the movie.
     struct EndTimes {
@@ -138,6 +140,8 @@ private:
     bool _isInPlayQueue = false;
     bool _wasLikelyToKeepUp = false;
     bool _wasOfferedToCache = false;
+    /// Why a download ended before its end.
+    std::shared_ptr<ZKError> _downloadFailure;
 };
 
 /// A callback that returns at once, and has `work` called with its arguments on the queue.

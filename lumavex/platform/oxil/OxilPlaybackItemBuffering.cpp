@@ -149,6 +149,8 @@ void OxilPlaybackItem::stallDidChange(bool isStalled)
     if (!isStalled)
         return announceIfLikelyToKeepUp();
     _wasLikelyToKeepUp = false;
+    if (_downloadFailure)
+        return announceFailure(*_downloadFailure);
     announce(kOxilPlaybackItemNotification_StreamRanDry);
 }
 
@@ -156,7 +158,12 @@ void OxilPlaybackItem::downloadDidProgress()
 {
     auto now = contents();
     for (const auto& source : now->opened.composition.sources()) {
-        if (auto failure = source->isRemote() ? source->failure() : nullptr)
+        auto failure = source->isRemote() ? source->failure() : nullptr;
+        if (!failure || _downloadFailure)
+            continue;
+        // What has arrived still plays: the movie fails when it runs out of that.
+        _downloadFailure = failure;
+        if (auto player = engine(); !player || player->isStalled())
             return announceFailure(*failure);
     }
     announce(kOxilPlaybackItemNotification_PlayableRangeChanged);

@@ -75,7 +75,7 @@ FrameComposer::FrameComposer(const Composition& movie, VideoSettings settings)
         if (!placement.inverted())
             continue;
         bounds = bounds.unionWith(placement.apply(unitSquare));
-        _layers.push_back({*track, placement});
+        _layers.push_back({*track, placement, track->graphicsMode()});
     }
     for (Layer& layer : _layers)
         layer.placement = layer.placement.then(DWAffineTransform::translation(-bounds.minX(), -bounds.minY()));
@@ -87,7 +87,8 @@ FrameComposer::FrameComposer(const Composition& movie, VideoSettings settings)
 PXPixelBufferRef FrameComposer::compose(const std::vector<PXPixelBufferRef>& pictures)
 {
     bool isAdjusted = _settings.adjustments != ColorAdjustments {};
-    if (pictures.size() == 1 && pictures[0] && isUpright(_layers[0].placement) && !isAdjusted)
+    if (pictures.size() == 1 && pictures[0] && isUpright(_layers[0].placement) && !isAdjusted
+        && _layers[0].mode.drawsByAlpha())
         return passedThrough(*pictures[0]);
 
     auto canvas = blankCanvas();
@@ -133,7 +134,7 @@ PXPixelBufferRef FrameComposer::blankCanvas()
     if (!canvas)
         return nullptr;
     shape(*canvas, canvas->cleanRect(), _size);
-    fill(*canvas, _settings.background);
+    fill(*canvas, _settings.background, _settings.keepsAlpha);
     return canvas;
 }
 
@@ -147,7 +148,8 @@ bool FrameComposer::draw(std::size_t layer, const PXPixelBuffer& picture, PXPixe
         sideInPixels(std::hypot(placement.c, placement.d)), kPXPixelFormatType_32BGRA);
     if (!scaled || transfer.transfer(picture, shownPart(picture), *scaled, scaled->cleanRect()) != noErr)
         return false;
-    paint(*scaled, DWAffineTransform::scaling(1.0 / scaled->width(), 1.0 / scaled->height()).then(placement), canvas);
+    paint(*scaled, DWAffineTransform::scaling(1.0 / scaled->width(), 1.0 / scaled->height()).then(placement), canvas,
+        _layers[layer].mode);
     return true;
 }
 

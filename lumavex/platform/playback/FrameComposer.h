@@ -15,6 +15,8 @@ public:
         Track track;
         /// From the unit square to the movie's picture, whose top left corner is the origin.
         DWAffineTransform placement;
+        /// How its pictures go over those below.
+        GraphicsMode mode;
     };
 
     FrameComposer(const Composition& movie, VideoSettings settings);

@@ -25,6 +25,21 @@ Pixel blended(Pixel from, Pixel to, int weight)
     return from;
 }
 
+/// `picture` laid over `below`, which may be partly transparent; the colours are not premultiplied.
+Pixel over(Pixel below, Pixel picture)
+{
+    int shown = picture[alpha];
+    int through = below[alpha] * (opaque - shown) / opaque;
+    int covered = shown + through;
+    if (covered == 0)
+        return {};
+    Pixel made;
+    for (std::size_t part = 0; part < alpha; ++part)
+        made[part] = std::uint8_t((picture[part] * shown + below[part] * through + covered / 2) / covered);
+    made[alpha] = std::uint8_t(covered);
+    return made;
+}
+
 Pixel interpolated(const PXPixelBuffer& picture, double x, double y)
 {
     x = std::max(x - 0.5, 0.0);
@@ -38,8 +53,10 @@ Pixel interpolated(const PXPixelBuffer& picture, double x, double y)
     return blended(across(top), across(top + 1), int((y - top) * opaque));
 }
 
-/// Goes in strips, so that the rows of a picture that is turned on its side stay in the cache.
-void paintWith(auto pixelAt, DWSize size, DWAffineTransform inverse, const DWRect& area, PXPixelBuffer& canvas)
+/// Goes in strips, so that the rows of a picture that is turned on its side stay in the cache. `lay` makes
+/// a canvas pixel of the pixel under it and the picture's pixel.
+void paintWith(
+    auto pixelAt, DWSize size, DWAffineTransform inverse, const DWRect& area, PXPixelBuffer& canvas, auto lay)
 {
     constexpr int stripWidth = 64;
     for (int left = int(area.minX()); left < area.maxX(); left += stripWidth) {
@@ -50,12 +67,75 @@ void paintWith(auto pixelAt, DWSize size, DWAffineTransform inverse, const DWRec
             for (int x = left; x < right; ++x, from = from + DWPoint {inverse.a, inverse.b}) {
                 if (!(from.x >= 0 && from.y >= 0 && from.x < size.width && from.y < size.height))
                     continue;
-                Pixel pixel = pixelAt(from.x, from.y);
-                if (pixel[alpha] != opaque)
-                    pixel = blended(row[x], {pixel[0], pixel[1], pixel[2], opaque}, pixel[alpha]);
-                row[x] = pixel;
+                row[x] = lay(row[x], pixelAt(from.x, from.y));
             }
         }
+    }
+}
+
+Pixel byAlpha(Pixel under, Pixel picture)
+{
+    if (picture[alpha] == opaque)
+        return picture;
+    if (under[alpha] != opaque)
+        return over(under, picture);
+    return blended(under, {picture[0], picture[1], picture[2], opaque}, picture[alpha]);
+}
+
+/// The mode's colour in the order of a pixel's components, from 0 to 256.
+std::array<int, 3> sharesOf(const GraphicsMode& mode)
+{
+    auto share = [](std::uint16_t component) { return (component * 256 + 0x8000) / 0xFFFF; };
+    const auto [red, green, blue] = mode.operationColor;
+    return {share(blue), share(green), share(red)};
+}
+
+std::uint8_t clampedComponent(int value) { return std::uint8_t(std::clamp(value, 0, int(opaque))); }
+
+/// Calls `paintWithLay` with the rule by which the mode lays a picture's pixel over the canvas's.
+void paintInMode(const GraphicsMode& mode, auto paintWithLay)
+{
+    switch (mode.mode) {
+    case GraphicsMode::Blend:
+        return paintWithLay([shares = sharesOf(mode)](Pixel under, Pixel over) {
+            for (std::size_t part = 0; part < alpha; ++part)
+                under[part] = std::uint8_t((under[part] * (256 - shares[part]) + over[part] * shares[part] + 128) >> 8);
+            return under;
+        });
+    case GraphicsMode::Transparent: {
+        // Decoding leaves a colour a step or two from where it was, so near is near enough.
+        constexpr int closeness = 2;
+        const auto [red, green, blue] = mode.operationColor;
+        const std::array<int, 3> key {blue >> 8, green >> 8, red >> 8};
+        return paintWithLay([key](Pixel under, Pixel over) {
+            for (std::size_t part = 0; part < alpha; ++part) {
+                if (std::abs(over[part] - key[part]) > closeness)
+                    return byAlpha(under, over);
+            }
+            return under;
+        });
+    }
+    case GraphicsMode::PremulWhiteAlpha:
+    case GraphicsMode::PremulBlackAlpha:
+        return paintWithLay([overWhite = mode.mode == GraphicsMode::PremulWhiteAlpha](Pixel under, Pixel over) {
+            const int uncovered = opaque - over[alpha];
+            for (std::size_t part = 0; part < alpha; ++part) {
+                const int own = overWhite ? over[part] - uncovered : over[part];
+                under[part] = clampedComponent(own + (under[part] * uncovered + opaque / 2) / opaque);
+            }
+            return under;
+        });
+    case GraphicsMode::StraightAlphaBlend:
+        return paintWithLay([shares = sharesOf(mode)](Pixel under, Pixel over) {
+            for (std::size_t part = 0; part < alpha; ++part) {
+                const int weight = (over[alpha] * shares[part]) >> 8;
+                under[part]
+                    = std::uint8_t((under[part] * (opaque - weight) + over[part] * weight + opaque / 2) / opaque);
+            }
+            return under;
+        });
+    default:
+        return paintWithLay(byAlpha);
     }
 }
 
@@ -80,15 +160,17 @@ Color adjusted(Color color, const ColorAdjustments& adjustments)
 
 } // namespace
 
-void fill(PXPixelBuffer& canvas, std::array<std::uint8_t, 3> redGreenBlue)
+void fill(PXPixelBuffer& canvas, std::array<std::uint8_t, 3> redGreenBlue, bool isTransparent)
 {
     auto [red, green, blue] = redGreenBlue;
-    std::fill_n(rowOf(canvas, 0), canvas.width(), Pixel {blue, green, red, opaque});
+    Pixel pixel = isTransparent ? Pixel {} : Pixel {blue, green, red, opaque};
+    std::fill_n(rowOf(canvas, 0), canvas.width(), pixel);
     for (int y = 1; y < canvas.height(); ++y)
         std::copy_n(rowOf(canvas, 0), canvas.width(), rowOf(canvas, y));
 }
 
-void paint(const PXPixelBuffer& picture, const DWAffineTransform& placement, PXPixelBuffer& canvas)
+void paint(
+    const PXPixelBuffer& picture, const DWAffineTransform& placement, PXPixelBuffer& canvas, const GraphicsMode& mode)
 {
     auto inverse = placement.inverted();
     if (!inverse)
@@ -98,10 +180,13 @@ void paint(const PXPixelBuffer& picture, const DWAffineTransform& placement, PXP
     auto nearest = [bytes = picture.baseAddress(), stride = picture.bytesPerRow()](
                        double x, double y) { return reinterpret_cast<const Pixel*>(bytes + int(y) * stride)[int(x)]; };
     bool keepsGrid = (placement.b == 0 && placement.c == 0) || (placement.a == 0 && placement.d == 0);
-    if (keepsGrid)
-        paintWith(nearest, size, *inverse, area, canvas);
-    else
-        paintWith([&](double x, double y) { return interpolated(picture, x, y); }, size, *inverse, area, canvas);
+    auto between = [&](double x, double y) { return interpolated(picture, x, y); };
+    paintInMode(mode, [&](auto lay) {
+        if (keepsGrid)
+            paintWith(nearest, size, *inverse, area, canvas, lay);
+        else
+            paintWith(between, size, *inverse, area, canvas, lay);
+    });
 }
 
 void adjustColors(PXPixelBuffer& canvas, const ColorAdjustments& adjustments)

@@ -39,6 +39,9 @@ struct VideoSettings {
     ColorAdjustments adjustments;
     /// Red, green and blue of what no track covers.
     std::array<std::uint8_t, 3> background {};
+    /// What no track covers is transparent instead, and pictures laid over one another keep what
+    /// shows through them: for codecs that store alpha.
+    bool keepsAlpha = false;
     /// Where frames are put, such as memory that another process maps. While it is exhausted they
     /// come in private memory, as they do without one. A player keeps up to 10 for itself, and 26 when
     /// it plays backwards.

@@ -6,6 +6,7 @@
 #include <lumavex/core/LVError.h>
 #include <lumavex/core/LVFormatDescription.h>
 #include <lumavex/core/LVMediaTypes.h>
+#include <lumavex/core/LVSampleBuffer.h>
 #include <lumavex/platform/base/ZKException.h>
 #include <lumavex/platform/base/ZKNotificationCenter.h>
 #include <lumavex/platform/base/ZKRunLoop.h>
@@ -231,6 +232,33 @@ TEST_F(Devices, TheCameraTakesTheFormatAndRateNearestToWhatIsAsked)
     }
     settle();
     EXPECT_EQ(camera->formatDescriptions().front()->oxilFormatDescription()->video.width, 320);
+}
+
+TEST_F(Devices, ACameraTakesStillsInItsCurrentFormatOnly)
+{
+    auto camera = LVCaptureDevice::deviceWithUniqueID("devices.camera");
+    ASSERT_TRUE(camera);
+    auto formats = camera->availableStillImageFormats();
+    ASSERT_EQ(formats.size(), 1u);
+    EXPECT_EQ(*formats[0]->oxilFormatDescription(), *Devices::camera()->currentFormat());
+    std::shared_ptr<ZKError> error;
+    auto still = camera->stillImageSampleBufferWithFormat(formats[0], &error);
+    ASSERT_TRUE(still) << (error ? error->description() : "");
+    EXPECT_FALSE(error);
+    auto pixels = std::dynamic_pointer_cast<PXPixelBuffer>(still->retainedOxilSampleBuffer()->imageBuffer);
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->width(), formats[0]->oxilFormatDescription()->video.width);
+
+    // Another format, or a device that has no pictures, gives nothing and says why.
+    auto resized = std::make_shared<TLFormatDescription>(*formats[0]->oxilFormatDescription());
+    resized->video.width /= 2;
+    auto other = LVFormatDescription::formatDescriptionWithOxilFormatDescription(resized);
+    EXPECT_FALSE(camera->stillImageSampleBufferWithFormat(other, &error));
+    EXPECT_TRUE(error);
+    auto microphone = LVCaptureDevice::deviceWithUniqueID("devices.microphone");
+    EXPECT_TRUE(microphone->availableStillImageFormats().empty());
+    EXPECT_FALSE(microphone->stillImageSampleBufferWithFormat(formats[0], &error));
+    EXPECT_TRUE(error);
 }
 
 } // namespace

@@ -136,6 +136,27 @@ TEST_F(PreviewTest, TheLayerShowsFramesOnceTheSessionRuns)
     EXPECT_TRUE(session->outputs().empty());
 }
 
+TEST_F(PreviewTest, ThePreviewUnitFollowsThePixelFormatWhileRunningUntilItIsCleared)
+{
+    auto output = std::make_shared<LVCaptureVideoPreviewOutput>();
+    ASSERT_TRUE(session->addOutput(output));
+    ASSERT_TRUE(start());
+    // The graph that runs once the session has taken in the change.
+    auto askedFormat = [&] {
+        runMainLoop();
+        auto graph = graphs.last();
+        EXPECT_TRUE(graph->isRunning());
+        return graph->property(graph->nodesOf(graph::VideoPreview).at(0), {graph::PixelBufferAttributes})
+            .dictionaryValue()[kPXPixelBufferPixelFormatTypeKey]
+            .unsignedValue();
+    };
+    for (PixelFormat format : {kPXPixelFormatType_32BGRA, kPXPixelFormatType_422YpCbCr8, PixelFormat(0)}) {
+        output->setPixelBufferAttributes(
+            format ? std::optional(Dictionary {{kPXPixelBufferPixelFormatTypeKey, format}}) : std::nullopt);
+        EXPECT_EQ(askedFormat(), format);
+    }
+}
+
 TEST(CaptureView, AnArchiveKeepsTheFillColourAndShape)
 {
     auto view = std::make_shared<LVCaptureView>(DWRect(0, 0, 320, 240));

@@ -5,6 +5,10 @@
 #include <lumavex/core/ImageConversions.h>
 #include <lumavex/platform/base/ByteWriter.h>
 #include <lumavex/platform/base/Files.h>
+#include <lumavex/platform/container/BoxWriter.h>
+#include <lumavex/platform/container/IndexedMedia.h>
+#include <lumavex/platform/container/OpenMovie.h>
+#include <lumavex/platform/container/SaveMovie.h>
 #include <tests/backends/legacy/EditableMovies.h>
 #include <tests/support/Clips.h>
 #include <tests/support/TemporaryDirectory.h>
@@ -462,6 +466,47 @@ TEST(MovieServer, SendsItsSubtitlesWithTheFramesThatItPlays)
     };
     EXPECT_GT(whiteIn(7), 8);
     EXPECT_EQ(whiteIn(22), 0);
+}
+
+TEST(MovieServer, DrawsTheLineTwentyOneCaptionsOfItsCaptionTrack)
+{
+    // "HI" pops on at once and is erased at one second; each sample lasts a tenth of a second.
+    auto cdat = [](std::string_view pairs) {
+        BoxWriter writer;
+        writer.box("cdat", [&] { writer.text(pairs); });
+        return writer.take();
+    };
+    std::vector<IndexedMedia::MemorySample> samples(20, {cdat("\x80\x80"), 1});
+    samples[0].data = cdat("\x94\x20\xC8\x49\x94\x2F");
+    samples[10].data = cdat("\x94\x2C");
+    Composition composition
+        = openMovie(ZKURL::fileURLWithPath(clip({.frameCount = 60, .audioCodec = ""})))->composition;
+    composition.addTrack(Track::withMedia(IndexedMedia::inMemory(
+        std::make_shared<TLFormatDescription>(kTLMediaType_ClosedCaption, fourCC("c608")), 10, samples)));
+    TemporaryDirectory directory;
+    ASSERT_TRUE(saveMovie(composition, directory.file("captioned.mov")));
+    auto movie = openEditable(directory.file("captioned.mov"));
+
+    auto pixelsAt = [&](int frame) {
+        return std::dynamic_pointer_cast<PXPixelBuffer>(
+            movie->frameImageAtTime(frames(frame), {{LVMovieFrameImageType, LVMovieFrameImageTypePXPixelBufferRef}}));
+    };
+    auto changedPixels = [](const PXPixelBuffer& shown, const PXPixelBuffer& plain) {
+        Picture a = pictureOf(shown), b = pictureOf(plain);
+        int count = 0;
+        for (double y = 0; y < 1; y += 0.01) {
+            for (double x = 0; x < 1; x += 0.01)
+                count += a(x, y).red != b(x, y).red || a(x, y).green != b(x, y).green;
+        }
+        return count;
+    };
+    movie->setClosedCaptionsVisible(false);
+    auto plainUp = pixelsAt(15), plainGone = pixelsAt(45);
+    movie->setClosedCaptionsVisible(true);
+    ASSERT_TRUE(movie->areClosedCaptionsVisible());
+    // A still half a second in replays the commands before it; after the erase nothing is left.
+    EXPECT_GT(changedPixels(*pixelsAt(15), *plainUp), 20);
+    EXPECT_EQ(changedPixels(*pixelsAt(45), *plainGone), 0);
 }
 
 TEST(MovieServer, GivesItsSoundToTheSpeakersOfALayout)

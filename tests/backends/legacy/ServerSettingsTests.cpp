@@ -1,6 +1,11 @@
 #include <lumavex/backends/legacy/ServerCalls.h>
+#include <lumavex/core/ColorConversions.h>
+#include <lumavex/platform/container/OpenMovie.h>
+#include <lumavex/platform/container/SaveMovie.h>
+#include <lumavex/view/LVMoviePlaybackControllerMovieProxy.h>
 #include <tests/backends/legacy/EditableMovies.h>
 #include <tests/support/Clips.h>
+#include <tests/support/TemporaryDirectory.h>
 
 #include <gmock/gmock.h>
 
@@ -67,6 +72,8 @@ TEST(MovieServerSettings, KeepsTheClientsNotesAndStopsWhenPutAway)
     EXPECT_FALSE(movie->preferredMuted());
     movie->setPreferredMuted(true);
     EXPECT_TRUE(movie->preferredMuted());
+    movie->setAudioRenderQuality(0x20);
+    EXPECT_EQ(movie->audioRenderQuality(), 0x20u);
     EXPECT_TRUE(callServer(routine::getBOOL, movie->proxy(), selector::autoAlternates));
     movie->setAutoAlternates(false);
     EXPECT_FALSE(callServer(routine::getBOOL, movie->proxy(), selector::autoAlternates));
@@ -85,6 +92,16 @@ TEST(MovieServerSettings, KeepsTheClientsNotesAndStopsWhenPutAway)
 
     EXPECT_FALSE(movie->isStreaming());
     EXPECT_TRUE(movie->usesVisualContext());
+}
+
+TEST(MovieServerSettings, SaysItIsAFileSoThatControllersMayChangeItsRate)
+{
+    auto movie = openEditable(clip({.frameCount = 15}));
+    EXPECT_EQ(movie->movieType(), LVMovieTypeLocalFile);
+    auto proxy = LVMoviePlaybackControllerMovieProxy::proxyForMovie(movie);
+    EXPECT_TRUE(proxy->canChangePlayingRate());
+    proxy->setRate(2);
+    EXPECT_EQ(movie->rate(), 2);
 }
 
 TEST(MovieServerSettings, RefusesToDrawIntoWindows)
@@ -113,8 +130,9 @@ TEST(MovieServerSettings, AnswersTrackGeometryAndKeepsHowItIsDrawn)
     EXPECT_EQ(video->sourcePosition(), DWPoint());
     EXPECT_FALSE(video->hasMask());
 
-    EXPECT_EQ(video->transferMode(), 0x40);
-    EXPECT_EQ(video->operationColor(), (RGBColor {0x8000, 0x8000, 0x8000}));
+    // The file that ffmpeg wrote asks for a plain copy.
+    EXPECT_EQ(video->transferMode(), 0);
+    EXPECT_EQ(video->operationColor(), (RGBColor {0, 0, 0}));
     video->setTransferMode(0x24);
     video->setOperationColor({1, 2, 3});
     EXPECT_EQ(video->transferMode(), 0x24);
@@ -132,6 +150,72 @@ TEST(MovieServerSettings, AnswersTrackGeometryAndKeepsHowItIsDrawn)
     EXPECT_FALSE(video->deinterlaceVideo());
     EXPECT_EQ(video->preloadRange(), (LVTimeRange {frames(3), frames(6)}));
     EXPECT_EQ(video->horizontalOffset(), 2.5);
+}
+
+TEST(MovieServerSettings, LaysATracksPicturesOverThoseBelowInItsGraphicsMode)
+{
+    // A second picture track over the first, moved right by a quarter, so that the first's green patch
+    // lies under the second's red one.
+    Composition composition
+        = openMovie(ZKURL::fileURLWithPath(clip({.frameCount = 30, .audioCodec = ""})))->composition;
+    Track over = openMovie(ZKURL::fileURLWithPath(clip({.frameCount = 30, .firstFrame = 100, .audioCodec = ""})))
+                     ->composition.tracks.at(0);
+    over.id = 0;
+    over.layer = -1;
+    over.matrix = MovieMatrix::withTransform(DWAffineTransform::translation(40, 0));
+    composition.addTrack(over);
+    TemporaryDirectory directory;
+    ASSERT_TRUE(saveMovie(composition, directory.file("layered.mov")));
+    auto movie = openEditable(directory.file("layered.mov"));
+    ASSERT_EQ(movie->tracks().size(), 2u);
+    auto top = movie->tracks().at(1);
+
+    auto colorAt = [&](const LVMovie& shown) {
+        auto pixels = std::dynamic_pointer_cast<PXPixelBuffer>(
+            shown.frameImageAtTime(frames(10), {{LVMovieFrameImageType, LVMovieFrameImageTypePXPixelBufferRef}}));
+        return pictureOf(*pixels)(0.3, 0.9);
+    };
+    auto near = [](Color seen, Color wanted) {
+        constexpr int tolerance = 8;
+        return std::abs(seen.red - wanted.red) <= tolerance && std::abs(seen.green - wanted.green) <= tolerance
+            && std::abs(seen.blue - wanted.blue) <= tolerance;
+    };
+    const Color red = colorAt(*movie);
+    top->setEnabled(false);
+    const Color green = colorAt(*movie);
+    top->setEnabled(true);
+    ASSERT_GT(red.red, 150);
+    ASSERT_GT(green.green, 150);
+
+    struct Case {
+        GraphicsMode::Mode mode;
+        RGBColor color;
+        Color wanted;
+    };
+    const auto sixteen = [](int component) { return std::uint16_t(component * 257); };
+    const RGBColor key {sixteen(red.red), sixteen(red.green), sixteen(red.blue)};
+    const Case cases[] {
+        {GraphicsMode::DitherCopy, {}, red},
+        {GraphicsMode::Blend, {0x8000, 0x8000, 0x8000},
+            {(red.red + green.red) / 2, (red.green + green.green) / 2, (red.blue + green.blue) / 2}},
+        {GraphicsMode::Blend, {0xFFFF, 0, 0}, {red.red, green.green, green.blue}},
+        {GraphicsMode::Transparent, key, green},
+        {GraphicsMode::Transparent, {0, 0xFFFF, 0}, red},
+    };
+    for (const auto& [mode, color, wanted] : cases) {
+        top->setTransferMode(mode);
+        top->setOperationColor(color);
+        const Color seen = colorAt(*movie);
+        EXPECT_TRUE(near(seen, wanted)) << std::hex << mode << ": " << std::dec << seen.red << ", " << seen.green
+                                        << ", " << seen.blue;
+    }
+
+    // The mode is the file's, and a save keeps it.
+    top->setTransferMode(GraphicsMode::Transparent, ZKColorFromRGBColor(key));
+    ASSERT_TRUE(movie->writeToFile(directory.file("saved.mov"), {{LVMovieFlatten, true}}));
+    auto saved = openEditable(directory.file("saved.mov"));
+    EXPECT_EQ(saved->tracks().at(1)->transferMode(), GraphicsMode::Transparent);
+    EXPECT_TRUE(near(colorAt(*saved), green));
 }
 
 TEST(MovieServerSettings, ResizesATracksPicturesWhereTheMovieShowsThem)

@@ -165,6 +165,25 @@ TEST(Metadata, ComesInItsOwnFormatAndUnderCommonKeys)
     }
 }
 
+TEST(Metadata, AnMP3FileHasEveryFrameOfItsTag)
+{
+    auto movie = openForPlayback(clip({.container = "mp3",
+        .videoCodec = "",
+        .audioCodec = "libmp3lame",
+        .options = {"-metadata", "title=Song", "-metadata", "artist=Someone", "-metadata", "track=3/12", "-metadata",
+            "TBPM=120", "-metadata", "mood=calm"}}));
+    std::map<std::string, std::string> frames;
+    for (const auto& item : movie->metadataForFormat(LVMetadataFormatID3Metadata))
+        frames[item->key().stringValue()] = item->stringValue().value_or("");
+    EXPECT_EQ(frames["TIT2"], "Song");
+    EXPECT_EQ(frames["TPE1"], "Someone");
+    EXPECT_EQ(frames["TRCK"], "3/12");
+    EXPECT_EQ(frames["TBPM"], "120");
+    // A frame of the user's goes by its own description.
+    EXPECT_EQ(frames["mood"], "calm");
+    EXPECT_EQ(movie->attributeForKey(LVMovieDisplayNameAttribute), Value("Song"));
+}
+
 TEST(Metadata, HoldsArtworkAndDates)
 {
     auto movie = openChanged([](Composition& composition) {

@@ -55,15 +55,36 @@ TEST_F(Download, AStallLowersTheLoadStateUntilDataComesAgain)
     EXPECT_FALSE(ranges.empty());
 }
 
-TEST_F(Download, ADroppedConnectionIsAFailure)
+TEST_F(Download, AConnectionThatStaysDroppedFailsWhenWhatArrivedIsPlayed)
 {
     auto movie = openHalf();
+    auto screen = Screen::showing(*movie);
     Heard changes(movie, LVMovieLoadStateDidChangeNotification);
-    movie->play();
     server.drops = true;
+    // Its download has given up.
+    ASSERT_TRUE(waitUntil([&] { return server.resumedDropCount >= 4; }));
+    EXPECT_NE(movie->loadState(), LVMovieLoadStateError);
+    movie->play();
+    EXPECT_TRUE(screen->comesToShow(45));
     ASSERT_TRUE(comesToState(*movie, LVMovieLoadStateError));
     EXPECT_TRUE(movie->loadStateError());
     EXPECT_TRUE(changes.comesTo(1));
+}
+
+TEST_F(Download, ABriefDropCostsOnlyAStall)
+{
+    auto movie = openHalf();
+    auto screen = Screen::showing(*movie);
+    Heard ends(movie, LVMovieDidEndNotification);
+    server.drops = true;
+    movie->play();
+    // Each of its downloads tries more than once to go on from the break.
+    ASSERT_TRUE(waitUntil([&] { return server.resumedDropCount >= 3; }));
+    server.drops = false;
+    server.stallsFrom = UINT64_MAX;
+    EXPECT_TRUE(ends.comesTo(1) && screen->comesToShow(179));
+    EXPECT_NE(movie->loadState(), LVMovieLoadStateError);
+    EXPECT_THAT(movie->loadedRanges(), ElementsAre(LVMakeTimeRange(LVZeroTime, movie->duration())));
 }
 
 TEST_F(Download, AStalledMovieCanBeReleased)

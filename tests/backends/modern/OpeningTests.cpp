@@ -6,6 +6,7 @@
 #include <tests/support/TemporaryDirectory.h>
 
 #include <random>
+#include <sys/inotify.h>
 
 namespace lumavex::test {
 namespace {
@@ -42,6 +43,34 @@ TEST(Opening, AppliesItsAttributesAndIsReadyToPlay)
         EXPECT_EQ(movie->naturalSize(), (DWSize {160, 96}));
         EXPECT_THAT(movie->loadedRanges(), testing::ElementsAre(LVMakeTimeRange(LVZeroTime, movie->duration())));
     }
+}
+
+/// How often a file was opened while `work` ran.
+int opensOf(const std::string& path, const std::function<void()>& work)
+{
+    FileDescriptor watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    // With the closings between them, two openings aren't taken as one.
+    EXPECT_GE(inotify_add_watch(watch.get(), path.c_str(), IN_OPEN | IN_CLOSE), 0);
+    work();
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t size; (size = read(watch.get(), events, sizeof events)) > 0;) {
+        for (char* event = events; event < events + size;) {
+            const auto& header = *reinterpret_cast<inotify_event*>(event);
+            opens += (header.mask & IN_OPEN) != 0;
+            event += sizeof header + header.len;
+        }
+    }
+    return opens;
+}
+
+TEST(Opening, ReadsALocalMovieOnce)
+{
+    const std::string path = clip({.frameCount = 30});
+    std::shared_ptr<LVMovie> movie;
+    EXPECT_EQ(opensOf(path, [&] { movie = openForPlayback(path); }), 1);
+    EXPECT_TRUE(movie->usesOxilMedia());
+    EXPECT_EQ(movie->naturalSize(), (DWSize {160, 96}));
 }
 
 TEST(Opening, SaysWhyItCannot)

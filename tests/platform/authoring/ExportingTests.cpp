@@ -1,8 +1,11 @@
 #include <lumavex/platform/authoring/WPExportSession.h>
 #include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/container/OpenMovie.h>
+#include <lumavex/platform/container/SaveMovie.h>
 #include <tests/support/Clips.h>
+#include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
+#include <tests/support/WebServer.h>
 
 #include <gmock/gmock.h>
 
@@ -131,6 +134,76 @@ TEST_F(Exporting, TheIndexComesFirstAndSubtitlesAndChaptersComeThrough)
         testing::ElementsAre("0.000000,1.500000,Start", "1.500000,3.000000,End"));
     EXPECT_THAT(probe(destination, "stream=codec_type", {"-select_streams", "s"}), testing::ElementsAre("subtitle"));
     EXPECT_EQ(decodedBarCodes(destination), numbers(0, 89));
+
+    // A whole movie, as the movie server exports one, keeps them too.
+    auto opened = openMovie(ZKURL::fileURLWithPath(source));
+    ASSERT_TRUE(opened);
+    std::string whole = _folder.file("whole.mov");
+    ASSERT_EQ(WPExportComposition(opened->composition, "LVMovieExport", "LVMovie480p", whole), noErr);
+    EXPECT_THAT(probe(whole, "chapter=start_time,end_time:chapter_tags=title"),
+        testing::ElementsAre("0.000000,1.500000,Start", "1.500000,3.000000,End"));
+    EXPECT_EQ(decodedBarCodes(whole), numbers(0, 89));
+}
+
+TEST_F(Exporting, APictureKeepsItsTurnAndAspectAndIsNeverEnlarged)
+{
+    auto opened = openMovie(ZKURL::fileURLWithPath(clip({.frameCount = 30, .width = 1280, .height = 720})));
+    ASSERT_TRUE(opened);
+    Composition turned = opened->composition;
+    Track* picture
+        = turned.track(turned.tracks.at(0).type() == fourCC("vide") ? turned.tracks[0].id : turned.tracks.at(1).id);
+    picture->matrix = MovieMatrix::withTransform({0, 1, -1, 0, 720, 0});
+    struct Case {
+        std::string_view presetName;
+        std::string size;
+    };
+    // Upright, the 480p box of 854 by 480 becomes 480 by 854; the 1080p box holds 720 by 1280 as it is.
+    for (const Case& each : {Case {"LVMovie480p", "480,854"}, Case {"LVMovie1080p", "720,1280"}}) {
+        SCOPED_TRACE(each.presetName);
+        WPExportRef exportRef;
+        ASSERT_EQ(WPExportCreateFromTemplateName("LVMovieExport", each.presetName, {}, &exportRef), noErr);
+        WPExportSourceRef source;
+        ASSERT_EQ(WPExportSourceCreateWithComposition(turned, fourCC("vide"), -1, wholeMovie, &source), noErr);
+        ASSERT_EQ(WPExportAddSource(*exportRef, source, kWPExportPort_Video), noErr);
+        std::string destination = _folder.file(std::string(each.presetName) + ".mov");
+        ASSERT_EQ(run(*exportRef, destination), noErr);
+        EXPECT_THAT(
+            probe(destination, "stream=width,height", {"-select_streams", "V"}), testing::ElementsAre(each.size));
+        EXPECT_THAT(probe(destination, "stream=nb_read_frames", {"-count_frames", "-select_streams", "V"}),
+            testing::ElementsAre("30"));
+        EXPECT_EQ(decodingComplaints(destination), "");
+    }
+}
+
+TEST_F(Exporting, ASourceMayComeFromTheWeb)
+{
+    WebServer server;
+    const std::string source = clip({.frameCount = 45});
+    WPExportRef exportRef;
+    ASSERT_EQ(WPExportCreateFromTemplateName("TivrelExport", "OrvaneM4V480pSD", {}, &exportRef), noErr);
+    for (auto [type, port] :
+        {std::pair(fourCC("vide"), kWPExportPort_Video), std::pair(fourCC("soun"), kWPExportPort_Audio)}) {
+        WPExportSourceRef made;
+        ASSERT_EQ(WPExportSourceCreateWithURL(server.url(source), type, 0, {}, wholeMovie, &made), noErr);
+        ASSERT_EQ(WPExportAddSource(*exportRef, made, port), noErr);
+    }
+    std::string destination = _folder.file("from-the-web.m4v");
+    ASSERT_EQ(run(*exportRef, destination), noErr);
+    EXPECT_EQ(decodedBarCodes(destination), numbers(0, 44));
+    auto at = [](double seconds) { return testing::DoubleNear(seconds, 0.03); };
+    EXPECT_THAT(marksIn(decodedSound(destination)), testing::ElementsAre(at(0), at(1)));
+
+    // A movie on the web that points at a file of this machine brings nothing of it.
+    auto opened = openMovie(ZKURL::fileURLWithPath(source));
+    ASSERT_TRUE(opened);
+    std::string pointing = _folder.file("pointing.mov");
+    ASSERT_TRUE(saveMovie(opened->composition, pointing, {.isSelfContained = false}));
+    WPExportSourceRef made;
+    EXPECT_EQ(
+        WPExportSourceCreateWithURL(ZKURL::fileURLWithPath(pointing), fourCC("vide"), 0, {}, wholeMovie, &made), noErr);
+    EXPECT_EQ(WPExportSourceCreateWithURL(server.url(pointing), fourCC("vide"), 0, {}, wholeMovie, &made),
+        kWPStatusNoSuchFile);
+    EXPECT_EQ(made, nullptr);
 }
 
 TEST_F(Exporting, ARangeOfTheSourceStartsTheFile)
@@ -157,6 +230,38 @@ TEST_F(Exporting, AMissingTrackIndexMakesNoSource)
     EXPECT_EQ(WPExportSourceCreateWithURL(
                   ZKURL::fileURLWithPath(_folder.file("none.mov")), fourCC("soun"), 0, {}, wholeMovie, &made),
         kWPStatusNoSuchFile);
+}
+
+TEST_F(Exporting, AlphaSurvivesPicturesLaidSideBySide)
+{
+    // Transparent at the left of each picture, opaque at its right.
+    std::string half = _folder.file("half.mov");
+    ProcessResult made = test::run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+        "color=c=red:size=160x120:rate=10,format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='X*255/(W-1)'", "-t",
+        "0.5", "-c:v", "qtrle", "-pix_fmt", "argb", half});
+    ASSERT_EQ(made.status, 0) << made.errors;
+    auto opened = openMovie(ZKURL::fileURLWithPath(half));
+    ASSERT_TRUE(opened);
+    Composition movie = opened->composition;
+    Track right = movie.tracks.front();
+    right.id = 2;
+    right.matrix = MovieMatrix::withTransform(DWAffineTransform::translation(160, 0));
+    movie.addTrack(right);
+
+    WPExportRef exportRef;
+    ASSERT_EQ(WPExportCreateFromTemplateName("LVInterimExport", "LVInterimMastrel4444", {}, &exportRef), noErr);
+    WPExportSourceRef source;
+    ASSERT_EQ(WPExportSourceCreateWithComposition(movie, fourCC("vide"), -1, wholeMovie, &source), noErr);
+    ASSERT_EQ(WPExportAddSource(*exportRef, source, kWPExportPort_Video), noErr);
+    ASSERT_EQ(run(*exportRef, _folder.file("both.mov")), noErr);
+    ProcessResult alpha = test::run({"ffmpeg", "-v", "error", "-i", _folder.file("both.mov"), "-vf",
+        "alphaextract,format=gray", "-frames:v", "1", "-f", "rawvideo", "-"});
+    ASSERT_EQ(alpha.output.size(), 320u * 120) << alpha.errors;
+    for (std::size_t x : {0, 160}) {
+        EXPECT_LT(std::uint8_t(alpha.output[x]), 8) << x;
+        EXPECT_GT(std::uint8_t(alpha.output[x + 159]), 247) << x;
+        EXPECT_NEAR(std::uint8_t(alpha.output[x + 80]), 128, 8) << x;
+    }
 }
 
 TEST_F(Exporting, FailuresEndInTheirStatusAndLeaveNothing)

@@ -316,6 +316,37 @@ TEST_F(VirtualRecording, ASlowConsumerLosesPicturesButNeverHoldsUpTheFile)
     EXPECT_NEAR(seen + lost, 150, 15);
 }
 
+/// A source or a fan-out that falls behind marks the next picture with the count it dropped, as a
+/// governor does by design. The file goes on across such a gap: only a change of media ends it.
+TEST_F(VirtualRecording, PicturesDroppedBeforeTheWriterDoNotSayTheMediaChanged)
+{
+    RecordingGraph recording;
+    auto& graph = recording.graph();
+    GraphNode governor = 0;
+    ASSERT_EQ(graph.addNode(graph::FrameRateGovernor, graph::GovernorUnit, governor), noErr);
+    ASSERT_EQ(graph.setProperty(governor, {graph::MinimumFrameInterval}, Value(TLTimeMake(1, 15))), noErr);
+    ASSERT_EQ(graph.connectNodeInput(addDevice(graph, DeviceLayer::video(), "test.camera"), 0, governor, 0), noErr);
+    recording.addVideo(governor, 0, 0);
+    std::atomic<int> marked = 0, changed = 0;
+    recording.onEachBuffer = [&](FileWritingControlToken& token) {
+        marked
+            += token.sampleBuffer().attachments[kTLIOSampleBufferAttachmentKey_DroppedFrameCount].unsignedValue() > 0;
+        changed += (token.discontinuityFlags() & kTLIOSampleBufferDiscontinuityFlag_DataWasDropped) != 0;
+    };
+    auto path = directory.path() / "halved.mov";
+    recording.setScript({{Kind::Start, 0, path}, {Kind::Stop, 40}});
+    ASSERT_EQ(graph.start(), noErr);
+    ASSERT_TRUE(recording.waitForFiles());
+    graph.stop();
+
+    EXPECT_GT(marked.load(), 30);
+    EXPECT_EQ(changed.load(), 0);
+    auto codes = barCodesOf(path);
+    ASSERT_EQ(codes.size(), 40u);
+    for (std::size_t index = 1; index < codes.size(); ++index)
+        ASSERT_EQ(codes[index] - codes[index - 1], 2) << "at picture " << index;
+}
+
 /// A camera that stalls and then goes away mid-recording: the file ends with its last picture and opens.
 TEST_F(VirtualRecording, AnUnpluggedCameraLeavesAPlayableFile)
 {

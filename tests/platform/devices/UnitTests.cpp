@@ -143,30 +143,43 @@ struct Screen final : GraphFrameSink {
     }
 };
 
-/// The video preview hands each picture, converted as asked, to its sink with the time it was taken.
-TEST(Units, ThePreviewShowsEachPictureAtItsCaptureTime)
+DeviceObjectID videoDeviceNamed(const std::string& uniqueID)
 {
-    setDeviceBackends({.v4l2 = false, .pulse = false});
-    auto camera = VirtualCamera::install({.uniqueID = "preview.camera", .width = 160, .height = 96});
-    auto graph = MediaGraph::create();
-    auto screen = std::make_shared<Screen>();
-    GraphNode input, preview;
-    ASSERT_EQ(graph->addNode(graph::InputUnit, {graph::InputUnitType, graph::VideoDeviceSubtype}, input), noErr);
     Value devices;
     (void)DeviceLayer::video().getProperty(kDeviceSystemObject, {fourCC("dev#")}, devices);
     for (auto& device : devices.arrayValue()) {
         Value identifier;
         (void)DeviceLayer::video().getProperty(DeviceObjectID(device.unsignedValue()), {fourCC("uid ")}, identifier);
-        if (identifier.stringValue() == "preview.camera") {
-            ASSERT_EQ(graph->setProperty(input, {graph::DeviceObject}, device), noErr);
-        }
+        if (identifier.stringValue() == uniqueID)
+            return DeviceObjectID(device.unsignedValue());
     }
-    ASSERT_EQ(graph->addNode(graph::VideoPreview, graph::VideoPreviewUnit, preview), noErr);
-    ASSERT_EQ(graph->connectNodeInput(input, 0, preview, 0), noErr);
-    ASSERT_EQ(graph->setProperty(preview, {graph::PreviewVisualContext}, Value(screen)), noErr);
-    ASSERT_EQ(graph->setProperty(preview, {graph::PixelBufferAttributes},
-                  Value(Dictionary {{kPXPixelBufferPixelFormatTypeKey, Value(kPXPixelFormatType_32BGRA)}})),
-        noErr);
+    return 0;
+}
+
+/// A graph that shows a camera's pictures on the screen in 32-bit BGRA; null when it can't be made.
+std::shared_ptr<MediaGraph> previewGraph(DeviceObjectID device, const std::shared_ptr<Screen>& screen)
+{
+    auto graph = MediaGraph::create();
+    GraphNode input, preview;
+    if (graph->addNode(graph::InputUnit, {graph::InputUnitType, graph::VideoDeviceSubtype}, input)
+        || graph->setProperty(input, {graph::DeviceObject}, Value(device))
+        || graph->addNode(graph::VideoPreview, graph::VideoPreviewUnit, preview)
+        || graph->connectNodeInput(input, 0, preview, 0)
+        || graph->setProperty(preview, {graph::PreviewVisualContext}, Value(screen))
+        || graph->setProperty(preview, {graph::PixelBufferAttributes},
+            Value(Dictionary {{kPXPixelBufferPixelFormatTypeKey, Value(kPXPixelFormatType_32BGRA)}})))
+        return nullptr;
+    return graph;
+}
+
+/// The video preview hands each picture, converted as asked, to its sink with the time it was taken.
+TEST(Units, ThePreviewShowsEachPictureAtItsCaptureTime)
+{
+    setDeviceBackends({.v4l2 = false, .pulse = false});
+    auto camera = VirtualCamera::install({.uniqueID = "preview.camera", .width = 160, .height = 96});
+    auto screen = std::make_shared<Screen>();
+    auto graph = previewGraph(videoDeviceNamed("preview.camera"), screen);
+    ASSERT_TRUE(graph);
     auto started = currentHostTime();
     ASSERT_EQ(graph->start(), noErr);
     for (int wait = 0; wait < 200; ++wait) {
@@ -185,6 +198,59 @@ TEST(Units, ThePreviewShowsEachPictureAtItsCaptureTime)
             secondsFromHostTicks(screen->shown[index].second - screen->shown[index - 1].second), 1.0 / 30, 0.002);
     }
     EXPECT_LT(started, screen->shown.front().second + hostTicksFromSeconds(1));
+}
+
+/// A still is the camera's next picture: an idle camera runs for it alone, a running one gives it
+/// from the stream that the graph takes, which goes on unbroken.
+TEST(Units, AStillIsTheNextPictureOfTheCamerasStream)
+{
+    setDeviceBackends({.v4l2 = false, .pulse = false});
+    auto camera = VirtualCamera::install(
+        {.uniqueID = "still.camera", .width = 160, .height = 96, .pixelFormat = kPXPixelFormatType_32BGRA});
+    auto device = videoDeviceNamed("still.camera");
+    Value stream;
+    ASSERT_EQ(DeviceLayer::video().getProperty(device, {fourCC("stm#"), kDeviceScopeInput}, stream), noErr);
+    auto streamID = DeviceObjectID(stream.arrayValue().at(0).unsignedValue());
+    Value formats;
+    ASSERT_EQ(DeviceLayer::video().getProperty(streamID, {fourCC("stft"), kDeviceScopeInput}, formats), noErr);
+    ASSERT_EQ(formats.arrayValue().size(), 1u);
+    auto format = formats.arrayValue()[0];
+    auto still = [&]() -> int {
+        Value image;
+        if (DeviceLayer::video().getProperty(streamID, {fourCC("stmg"), kDeviceScopeInput}, image, format))
+            return -2;
+        auto pixels = std::dynamic_pointer_cast<PXPixelBuffer>(image.object<GraphSampleBuffer>()->buffer.imageBuffer);
+        return pixels ? readBarCode(*pixels) : -3;
+    };
+    EXPECT_GE(still(), 0);
+    EXPECT_GE(still(), 0) << "the camera stopped after the first still";
+
+    auto other = std::make_shared<VirtualCamera>(VirtualCamera::Options {.width = 320, .height = 240});
+    Value image;
+    EXPECT_EQ(DeviceLayer::video().getProperty(streamID, {fourCC("stmg"), kDeviceScopeInput}, image,
+                  Value(std::make_shared<GraphFormat>(other->currentFormat()))),
+        kDeviceIllegalOperationError);
+
+    auto screen = std::make_shared<Screen>();
+    auto graph = previewGraph(device, screen);
+    ASSERT_TRUE(graph);
+    ASSERT_EQ(graph->start(), noErr);
+    int taken = still();
+    for (int wait = 0; wait < 200; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::lock_guard guard(screen->lock);
+        if (!screen->shown.empty() && screen->shown.back().first > taken + 3)
+            break;
+    }
+    graph->stop();
+    camera->unplug();
+    ASSERT_GE(taken, 0);
+    std::lock_guard guard(screen->lock);
+    ASSERT_FALSE(screen->shown.empty());
+    EXPECT_TRUE(std::ranges::count(screen->shown, taken, [](auto& shown) { return shown.first; }))
+        << "the still " << taken << " didn't come from the running stream";
+    for (std::size_t index = 1; index < screen->shown.size(); ++index)
+        EXPECT_EQ(screen->shown[index].first, screen->shown[index - 1].first + 1);
 }
 
 } // namespace

@@ -252,5 +252,25 @@ TEST_F(V4L2, CapturedFramesArriveInOrderAndStreamingEndsCleanly)
     EXPECT_EQ(std::ranges::count(requests, VIDIOC_STREAMOFF), 1);
 }
 
+TEST_F(V4L2, AStillOpensAnIdleCameraForOnePictureAndLetsItGo)
+{
+    auto object = cameraNamed(std::string(uniqueID));
+    ASSERT_TRUE(object);
+    Value streams, formats, image;
+    ASSERT_EQ(DeviceLayer::video().getProperty(*object, {fourCC("stm#"), kDeviceScopeInput}, streams), noErr);
+    auto stream = DeviceObjectID(streams.arrayValue().at(0).unsignedValue());
+    ASSERT_EQ(DeviceLayer::video().getProperty(stream, {fourCC("stft")}, formats), noErr);
+    ASSERT_EQ(formats.arrayValue().size(), 1u);
+    ASSERT_EQ(DeviceLayer::video().getProperty(stream, {fourCC("stmg")}, image, formats.arrayValue()[0]), noErr);
+    auto still = image.object<GraphSampleBuffer>();
+    ASSERT_TRUE(still);
+    auto pixels = std::dynamic_pointer_cast<PXPixelBuffer>(still->buffer.imageBuffer);
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(readBarCode(*pixels), 0);
+    auto requests = camera.requests();
+    EXPECT_EQ(std::ranges::count(requests, VIDIOC_STREAMON), 1);
+    EXPECT_EQ(std::ranges::count(requests, VIDIOC_STREAMOFF), 1);
+}
+
 } // namespace
 } // namespace lumavex::test

@@ -107,6 +107,20 @@ INSTANTIATE_TEST_SUITE_P(Codecs, VideoDecoding,
         {"gif", "gif", {"-pix_fmt", "rgb8"}, 160, 96, 90},
     }));
 
+TEST(VideoDecoder, TellsAProfileThatItDoesntTakeFromACodecThatItLacks)
+{
+    TLFormatDescription format = *samplesOf({.frameCount = 1})[0].format;
+    EXPECT_EQ(videoPlayabilityOf(format), noErr);
+    // The configuration names its profile in its second byte; 42 is no profile of H.264.
+    std::vector<std::uint8_t> bytes(format.configuration.bytes().begin(), format.configuration.bytes().end());
+    bytes[1] = 42;
+    format.configuration = Data::copying(bytes.data(), bytes.size());
+    EXPECT_EQ(videoPlayabilityOf(format), kTLPlayabilityProfileNotSupported);
+    format.mediaSubType = fourCC("zzzz");
+    format.codec.clear();
+    EXPECT_EQ(videoPlayabilityOf(format), errNoCodec);
+}
+
 TEST(VideoDecoder, SkipsWhatASeekDoesNotNeedAndStartsAgainAfterAReset)
 {
     auto samples = samplesOf({.frameCount = 30});

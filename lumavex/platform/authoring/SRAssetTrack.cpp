@@ -1,0 +1,81 @@
+#include <lumavex/platform/authoring/SRAssetTrack.h>
+
+#include <algorithm>
+
+namespace lumavex {
+namespace {
+
+std::vector<SRAssetTrackSegment> segmentsOf(const Track& track)
+{
+    std::vector<SRAssetTrackSegment> segments;
+    for (const PlacedEdit& edit : track.edits.edits()) {
+        SRAssetTrackSegment segment;
+        segment.isEmpty = edit.isEmpty();
+        segment.timeMapping.target = edit.range();
+        segment.timeMapping.source = segment.isEmpty ? TLTimeRange {kTLTimeInvalid, edit.duration} : edit.mediaRange;
+        segments.push_back(segment);
+    }
+    return segments;
+}
+
+bool isProtectedFormat(Tetrakind subtype)
+{
+    for (Tetrakind wrapped : {fourCC("encv"), fourCC("enca"), fourCC("enct"), fourCC("encs"), fourCC("drms"),
+             fourCC("drmi"), fourCC("drmt")})
+        if (subtype == wrapped)
+            return true;
+    return false;
+}
+
+} // namespace
+
+SRAssetTrack::SRAssetTrack(
+    std::weak_ptr<const SRURLAsset> asset, const Track& track, bool isSelfContained, bool isPlayable)
+    : _asset(std::move(asset))
+    , _track(track)
+    , _mediaType(SRMediaTypeFromTetrakind(track.type()))
+    , _segments(segmentsOf(track))
+    , _isSelfContained(isSelfContained)
+    , _isPlayable(isPlayable)
+{
+    for (const MediaRef& media : _track.allMedia())
+        for (const Media::Storage& storage : media->storage())
+            if (storage.format && std::find(_formats.begin(), _formats.end(), storage.format) == _formats.end())
+                _formats.push_back(storage.format);
+}
+
+float SRAssetTrack::estimatedDataRate() const { return float(_track.media->bytesPerSecond() * 8); }
+
+bool SRAssetTrack::hasProtectedContent() const
+{
+    return std::any_of(_formats.begin(), _formats.end(),
+        [](const TLFormatDescriptionRef& format) { return isProtectedFormat(format->mediaSubType); });
+}
+
+std::vector<std::string> SRAssetTrack::availableMetadataFormats() const { return SRMetadataFormatsOf(_track.metadata); }
+
+Metadata SRAssetTrack::metadataForFormat(std::string_view format) const
+{
+    return SRMetadataOfFormat(_track.metadata, format);
+}
+
+std::vector<std::string> SRAssetTrack::availableTrackAssociationTypes() const
+{
+    std::vector<std::string> types;
+    for (const TrackReference& reference : _track.references) {
+        std::string type = SRMediaTypeFromTetrakind(reference.type);
+        if (std::find(types.begin(), types.end(), type) == types.end())
+            types.push_back(type);
+    }
+    return types;
+}
+
+std::vector<std::int32_t> SRAssetTrack::associatedTrackIDsOfType(std::string_view type) const
+{
+    std::vector<std::int32_t> ids;
+    for (TrackID id : _track.referencedTracks(SRTetrakindFromMediaType(type)))
+        ids.push_back(std::int32_t(id));
+    return ids;
+}
+
+} // namespace lumavex
