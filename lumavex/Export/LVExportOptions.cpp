@@ -229,7 +229,7 @@ Tetrakind LVMutableExportOptions::_lvdunmossTrackTypeFromLVTrackType(std::string
         = {{"vide", "vide"}, {"soun", "soun"}, {"text", "text"}, {"mrz ", "vide"}, {"clcp", "clcp"}, {"sbtl", "sbtl"}};
     for (auto [from, to] : types)
         if (from == mediaType)
-            return fourCC(to.data());
+            return fourCC(to);
     return 0;
 }
 
@@ -351,7 +351,7 @@ WPStatus LVMutableExportOptions::_lvcreateWPExportFromMovie(const LVMovie& movie
     // A movie opened only for playing keeps its file to itself; its file is then the source.
     try {
         representation = movie.movieFormatRepresentationAndAnchor();
-    } catch (const ZKException&) {
+    } catch (const ZKException&) { // NOLINT(bugprone-empty-catch): then only the file is there to export
     }
     auto data = representation[LVExportMovieDataKey].as<Data>();
     if (!movieURL && !data)

@@ -425,6 +425,8 @@ void LumavexMovieControllerView::stepButtonMouseDown(const std::shared_ptr<ZKObj
 {
     const auto button = std::dynamic_pointer_cast<StdMovieUIFastButton>(sender);
     const std::uint32_t modifiers = currentModifierFlags();
+    // Without a button, and for a click too short to scan, the same step.
+    // NOLINTBEGIN(bugprone-branch-clone)
     if (modifiers & ZKCommandKeyMask)
         _sendActionToUIController(isForward ? "play:" : "playReverse:");
     else if (modifiers & ZKAlternateKeyMask)
@@ -439,6 +441,7 @@ void LumavexMovieControllerView::stepButtonMouseDown(const std::shared_ptr<ZKObj
     } else {
         _sendActionToUIController(isForward ? "stepForward:" : "stepReverse:");
     }
+    // NOLINTEND(bugprone-branch-clone)
 }
 
 void LumavexMovieControllerView::_doGotoPrevious(const std::shared_ptr<ZKObject>&)

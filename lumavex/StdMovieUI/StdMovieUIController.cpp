@@ -88,7 +88,8 @@ void StdMovieUIController::setMovie(const std::shared_ptr<LVMovie>& movie)
 {
     if (movie == _theMovie)
         return;
-    const auto kept = movie;
+    // The caller's pointer may be the one that this lets go of.
+    const auto kept = movie; // NOLINT(performance-unnecessary-copy-initialization)
     if (_theMovie) {
         _stopPlayheadTimer();
         _observations.clear();
@@ -298,7 +299,7 @@ void StdMovieUIController::_actOnStatusStringPosted(const Dictionary& userInfo)
     const auto bar = movieUI();
     if (!bar)
         return;
-    const Value text = userInfo[LVMovieStatusStringNotificationParameter];
+    const Value& text = userInfo[LVMovieStatusStringNotificationParameter];
     bar->setStatusMessage(text.isString() ? std::optional(text.stringValue()) : std::nullopt);
 }
 

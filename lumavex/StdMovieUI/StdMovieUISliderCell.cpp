@@ -417,7 +417,7 @@ bool StdMovieUISliderCell::trackMouse(const ZKEvent& event, const DWRect& frame,
                 + fractionOf(_curValue) * (_trackingRect.width() - knobWidth) - location.x);
         }
     }
-    const bool result = ZKCell::trackMouse(event, frame, view, untilMouseUp);
+    const bool result = ZKSliderCell::trackMouse(event, frame, view, untilMouseUp);
     _mayLeaveTrack = mayLeaveTrack;
     return result;
 }

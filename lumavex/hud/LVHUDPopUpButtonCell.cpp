@@ -15,7 +15,8 @@ public:
                   ? nullptr
                   : ZKImage::imageNamed(ZKImageNameDropDownIndicatorTemplate))
     {
-        ZKCell::setObjectValue(owner.contents());
+        // The contents, as a title is set, rather than the button's state.
+        ZKCell::setObjectValue(owner.contents()); // NOLINT(bugprone-parent-virtual-call)
         setImage(owner.image());
         setImagePosition(owner.imagePosition());
         setImageScaling(owner.imageScaling());

@@ -59,7 +59,7 @@ Value archivedForm(const Value& stored, Form form)
 /// What the live formatter is given; nil leaves its default.
 Value propertyForm(const Value& stored, Form form)
 {
-    const Value setting = archivedForm(stored, form);
+    Value setting = archivedForm(stored, form);
     const std::int64_t number = setting.integerValue();
     switch (form) {
     case Form::Text:

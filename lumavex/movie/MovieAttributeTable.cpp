@@ -143,6 +143,8 @@ Value imageConsumerObjects(Helper& helper)
     return objects;
 }
 
+// A table, one attribute a line, read as a table rather than as steps.
+// NOLINTNEXTLINE(readability-function-size)
 const std::vector<Accessors<Helper>>& accessors()
 {
     static const auto& table = *new std::vector<Accessors<Helper>> {

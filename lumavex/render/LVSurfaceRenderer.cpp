@@ -222,7 +222,7 @@ std::string LVSurfaceRenderer::description() const
     const std::scoped_lock lock(_renderLock);
     Array tiles;
     for (const auto& tile : _tiles)
-        tiles.push_back(tile->diagnosticString());
+        tiles.emplace_back(tile->diagnosticString());
     return formatString("<%@: %p tiles = %@", className(), this, tiles);
 }
 

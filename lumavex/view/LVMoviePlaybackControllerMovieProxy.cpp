@@ -236,12 +236,15 @@ void Proxy::updateNominalRate(double rate)
         return;
     // Normal play, and scanning from rest, count as playing; scanning away from normal play doesn't.
     bool playing = _isPlaying;
+    // The order of the tests matters.
+    // NOLINTBEGIN(bugprone-branch-clone)
     if (rate == 0)
         playing = false;
     else if (rate == 1.0 || _nominalRate == 0)
         playing = true;
     else if (_nominalRate == 1.0)
         playing = false;
+    // NOLINTEND(bugprone-branch-clone)
     if (playing != _isPlaying) {
         ChangingKey change(*this, "playing");
         _isPlaying = playing;

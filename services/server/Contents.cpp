@@ -40,7 +40,7 @@ TimedText chapterAt(ServerMovie& movie, std::uint32_t index)
     return all[index];
 }
 
-wire::Error addChapters(ServerMovie& movie, Array list, Dictionary attributes)
+wire::Error addChapters(ServerMovie& movie, const Array& list, const Dictionary& attributes)
 {
     std::vector<TimedText> texts;
     for (const Value& entry : lumavexArrayOfDictionaries(list)) {
@@ -164,8 +164,8 @@ TextPlace searchStart(
     return start;
 }
 
-std::int32_t findText(ServerMovie& movie, std::string text, std::uint32_t trackIndex, LVTime time, std::uint32_t offset,
-    std::uint32_t flags, Tetrakind answer)
+std::int32_t findText(ServerMovie& movie, const std::string& text, std::uint32_t trackIndex, LVTime time,
+    std::uint32_t offset, std::uint32_t flags, Tetrakind answer)
 {
     TLTime startTime = LVTimeToOxilTime(time);
     if (text.empty() || !startTime.isNumeric())
@@ -265,8 +265,9 @@ void bindMetadata(Dispatcher& on)
         }
     });
     on.on(routine::metadataFormats, [](Owner& owner) { return Value(itemsOf(owner).formats()).arrayValue(); });
-    on.on(routine::metadataForFormat,
-        [](Owner& owner, std::string format) { return Value(itemsOf(owner).itemsForFormat(format)).arrayValue(); });
+    on.on(routine::metadataForFormat, [](Owner& owner, const std::string& format) {
+        return Value(itemsOf(owner).itemsForFormat(format)).arrayValue();
+    });
     on.on(routine::annotations, [](Owner& owner) { return annotations(metadataOf(owner)); });
     on.on(routine::setAnnotationOfType, [](Owner& owner, Tetrakind code, std::string text) {
         std::string type = userDataTypeFor(LVStringForTetrakind(code));
@@ -365,7 +366,7 @@ void bindTrackLists(Dispatcher& on)
         return at(ofType(movie, type), index - 1);
     });
     on.on(routine::tracksOfMediaType,
-        [=](ServerMovie& movie, std::string type) { return ofType(movie, LVTetrakindForString(type)); });
+        [=](ServerMovie& movie, const std::string& type) { return ofType(movie, LVTetrakindForString(type)); });
     on.on(routine::tracksOfMediaCharacteristic, [](ServerMovie& movie, std::string characteristic) {
         return movie.tracksWhere([&](const Track& track) { return hasCharacteristic(track, characteristic); });
     });

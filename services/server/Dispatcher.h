@@ -37,26 +37,26 @@ public:
     template <class Signature, class Handler>
     void on(Routine<Signature> routine, Handler handler)
     {
-        bind(routine, 0, handler);
+        bind(routine, 0, std::move(handler));
     }
 
     template <int getter, class Handler>
     void get(wire::Selector<getter> selector, Handler handler)
     {
-        bind(routinesOf(selector).first, selector.code, handler);
+        bind(routinesOf(selector).first, selector.code, std::move(handler));
     }
 
     template <int getter, class Handler>
     void set(wire::Selector<getter> selector, Handler handler)
     {
-        bind(routinesOf(selector).second, selector.code, handler);
+        bind(routinesOf(selector).second, selector.code, std::move(handler));
     }
 
     template <int getter, class Getter, class Setter>
     void property(wire::Selector<getter> selector, Getter read, Setter write)
     {
-        get(selector, read);
-        set(selector, write);
+        get(selector, std::move(read));
+        set(selector, std::move(write));
     }
 
     /// Always answers. An exception from a handler is logged, and answered as an error.
@@ -105,8 +105,8 @@ private:
         auto& entry = _entries[row.identifier()];
         if (!entry)
             entry = std::make_unique<Entry<Row>>();
-        static_cast<Entry<Row>&>(*entry).handlers.emplace(
-            selectorCode, [this, handler](const typename Row::Arguments& arguments, MessageWriter& results) {
+        static_cast<Entry<Row>&>(*entry).handlers.emplace(selectorCode,
+            [this, handler = std::move(handler)](const typename Row::Arguments& arguments, MessageWriter& results) {
                 auto passed = std::apply(
                     [](const auto&... each) { return std::tuple_cat(handlerCall::unlessSelector(each)...); },
                     arguments);

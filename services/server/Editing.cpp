@@ -225,7 +225,7 @@ void bindImages(Dispatcher& on)
 {
     // Into the movie at a time, which moves what follows.
     on.on(routine::addImageAtTimeWithAttributes,
-        [](ServerMovie& movie, wire::Image image, Dictionary attributes, LVTime duration, LVTime time) {
+        [](ServerMovie& movie, const wire::Image& image, const Dictionary& attributes, LVTime duration, LVTime time) {
             Composition clip;
             clip.addTrack(imageTrack(image, duration, attributes));
             TLTime place = placeOf(time);
@@ -241,11 +241,11 @@ void bindImages(Dispatcher& on)
         track.edit([&](Track& edited) { edited.edits = edited.edits.inserting(shown, place); });
     };
     on.on(routine::addImageWithAttributes,
-        [=](ServerTrack& track, wire::Image image, Dictionary attributes, LVTime duration) {
+        [=](ServerTrack& track, const wire::Image& image, const Dictionary& attributes, LVTime duration) {
             addToTrack(track, image, attributes, duration, std::nullopt);
         });
     on.on(routine::addImageAtTimeWithAttributes,
-        [=](ServerTrack& track, wire::Image image, Dictionary attributes, LVTime duration, LVTime time) {
+        [=](ServerTrack& track, const wire::Image& image, const Dictionary& attributes, LVTime duration, LVTime time) {
             addToTrack(track, image, attributes, duration, time);
         });
 }
@@ -284,7 +284,7 @@ void bindTrackSegments(Dispatcher& on)
     on.on(routine::addTrackCopyMedia, [](ServerMovie& movie, ServerTrack& source, bool) {
         return std::tuple(wire::Error(), addTrackLike(movie, *source, source->edits));
     });
-    on.on(routine::deleteReferencesToTrack, [](ServerMovie& movie, ServerTrack& target, std::string type) {
+    on.on(routine::deleteReferencesToTrack, [](ServerMovie& movie, ServerTrack& target, const std::string& type) {
         Tetrakind kind = LVTetrakindForString(type);
         movie.edit([&](Composition& edited) {
             for (Track& track : edited.tracks)

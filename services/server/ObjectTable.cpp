@@ -23,8 +23,10 @@ wire::Proxy ObjectTable::retain(const std::shared_ptr<ServerObject>& object)
 
 void ObjectTable::release(ServerObject& object)
 {
+    if (object._references == 0)
+        return;
     // Taken out first, as its destructor may come back to the table.
-    if (object._references > 0 && --object._references == 0)
+    if (--object._references == 0)
         auto node = _objects.extract(object._proxy);
 }
 

@@ -179,7 +179,7 @@ bool updateMovieFile(ServerMovie& movie)
 void bindOpening(Server& server, Dispatcher& on)
 {
     using Opened = std::tuple<wire::Error, Movie>;
-    on.on(routine::initWithAttributes, [&server](Dictionary attributes) { return open(server, attributes); });
+    on.on(routine::initWithAttributes, [&server](const Dictionary& attributes) { return open(server, attributes); });
     on.on(routine::initWithError, [&server] { return Opened(nullptr, ServerMovie::create(server)); });
     on.on(routine::initWithMovie, [&server](ServerMovie& source, LVTimeRange range) {
         return Opened(nullptr, ServerMovie::create(server, source.composition().slice(source.clipped(range))));
@@ -194,11 +194,11 @@ void bindOpening(Server& server, Dispatcher& on)
     on.on(routine::movieFileTypes,
         [](std::int32_t) { return Array(std::begin(readableExtensions), std::end(readableExtensions)); });
     // The caller's list, then each type that it lacks.
-    on.on(routine::addTypesToArray, [](wire::List types, std::uint32_t, bool, bool, bool) {
+    on.on(routine::addTypesToArray, [](const wire::List& types, std::uint32_t, bool, bool, bool) {
         Array all = types.value_or(Array());
         for (std::string_view extension : readableExtensions) {
             if (std::ranges::find(all, Value(extension)) == all.end())
-                all.push_back(extension);
+                all.emplace_back(extension);
         }
         return all;
     });
@@ -208,7 +208,8 @@ void bindOpening(Server& server, Dispatcher& on)
 void bindMovieDataReferences(Dispatcher& on)
 {
     on.on(routine::dataReference, [](ServerMovie& movie) { return movie.dataReference; });
-    on.on(routine::setDataReference, [](ServerMovie& movie, Reference reference) { movie.dataReference = reference; });
+    on.on(routine::setDataReference,
+        [](ServerMovie& movie, Reference reference) { movie.dataReference = std::move(reference); });
     on.on(routine::dataReferences, [](ServerMovie& movie) { return referencesTo(movie.composition().sources()); });
     on.get(selector::fileName,
         [](ServerMovie& movie) { return movie.dataReference ? movie.dataReference->path() : std::nullopt; });
@@ -216,11 +217,11 @@ void bindMovieDataReferences(Dispatcher& on)
 
 void bindSaving(Dispatcher& on)
 {
-    on.on(routine::writeToFileWithError, [](ServerMovie& movie, std::string path, Dictionary attributes) {
+    on.on(routine::writeToFileWithError, [](ServerMovie& movie, const std::string& path, const Dictionary& attributes) {
         return save(movie, *ServerDataReference::toFile(path), attributes);
     });
     on.on(routine::writeToDataReferenceWithError,
-        [](ServerMovie& movie, ServerDataReference& destination, Dictionary attributes) {
+        [](ServerMovie& movie, ServerDataReference& destination, const Dictionary& attributes) {
             return save(movie, destination, attributes);
         });
     on.get(selector::canUpdateMovieFile, canUpdateMovieFile);

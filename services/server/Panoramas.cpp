@@ -14,7 +14,7 @@ namespace {
 
 /// For each track whose samples no decoder here reads, the decoder that it would need, as
 /// `LVMovie::tracksWithMissingCodec` reads it. Disabled tracks count only if the options say so.
-Array missingComponents(ServerMovie& movie, Dictionary options)
+Array missingComponents(ServerMovie& movie, const Dictionary& options)
 {
     bool considersAll = options["ConsiderAllTracks"].boolValue();
     Array missing;

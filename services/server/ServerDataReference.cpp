@@ -67,14 +67,15 @@ void bindDataReferences(Dispatcher& on)
     on.on(routine::initWithReferenceToURL, &Reference::toURL);
     // The platform's form of a reference and its data are the same bytes here.
     on.on(routine::initWithDataRefData,
-        [](Data contents, std::string type) { return Reference::ofType(type, contents); });
-    on.on(routine::initWithDataRef, [](Data handle, std::string type) { return Reference::ofType(type, handle); });
-    on.on(
-        routine::initWithReferenceToData, [](Data data) { return Reference::ofType(LVDataReferenceTypeHandle, data); });
+        [](Data contents, const std::string& type) { return Reference::ofType(type, std::move(contents)); });
+    on.on(routine::initWithDataRef,
+        [](Data handle, const std::string& type) { return Reference::ofType(type, std::move(handle)); });
+    on.on(routine::initWithReferenceToData,
+        [](Data data) { return Reference::ofType(LVDataReferenceTypeHandle, std::move(data)); });
     on.on(routine::initWithReferenceToDataNameType, [](Data data, wire::Text name, wire::Text MIMEType) {
-        auto reference = Reference::ofType(LVDataReferenceTypeHandle, data);
-        reference->name = name;
-        reference->MIMEType = MIMEType;
+        auto reference = Reference::ofType(LVDataReferenceTypeHandle, std::move(data));
+        reference->name = std::move(name);
+        reference->MIMEType = std::move(MIMEType);
         return reference;
     });
 
@@ -90,8 +91,8 @@ void bindDataReferences(Dispatcher& on)
     on.on(routine::dataRefName, [](Reference& reference) { return reference.name; });
     on.on(routine::mimeType, [](Reference& reference) { return reference.MIMEType; });
     on.on(routine::setDataRef,
-        [](Reference& reference, Data contents) { reference.contents = Data::copying(contents.bytes()); });
-    on.on(routine::setDataRefType, [](Reference& reference, std::string type) { reference.type = type; });
+        [](Reference& reference, const Data& contents) { reference.contents = Data::copying(contents.bytes()); });
+    on.on(routine::setDataRefType, [](Reference& reference, std::string type) { reference.type = std::move(type); });
 }
 
 } // namespace lumavex

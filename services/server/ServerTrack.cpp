@@ -275,8 +275,8 @@ void bindMedia(Dispatcher& on)
     on.on(routine::mediaTrack, [](ServerMedia& media) { return media.track; });
     on.on(routine::objectAttributes, &ServerMedia::attributes);
     on.on(routine::setAttributeForKey,
-        [](ServerMedia& media, const Value& value, std::string key) { media.setAttribute(value, key); });
-    on.on(routine::setObjectAttributes, [](ServerMedia& media, Dictionary attributes) {
+        [](ServerMedia& media, const Value& value, const std::string& key) { media.setAttribute(value, key); });
+    on.on(routine::setObjectAttributes, [](ServerMedia& media, const Dictionary& attributes) {
         for (const auto& [key, value] : attributes)
             media.setAttribute(value, key);
     });
@@ -284,8 +284,8 @@ void bindMedia(Dispatcher& on)
         media.playHints = (media.playHints & ~mask) | (hints & mask);
     });
     on.on(routine::attributeForKey,
-        [](ServerMedia& media, std::string key) { return archivableAttribute(media.attributes()[key], key); });
-    on.on(routine::hasCharacteristic, [](ServerMedia& media, std::string characteristic) {
+        [](ServerMedia& media, const std::string& key) { return archivableAttribute(media.attributes()[key], key); });
+    on.on(routine::hasCharacteristic, [](ServerMedia& media, const std::string& characteristic) {
         return hasCharacteristic(**media.track, characteristic);
     });
     on.on(routine::dataReferences, &ServerMedia::dataReferences);

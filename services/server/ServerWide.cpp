@@ -121,22 +121,23 @@ void bindDownloadCache(Dispatcher& on)
         auto sites = LVMovie_OxilMedia::sitesInDownloadCache();
         return Array(sites.begin(), sites.end());
     });
-    on.on(routine::clearDLCacheForSite, [](std::string site) { LVMovie_OxilMedia::clearDownloadCacheForSite(site); });
+    on.on(routine::clearDLCacheForSite,
+        [](const std::string& site) { LVMovie_OxilMedia::clearDownloadCacheForSite(site); });
     on.on(routine::clearDLCache, [] { LVMovie_OxilMedia::clearDownloadCache(); });
 }
 
 void bindMediaKeys(Dispatcher& on, const std::shared_ptr<ServerWideState>& state)
 {
-    on.on(routine::mediaKeysForType, [state](std::string type) {
+    on.on(routine::mediaKeysForType, [state](const std::string& type) {
         auto keys = state->mediaKeys.find(type);
         return keys == state->mediaKeys.end() ? Array() : Array(keys->second.begin(), keys->second.end());
     });
-    on.on(routine::addMediaKeyForType, [state](std::string key, std::string type) {
+    on.on(routine::addMediaKeyForType, [state](const std::string& key, const std::string& type) {
         auto& keys = state->mediaKeys[type];
         if (std::ranges::find(keys, key) == keys.end())
             keys.push_back(key);
     });
-    on.on(routine::removeMediaKeyForType, [state](std::string key, std::string type) {
+    on.on(routine::removeMediaKeyForType, [state](const std::string& key, const std::string& type) {
         if (auto keys = state->mediaKeys.find(type); keys != state->mediaKeys.end()) {
             std::erase(keys->second, key);
             if (keys->second.empty())
@@ -144,8 +145,9 @@ void bindMediaKeys(Dispatcher& on, const std::shared_ptr<ServerWideState>& state
         }
     });
     // Whether there are keys of the type: the caller's default when there are none.
-    on.on(routine::boolForType,
-        [state](std::string type, bool defaultValue) { return state->mediaKeys.contains(type) || defaultValue; });
+    on.on(routine::boolForType, [state](const std::string& type, bool defaultValue) {
+        return state->mediaKeys.contains(type) || defaultValue;
+    });
 }
 
 } // namespace

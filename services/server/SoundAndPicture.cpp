@@ -200,7 +200,7 @@ void bindSound(Dispatcher& on)
         [](ServerMovie& movie, float volume) {
             movie.change([&](Composition& composition) { composition.preferredVolume = volume; });
         });
-    on.on(routine::setAudioDevice, [](ServerMovie& movie, std::string device) {
+    on.on(routine::setAudioDevice, [](ServerMovie& movie, const std::string& device) {
         return LVErrorFromErrstat(movie.player().setSoundDevice(device));
     });
     bindMeters(on);
@@ -226,7 +226,7 @@ wire::Blob encoded(const PXPixelBufferRef& pixels)
     return image ? wire::Blob(encodeImageFile(*image, ImageFileType::TIFF)) : std::nullopt;
 }
 
-wire::FrameImage frameImage(ServerMovie& movie, LVTime time, Dictionary attributes)
+wire::FrameImage frameImage(ServerMovie& movie, LVTime time, const Dictionary& attributes)
 {
     wire::Error error;
     auto pixels = pictureAt(movie, LVTimeToOxilTime(time), attributes, &error);
@@ -272,7 +272,7 @@ void bindBackground(Dispatcher& on)
     });
 }
 
-void setApertureMode(ServerMovie& movie, std::string name)
+void setApertureMode(ServerMovie& movie, const std::string& name)
 {
     VideoSettings settings = movie.player().videoSettings();
     auto named = std::ranges::find(apertureModes, name, &std::pair<std::string_view, ApertureMode>::first);

@@ -99,13 +99,13 @@ void bindApertures(Dispatcher& on)
     };
 
     on.get(selector::hasApertureModeDimensions, [](ServerTrack& track) { return track->apertures.has_value(); });
-    on.on(routine::apertureModeDimensionsForMode, [=](ServerTrack& track, std::string mode) {
+    on.on(routine::apertureModeDimensionsForMode, [=](ServerTrack& track, const std::string& mode) {
         if (mode == LVMovieApertureModeClassic)
             return track->size;
         auto member = memberFor(mode);
         return member && track->apertures ? (*track->apertures).*member : DWSize {};
     });
-    on.on(routine::setApertureModeDimensionsForMode, [=](ServerTrack& track, DWSize size, std::string mode) {
+    on.on(routine::setApertureModeDimensionsForMode, [=](ServerTrack& track, DWSize size, const std::string& mode) {
         auto member = memberFor(mode);
         if (mode != LVMovieApertureModeClassic && !member)
             throw RoutineFailure {errInvalidArgument};
@@ -171,7 +171,7 @@ void bindGraphicsMode(Dispatcher& on)
 /// could drop.
 void bindNotes(Dispatcher& on)
 {
-    on.on(routine::setColorProfile, [](ServerTrack& track, wire::Blob, std::string) {
+    on.on(routine::setColorProfile, [](ServerTrack& track, const wire::Blob&, const std::string&) {
         (void)*track;
         return false;
     });

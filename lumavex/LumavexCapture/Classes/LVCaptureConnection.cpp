@@ -394,7 +394,7 @@ void LVCaptureConnection::_updateChannelMap()
         } else if (map.kind() == Value::Kind::Array) {
             for (auto& entry : map.arrayValue()) {
                 auto channel = entry.integerValue();
-                if (channel >= range->start && channel < std::int64_t(range->start + range->length))
+                if (channel >= range->start && channel < std::int64_t(range->start) + range->length)
                     enabled.insert(std::uint32_t(channel - range->start));
             }
         }
@@ -435,8 +435,8 @@ void LVCaptureConnection::writeChannelMap()
     std::vector<std::int64_t> ours;
     for (auto i : storedEnabledChannels())
         if (i < range->length)
-            ours.push_back(std::int64_t(range->start + i));
-    auto end = std::int64_t(range->start + range->length);
+            ours.push_back(std::int64_t(range->start) + i);
+    auto end = std::int64_t(range->start) + range->length;
     Array result;
     bool inserted = false;
     for (auto entry : map) {

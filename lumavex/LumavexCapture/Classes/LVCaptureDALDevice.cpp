@@ -423,8 +423,8 @@ bool LVCaptureDALDevice::sendAVCOpcode(std::uint8_t opcode, std::uint8_t operand
 void LVCaptureDALDevice::setTransportControls(const Value& value)
 {
     auto& controls = value.dictionaryValue();
-    auto mode = controls[LVCaptureDeviceAVCTransportControlsPlaybackModeKey];
-    auto speed = controls[LVCaptureDeviceAVCTransportControlsSpeedKey];
+    const auto& mode = controls[LVCaptureDeviceAVCTransportControlsPlaybackModeKey];
+    const auto& speed = controls[LVCaptureDeviceAVCTransportControlsSpeedKey];
     if (!mode.isNumber() || !speed.isNumber())
         throw ZKException(ZKInvalidArgumentException,
             "Cannot not set device attribute because the dictionary given for "

@@ -144,7 +144,9 @@ bool LVCaptureDeviceInput::addInputUnitsForConnection(const std::shared_ptr<LVCa
 void LVCaptureDeviceInput::removeInputUnitsForConnection(
     const std::shared_ptr<LVCaptureConnection>&, CaptureGraph& graph, LVCaptureSession&)
 {
-    if (_unitUseCount == 0 || --_unitUseCount > 0)
+    if (_unitUseCount == 0)
+        return;
+    if (--_unitUseCount > 0)
         return;
     for (auto* description : {&_demuxUnitDescription, &_deviceInputUnitDescription})
         if (auto unit = std::exchange(*description, nullptr); unit && unit->belongsTo(graph))
@@ -189,7 +191,8 @@ void LVTLIODeviceConfigureToBestMatchPixelBufferAttributesAndMinimumFrameInterva
 {
     auto& layer = DeviceLayer::video();
     Dictionary attributes = pixelBufferAttributes.value_or(Dictionary());
-    auto widthValue = attributes[kPXPixelBufferWidthKey], heightValue = attributes[kPXPixelBufferHeightKey];
+    const auto& widthValue = attributes[kPXPixelBufferWidthKey];
+    const auto& heightValue = attributes[kPXPixelBufferHeightKey];
     bool sizeRequested = !widthValue.isNil() && !heightValue.isNil();
     auto wantedWidth = widthValue.integerValue(), wantedHeight = heightValue.integerValue();
     auto wantedFormats = attributes[kPXPixelBufferPixelFormatTypeKey];

@@ -243,8 +243,8 @@ void LVCaptureHALDevice::refreshInputSources()
         for (auto& identifier : identifiers.arrayValue()) {
             Value name;
             if (layer().getProperty(deviceID(), {fourCC("lscn"), scope()}, name, identifier) == noErr)
-                sources.push_back(Value(Dictionary {{LVCaptureDeviceInputSourceIdentifierKey, identifier},
-                    {LVCaptureDeviceInputSourceLocalizedDisplayNameKey, name}}));
+                sources.emplace_back(Dictionary {{LVCaptureDeviceInputSourceIdentifierKey, identifier},
+                    {LVCaptureDeviceInputSourceLocalizedDisplayNameKey, name}});
         }
     Value current;
     if (!sources.empty())

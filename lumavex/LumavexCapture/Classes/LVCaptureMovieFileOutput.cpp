@@ -32,7 +32,7 @@ constexpr std::uint32_t harmlessFlags = clientSync | 0x0002;
 
 std::string standardizedPath(const ZKURL& url) { return std::filesystem::path(url.path()).lexically_normal().string(); }
 
-std::shared_ptr<ZKError> error(std::int64_t code, Dictionary userInfo = {})
+std::shared_ptr<ZKError> error(std::int64_t code, const Dictionary& userInfo = {})
 {
     return lv_localizedErrorWithDomain(LumavexErrorDomain, code, userInfo);
 }
@@ -104,7 +104,7 @@ std::shared_ptr<ZKError> LVCaptureMovieFileOutput::stopError() const
     return _stopError;
 }
 
-void LVCaptureMovieFileOutput::setStopError(std::shared_ptr<ZKError> error)
+void LVCaptureMovieFileOutput::setStopError(const std::shared_ptr<ZKError>& error)
 {
     std::lock_guard lock(_mutex);
     _stopError = error;
@@ -436,7 +436,7 @@ LVCaptureMovieFileOutput::Condition LVCaptureMovieFileOutput::evaluateConditions
         return {ShouldChange, make(LVErrorMediaDiscontinuity, {}), 1};
     if (token.maximumFileSizeHasBeenReached()) {
         Dictionary extra;
-        if (auto size = options[kTLIOFileWritingOptionsKey_MaximumFileSize]; !size.isNil())
+        if (const auto& size = options[kTLIOFileWritingOptionsKey_MaximumFileSize]; !size.isNil())
             extra.set(LVErrorFileSizeKey, size);
         return {ShouldChange, make(LVErrorMaximumFileSizeReached, extra), 1};
     }
@@ -517,7 +517,8 @@ void LVCaptureMovieFileOutput::startFileWriting(
         // The completion holds the output and the recording until the file is reported.
         {kTLIOFileWritingOptionsKey_FileCompletionCallback,
             Value(std::make_shared<GraphFileCompletion>(
-                [output = shared(this), descriptor](std::vector<std::string> paths, std::vector<Errstat> statuses) {
+                [output = shared(this), descriptor](
+                    const std::vector<std::string>& paths, const std::vector<Errstat>& statuses) {
                     ZKThread::mainThread()->perform(
                         [output, descriptor, paths, statuses] { output->filesCompleted(descriptor, paths, statuses); });
                 }))},

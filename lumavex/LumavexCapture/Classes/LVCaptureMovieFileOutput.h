@@ -131,7 +131,7 @@ private:
     [[nodiscard]] std::shared_ptr<Descriptor> runningDescriptor() const;
     bool removeRunningDescriptor(const std::shared_ptr<Descriptor>& descriptor);
     [[nodiscard]] std::shared_ptr<ZKError> stopError() const;
-    void setStopError(std::shared_ptr<ZKError> error);
+    void setStopError(const std::shared_ptr<ZKError>& error);
     /// The newest request for a file, queued or running.
     [[nodiscard]] std::shared_ptr<Descriptor> newestRecordingRequest() const;
     /// Calls a delegate member, keeping the delegate alive and its exceptions in.

@@ -343,7 +343,7 @@ void LVCaptureMovieFileOutput::updateVideoDecompressor(const Connection& connect
     auto& graph = *_fileWriterGraph;
     auto node = *units->second.decompressor;
     auto attributes = videoDecompressionAttributesForVideoConnection(*connection).value_or(Dictionary {});
-    auto pixelBufferAttributes = attributes[LVResolvedDecompressionOptionsPixelBufferAttributesKey];
+    const auto& pixelBufferAttributes = attributes[LVResolvedDecompressionOptionsPixelBufferAttributesKey];
     if (graph.setProperty(node, {graph::PixelBufferAttributes}, pixelBufferAttributes))
         return;
     if (graph.setProperty(node, {graph::AllowsUpscaling},

@@ -7,6 +7,7 @@
 
 #include <mutex>
 #include <optional>
+#include <ranges>
 
 namespace lumavex {
 
@@ -101,10 +102,10 @@ public:
     template <class T>
     [[nodiscard]] std::shared_ptr<T> newestOperationDescriptorOfClass(TLTime* time = nullptr) const
     {
-        for (auto item = _items.rbegin(); item != _items.rend(); ++item)
-            if (auto descriptor = std::dynamic_pointer_cast<T>(item->descriptor)) {
+        for (const auto& item : std::views::reverse(_items))
+            if (auto descriptor = std::dynamic_pointer_cast<T>(item.descriptor)) {
                 if (time)
-                    *time = item->time;
+                    *time = item.time;
                 return descriptor;
             }
         return nullptr;

@@ -104,16 +104,22 @@ void LVCaptureSession::_buildAndRunGraph()
     for (auto& input : _inputs) {
         if (!built || input->notReadyError())
             continue;
-        for (auto& connection : input->connections())
-            if (connection->isEnabled() && !(built = buildGraphUnitsForInputConnection(connection, &error)))
+        for (auto& connection : input->connections()) {
+            if (connection->isEnabled())
+                built = buildGraphUnitsForInputConnection(connection, &error);
+            if (!built)
                 break;
+        }
     }
     for (auto& output : _outputs) {
         if (!built || output->notReadyError())
             continue;
-        for (auto& connection : output->connections())
-            if (connection->isEnabled() && !(built = buildGraphUnitsForOutputConnection(connection, &error)))
+        for (auto& connection : output->connections()) {
+            if (connection->isEnabled())
+                built = buildGraphUnitsForOutputConnection(connection, &error);
+            if (!built)
                 break;
+        }
     }
     if (!built) {
         stopAndTearDownGraph();

@@ -111,9 +111,9 @@ bool LumavexServerController::initializeServer()
         _serverPort = serverPort;
         _serverProcessIdentifier = konvey->processIdentifier();
     }
-    _connection.reset(new Connection {std::move(konvey), serverPort,
+    _connection = std::make_unique<Connection>(std::move(konvey), serverPort,
         LVDelegateController::sharedDelegateController().listenOnDelegatePort(std::move(delegate.port)),
-        LVNotificationController::listenOnNotificationPort(std::move(notifications.port))});
+        LVNotificationController::listenOnNotificationPort(std::move(notifications.port)));
     return true;
 }
 
@@ -197,9 +197,12 @@ std::shared_ptr<ZKObject> LumavexServerController::findOrInsert(
         return nullptr;
     std::unique_lock lock(_adoptionMutex);
     auto object = objectForProxy(proxy);
-    if (!object && (object = make())) {
-        addObjectToObjectList(proxy, object);
-        return object;
+    if (!object) {
+        object = make();
+        if (object) {
+            addObjectToObjectList(proxy, object);
+            return object;
+        }
     }
     lock.unlock();
     routine::releaseProxy(serverMachPort(), proxy);

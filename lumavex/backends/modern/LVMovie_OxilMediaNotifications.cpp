@@ -197,7 +197,7 @@ void LVMovie_OxilMedia::lvOMMovieTimedMetadataDidChange(const ZKNotification& no
     for (const Value& element :
         notification.userInfo[kOxilPlayerTimedMetadataNotificationKey_ValueArray].arrayValue()) {
         const Dictionary& value = element.dictionaryValue();
-        entries.push_back(
+        entries.emplace_back(
             Dictionary {{LVMovieTimedMetadataNotificationDataParameter, value[kOxilTimedMetadataKey_Data]},
                 {LVMovieTimedMetadataNotificationKeyParameter, value[kOxilTimedMetadataKey_Key]},
                 {LVMovieTimedMetadataNotificationNamespaceParameter, value[kOxilTimedMetadataKey_Namespace]}});

@@ -45,13 +45,13 @@ const KeyTable& Item::keyTable() const
 
 void Item::setView(std::shared_ptr<ZKView> view) { storeIfChanged(*this, _view, std::move(view), "view"); }
 
-void Item::setGroupView(LVHUDGroupView* group) { storeIfChanged(*this, _groupView, std::move(group), "groupView"); }
+void Item::setGroupView(LVHUDGroupView* group) { storeIfChanged(*this, _groupView, group, "groupView"); }
 
-void Item::setMinSize(DWSize size) { storeIfChanged(*this, _minSize, std::move(size), "minSize"); }
+void Item::setMinSize(DWSize size) { storeIfChanged(*this, _minSize, size, "minSize"); }
 
-void Item::setMaxSize(DWSize size) { storeIfChanged(*this, _maxSize, std::move(size), "maxSize"); }
+void Item::setMaxSize(DWSize size) { storeIfChanged(*this, _maxSize, size, "maxSize"); }
 
-void Item::setHidden(bool isHidden) { storeIfChanged(*this, _isHidden, std::move(isHidden), "hidden"); }
+void Item::setHidden(bool isHidden) { storeIfChanged(*this, _isHidden, isHidden, "hidden"); }
 
 std::string Item::description() const
 {

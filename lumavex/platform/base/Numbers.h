@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <concepts>
 #include <limits>
 #include <utility>
@@ -13,7 +14,7 @@ template <std::integral T, class Number>
     constexpr T lowest = std::numeric_limits<T>::min();
     constexpr T highest = std::numeric_limits<T>::max();
     if constexpr (std::floating_point<Number>) {
-        if (number != number)
+        if (std::isnan(number))
             return 0;
         return number <= Number(lowest) ? lowest : number >= Number(highest) ? highest : T(number);
     } else {

@@ -149,8 +149,11 @@ Data fromBase64(std::string_view text)
         if (digit == text.npos)
             continue;
         bits = bits << 6 | unsigned(digit);
-        if ((bitCount += 6) >= 8)
-            out.u8(bits >> (bitCount -= 8));
+        bitCount += 6;
+        if (bitCount >= 8) {
+            bitCount -= 8;
+            out.u8(bits >> bitCount);
+        }
     }
     return out.take();
 }

@@ -49,7 +49,7 @@ public:
             _real = number;
         } else {
             _kind = std::same_as<T, bool> ? Kind::Bool : Kind::Integer;
-            _integer = static_cast<std::int64_t>(number);
+            _integer = static_cast<std::int64_t>(number); // NOLINT(bugprone-signed-char-misuse): a number
             _exceedsSigned = std::unsigned_integral<T> && _integer < 0;
         }
     }

@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <link.h>
+#include <ranges>
 
 namespace lumavex {
 namespace {
@@ -132,8 +133,8 @@ Dictionary ZKBundle::loadTable(std::string_view table) const
     folders.emplace_back("en");
 
     Dictionary texts;
-    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
-        if (auto path = pathForResource(*folder + ".lproj/" + std::string(table), "strings"))
+    for (const auto& folder : std::views::reverse(folders)) {
+        if (auto path = pathForResource(folder + ".lproj/" + std::string(table), "strings"))
             texts.merge(parseStringTable(contentsOfFile(*path).value_or(Data()).text()));
     }
     return texts;

@@ -29,7 +29,7 @@ std::optional<ZKDate> ZKDate::fromString(std::string_view text)
         auto rest = text.substr(!text.empty() && separators.find(text[0]) != text.npos);
         unsigned number = 0;
         if (rest.size() < length
-            || std::from_chars(rest.data(), rest.data() + length, number).ptr != rest.data() + length)
+            || std::from_chars(rest.begin(), rest.begin() + length, number).ptr != rest.begin() + length)
             return absent;
         text = rest.substr(length);
         return int(number);

@@ -3,6 +3,8 @@
 #include <lumavex/platform/base/ZKException.h>
 #include <lumavex/platform/base/ZKRunLoop.h>
 
+#include <ranges>
+
 namespace lumavex {
 
 // Actions are destroyed only once the stacks are in order again: what they hold may use the manager
@@ -64,8 +66,8 @@ void ZKUndoManager::replay(Stack& stack)
         _isGroupOpen = false;
         _nextName.clear();
     });
-    for (auto action = group.actions.rbegin(); action != group.actions.rend(); ++action)
-        action->perform();
+    for (auto& action : std::views::reverse(group.actions))
+        action.perform();
 }
 
 void ZKUndoManager::removeAllActions()

@@ -15,7 +15,8 @@ namespace {
 template <class T>
 bool interpolate(const Value& from, const Value& to, double progress, Value& result)
 {
-    using Terms = std::array<double, sizeof(T) / sizeof(double)>;
+    // The animated structures are made of doubles.
+    using Terms = std::array<double, sizeof(T) / sizeof(double)>; // NOLINT(bugprone-sizeof-expression)
     const auto start = from.as<T>(), end = to.as<T>();
     if (!start || !end)
         return false;

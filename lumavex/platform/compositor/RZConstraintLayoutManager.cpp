@@ -61,7 +61,7 @@ std::shared_ptr<const RZConstraintLayoutManager> RZConstraintLayoutManager::layo
 
 void RZConstraintLayoutManager::layoutSublayersOfLayer(RZLayer& layer) const
 {
-    const auto sublayers = layer.sublayers();
+    const auto& sublayers = layer.sublayers();
     std::vector<DWRect> frames(sublayers.size());
     std::ranges::transform(sublayers, frames.begin(), &RZLayer::frame);
 

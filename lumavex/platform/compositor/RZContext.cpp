@@ -75,7 +75,7 @@ void RZContext::flush()
     _loop->waitUntilDrawn();
 }
 
-void RZContext::layerDidLeave(RZLayerRef layer) { _departedLayers.push_back(std::move(layer)); }
+void RZContext::layerDidLeave(const RZLayerRef& layer) { _departedLayers.push_back(layer); }
 
 void RZContext::dismissDepartedLayers()
 {

@@ -43,7 +43,7 @@ public:
 
 private:
     friend class RZLayer;
-    void layerDidLeave(RZLayerRef layer);
+    void layerDidLeave(const RZLayerRef& layer);
     void commit();
     void dismissDepartedLayers();
 

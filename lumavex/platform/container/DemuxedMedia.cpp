@@ -153,7 +153,8 @@ private:
             return std::nullopt;
         PacketHandle packet = _demuxer->read(_owner._stream);
         if (!packet) {
-            if ((_error = _demuxer->failure()))
+            _error = _demuxer->failure();
+            if (_error)
                 _demuxer.reset();
             return std::nullopt;
         }

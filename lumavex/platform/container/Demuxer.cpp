@@ -119,7 +119,7 @@ void Demuxer::closeInput(AVIOContext* input)
     if (!input)
         return;
     delete static_cast<Input*>(input->opaque);
-    av_freep(&input->buffer);
+    av_freep(static_cast<void*>(&input->buffer));
     avio_context_free(&input);
 }
 

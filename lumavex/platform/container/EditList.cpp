@@ -267,7 +267,7 @@ EditList EditList::padded(TLTime length) const { return *this + EditList({Edit::
 
 bool EditList::operator==(const EditList& other) const
 {
-    return _root == other._root || std::ranges::equal(edits(), other.edits(), std::equal_to<Edit>());
+    return _root == other._root || std::ranges::equal(edits(), other.edits(), std::equal_to<>());
 }
 
 } // namespace lumavex

@@ -18,7 +18,7 @@ Array boxedFormats(const std::vector<TLFormatDescriptionRef>& formats)
 {
     Array boxed;
     for (auto& format : formats)
-        boxed.push_back(Value(std::make_shared<GraphFormat>(format)));
+        boxed.emplace_back(std::make_shared<GraphFormat>(format));
     return boxed;
 }
 

@@ -88,6 +88,7 @@ std::vector<GraphNode> MediaGraph::nodes() const
 {
     std::lock_guard lock(_lock);
     std::vector<GraphNode> numbers;
+    numbers.reserve(_nodes.size());
     for (auto& node : _nodes)
         numbers.push_back(node.number);
     return numbers;
@@ -305,8 +306,10 @@ Errstat MediaGraph::initialize()
     return noErr;
 }
 
+namespace {
+
 /// The units from the sources down, so that each comes after everything that feeds it.
-static std::vector<std::shared_ptr<MediaUnit>> inFlowOrder(const auto& nodes, const auto& connections)
+std::vector<std::shared_ptr<MediaUnit>> inFlowOrder(const auto& nodes, const auto& connections)
 {
     std::map<GraphNode, int> feeders;
     for (auto& node : nodes)
@@ -334,6 +337,8 @@ static std::vector<std::shared_ptr<MediaUnit>> inFlowOrder(const auto& nodes, co
     }
     return sorted;
 }
+
+} // namespace
 
 Errstat MediaGraph::start()
 {

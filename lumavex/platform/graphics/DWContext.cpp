@@ -81,7 +81,7 @@ DWContext::State& DWContext::state() { return _states.back(); }
 
 void DWContext::saveGState()
 {
-    _states.push_back(State(state()));
+    _states.emplace_back(state());
     state().beginsLayer = false;
 }
 

@@ -127,7 +127,9 @@ std::shared_ptr<TextureStorage> TextureRecycler::take(int width, int height)
             _spares.pop_back();
         }
     }
-    if (!texture && !(texture = TextureStorage::create(width, height)))
+    if (!texture)
+        texture = TextureStorage::create(width, height);
+    if (!texture)
         return nullptr;
 
     auto giveBack = [recycler = weak_from_this()](TextureStorage* used) {

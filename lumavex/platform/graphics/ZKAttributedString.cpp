@@ -66,7 +66,7 @@ void ZKAttributedString::encodeWithCoder(ZKCoder& coder) const
 {
     Array runs;
     for (const Run& run : _runs)
-        runs.push_back(
+        runs.emplace_back(
             Dictionary {{"text", _text.substr(run.start, run.end - run.start)}, {"attributes", run.attributes}});
     coder.encode(std::move(runs), "runs");
 }

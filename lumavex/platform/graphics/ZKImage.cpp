@@ -178,7 +178,7 @@ void ZKImage::encodeWithCoder(ZKCoder& coder) const
 {
     Array files;
     for (const auto& representation : _representations)
-        files.push_back(fileOf(*representation));
+        files.emplace_back(fileOf(*representation));
     coder.encode(size(), "size");
     coder.encode(_isTemplate, "template");
     coder.encode(std::move(files), "representations");

@@ -19,7 +19,7 @@ Array OxilTimedMetadataValues(const TLFormatDescription& format, const Data& sam
             continue;
         ByteReader declaration((*key)["keyd"].contents());
         std::string keySpace = printableFourCC(declaration.u32());
-        values.push_back(Dictionary {{kOxilTimedMetadataKey_Data, Data::copying(value.contents())},
+        values.emplace_back(Dictionary {{kOxilTimedMetadataKey_Data, Data::copying(value.contents())},
             {kOxilTimedMetadataKey_Key, textFromStoredBytes(asText(declaration.rest()))},
             {kOxilTimedMetadataKey_Namespace, keySpace}});
     }

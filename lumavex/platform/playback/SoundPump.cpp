@@ -93,6 +93,8 @@ void SoundPump::feed(const Job& job, std::shared_ptr<ZKError>* error)
 {
     Performance& performance = *job.performance;
     std::int64_t writtenCount = 0;
+    // The condition makes a new block each time round, so the one moved below is never seen again.
+    // NOLINTNEXTLINE(bugprone-use-after-move)
     for (int untilMeasurement = 0; auto block = render(performance.course, writtenCount, error);) {
         if (!_output->write(block->samples, job.replaced)) {
             if (!job.replaced.stop_requested())

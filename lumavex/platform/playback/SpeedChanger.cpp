@@ -26,7 +26,7 @@ float filterAt(double distance)
         }
         return points;
     }();
-    return table[std::min(std::size_t(std::abs(distance) * pointsPerLobe + 0.5), table.size() - 1)];
+    return table[std::min(std::size_t(std::lround(std::abs(distance) * pointsPerLobe)), table.size() - 1)];
 }
 
 /// The frame of `candidates` from which it most resembles `model`.
@@ -72,7 +72,10 @@ bool SpeedChanger::render(
         _grainEnd = position = std::round(position);
         _spliced.clear();
     }
-    auto positionAfter = [&](std::size_t count) { return position + double(count / channelCount) * speed; };
+    auto positionAfter = [&](std::size_t count) {
+        std::size_t frames = count / channelCount;
+        return position + double(frames) * speed;
+    };
     _nextPosition = positionAfter(samples.size());
 
     double step = std::copysign(pitch, speed);
@@ -134,7 +137,8 @@ bool SpeedChanger::spliceGrain(
 
     std::size_t offset = bestMatch(old, candidates, channelCount);
     for (std::size_t index = 0; index < old.size(); ++index) {
-        auto share = float(double(index / channelCount) / length);
+        std::size_t frame = index / channelCount;
+        auto share = float(double(frame) / length);
         _spliced.push_back(std::lerp(old[index], candidates[offset * channelCount + index], share));
     }
     _grainEnd = earliest + (double(offset) + length) * step;

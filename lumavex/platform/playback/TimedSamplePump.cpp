@@ -71,10 +71,13 @@ void TimedSamplePump::run(const Performance& performance, const Receiver& receiv
         if (course.rate == 0)
             return;
         TLTime next = lap->rate > 0 ? steady.end() : steady.start;
-        if (next != time && lap->goesOnFrom(next))
+        if (next != time && lap->goesOnFrom(next)) {
             time = next;
-        else if ((lap = course.lapAfter(*lap)))
-            time = lap->from;
+        } else {
+            lap = course.lapAfter(*lap);
+            if (lap)
+                time = lap->from;
+        }
         if (!lap || !performance.waitUntil(lap->secondsAt(time), stop))
             return;
     }

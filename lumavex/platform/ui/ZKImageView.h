@@ -19,6 +19,8 @@ public:
     void setImageScaling(ZKImageScaling scaling) { cellAs<ZKButtonCell>().setImageScaling(scaling); }
 
     [[nodiscard]] bool acceptsFirstResponder() const override { return false; }
+    /// Passes the click on, as a view does, rather than tracking it as a control.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     void mouseDown(const ZKEvent& event) override { ZKView::mouseDown(event); }
 
     [[nodiscard]] static std::shared_ptr<ZKImageView> initWithCoder(ZKDecoder& coder)

@@ -130,6 +130,7 @@ void ZKPasteboard::publish() const
 std::vector<std::string> ZKPasteboard::types() const
 {
     std::vector<std::string> types;
+    types.reserve(_forms.size());
     for (const auto& form : _forms)
         types.push_back(form->type);
     return types;
@@ -148,7 +149,8 @@ Value ZKPasteboard::propertyListForType(std::string_view type) const
     const auto found = std::ranges::find(_forms, type, &Form::type);
     if (found == _forms.end())
         return {};
-    const auto form = *found;
+    // A provider may add forms, which would move the one found.
+    const auto form = *found; // NOLINT(performance-unnecessary-copy-initialization)
     if (const Provider provider = std::exchange(form->provider, nullptr))
         form->value = provider(type);
     return form->value;

@@ -65,7 +65,8 @@ void ZKView::replaceSubview(const std::shared_ptr<ZKView>& oldView, const std::s
     const auto place = std::ranges::find(_subviews, oldView);
     if (place == _subviews.end() || oldView == newView)
         return;
-    const auto replaced = oldView;
+    // Inserting the new view may let go of the caller's pointer to the old one.
+    const auto replaced = oldView; // NOLINT(performance-unnecessary-copy-initialization)
     insertSubview(newView, place - _subviews.begin());
     replaced->removeFromSuperview();
 }

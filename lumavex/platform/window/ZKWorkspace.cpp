@@ -21,7 +21,7 @@ bool saysInactive(DBusMessage* signal)
         dbus_message_iter_next(&changes)) {
         const char* name = nullptr;
         dbus_message_iter_recurse(&changes, &entry);
-        dbus_message_iter_get_basic(&entry, &name);
+        dbus_message_iter_get_basic(&entry, static_cast<void*>(&name));
         dbus_message_iter_next(&entry);
         dbus_message_iter_recurse(&entry, &variant);
         if (std::string_view(name) == "Active" && dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_BOOLEAN) {
