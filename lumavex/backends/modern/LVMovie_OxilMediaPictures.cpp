@@ -99,7 +99,10 @@ std::uint64_t LVMovie_OxilMedia::droppedVideoFrameCount()
 std::shared_ptr<ZKObject> LVMovie_OxilMedia::frameImageAtTime(
     LVTime time, const Dictionary& attributes, std::shared_ptr<ZKError>* error)
 {
-    if (!loadedItem() || LVTimeCompare(time, LVZeroTime) < 0 || LVTimeCompare(time, duration()) > 0)
+    // Before loading, or after it failed, there is nothing to show: say so, as the default does.
+    if (!loadedItem())
+        return LVMovieMediaHelper::frameImageAtTime(time, attributes, error);
+    if (LVTimeCompare(time, LVZeroTime) < 0 || LVTimeCompare(time, duration()) > 0)
         return nullptr;
     DWSize size = attributes[LVMovieFrameImageSize].as<DWSize>().value_or(naturalSize());
     auto item = itemForFrameImage(attributes);

@@ -1,5 +1,6 @@
 #include <lumavex/backends/modern/LVMovie_OxilMedia.h>
 #include <lumavex/backends/modern/LVMovie_OxilMedia_OccasionalCaller.h>
+#include <lumavex/backends/modern/LVTrack_OxilMedia.h>
 #include <lumavex/core/ImageConversions.h>
 #include <lumavex/core/LVMediaTypes.h>
 #include <lumavex/core/LVSubtitleAttributes.h>
@@ -70,10 +71,30 @@ TEST(Tracks, DescribeTheirMedia)
     LVTrackHelper& tone = *sound->trackHelper();
     EXPECT_EQ(tone.formatSummary(), "AAC, 44100 Hz, Mono");
     EXPECT_EQ(tone.sampleRateString(), "44.1 kHz");
+    // Kilohertz, with half a hertz added before dividing.
+    EXPECT_FLOAT_EQ(tone.audioSampleRate(), 44.1005F);
     EXPECT_EQ(tone.audioChannelCount(), 1);
     EXPECT_EQ(tone.isoLanguageCode(), 0x66726120);
     EXPECT_EQ(tone.alternate(), sound);
     EXPECT_NEAR(movie->mediaHelper()->dataRate(), 8 * (picture.dataRate() + tone.dataRate()), 16);
+}
+
+TEST(Tracks, NameTheirDepth)
+{
+    const std::pair<int, std::string_view> names[] = {
+        {1, "black and white"},
+        {33, "black and white"},
+        {8, "256"},
+        {24, "millions"},
+        {32, "millions with transparency"},
+        {34, "4 grays"},
+        {36, "16 grays"},
+        {40, "256 grays"},
+        {12, "unknown depth"},
+        {0, "unknown depth"},
+    };
+    for (auto [depth, name] : names)
+        EXPECT_EQ(LVTrack_OxilMedia::nameOfDepth(depth), name) << depth;
 }
 
 TEST(Tracks, AMovieOfSoundHasItsSampleRateAsScale)

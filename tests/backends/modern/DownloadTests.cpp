@@ -69,6 +69,10 @@ TEST_F(Download, AConnectionThatStaysDroppedFailsWhenWhatArrivedIsPlayed)
     ASSERT_TRUE(comesToState(*movie, LVMovieLoadStateError));
     EXPECT_TRUE(movie->loadStateError());
     EXPECT_TRUE(changes.comesTo(1));
+    // A movie that failed has no frames to give, and says so.
+    std::shared_ptr<ZKError> error;
+    EXPECT_FALSE(movie->frameImageAtTime(LVZeroTime, {}, &error));
+    EXPECT_TRUE(error);
 }
 
 TEST_F(Download, ABriefDropCostsOnlyAStall)
