@@ -24,6 +24,8 @@ public:
     {
         std::lock_guard lock(_lock);
         drain();
+        // A source that starts again may start its clock again too.
+        _lastTime = kTLTimeInvalid;
     }
 
     void receive(std::uint32_t, const TLSampleBuffer& buffer) override
