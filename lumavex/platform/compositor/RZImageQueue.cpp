@@ -71,7 +71,9 @@ void RZImageQueue::flush()
     Releases releases;
     const std::scoped_lock lock(_mutex);
     for (Image& image : std::exchange(_waiting, {})) {
-        if (std::exchange(image.survivesFlush, false))
+        // The empty image that a clear leaves is no frame to flush: without it, the picture that was taken
+        // down would come back, or stay on for good if no other frame follows.
+        if (!image.buffer || std::exchange(image.survivesFlush, false))
             _waiting.push_back(std::move(image));
         else
             releases.add(image, Fate::Flushed);

@@ -24,6 +24,8 @@ public:
     {
         std::lock_guard lock(_lock);
         drain();
+        // A source that starts again may start its clock again too.
+        _lastTime = kTLTimeInvalid;
     }
 
     void receive(std::uint32_t, const TLSampleBuffer& buffer) override
@@ -39,6 +41,8 @@ public:
             return;
         }
         std::lock_guard lock(_lock);
+        if (isBunched(buffer))
+            return;
         bool restart = !_encoder || _codec != codec || _width != pixels->width() || _height != pixels->height()
             || _keyFrameWanted.exchange(false);
         if (restart) {
@@ -64,11 +68,25 @@ public:
             storeProperty({graph::LastRenderError}, Value(kGraphFormatNotSupported));
             return;
         }
+        _lastTime = buffer.presentationTime;
         _attachments[buffer.presentationTime] = buffer.attachments;
         collect();
     }
 
 private:
+    /// A busy source may hand over a picture barely after the one before, at the same time or even
+    /// earlier. Encoded, it would make times that readers take for a fault, so it is left out, as a
+    /// picture that came too late to be grabbed would have been.
+    [[nodiscard]] bool isBunched(const TLSampleBuffer& buffer) const
+    {
+        if (!_lastTime.isNumeric() || !buffer.presentationTime.isNumeric())
+            return false;
+        TLTime gap = buffer.presentationTime - _lastTime;
+        if (gap <= kTLTimeZero)
+            return true;
+        return buffer.duration.isNumeric() && gap + gap < buffer.duration;
+    }
+
     void drain()
     {
         if (!_encoder)
@@ -98,6 +116,7 @@ private:
     int _height = 0;
     std::atomic<bool> _keyFrameWanted = false;
     std::map<TLTime, Dictionary> _attachments;
+    TLTime _lastTime = kTLTimeInvalid;
 };
 
 } // namespace

@@ -301,17 +301,19 @@ private:
             HostTime now = currentHostTime();
             if (now < next)
                 continue; // A change of property woke us early.
-            // A grab that took too long skips the frames it missed rather than bunching them.
-            if (now - next > interval) {
-                late += std::int64_t((now - next) / interval);
-                next = now;
+            // Pictures keep to a grid of whole intervals, so however late the thread wakes, two of them are
+            // never closer than that. A wake-up that missed slots skips them rather than bunching them.
+            if (HostTime missed = (now - next) / interval) {
+                late += std::int64_t(missed);
+                next += missed * interval;
             }
+            HostTime slot = next;
             next += interval;
-            grabFrame(connection, now, interval, std::exchange(late, 0));
+            grabFrame(connection, slot, interval, std::exchange(late, 0));
         }
     }
 
-    void grabFrame(ScreenConnection& connection, HostTime now, HostTime interval, std::int64_t dropped)
+    void grabFrame(ScreenConnection& connection, HostTime slot, HostTime interval, std::int64_t dropped)
     {
         auto display = connection.displayRect(std::uint32_t(property({graph::ScreenDisplay}).unsignedValue()));
         auto crop = property({graph::ScreenCropRect}).to<DWRect>();
@@ -358,10 +360,10 @@ private:
         }
         auto timescale
             = std::int32_t(std::clamp<std::int64_t>(property({graph::ScreenTimeScale}).integerValue(), 1, INT32_MAX));
-        auto time = TLTimeConvertScale(hostTimeAsMediaTime(now), timescale);
+        auto time = TLTimeConvertScale(hostTimeAsMediaTime(slot), timescale);
         auto sample
             = pictureBuffer(std::move(pixels), time, TLTimeConvertScale(hostTimeAsMediaTime(interval), timescale));
-        sample.attachments.set(kTLIOSampleBufferAttachmentKey_HostTime, now);
+        sample.attachments.set(kTLIOSampleBufferAttachmentKey_HostTime, slot);
         if (dropped)
             sample.attachments.set(kTLIOSampleBufferAttachmentKey_DroppedFrameCount, dropped);
         emit(0, sample);

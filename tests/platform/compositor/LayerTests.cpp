@@ -116,6 +116,21 @@ TEST(RZImageQueue, ShowsTheLatestThatIsDueAndReportsEachFateOnce)
             std::pair(20, Fate::Shown)));
 }
 
+TEST(RZImageQueue, APictureTakenDownStaysDownThroughALaterFlush)
+{
+    RZImageQueue queue(3);
+    ASSERT_TRUE(queue.insertImage({plainFrame(red), 10}));
+    queue.advanceTo(15);
+    ASSERT_TRUE(queue.imageAt(15).buffer);
+    queue.clear();
+    // A flush that comes before the compositor has drawn again, as when a movie that takes the place of
+    // another one starts.
+    queue.flush();
+    EXPECT_EQ(queue.nextChangeTime(), 0u);
+    queue.advanceTo(20);
+    EXPECT_FALSE(queue.imageAt(20).buffer);
+}
+
 class Context : public testing::Test {
 protected:
     struct WatchfulLayer : RZLayer {

@@ -1,5 +1,10 @@
+#include <lumavex/platform/container/MovieRecorder.h>
 #include <lumavex/platform/devices/FileWriting.h>
+#include <lumavex/platform/devices/MediaBuffers.h>
 #include <lumavex/platform/devices/MediaGraph.h>
+#include <lumavex/platform/devices/Units.h>
+#include <tests/support/Clips.h>
+#include <tests/support/Frames.h>
 #include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/XDisplay.h>
@@ -85,6 +90,48 @@ TEST(ScreenRecording, RecordsTheDisplayIntoAFileThatFFmpegDecodes)
     EXPECT_EQ(probe.output, "320,240,45\n");
     auto decode = run({"ffmpeg", "-v", "error", "-i", controller.path, "-f", "null", "-"});
     EXPECT_EQ(decode.output + decode.errors, "");
+}
+
+TEST(ScreenRecording, PicturesThatComeBunchedOrLateAreLeftOutSoTheFileReadsCleanly)
+{
+    // Times a busy machine may give, a thirtieth of a second apart on a clock of 50000: the same time twice, a
+    // tick apart, earlier than the one before, and closer than half an interval.
+    struct Picture {
+        std::int64_t time;
+        bool isKept;
+    };
+    const std::vector<Picture> pictures {{0, true}, {1667, true}, {1667, false}, {1668, false}, {3334, true},
+        {3000, false}, {5001, true}, {5800, false}, {6668, true}, {7600, true}, {8335, false}, {10002, true},
+        {10003, false}, {11669, true}, {13336, true}, {13100, false}, {15003, true}, {16670, true}};
+    constexpr std::int32_t timescale = 50000;
+    TemporaryDirectory directory;
+    std::string path = directory.path() / "bunched.mov";
+    auto recorder = MovieRecorder::create(path);
+    TrackID track = 0;
+    bool isWritten = true;
+    auto compressor = makeCompressorUnit();
+    ASSERT_EQ(compressor->setProperty({graph::CodecType}, Value(fourCC("avc1"))), noErr);
+    ASSERT_EQ(compressor->setProperty({graph::RenderNotification},
+                  Value(std::make_shared<GraphRenderNotification>([&](const TLSampleBuffer& sample) {
+                      track = track ? track : recorder->addTrack(sample.format, timescale);
+                      isWritten = recorder->append(track, sample) && isWritten;
+                  }))),
+        noErr);
+    std::vector<int> kept;
+    for (int number = 0; const Picture& picture : pictures) {
+        compressor->receive(0,
+            pictureBuffer(
+                barCodeFrame(number), TLTimeMake(picture.time, timescale), TLTimeMake(timescale / 30, timescale)));
+        if (picture.isKept)
+            kept.push_back(number);
+        ++number;
+    }
+    compressor->stop();
+    ASSERT_TRUE(isWritten);
+    ASSERT_TRUE(recorder->finish());
+
+    EXPECT_EQ(decodingComplaints(path), "");
+    EXPECT_EQ(decodedBarCodes(path), kept);
 }
 
 } // namespace
