@@ -299,6 +299,11 @@ struct LVMovieModernizer::Run final : ModernizerRun {
     {
         Composition alone;
         alone.addTrack(Track::withMedia(media));
+        // A damaged file can describe media without a single sample, which has nothing to encode.
+        if (alone.tracks.front().edits.edits().empty()) {
+            *error = LVMovieModernizerLocalizedError(LVMovieModernizerErrorCouldNotCreateIntermediateTrack);
+            return std::nullopt;
+        }
         const TLTime start = alone.tracks.front().edits.edits().front().mediaRange.start;
         std::string path = newUniqueLegacyFilePath(
             std::filesystem::path(owner._sourceURL.path()).stem().string(), "mov", owner._temporaryFolder);
@@ -315,7 +320,8 @@ struct LVMovieModernizer::Run final : ModernizerRun {
             return std::nullopt;
         }
         auto interim = openMovie(ZKURL::fileURLWithPath(path), {}, error);
-        if (!interim || interim->composition.tracks.size() != 1) {
+        if (!interim || interim->composition.tracks.size() != 1
+            || interim->composition.tracks.front().edits.edits().empty()) {
             *error = LVMovieModernizerLocalizedError(LVMovieModernizerErrorCouldNotCreateIntermediateTrack);
             return std::nullopt;
         }

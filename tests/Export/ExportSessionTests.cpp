@@ -94,6 +94,26 @@ TEST_F(ExportSession, ExportsAMovieAndTellsItsDelegate)
     EXPECT_EQ(decodingComplaints(path), "");
 }
 
+TEST_F(ExportSession, AMovieThatTheServerPlaysExportsFromItsFile)
+{
+    const std::string path = clip({.container = "avi", .videoCodec = "mpeg4", .audioCodec = "libmp3lame"});
+    std::shared_ptr<ZKError> error;
+    auto movie = LVMovie::movieWithAttributes(
+        {{LVMovieFileNameAttribute, path}, {LVMovieOpenForPlaybackAttribute, true}}, &error);
+    ASSERT_TRUE(movie) << error->description();
+    ZKRunLoop::currentRunLoop()->runUntil([&] { return movie->loadState() != LVMovieLoadStateLoading; });
+    ASSERT_FALSE(movie->usesOxilMedia());
+    EXPECT_EQ(movie->URL(), ZKURL::fileURLWithPath(path));
+    auto session = sessionFor(*movie, LVExportOptionsOrvaneM4VCellular, "served.m4v");
+    session->run();
+    ASSERT_TRUE(session->waitUntilFinished());
+    // Every picture in order; the last one stays until the sound, which is a little longer, ends.
+    auto codes = decodedBarCodes(_folder.file("served.m4v"));
+    ASSERT_GE(codes.size(), 60u);
+    EXPECT_EQ(std::vector(codes.begin(), codes.begin() + 60), numbers(0, 59));
+    EXPECT_THAT(std::vector(codes.begin() + 60, codes.end()), testing::Each(59));
+}
+
 TEST_F(ExportSession, AnEditedUnsavedMovieExportsAsEdited)
 {
     auto movie = opened(clip({.frameCount = 90}), true);

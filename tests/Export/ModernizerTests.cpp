@@ -388,6 +388,7 @@ TEST_F(Modernizer, FailuresAndCancellingEndInTheirStatusAndLeaveNothing)
         .videoCodec = "cinepak",
         .audioCodec = "pcm_mulaw",
         .options = {"-movflags", "+faststart"}});
+    const std::string modern = clip();
     // Interim files go to a folder of this test's own, which must end empty.
     TemporaryDirectory interim;
     std::optional<std::string> usualFolder;
@@ -424,6 +425,22 @@ TEST_F(Modernizer, FailuresAndCancellingEndInTheirStatusAndLeaveNothing)
         EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusFailed);
         EXPECT_TRUE(modernizer->error());
         std::filesystem::remove(broken);
+    }
+    {
+        SCOPED_TRACE("a track whose samples can't be read");
+        // A picture track's data information box that claims to be shorter than its own header hides
+        // the sample table behind it, which leaves a track of unknown format without samples.
+        std::ifstream file(modern, std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(file), {});
+        std::size_t dinf = bytes.find("dinf");
+        ASSERT_NE(dinf, std::string::npos);
+        bytes.replace(dinf - 4, 4, std::string("\0\0\0\7", 4));
+        std::string damaged = _folder.file("damaged.mp4");
+        std::ofstream(damaged, std::ios::binary) << bytes;
+        auto modernizer = modernize(damaged, "damaged-out.mov");
+        EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusFailed);
+        EXPECT_TRUE(modernizer->error());
+        std::filesystem::remove(damaged);
     }
     {
         SCOPED_TRACE("a full disk");

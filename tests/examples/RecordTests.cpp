@@ -81,10 +81,10 @@ TEST(Record, ListsOneDeviceALineIdentifierFirst)
 
 TEST(Record, RecordsTheScreenAndASineSourceIntoOneFile)
 {
-    auto loaded
-        = run({"pactl", "load-module", "module-sine-source", "source_name=sine", "frequency=440", "rate=48000"});
+    auto loaded = run({"pactl", "load-module", "module-sine-source", "source_name=lumavex_record_sine", "frequency=440",
+        "rate=48000"});
     ASSERT_EQ(loaded.status, 0) << loaded.errors;
-    auto sine = deviceWith("sine");
+    auto sine = deviceWith("lumavex_record_sine");
     ASSERT_FALSE(sine.empty());
     TemporaryDirectory directory;
     auto path = directory.path() / "screen.mov";
@@ -114,14 +114,20 @@ TEST(Record, AnInterruptedRecordingEndsItsFileProperly)
         ASSERT_FALSE(camera.empty());
         Process recording(
             {builtFile("bin/lumavex-record"), "--video", camera, "--seconds", "60", path}, virtualDevices);
-        std::this_thread::sleep_for(std::chrono::seconds(5));
+        auto duration = [&] {
+            return run({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+        };
+        // The devices may take a while to start on a busy machine, so the file's own length says
+        // when enough has been recorded; its fragments reach the disk as they are written.
+        for (int tries = 0; tries < 240 && number(duration().output) < 5; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
         recording.signal(signal);
         auto ended = recording.wait();
         EXPECT_EQ(ended.status, signal == SIGINT ? 0 : 128 + SIGKILL) << ended.errors;
         // Even a killed recording opens, with all but its last few seconds.
-        auto opened = run({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+        auto opened = duration();
         EXPECT_EQ(opened.status, 0) << opened.errors;
-        EXPECT_GT(number(opened.output), signal == SIGINT ? 4 : 1) << signal;
+        EXPECT_GT(number(opened.output), signal == SIGINT ? 5 : 1) << signal;
     }
 }
 

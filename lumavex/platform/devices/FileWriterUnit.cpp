@@ -316,8 +316,8 @@ public:
         auto flags = TLIOSampleBufferGetDiscontinuityFlags(_buffer);
         if (isNoData(_buffer))
             flags |= kTLIOSampleBufferDiscontinuityFlag_NoDataMarker;
-        if (_buffer.attachments[kTLIOSampleBufferAttachmentKey_DroppedFrameCount].unsignedValue())
-            flags |= kTLIOSampleBufferDiscontinuityFlag_DataWasDropped;
+        // Pictures dropped upstream, by a busy machine or a frame-rate limit, leave only a gap in
+        // time, which the file keeps; they are no change of the media that would end it.
         return flags;
     }
     bool unitIsWriting() const override { return bool(_writer._file); }

@@ -287,7 +287,6 @@ private:
     {
         ZKThread::setCurrentName("screen input");
         HostTime next = currentHostTime();
-        std::int64_t late = 0;
         for (;;) {
             double rate = std::min(property({graph::ScreenFrameRate}).doubleValue(), 240.0);
             HostTime interval = hostTicksFromSeconds(1 / (rate > 0 ? rate : 30));
@@ -301,13 +300,14 @@ private:
             HostTime now = currentHostTime();
             if (now < next)
                 continue; // A change of property woke us early.
-            // A grab that took too long skips the frames it missed rather than bunching them.
-            if (now - next > interval) {
-                late += std::int64_t((now - next) / interval);
-                next = now;
-            }
-            next += interval;
-            grabFrame(connection, now, interval, std::exchange(late, 0));
+            // Pictures keep to a grid of whole intervals, however late the thread wakes: a wake nearer
+            // a later point of the grid takes that point, and the points passed over count as dropped.
+            // Two pictures are then never closer than an interval, which players that round times to
+            // the frame rate would otherwise take for one.
+            auto missed = (now - next + interval / 2) / interval;
+            HostTime time = next + missed * interval;
+            next = time + interval;
+            grabFrame(connection, time, interval, std::int64_t(missed));
         }
     }
 

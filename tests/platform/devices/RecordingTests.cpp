@@ -293,10 +293,17 @@ TEST_F(VirtualRecording, ASlowConsumerLosesPicturesButNeverHoldsUpTheFile)
     ASSERT_EQ(graph.addNode(graph::VideoConsumer, graph::ConsumerUnit, consumer), noErr);
     ASSERT_EQ(graph.connectNodeToFanOut(consumer, 0, fanOut, nullptr), noErr);
     std::atomic<int> seen = 0, lost = 0;
+    std::mutex timesLock;
+    std::optional<TLSampleBuffer> first, last;
     auto callbacks = std::make_shared<GraphConsumerCallbacks>();
     callbacks->render = [&](const TLSampleBuffer& buffer) {
         ++seen;
         lost += buffer.attachments[kTLIOSampleBufferAttachmentKey_DroppedFrameCount].intValue();
+        {
+            std::lock_guard guard(timesLock);
+            first = first ? first : buffer;
+            last = buffer;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return noErr;
     };
@@ -312,8 +319,11 @@ TEST_F(VirtualRecording, ASlowConsumerLosesPicturesButNeverHoldsUpTheFile)
     ASSERT_EQ(codes.size(), 150u);
     expectRun(codes, codes.front());
     EXPECT_GT(lost.load(), 0);
-    // What it saw and what it lost add up to what came, less the few still waiting at the end.
-    EXPECT_NEAR(seen + lost, 150, 15);
+    // What it saw and what it lost add up to every picture that the camera made from the first that
+    // it saw to the last, however long the graph ran on after the file.
+    ASSERT_TRUE(first && last);
+    double came = (last->presentationTime.seconds() - first->presentationTime.seconds()) / first->duration.seconds();
+    EXPECT_NEAR(seen + lost, std::lround(came) + 1, 1);
 }
 
 /// A camera that stalls and then goes away mid-recording: the file ends with its last picture and opens.

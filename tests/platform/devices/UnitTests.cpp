@@ -210,12 +210,14 @@ DeviceObjectID soundDeviceNamed(const std::string& uniqueID)
 /// Polls a mixer property over all channels until it holds what is wanted.
 bool eventually(const std::function<bool()>& holds)
 {
-    for (int tries = 0; tries < 400; ++tries) {
+    // Long enough for the devices' first buffers on a busy machine; it costs nothing when they come.
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::chrono::steady_clock::now() < deadline;) {
         if (holds())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return false;
+    return holds();
 }
 
 /// Two stereo microphones on one mixer: its volumes, meters and channel map count the channels of
