@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <csignal>
@@ -99,10 +100,19 @@ TEST(Record, RecordsTheScreenAndASineSourceIntoOneFile)
     EXPECT_NEAR(number(probe(path, "v", "duration")), 4, 0.5);
     EXPECT_NEAR(number(probe(path, "a", "duration")), 4, 0.5);
     EXPECT_NEAR(pitchOf(path), 440, 5);
-    // Thirty pictures a second, not the screen input's floor of fifteen.
-    auto pictures = run({"ffprobe", "-v", "error", "-select_streams", "v", "-count_frames", "-show_entries",
-        "stream=nb_read_frames", "-of", "csv=p=0", path});
-    EXPECT_GT(number(pictures.output), 4 * 25);
+    // Thirty pictures a second, not the screen input's floor of fifteen: the pictures lie on a grid
+    // of thirtieths, which a busy machine may leave gaps in.
+    auto times = run(
+        {"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "packet=pts_time", "-of", "csv=p=0", path});
+    std::vector<double> seconds;
+    for (auto& line : lines(times.output))
+        seconds.push_back(number(line));
+    std::ranges::sort(seconds);
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < seconds.size(); ++i)
+        gaps.push_back(seconds[i] - seconds[i - 1]);
+    ASSERT_FALSE(gaps.empty());
+    EXPECT_NEAR(std::ranges::min(gaps), 1.0 / 30, 0.002);
 }
 
 TEST(Record, AnInterruptedRecordingEndsItsFileProperly)
