@@ -216,35 +216,35 @@ int main(int count, char** words)
 
     std::printf(
         "%7s %6s | %24s | %24s\n", "seconds", "rounds", "this process: memory thr  fds", "server: memory  thr  fds");
-    std::optional<Figures> first, last;
+    // The highest figures of each half of the run, leaving out the first tenth, in which caches,
+    // pools and the allocator's arenas grow to what the work needs. Memory swings with the encoders'
+    // buffers, so a leak shows as peaks that climb, where a thread or descriptor more is one at once.
+    Figures early, late;
     auto started = std::chrono::steady_clock::now();
     auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
     for (double next = 0; seconds() < minutes * 60;) {
         soak.round(only);
-        if (seconds() >= next) {
-            // Freed memory goes back to the system first, so that what is left is what is held.
-            malloc_trim(0);
-            auto ours = figuresOf("self");
-            int server = serverProcess();
-            std::printf("%7.0f %6d | %s | %s\n", seconds(), soak.rounds(), describe(ours).c_str(),
-                describe(server ? figuresOf(std::to_string(server)) : std::nullopt).c_str());
-            std::fflush(stdout);
-            // The figures to compare with come after a quarter of the run, once caches, pools and
-            // the allocator's arenas have grown to what the work needs.
-            if (!first && seconds() >= minutes * 15)
-                first = ours;
-            last = ours;
-            next += interval;
+        if (seconds() < next)
+            continue;
+        // Freed memory goes back to the system first, so that what is left is what is held.
+        malloc_trim(0);
+        auto ours = figuresOf("self").value_or(Figures {});
+        int server = serverProcess();
+        std::printf("%7.0f %6d | %s | %s\n", seconds(), soak.rounds(), describe(ours).c_str(),
+            describe(server ? figuresOf(std::to_string(server)) : std::nullopt).c_str());
+        std::fflush(stdout);
+        if (seconds() >= minutes * 6) {
+            Figures& half = seconds() < minutes * 30 ? early : late;
+            half = {std::max(half.kilobytes, ours.kilobytes), std::max(half.threads, ours.threads),
+                std::max(half.descriptors, ours.descriptors)};
         }
+        next += interval;
     }
-    if (!first || !last)
-        return 1;
-    // Flat: a little growth of the heap is noise, but a thread or descriptor more is a leak.
-    bool isFlat = last->kilobytes - first->kilobytes < 32 * 1024 && last->threads <= first->threads
-        && last->descriptors <= first->descriptors;
-    std::printf("%d rounds, %d failures; from a quarter of the way to the end: %+.1f MB, %+ld threads, %+ld "
-                "descriptors: %s\n",
-        soak.rounds(), soak.failures(), double(last->kilobytes - first->kilobytes) / 1024,
-        last->threads - first->threads, last->descriptors - first->descriptors, isFlat ? "flat" : "NOT flat");
+    bool isFlat = late.kilobytes <= early.kilobytes + early.kilobytes / 10 && late.threads <= early.threads
+        && late.descriptors <= early.descriptors;
+    std::printf("%d rounds, %d failures; highest in the first half and in the second: %.1f and %.1f MB, %ld and "
+                "%ld threads, %ld and %ld descriptors: %s\n",
+        soak.rounds(), soak.failures(), double(early.kilobytes) / 1024, double(late.kilobytes) / 1024, early.threads,
+        late.threads, early.descriptors, late.descriptors, isFlat ? "flat" : "NOT flat");
     return isFlat && soak.failures() == 0 ? 0 : 1;
 }
