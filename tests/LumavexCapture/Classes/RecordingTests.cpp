@@ -377,12 +377,12 @@ TEST(Recording, TheDurationWrittenIsTheFilesWithTheScreenAndASineSource)
 
 TEST(Recording, SoundStaysWithThePictureOverAMinute)
 {
-    // A minute of media, four times as fast. A sanitized build can't encode that fast, and takes ten
-    // seconds at the normal pace.
+    // A minute of media, twice as fast: faster than that, a busy machine can't encode what comes.
+    // A sanitized build can't encode even that fast, and takes ten seconds at the normal pace.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     constexpr double span = 10, speed = 1;
 #else
-    constexpr double span = 60, speed = 4;
+    constexpr double span = 60, speed = 2;
 #endif
     CameraRecording recording("sync", speed);
     recording.session->startRunning();

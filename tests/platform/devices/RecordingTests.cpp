@@ -50,8 +50,10 @@ struct VirtualRecording : ::testing::Test {
     void SetUp() override
     {
         setDeviceBackends({.v4l2 = false, .pulse = false});
-        camera = VirtualCamera::install({.uniqueID = "test.camera", .width = 320, .height = 240, .speed = 4});
-        microphone = VirtualMicrophone::install({.uniqueID = "test.microphone", .frequency = 500, .speed = 4});
+        // Twice the normal pace: faster than that, a busy machine can't encode what comes, and a
+        // consumer that falls behind loses pictures.
+        camera = VirtualCamera::install({.uniqueID = "test.camera", .width = 320, .height = 240, .speed = 2});
+        microphone = VirtualMicrophone::install({.uniqueID = "test.microphone", .frequency = 500, .speed = 2});
     }
     void TearDown() override
     {
