@@ -80,6 +80,9 @@ TEST_F(ExportSession, ExportsAMovieAndTellsItsDelegate)
     std::shared_ptr<ZKError> error;
     EXPECT_TRUE(session->waitUntilFinished(&error));
     EXPECT_EQ(error, nullptr);
+    // The outcome is kept before the delegate hears of it, on the export's own thread, so the wait
+    // may end just before the delegate is told.
+    EXPECT_TRUE(waitUntil([&] { return _heard.all().size() >= 2; }, 10));
     EXPECT_THAT(_heard.all(), testing::ElementsAre("progress 1", "succeeded"));
     EXPECT_TRUE(session->isFinished());
     EXPECT_FALSE(session->isRunning());
