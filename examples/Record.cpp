@@ -139,15 +139,15 @@ int record(const Options& options)
         return 1;
     auto output = addMovieFileOutput(*session);
 
-    std::shared_ptr<ZKError> failure;
+    std::shared_ptr<ZKError> failure, ending;
     bool finished = false;
     auto delegate = std::make_shared<LVCaptureFileOutputDelegate>();
-    std::atomic<HostTime> started = noHostTime;
-    delegate->didStartRecording = [&](auto&, const ZKURL&, auto&) { started = currentHostTime(); };
     delegate->didFinishRecording = [&](auto&, const ZKURL&, auto&, const std::shared_ptr<ZKError>& error) {
         finished = true;
         if (error && !error->userInfo()[LVErrorRecordingSuccesfullyFinishedKey].boolValue())
             failure = error;
+        else
+            ending = error;
     };
     output->setDelegate(delegate);
     auto errors = ZKNotificationCenter::defaultCenter().addObserver(
@@ -167,18 +167,15 @@ int record(const Options& options)
         window->makeKeyAndOrderFront();
     }
 
+    // The file ends itself at the length asked for, counted in the media it holds, however long
+    // the devices take to start and however far behind the encoders run.
+    output->setMaximumRecordedDuration(LVMakeTimeWithTimeInterval(options.seconds));
     std::signal(SIGINT, [](int) { interrupted = true; });
     session->startRunning();
     output->recordToOutputFileURL(ZKURL::fileURLWithPath(options.output));
-    // The length is counted from the first picture or sound in the file, not from the start of the
-    // devices, which may take a while.
     auto loop = ZKRunLoop::currentRunLoop();
-    auto isDone = [&] {
-        auto began = started.load();
-        return interrupted || finished
-            || (began != noHostTime && currentHostTime() >= began + hostTicksFromSeconds(options.seconds));
-    };
-    // The loop sleeps while nothing comes for it, so it looks at the clock and the signal often.
+    auto isDone = [&] { return interrupted || finished; };
+    // The loop sleeps while nothing comes for it, so it looks at the signal often.
     while (!isDone())
         loop->runUntil(isDone, 0.05);
     // Ending the file from the writer's side keeps every buffer that was captured until now.
@@ -195,6 +192,9 @@ int record(const Options& options)
         std::cerr << options.output << ": the recording did not finish\n";
         return 1;
     }
+    // The file is whole, but it may have ended before its time, at another limit or a change of device.
+    if (ending && ending->code() != LVErrorMaximumDurationReached)
+        std::cerr << options.output << ": " << ending->localizedDescription() << '\n';
     return 0;
 }
 

@@ -81,6 +81,9 @@ TEST_F(ExportSession, ExportsAMovieAndTellsItsDelegate)
     std::shared_ptr<ZKError> error;
     EXPECT_TRUE(session->waitUntilFinished(&error));
     EXPECT_EQ(error, nullptr);
+    // The outcome is kept before the delegate hears of it, on the export's own thread, so the wait
+    // may end just before the delegate is told.
+    EXPECT_TRUE(waitUntil([&] { return _heard.all().size() >= 2; }, 10));
     EXPECT_THAT(_heard.all(), testing::ElementsAre("progress 1", "succeeded"));
     EXPECT_TRUE(session->isFinished());
     EXPECT_FALSE(session->isRunning());
@@ -159,6 +162,26 @@ TEST_F(ExportSession, ADelegateThatThrowsDoesntStopTheSession)
     EXPECT_TRUE(hasLogged("*** Ignoring exception raised during exportSessionDidSucceed: delegate method (done)"));
     EXPECT_TRUE(
         hasLogged("*** Ignoring exception raised during exportSession:didReachProgress: delegate method (progress)"));
+}
+
+TEST_F(ExportSession, AMovieThatTheServerPlaysExportsFromItsFile)
+{
+    const std::string path = clip({.container = "avi", .videoCodec = "mpeg4", .audioCodec = "libmp3lame"});
+    std::shared_ptr<ZKError> error;
+    auto movie = LVMovie::movieWithAttributes(
+        {{LVMovieFileNameAttribute, path}, {LVMovieOpenForPlaybackAttribute, true}}, &error);
+    ASSERT_TRUE(movie) << error->description();
+    ZKRunLoop::currentRunLoop()->runUntil([&] { return movie->loadState() != LVMovieLoadStateLoading; });
+    ASSERT_FALSE(movie->usesOxilMedia());
+    EXPECT_EQ(movie->URL(), ZKURL::fileURLWithPath(path));
+    auto session = sessionFor(*movie, LVExportOptionsOrvaneM4VCellular, "served.m4v");
+    session->run();
+    ASSERT_TRUE(session->waitUntilFinished());
+    // Every picture in order; the last one stays until the sound, which is a little longer, ends.
+    auto codes = decodedBarCodes(_folder.file("served.m4v"));
+    ASSERT_GE(codes.size(), 60u);
+    EXPECT_EQ(std::vector(codes.begin(), codes.begin() + 60), numbers(0, 59));
+    EXPECT_THAT(std::vector(codes.begin() + 60, codes.end()), testing::Each(59));
 }
 
 TEST_F(ExportSession, AnEditedUnsavedMovieExportsAsEdited)

@@ -467,6 +467,23 @@ TEST_F(Modernizer, FailuresAndCancellingEndInTheirStatusAndLeaveNothing)
         EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusFailed);
         EXPECT_TRUE(modernizer->error());
     }
+    {
+        SCOPED_TRACE("a track whose samples can't be read");
+        const std::string modern = clip();
+        // A picture track's data information box that claims to be shorter than its own header hides
+        // the sample table behind it, which leaves a track of unknown format without samples.
+        std::ifstream file(modern, std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(file), {});
+        std::size_t dinf = bytes.find("dinf");
+        ASSERT_NE(dinf, std::string::npos);
+        bytes.replace(dinf - 4, 4, std::string("\0\0\0\7", 4));
+        std::string damaged = _folder.file("damaged.mp4");
+        std::ofstream(damaged, std::ios::binary) << bytes;
+        auto modernizer = modernize(damaged, "damaged-out.mov");
+        EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusFailed);
+        EXPECT_TRUE(modernizer->error());
+        std::filesystem::remove(damaged);
+    }
     // A file may grow no further than this, as on a full disk.
     auto withFullDisk = [](const std::function<void()>& act) {
         rlimit usual {};

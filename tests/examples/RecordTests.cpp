@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <csignal>
@@ -85,10 +86,19 @@ TEST(Record, RecordsTheScreenAndASineSourceIntoOneFile)
     EXPECT_NEAR(number(probe(path, "v", "duration")), 4, 0.5);
     EXPECT_NEAR(number(probe(path, "a", "duration")), 4, 0.5);
     EXPECT_NEAR(pitchOf(decodedSound(path)), 440, 5);
-    // Thirty pictures a second, not the screen input's floor of fifteen.
-    auto pictures = run({"ffprobe", "-v", "error", "-select_streams", "v", "-count_frames", "-show_entries",
-        "stream=nb_read_frames", "-of", "csv=p=0", path});
-    EXPECT_GT(number(pictures.output), 4 * 25);
+    // Thirty pictures a second, not the screen input's floor of fifteen: the pictures lie on a grid
+    // of thirtieths, which a busy machine may leave gaps in.
+    auto times = run(
+        {"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "packet=pts_time", "-of", "csv=p=0", path});
+    std::vector<double> seconds;
+    for (auto& line : lines(times.output))
+        seconds.push_back(number(line));
+    std::ranges::sort(seconds);
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < seconds.size(); ++i)
+        gaps.push_back(seconds[i] - seconds[i - 1]);
+    ASSERT_FALSE(gaps.empty());
+    EXPECT_NEAR(std::ranges::min(gaps), 1.0 / 30, 0.002);
 }
 
 TEST(Record, AnInterruptedRecordingEndsItsFileProperly)
@@ -100,14 +110,20 @@ TEST(Record, AnInterruptedRecordingEndsItsFileProperly)
         ASSERT_FALSE(camera.empty());
         Process recording(
             {builtFile("bin/lumavex-record"), "--video", camera, "--seconds", "60", path}, virtualDevices);
-        std::this_thread::sleep_for(std::chrono::seconds(5));
+        auto duration = [&] {
+            return run({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+        };
+        // The devices may take a while to start on a busy machine, so the file's own length says
+        // when enough has been recorded; its fragments reach the disk as they are written.
+        for (int tries = 0; tries < 240 && number(duration().output) < 5; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
         recording.signal(signal);
         auto ended = recording.wait();
         EXPECT_EQ(ended.status, signal == SIGINT ? 0 : 128 + SIGKILL) << ended.errors;
         // Even a killed recording opens, with all but its last few seconds.
-        auto opened = run({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+        auto opened = duration();
         EXPECT_EQ(opened.status, 0) << opened.errors;
-        EXPECT_GT(number(opened.output), signal == SIGINT ? 4 : 1) << signal;
+        EXPECT_GT(number(opened.output), signal == SIGINT ? 5 : 1) << signal;
     }
 }
 

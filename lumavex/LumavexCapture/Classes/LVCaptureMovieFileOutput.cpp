@@ -24,7 +24,7 @@ thread_local bool isFileWriterThread = false;
 
 constexpr double watchdogSeconds = 5.0;
 
-constexpr std::uint32_t mediaChanged = kTLIOSampleBufferDiscontinuityFlag_DataWasDropped;
+constexpr std::uint32_t mediaChanged = kTLIOSampleBufferDiscontinuityFlag_MediaChanged;
 constexpr std::uint32_t noDataMarker = kTLIOSampleBufferDiscontinuityFlag_NoDataMarker;
 constexpr std::uint32_t clientSync = kTLIOSampleBufferDiscontinuityFlag_ClientSyncDiscontinuity;
 /// The bits with which a file may go on cleanly.

@@ -318,7 +318,13 @@ bool LVMovie_Kestrane::writeToFile(
 std::optional<ZKURL> LVMovie_Kestrane::URL()
 {
     auto reference = dataReference();
-    return reference ? reference->referenceURL() : std::nullopt;
+    if (!reference)
+        return std::nullopt;
+    // A movie opened from a file has a file reference, which has a path rather than a URL.
+    if (auto url = reference->referenceURL())
+        return url;
+    auto path = reference->referenceFile();
+    return path && !path->empty() ? std::optional(ZKURL::fileURLWithPath(*path)) : std::nullopt;
 }
 
 } // namespace lumavex

@@ -57,21 +57,25 @@ void BufferThread::stop(bool discard)
     _thread.join();
 }
 
-void BufferThread::push(std::uint32_t input, const TLSampleBuffer& buffer)
+void BufferThread::push(std::uint32_t input, const TLSampleBuffer& buffer, bool mayDrop)
 {
     {
         std::lock_guard lock(_lock);
         if (!_thread.joinable() || _stopping)
             return;
-        _waiting.emplace_back(input, buffer);
-        auto tooLong = [this] {
-            if (!_limitDuration.isNumeric() || _waiting.size() < 2)
+        _waiting.push_back({input, buffer, mayDrop});
+        if (!_limit || !mayDrop)
+            return _wake.notify_one();
+        auto droppable = [](const Waiting& waiting) { return waiting.mayDrop; };
+        auto tooLong = [&] {
+            auto oldest = std::ranges::find_if(_waiting, droppable);
+            if (!_limitDuration.isNumeric() || oldest == _waiting.end() || &*oldest == &_waiting.back())
                 return false;
-            auto span = _waiting.back().second.presentationTime - _waiting.front().second.presentationTime;
+            auto span = _waiting.back().buffer.presentationTime - oldest->buffer.presentationTime;
             return span.isNumeric() && span > _limitDuration;
         };
-        while (_limit && (_waiting.size() > _limit || tooLong())) {
-            _waiting.pop_front();
+        while (std::size_t(std::ranges::count_if(_waiting, droppable)) > _limit || tooLong()) {
+            _waiting.erase(std::ranges::find_if(_waiting, droppable));
             ++_dropped;
         }
     }
@@ -92,7 +96,7 @@ void BufferThread::run()
         _wake.wait(lock, [this] { return _stopping || !_waiting.empty(); });
         if (_waiting.empty())
             return;
-        auto [input, buffer] = std::move(_waiting.front());
+        auto [input, buffer, mayDrop] = std::move(_waiting.front());
         _waiting.pop_front();
         auto dropped = std::exchange(_dropped, 0);
         lock.unlock();

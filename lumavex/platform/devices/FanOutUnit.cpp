@@ -5,7 +5,8 @@ namespace lumavex {
 namespace {
 
 /// Gives each buffer of its input to every output. Each output has its own thread, so a slow
-/// consumer falls behind alone; once it is too far behind, its oldest buffers are dropped.
+/// consumer falls behind alone; once it is too far behind, its oldest pictures are dropped. Sound
+/// is never dropped: its buffers are small, and a file that lost some would drift from its pictures.
 class FanOutUnit final : public MediaUnit {
 public:
     FanOutUnit()
@@ -36,9 +37,10 @@ public:
 
     void receive(std::uint32_t, const TLSampleBuffer& buffer) override
     {
+        bool mayDrop = !buffer.format || buffer.format->mediaType != kTLMediaType_Audio;
         std::lock_guard lock(_lock);
         for (auto& [output, thread] : _threads)
-            thread->push(output, buffer);
+            thread->push(output, buffer, mayDrop);
     }
 
 protected:

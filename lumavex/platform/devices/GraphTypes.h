@@ -254,7 +254,7 @@ inline constexpr std::string_view kTLIOSampleBufferAttachmentKey_DroppedFrameCou
 // More discontinuity flags (TLIOSampleBuffer.h has the time stamp's).
 inline constexpr std::uint32_t kTLIOSampleBufferDiscontinuityFlag_FormatChanged = 0x0400;
 inline constexpr std::uint32_t kTLIOSampleBufferDiscontinuityFlag_NoDataMarker = 0x1000;
-inline constexpr std::uint32_t kTLIOSampleBufferDiscontinuityFlag_DataWasDropped = 0x2000;
+inline constexpr std::uint32_t kTLIOSampleBufferDiscontinuityFlag_MediaChanged = 0x2000;
 inline constexpr std::uint32_t kTLIOSampleBufferDiscontinuityFlag_ClientSyncDiscontinuity = 0x8000;
 
 } // namespace lumavex

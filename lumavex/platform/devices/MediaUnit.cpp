@@ -5,10 +5,6 @@ namespace {
 
 constexpr std::uint32_t scopeBit(std::uint32_t scope) { return 1u << scope; }
 
-/// What every unit has: the formats of its elements, the last failure and the render notification.
-constexpr std::uint32_t everyScope
-    = scopeBit(kGraphGlobalScope) | scopeBit(kGraphInputScope) | scopeBit(kGraphOutputScope);
-
 bool sameFormat(const TLFormatDescriptionRef& a, const TLFormatDescriptionRef& b)
 {
     return a == b || (a && b && *a == *b);
@@ -19,6 +15,7 @@ bool sameFormat(const TLFormatDescriptionRef& a, const TLFormatDescriptionRef& b
 MediaUnit::MediaUnit(GraphUnitCode code)
     : _code(code)
 {
+    // What every unit has: the formats of its elements, the last failure and the render notification.
     _rules = {
         {graph::StreamFormat, scopeBit(kGraphInputScope) | scopeBit(kGraphOutputScope), true},
         {graph::LastRenderError, scopeBit(kGraphGlobalScope), true},

@@ -121,6 +121,9 @@ private:
     /// Gives a channel that has just appeared volume 1 and, until a map is written, a place in the map.
     void offerChannels()
     {
+        // Inputs deliver on threads of their own: one offer at a time, so that an offer made from an
+        // older count of channels can't be stored after a newer one.
+        std::lock_guard offering(_offering);
         std::size_t total = 0;
         for (std::uint32_t input = 0, count = inputCount(); input < count; ++input)
             total += channelCountOf(input);
@@ -208,6 +211,7 @@ private:
         return mixed;
     }
 
+    std::mutex _offering;
     std::mutex _lock;
     std::map<std::uint32_t, std::deque<float>> _pending;
     /// Over all inputs' channels.

@@ -98,9 +98,12 @@ DWColorSpaceRef DWColorSpace::createWithICCProfile(const Data& profile)
     const Profile source(profile.empty() ? nullptr : cmsOpenProfileFromMem(profile.data(), profile.size()));
     if (!source)
         return nullptr;
-    const cmsColorSpaceSignature model = cmsGetColorSpace(source.get());
-    if (model != cmsSigGrayData && model != cmsSigRgbData && model != cmsSigCmykData)
+    // A damaged profile can name any four bytes, which the enumeration has no value for, so they
+    // are looked at as a number first.
+    const auto signature = std::uint32_t(cmsGetColorSpace(source.get()));
+    if (signature != cmsSigGrayData && signature != cmsSigRgbData && signature != cmsSigCmykData)
         return nullptr;
+    const auto model = cmsColorSpaceSignature(signature);
 
     // Transforms without a cache can be shared between threads.
     const Profile device(cmsCreate_sRGBProfile());

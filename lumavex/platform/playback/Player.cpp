@@ -16,6 +16,10 @@ constexpr double fastestRate = 1000;
 
 bool canBePlayed(const Media& media)
 {
+    // A damaged sample table can leave media that covers time but has no sample to show in it,
+    // which a player would wait for for ever.
+    if (const auto* samples = media.demuxedStream() ? nullptr : media.samples(); samples && samples->empty())
+        return false;
     bool needsDecoder = media.type() == kTLMediaType_Video || media.type() == kTLMediaType_Audio;
     return std::ranges::all_of(media.storage(), [&](const Media::Storage& storage) {
         bool isMissing = storage.source && !storage.source->isRemote() && storage.source->failure();

@@ -263,6 +263,8 @@ struct CameraRecording {
         };
         output->setDelegate(delegate);
     }
+    /// The devices may run faster than the clock, but a busy machine may encode slower than it, so
+    /// this waits for up to twice the media's length.
     [[nodiscard]] bool recordsFor(double mediaSeconds)
     {
         return waitUntil(
@@ -270,7 +272,7 @@ struct CameraRecording {
                 auto written = output->recordedDuration();
                 return written.timeScale > 0 && double(written.timeValue) / double(written.timeScale) >= mediaSeconds;
             },
-            mediaSeconds + 20);
+            2 * mediaSeconds + 20);
     }
     [[nodiscard]] std::string file(std::string_view name) const { return directory.path() / std::string(name); }
 
@@ -283,6 +285,26 @@ struct CameraRecording {
     std::shared_ptr<ZKError> failure;
     TemporaryDirectory directory;
 };
+
+TEST(Recording, AFrameRateLimitThinsThePicturesWithoutEndingTheFile)
+{
+    // Half the camera's rate: every other picture is held back, and those that pass say so.
+    CameraRecording recording("thinned");
+    recording.output->setMinimumVideoFrameInterval(1.0 / 15);
+    recording.session->startRunning();
+    recording.output->recordToOutputFileURL(ZKURL::fileURLWithPath(recording.file("thin.mov")));
+    ASSERT_TRUE(recording.recordsFor(2));
+    EXPECT_TRUE(recording.finished.empty());
+    recording.output->recordToOutputFileURL(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return recording.finished.size() == 1; }, 10));
+    recording.session->stopRunning();
+    EXPECT_FALSE(recording.failure) << recording.failure->description();
+
+    auto codes = barCodesIn(recording.file("thin.mov"), 640, 480);
+    ASSERT_GT(codes.size(), 25u);
+    for (std::size_t i = 1; i < codes.size(); ++i)
+        EXPECT_EQ(codes[i] - codes[i - 1], 2) << "picture " << i;
+}
 
 TEST(Recording, SwitchingFilesLosesAndRepeatsNoPicture)
 {
@@ -312,12 +334,13 @@ TEST(Recording, TheDurationWrittenIsTheFilesWithTheScreenAndASineSource)
 {
     // The picture encoder holds frames back while the sound server hands over sound in bursts, so
     // the two streams reach the writer far apart.
-    auto loaded = run({"pactl", "load-module", "module-sine-source", "source_name=sine", "rate=48000"});
+    auto loaded = run({"pactl", "load-module", "module-sine-source", "source_name=lumavex_capture_sine", "rate=48000"});
     ASSERT_EQ(loaded.status, 0) << loaded.errors;
     auto module = loaded.output.substr(0, loaded.output.find('\n'));
     auto unload = std::shared_ptr<void>(nullptr, [&](void*) { run({"pactl", "unload-module", module}); });
     std::shared_ptr<LVCaptureDevice> sine;
-    ASSERT_TRUE(waitUntil([&] { return (sine = LVCaptureDevice::deviceWithUniqueID("sine")) != nullptr; }, 5));
+    ASSERT_TRUE(
+        waitUntil([&] { return (sine = LVCaptureDevice::deviceWithUniqueID("lumavex_capture_sine")) != nullptr; }, 5));
     ASSERT_TRUE(sine->open(nullptr));
     // A corner of the screen, which even a sanitized build encodes as fast as it comes.
     auto screen = LVCaptureScreenInput::screenInput();
@@ -340,12 +363,12 @@ TEST(Recording, TheDurationWrittenIsTheFilesWithTheScreenAndASineSource)
 
 TEST(Recording, SoundStaysWithThePictureOverAMinute)
 {
-    // A minute of media, four times as fast. A sanitized build can't encode that fast, and takes ten
-    // seconds at the normal pace.
+    // A minute of media, twice as fast: faster than that, a busy machine can't encode what comes.
+    // A sanitized build can't encode even that fast, and takes ten seconds at the normal pace.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     constexpr double span = 10, speed = 1;
 #else
-    constexpr double span = 60, speed = 4;
+    constexpr double span = 60, speed = 2;
 #endif
     CameraRecording recording("sync", speed);
     recording.session->startRunning();

@@ -13,6 +13,7 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <sstream>
 
 namespace lumavex::test {
 namespace {
@@ -90,6 +91,17 @@ TEST(ScreenRecording, RecordsTheDisplayIntoAFileThatFFmpegDecodes)
     EXPECT_EQ(probe.output, "320,240,45\n");
     auto decode = run({"ffmpeg", "-v", "error", "-i", controller.path, "-f", "null", "-"});
     EXPECT_EQ(decode.output + decode.errors, "");
+    // However late the grabbing thread wakes, pictures keep at least a frame's interval apart.
+    auto times = run({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "packet=pts_time", "-of",
+        "csv=p=0", controller.path});
+    std::vector<double> seconds;
+    for (std::istringstream lines(times.output); !lines.eof();)
+        if (double time = 0; lines >> time)
+            seconds.push_back(time);
+    std::ranges::sort(seconds);
+    ASSERT_GE(seconds.size(), 45u);
+    for (std::size_t i = 1; i < seconds.size(); ++i)
+        EXPECT_GE(seconds[i] - seconds[i - 1], 1.0 / 30 - 0.0005) << "picture " << i;
 }
 
 TEST(ScreenRecording, PicturesThatComeBunchedOrLateAreLeftOutSoTheFileReadsCleanly)

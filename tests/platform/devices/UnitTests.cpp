@@ -276,12 +276,14 @@ DeviceObjectID soundDeviceNamed(const std::string& uniqueID)
 /// Polls a mixer property over all channels until it holds what is wanted.
 bool eventually(const std::function<bool()>& holds)
 {
-    for (int tries = 0; tries < 400; ++tries) {
+    // Long enough for the devices' first buffers on a busy machine; it costs nothing when they come.
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::chrono::steady_clock::now() < deadline;) {
         if (holds())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return false;
+    return holds();
 }
 
 /// Two stereo microphones on one mixer: its volumes, meters and channel map count the channels of
@@ -377,6 +379,37 @@ TEST(Units, AThreadStoppedByItsOwnWorkIsStillWaitedForAndRestarts)
     thread->push(1, {});
     thread->stop();
     EXPECT_EQ(done, 2);
+}
+
+/// A consumer that falls behind loses its oldest pictures down to the limit, and no sound at all.
+TEST(Units, AThreadThatFallsBehindDropsPicturesButNoSound)
+{
+    std::mutex held;
+    std::unique_lock holding(held);
+    std::vector<std::uint32_t> delivered;
+    std::uint32_t lost = 0;
+    BufferThread thread("test", [&](std::uint32_t input, const TLSampleBuffer&, std::uint32_t dropped) {
+        std::lock_guard wait(held);
+        delivered.push_back(input);
+        lost += dropped;
+    });
+    thread.setLimit(3);
+    thread.start();
+    // The first is taken at once and held; then sound (odd numbers) and pictures (even) queue up.
+    thread.push(0, {});
+    while (thread.waiting() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (std::uint32_t input = 1; input <= 20; ++input)
+        thread.push(input, {}, input % 2 == 0);
+    holding.unlock();
+    thread.stop();
+
+    std::vector<std::uint32_t> expected {0};
+    for (std::uint32_t input = 1; input <= 20; ++input)
+        if (input % 2 == 1 || input >= 16)
+            expected.push_back(input);
+    EXPECT_EQ(delivered, expected);
+    EXPECT_EQ(lost, 7u);
 }
 
 } // namespace

@@ -413,6 +413,22 @@ TEST(Player, PlaysWhatItCanOfRealRecordings)
     }
 }
 
+TEST(Player, PlaysToTheEndOverAPictureTrackWhoseSamplesAreLost)
+{
+    // What a damaged sample table leaves: the track's edit still covers the movie, but its media
+    // has not a single sample to show.
+    Composition movie = movieOf();
+    Track& picture = movie.tracks.front();
+    ASSERT_EQ(picture.media->type(), kTLMediaType_Video);
+    auto lost = IndexedMedia::inMemory(picture.media->format(), 30, {});
+    picture.edits = EditList({Edit::of(lost, frames(0, 60))});
+    Audience audience(movie, SoundOutput::open);
+    audience.watch();
+    audience.player->seek(frames(45));
+    audience.player->setRate(1);
+    EXPECT_TRUE(audience.hears("end"));
+}
+
 TEST(Player, CanBeReleasedAtAnyMoment)
 {
     const Composition movie = movieOf({.subtitles = {"One", "Two"}});
