@@ -412,6 +412,7 @@ TEST_F(Modernizer, FailuresAndCancellingEndInTheirStatusAndLeaveNothing)
         .audioCodec = "pcm_mulaw",
         .options = {"-movflags", "+faststart"}});
     TemporaryDirectory sources;
+    const std::string modern = clip();
     // Interim files go to a folder of this test's own, which must end empty.
     TemporaryDirectory interim;
     std::optional<std::string> usualFolder;
@@ -469,7 +470,6 @@ TEST_F(Modernizer, FailuresAndCancellingEndInTheirStatusAndLeaveNothing)
     }
     {
         SCOPED_TRACE("a track whose samples can't be read");
-        const std::string modern = clip();
         // A picture track's data information box that claims to be shorter than its own header hides
         // the sample table behind it, which leaves a track of unknown format without samples.
         std::ifstream file(modern, std::ios::binary);
