@@ -5,10 +5,6 @@ namespace {
 
 constexpr std::uint32_t scopeBit(std::uint32_t scope) { return 1u << scope; }
 
-/// What every unit has: the formats of its elements, the last failure and the render notification.
-constexpr std::uint32_t everyScope
-    = scopeBit(kGraphGlobalScope) | scopeBit(kGraphInputScope) | scopeBit(kGraphOutputScope);
-
 bool sameFormat(const TLFormatDescriptionRef& a, const TLFormatDescriptionRef& b)
 {
     return a == b || (a && b && *a == *b);
