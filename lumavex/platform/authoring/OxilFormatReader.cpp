@@ -20,7 +20,7 @@ std::unique_ptr<OxilFormatReader> OxilFormatReader::create(
     OpenOptions open;
     if (auto url = stream->url())
         open.allowsReference = SecurityPolicy().referenceCheck(*url);
-    auto movie = openMovie(stream, open, error);
+    auto movie = openMovie(std::move(stream), open, error);
     if (!movie)
         return nullptr;
     if (movie->container != OpenedMovie::movieFile) {

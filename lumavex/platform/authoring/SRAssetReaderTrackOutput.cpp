@@ -21,7 +21,7 @@ SRAssetReaderTrackOutput::SRAssetReaderTrackOutput(
 SRAssetReaderTrackOutput::~SRAssetReaderTrackOutput() = default;
 
 bool SRAssetReaderTrackOutput::start(
-    std::shared_ptr<SRAssetReader> reader, TLTimeRange range, std::shared_ptr<ZKError>* error)
+    const std::shared_ptr<SRAssetReader>& reader, TLTimeRange range, std::shared_ptr<ZKError>* error)
 {
     if (!_track->isPlayable()) {
         if (error)

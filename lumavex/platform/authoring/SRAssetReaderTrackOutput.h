@@ -44,7 +44,7 @@ public:
 private:
     friend class SRAssetReader;
     /// Called by the reader when it starts.
-    bool start(std::shared_ptr<SRAssetReader> reader, TLTimeRange range, std::shared_ptr<ZKError>* error);
+    bool start(const std::shared_ptr<SRAssetReader>& reader, TLTimeRange range, std::shared_ptr<ZKError>* error);
 
     std::shared_ptr<SRAssetTrack> _track;
     std::optional<Dictionary> _settings;

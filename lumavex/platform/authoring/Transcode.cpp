@@ -487,14 +487,9 @@ WPStatus finishFile(const std::string& recording, const Plan& plan, const WPExpo
     return stop.stop_requested() ? kWPStatusCancelled : noErr;
 }
 
-} // namespace
-
-WPStatus transcode(const WPExport& exportRef, std::stop_token stop, const std::function<bool(double)>& progress)
+/// Why the plan can't be written to the destination, or noErr when it can.
+WPStatus checkPlan(const Plan& plan, const std::string& destination)
 {
-    if (!exportRef.preset || !exportRef.destination)
-        return errInvalidArgument;
-    const std::string& destination = *exportRef.destination;
-    Plan plan(exportRef);
     if (!plan.picture && !plan.sound)
         return kWPStatusInvalidSource;
     // Replacing a source while reading it would lose both.
@@ -508,20 +503,20 @@ WPStatus transcode(const WPExport& exportRef, std::stop_token stop, const std::f
     auto folder = std::filesystem::path(destination).parent_path();
     if (!std::filesystem::is_directory(folder.empty() ? "." : folder, ignored))
         return kWPStatusNoSuchFile;
+    return noErr;
+}
 
-    std::shared_ptr<ZKError> error;
-    auto interim = InterimFile::create(destination, &error);
-    if (!interim)
-        return WPStatusForError(error.get());
-    auto recorder = MovieRecorder::create(interim->path(), MovieFileType::MOV, &error);
-    if (!recorder)
-        return WPStatusForError(error.get());
+/// How much of the whole work the parts have done, recording being 95% of it.
+double recordedFraction(const Plan& plan, const Shared& shared)
+{
+    return 0.95 * std::min(1.0, shared.leastDone() / std::max(plan.duration.seconds(), 1e-6));
+}
 
-    std::stop_source cancelReads;
-    std::stop_callback forward(stop, [&] { cancelReads.request_stop(); });
-    Shared shared(*recorder, cancelReads.get_token());
-    shared.setTakesPart(picturePart, bool(plan.picture));
-    shared.setTakesPart(soundPart, bool(plan.sound));
+/// Makes the picture and the sound side by side, each on a thread of its own, telling the progress until both end.
+/// A caller that declines to go on stops the reads.
+void recordParts(const WPExport& exportRef, const Plan& plan, Shared& shared, std::stop_source& cancelReads,
+    const std::function<bool(double)>& progress)
+{
     std::mutex mutex;
     std::condition_variable ended;
     int running = 0;
@@ -537,30 +532,53 @@ WPStatus transcode(const WPExport& exportRef, std::stop_token stop, const std::f
             ended.notify_all();
         });
     };
-    const double seconds = std::max(plan.duration.seconds(), 1e-6);
-    auto fraction = [&] { return 0.95 * std::min(1.0, shared.leastDone() / seconds); };
-    {
-        std::vector<std::jthread> parts;
-        if (plan.picture)
-            parts.push_back(onThread([&] {
-                makePicture(*plan.picture, *exportRef.preset->video, plan.duration, shared, cancelReads.get_token());
-            }));
-        if (plan.sound)
-            parts.push_back(onThread([&] { makeSound(*plan.sound, *exportRef.preset->sound, plan.duration, shared); }));
-        std::unique_lock lock(mutex);
-        while (!ended.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0; })) {
-            lock.unlock();
-            if (!progress(fraction()))
-                cancelReads.request_stop();
-            lock.lock();
-        }
+    std::vector<std::jthread> parts;
+    if (plan.picture)
+        parts.push_back(onThread([&] {
+            makePicture(*plan.picture, *exportRef.preset->video, plan.duration, shared, cancelReads.get_token());
+        }));
+    if (plan.sound)
+        parts.push_back(onThread([&] { makeSound(*plan.sound, *exportRef.preset->sound, plan.duration, shared); }));
+    std::unique_lock lock(mutex);
+    while (!ended.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0; })) {
+        lock.unlock();
+        if (!progress(recordedFraction(plan, shared)))
+            cancelReads.request_stop();
+        lock.lock();
     }
+}
+
+} // namespace
+
+WPStatus transcode(const WPExport& exportRef, std::stop_token stop, const std::function<bool(double)>& progress)
+{
+    if (!exportRef.preset || !exportRef.destination)
+        return errInvalidArgument;
+    const std::string& destination = *exportRef.destination;
+    Plan plan(exportRef);
+    if (WPStatus status = checkPlan(plan, destination))
+        return status;
+
+    std::shared_ptr<ZKError> error;
+    auto interim = InterimFile::create(destination, &error);
+    if (!interim)
+        return WPStatusForError(error.get());
+    auto recorder = MovieRecorder::create(interim->path(), MovieFileType::MOV, &error);
+    if (!recorder)
+        return WPStatusForError(error.get());
+
+    std::stop_source cancelReads;
+    std::stop_callback forward(stop, [&] { cancelReads.request_stop(); });
+    Shared shared(*recorder, cancelReads.get_token());
+    shared.setTakesPart(picturePart, bool(plan.picture));
+    shared.setTakesPart(soundPart, bool(plan.sound));
+    recordParts(exportRef, plan, shared, cancelReads, progress);
     if (WPStatus status = shared.status())
         return status;
     for (const auto& source : plan.sources())
         if (source->failure())
             return kWPStatusInputOutput;
-    progress(fraction());
+    progress(recordedFraction(plan, shared));
     if (!recorder->finish(plan.duration, &error))
         return WPStatusForError(error.get());
     recorder.reset();

@@ -33,7 +33,7 @@ OpenOptions referencesAllowedFrom(const std::optional<ZKURL>& place)
     return {.allowsReference = [](const ZKURL& reference) { return reference.isFileURL(); }};
 }
 
-WPStatus fromOpened(std::optional<OpenedMovie> opened, std::shared_ptr<ZKError> error, Tetrakind type, int index,
+WPStatus fromOpened(std::optional<OpenedMovie> opened, const std::shared_ptr<ZKError>& error, Tetrakind type, int index,
     TLTimeRange range, WPExportSourceRef* source)
 {
     *source = nullptr;
@@ -137,7 +137,7 @@ WPStatus WPExportSourceCreateWithURL(const ZKURL& url, Tetrakind trackType, int 
         return errInvalidArgument;
     std::shared_ptr<ZKError> error;
     auto opened = openMovie(url, referencesAllowedFrom(url), &error);
-    return fromOpened(std::move(opened), std::move(error), trackType, trackIndex, range, source);
+    return fromOpened(std::move(opened), error, trackType, trackIndex, range, source);
 }
 
 WPStatus WPExportSourceCreateLVMovieFileSource(
@@ -153,7 +153,7 @@ WPStatus WPExportSourceCreateWithMovieData(const Data& data, const std::optional
         return errInvalidArgument;
     std::shared_ptr<ZKError> error;
     auto opened = openMovie(ByteSource::withData(data), referencesAllowedFrom(anchor), &error);
-    return fromOpened(std::move(opened), std::move(error), trackType, trackIndex, range, source);
+    return fromOpened(std::move(opened), error, trackType, trackIndex, range, source);
 }
 
 WPStatus WPExportCreateFromTemplateName(

@@ -48,7 +48,7 @@ bool isPlaylist(const ByteSource& source)
 }
 
 std::unique_ptr<Demuxer> Demuxer::open(
-    std::shared_ptr<const ByteSource> source, PartOpener openPart, std::shared_ptr<ZKError>* error)
+    const std::shared_ptr<const ByteSource>& source, PartOpener openPart, std::shared_ptr<ZKError>* error)
 {
     quietenFFmpeg();
     std::unique_ptr<Demuxer> demuxer(new Demuxer);

@@ -19,7 +19,7 @@ public:
 
     /// Reads as far as it takes to know the streams.
     [[nodiscard]] static std::unique_ptr<Demuxer> open(
-        std::shared_ptr<const ByteSource> source, PartOpener openPart, std::shared_ptr<ZKError>* error);
+        const std::shared_ptr<const ByteSource>& source, PartOpener openPart, std::shared_ptr<ZKError>* error);
     ~Demuxer();
 
     [[nodiscard]] const AVFormatContext& context() const { return *_context; }

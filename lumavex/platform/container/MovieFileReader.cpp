@@ -306,7 +306,7 @@ bool beginsMovieFile(Bytes start)
 }
 
 std::optional<OpenedMovie> readMovieFile(
-    std::shared_ptr<const ByteSource> source, const OpenOptions& options, std::shared_ptr<ZKError>* error)
+    const std::shared_ptr<const ByteSource>& source, const OpenOptions& options, std::shared_ptr<ZKError>* error)
 {
     auto index = readIndexBoxes(*source, error);
     if (!index)

@@ -14,7 +14,7 @@ std::optional<OpenedMovie> openMovie(
         return std::nullopt;
     if (start->size() < BoxHeader::shortest)
         return failWith(error, ZKError::errorWithStatus(errNotAMovie, "The file is too short to be a movie."));
-    return beginsMovieFile(start->bytes()) ? readMovieFile(std::move(source), options, error)
+    return beginsMovieFile(start->bytes()) ? readMovieFile(source, options, error)
                                            : openDemuxedMovie(std::move(source), options, error);
 }
 

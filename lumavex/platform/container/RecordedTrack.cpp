@@ -36,6 +36,7 @@ void RecordedTrack::append(const TLSampleBuffer& buffer, MovieFileType type)
 {
     Data bytes = buffer.data.contiguous();
     std::vector<Data> packets;
+    packets.reserve(buffer.packetDescriptions.size());
     for (const auto& packet : buffer.packetDescriptions)
         packets.push_back(bytes.slice(packet.mStartOffset, packet.mDataByteSize));
     if (packets.empty())

@@ -178,7 +178,10 @@ private:
                 error, ZKError::errorWithStatus(errInputOutput, url.host() + " closed the connection early."));
         if (!count) {
             _connection.reset();
-            return _canJump && _failedTries < retryCount && pauseBeforeRetry(firstRetryPause * (1 << _failedTries++));
+            if (!_canJump || _failedTries >= retryCount)
+                return false;
+            const auto tries = _failedTries++;
+            return pauseBeforeRetry(firstRetryPause * (1 << tries));
         }
         _failedTries = 0;
         if (!writeFully(_cache.get(), Bytes(_block).first(*count), offset))

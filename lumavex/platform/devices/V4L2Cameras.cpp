@@ -95,6 +95,7 @@ public:
     std::vector<TLFormatDescriptionRef> formats() const override
     {
         std::vector<TLFormatDescriptionRef> formats;
+        formats.reserve(_modes.size());
         for (auto& mode : _modes)
             formats.push_back(formatOf(mode));
         return formats;

@@ -99,7 +99,7 @@ SBImageRef SBImage::imageByClampingToExtent() const
     return bitmapImage(whole, infiniteExtent, [self = shared(this), whole] { return self->createDWImage(whole); });
 }
 
-SBImageRef SBImage::imageByCompositingOverImage(SBImageRef background) const
+SBImageRef SBImage::imageByCompositingOverImage(const SBImageRef& background) const
 {
     if (!background)
         return shared(this);

@@ -33,7 +33,7 @@ public:
     [[nodiscard]] SBImageRef imageByApplyingTransform(const DWAffineTransform& transform) const;
     /// Repeats the pixels at the edges without end.
     [[nodiscard]] SBImageRef imageByClampingToExtent() const;
-    [[nodiscard]] SBImageRef imageByCompositingOverImage(SBImageRef background) const;
+    [[nodiscard]] SBImageRef imageByCompositingOverImage(const SBImageRef& background) const;
 
     /// Stretches the part `from` over `rect`.
     void draw(DWContext& context, const DWRect& rect, const DWRect& from) const;

@@ -148,8 +148,9 @@ private:
 template <class Work>
 [[nodiscard]] auto performingOn(std::shared_ptr<DispatchQueue> queue, Work work)
 {
-    return [queue = std::move(queue), work = std::move(work)](
-               auto... arguments) { queue->async([=] { work(arguments...); }); };
+    return [queue = std::move(queue), work = std::move(work)](auto... arguments) {
+        queue->async([work, ... arguments = std::move(arguments)] { work(arguments...); });
+    };
 }
 
 } // namespace lumavex

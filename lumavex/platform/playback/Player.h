@@ -109,10 +109,11 @@ private:
     void announce(std::function<void(Arguments...)> Events::* event, std::decay_t<Arguments>... arguments)
     {
         if ((*_events).*event)
-            _eventQueue->async([events = _events, event, arguments..., destroyed = _lifetime.get_token()] {
-                if (!destroyed.stop_requested())
-                    ((*events).*event)(arguments...);
-            });
+            _eventQueue->async(
+                [events = _events, event, ... arguments = std::move(arguments), destroyed = _lifetime.get_token()] {
+                    if (!destroyed.stop_requested())
+                        ((*events).*event)(arguments...);
+                });
     }
 
     // PlayerPerforming.cpp: carrying it out.

@@ -105,6 +105,7 @@ Subscription ZKApplication::holdQueue()
     });
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): an iterator is passed by value
 ZKEvent ZKApplication::take(std::deque<ZKEvent>::iterator queued)
 {
     _currentEvent = std::move(*queued);

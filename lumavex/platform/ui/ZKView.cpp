@@ -48,6 +48,7 @@ void ZKView::forEachView(const std::function<void(ZKView&)>& visit)
         subview->forEachView(visit);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the copy keeps the view while its window lets it go
 void ZKView::insertSubview(std::shared_ptr<ZKView> view, std::size_t index)
 {
     if (!view)

@@ -81,6 +81,7 @@ void ZKWindow::forEachView(const std::function<void(ZKView&)>& visit) const
         view->forEachView(visit);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the copy keeps the view while its former place lets it go
 void ZKWindow::setContentView(std::shared_ptr<ZKView> view)
 {
     if (view == _contentView)

@@ -95,9 +95,10 @@ std::shared_ptr<WindowSurface> WindowServer::surfaceOfPane(const Pane* pane) con
 
 std::shared_ptr<WindowSurface> WindowServer::makeSurface(std::shared_ptr<Pane> pane)
 {
-    auto surface = std::make_shared<WindowSurface>(shared_from_this(), pane);
+    const Pane* key = pane.get();
+    auto surface = std::make_shared<WindowSurface>(shared_from_this(), std::move(pane));
     const std::scoped_lock lock(_mutex);
-    enter<const Pane*>(_surfaces, pane.get(), surface);
+    enter<const Pane*>(_surfaces, key, surface);
     return surface;
 }
 
