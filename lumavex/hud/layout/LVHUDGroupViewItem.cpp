@@ -19,7 +19,6 @@ namespace {
 using Item = LVHUDGroupViewItem;
 
 constexpr std::string_view viewKey = "LVHUDGroupViewItemViewKey";
-constexpr std::string_view groupViewKey = "LVHUDGroupViewItemGroupViewKey";
 constexpr std::string_view minWidthKey = "LVHUDGroupViewItemMinWidthKey";
 constexpr std::string_view minHeightKey = "LVHUDGroupViewItemMinHeightKey";
 constexpr std::string_view maxWidthKey = "LVHUDGroupViewItemMaxWidthKey";
