@@ -54,7 +54,7 @@ private:
     const std::shared_ptr<LVMovie> _movie;
 };
 
-std::shared_ptr<ZKMenuItem> item(std::string action, std::string key, std::uint32_t modifiers = ZKCommandKeyMask)
+std::shared_ptr<ZKMenuItem> item(const std::string& action, std::string key, std::uint32_t modifiers = ZKCommandKeyMask)
 {
     auto made = std::make_shared<ZKMenuItem>(action, action, std::move(key));
     made->setKeyEquivalentModifierMask(modifiers);

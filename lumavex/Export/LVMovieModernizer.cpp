@@ -94,7 +94,7 @@ public:
         _waiting.push_back(std::move(run));
         if (concurrency != 0 && ++_started % concurrency != 0) {
             modernizerTrace(kModernizerTraceTracks, "modernizeWithCompletionHandler", "Inserting Barrier");
-            _waiting.push_back(nullptr);
+            _waiting.emplace_back(nullptr);
         }
         dispatch();
     }
@@ -284,7 +284,7 @@ Array LVMovieModernizer::trackProcessArray() const
     std::lock_guard lock(_mutex);
     Array records;
     for (const ModernizerProcessRecord& record : _trackProcessArray)
-        records.push_back(record.dictionary());
+        records.emplace_back(record.dictionary());
     return records;
 }
 
@@ -541,105 +541,134 @@ bool LVMovieModernizer::setupAssetsForModernization(std::shared_ptr<ZKError>* er
     return true;
 }
 
+bool LVMovieModernizer::failRun(std::shared_ptr<ZKError> failure)
+{
+    setError(std::move(failure));
+    setStatus(LVMovieModernizerStatusFailed);
+    return false;
+}
+
+std::optional<bool> LVMovieModernizer::openSource(bool* isReferenceMovie)
+{
+    std::shared_ptr<ZKError> failure;
+    if (!_sourceURL.isFileURL())
+        return failRun(LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLMustBeLocalResource));
+    std::error_code ignored;
+    auto state = std::filesystem::status(_sourceURL.path(), ignored);
+    if (!std::filesystem::exists(state))
+        return failRun(LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLNIL));
+    if (std::filesystem::is_directory(state))
+        return failRun(LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLMustBeFile));
+    // No reference of a crafted movie is followed, on any path, before it is vetted.
+    if (!sourceReferencesAreAllowed(&failure))
+        return failRun(failure);
+
+    _formatReader = newFormatReaderForSourceURL(_sourceURL, nullptr);
+    if (auto chosen = outputFormat()) {
+        _internalOutputFormat = *chosen;
+        modernizerTracef(kModernizerTraceProgress, __func__, "Overiding default video output format to %@", *chosen);
+    }
+    _sourceAsset = SRURLAsset::URLAssetWithURL(_sourceURL, sourceAssetOptions());
+    callSetCompleteUnitCountOnMainThread(_setupProgress, 25);
+    if (_sourceAsset && !checkIfAssetNeedsModernization(*_sourceAsset, isReferenceMovie, "source")) {
+        setStatus(LVMovieModernizerStatusNotRequired);
+        return true;
+    }
+    callSetCompleteUnitCountOnMainThread(_setupProgress, 50);
+    return std::nullopt;
+}
+
+std::optional<bool> LVMovieModernizer::checkDestination()
+{
+    std::error_code ignored;
+    const std::string destination = _destinationURL.path();
+    if (!_destinationURL.isFileURL() || std::filesystem::is_directory(destination, ignored))
+        return failRun(LVMovieModernizerLocalizedError(LVMovieModernizerErrorDestinationURLMustBeFile));
+    if (std::filesystem::exists(std::filesystem::symlink_status(destination, ignored))) {
+        modernizerTracef(kModernizerTraceAlways, __func__, "Destination file(%@) must not already exist", destination);
+        return failRun(LVMovieModernizerLocalizedError(LVMovieModernizerErrorDestinationMustNotAlreadyExist));
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> LVMovieModernizer::flattenSource()
+{
+    std::shared_ptr<ZKError> failure;
+    auto flattened = newFlattenMovie(&failure);
+    if (!flattened && !(failure && failure->code() == -2149))
+        return failRun(failure);
+    if (!flattened)
+        return std::nullopt;
+    auto asset = SRURLAsset::URLAssetWithURL(*flattened, sourceAssetOptions());
+    _sourceAsset = asset;
+    if (asset && !checkIfAssetNeedsModernization(*asset, nullptr, "flattened")) {
+        // Flat already, the flattened file is the result as it stands.
+        setStatus(LVMovieModernizerStatusRunning);
+        std::error_code ignored;
+        const std::string destination = _destinationURL.path();
+        if (!std::filesystem::copy_file(flattened->path(), destination, ignored)) {
+            modernizerTracef(
+                kModernizerTraceAlways, __func__, "copying the flattened file failed %@", ignored.message());
+            auto failure = ZKError::errorWithErrno(ignored.value(), destination);
+            // A copy cut short, by a full disk say, is no movie; a file that
+            // appeared there meanwhile isn't ours to remove.
+            if (ignored != std::errc::file_exists)
+                std::filesystem::remove(destination, ignored);
+            return failRun(failure);
+        }
+        setStatus(LVMovieModernizerStatusCompleted);
+        return true;
+    }
+    {
+        std::lock_guard lock(_mutex);
+        _sourceURL = *flattened;
+    }
+    _formatReader = newFormatReaderForSourceURL(_sourceURL, nullptr);
+    return std::nullopt;
+}
+
+std::optional<bool> LVMovieModernizer::convertTracks(bool* result)
+{
+    std::shared_ptr<ZKError> failure;
+    if (_formatReader && sourceHasNoMPEGTracks()) {
+        if (!setupAssetsForModernization(&failure))
+            return false;
+        setStatus(LVMovieModernizerStatusRunning);
+        *result = processTracks();
+        return std::nullopt;
+    }
+    _formatReader.reset();
+    setStatus(LVMovieModernizerStatusRunning);
+    *result = processTracksBypassingFormatReader(_sourceURL, &failure);
+    if (failure)
+        return failRun(failure);
+    return std::nullopt;
+}
+
+std::optional<bool> LVMovieModernizer::runSteps(bool* result)
+{
+    bool isReferenceMovie = false;
+    if (auto ended = openSource(&isReferenceMovie))
+        return ended;
+    if (auto ended = checkDestination())
+        return ended;
+    if (isReferenceMovie || (!_formatReader && settings().useFlatten)) {
+        if (auto ended = flattenSource())
+            return ended;
+    }
+    callSetCompleteUnitCountOnMainThread(_setupProgress, 100);
+    return convertTracks(result);
+}
+
 bool LVMovieModernizer::runModernizer()
 {
     setStatus(LVMovieModernizerStatusPreparing);
     _sourceVideoCodecType = "NONE";
     _durationInSeconds = 0;
     bool result = false;
-    auto failWith = [&](std::shared_ptr<ZKError> failure) {
-        setError(std::move(failure));
-        setStatus(LVMovieModernizerStatusFailed);
-        return false;
-    };
-
-    // Ends the run with its result, or goes on to look at the tracks that it converted.
-    auto body = [&]() -> std::optional<bool> {
-        std::shared_ptr<ZKError> failure;
-        if (!_sourceURL.isFileURL())
-            return failWith(LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLMustBeLocalResource));
-        std::error_code ignored;
-        auto state = std::filesystem::status(_sourceURL.path(), ignored);
-        if (!std::filesystem::exists(state))
-            return failWith(LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLNIL));
-        if (std::filesystem::is_directory(state))
-            return failWith(LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLMustBeFile));
-        // No reference of a crafted movie is followed, on any path, before it is vetted.
-        if (!sourceReferencesAreAllowed(&failure))
-            return failWith(failure);
-
-        _formatReader = newFormatReaderForSourceURL(_sourceURL, nullptr);
-        if (auto chosen = outputFormat()) {
-            _internalOutputFormat = *chosen;
-            modernizerTracef(
-                kModernizerTraceProgress, __func__, "Overiding default video output format to %@", *chosen);
-        }
-        _sourceAsset = SRURLAsset::URLAssetWithURL(_sourceURL, sourceAssetOptions());
-        callSetCompleteUnitCountOnMainThread(_setupProgress, 25);
-        bool isReferenceMovie = false;
-        if (_sourceAsset && !checkIfAssetNeedsModernization(*_sourceAsset, &isReferenceMovie, "source")) {
-            setStatus(LVMovieModernizerStatusNotRequired);
-            return true;
-        }
-        callSetCompleteUnitCountOnMainThread(_setupProgress, 50);
-
-        const std::string destination = _destinationURL.path();
-        if (!_destinationURL.isFileURL() || std::filesystem::is_directory(destination, ignored))
-            return failWith(LVMovieModernizerLocalizedError(LVMovieModernizerErrorDestinationURLMustBeFile));
-        if (std::filesystem::exists(std::filesystem::symlink_status(destination, ignored))) {
-            modernizerTracef(
-                kModernizerTraceAlways, __func__, "Destination file(%@) must not already exist", destination);
-            return failWith(LVMovieModernizerLocalizedError(LVMovieModernizerErrorDestinationMustNotAlreadyExist));
-        }
-
-        if (isReferenceMovie || (!_formatReader && settings().useFlatten)) {
-            auto flattened = newFlattenMovie(&failure);
-            if (!flattened && !(failure && failure->code() == -2149))
-                return failWith(failure);
-            if (flattened) {
-                auto asset = SRURLAsset::URLAssetWithURL(*flattened, sourceAssetOptions());
-                _sourceAsset = asset;
-                if (asset && !checkIfAssetNeedsModernization(*asset, nullptr, "flattened")) {
-                    setStatus(LVMovieModernizerStatusRunning);
-                    if (!std::filesystem::copy_file(flattened->path(), destination, ignored)) {
-                        modernizerTracef(kModernizerTraceAlways, __func__, "copying the flattened file failed %@",
-                            ignored.message());
-                        auto failure = ZKError::errorWithErrno(ignored.value(), destination);
-                        // A copy cut short, by a full disk say, is no movie; a file that
-                        // appeared there meanwhile isn't ours to remove.
-                        if (ignored != std::errc::file_exists)
-                            std::filesystem::remove(destination, ignored);
-                        return failWith(failure);
-                    }
-                    setStatus(LVMovieModernizerStatusCompleted);
-                    return true;
-                }
-                {
-                    std::lock_guard lock(_mutex);
-                    _sourceURL = *flattened;
-                }
-                _formatReader = newFormatReaderForSourceURL(_sourceURL, nullptr);
-            }
-        }
-        callSetCompleteUnitCountOnMainThread(_setupProgress, 100);
-
-        if (_formatReader && sourceHasNoMPEGTracks()) {
-            if (!setupAssetsForModernization(&failure))
-                return false;
-            setStatus(LVMovieModernizerStatusRunning);
-            result = processTracks();
-            return std::nullopt;
-        }
-        _formatReader.reset();
-        setStatus(LVMovieModernizerStatusRunning);
-        result = processTracksBypassingFormatReader(_sourceURL, &failure);
-        if (failure)
-            return failWith(failure);
-        return std::nullopt;
-    };
 
     // Both ways of converting go on here, with the tracks that they made; the rest has ended.
-    if (std::optional<bool> ended = body()) {
+    if (std::optional<bool> ended = runSteps(&result)) {
         result = *ended;
     } else {
         if (_trackList.empty()) {

@@ -168,6 +168,14 @@ private:
     LVMovieModernizer();
 
     bool runModernizer();
+    // The steps of a run. Each gives the run's result when it ends the run, or nothing to go on.
+    std::optional<bool> runSteps(bool* result);
+    std::optional<bool> openSource(bool* isReferenceMovie);
+    std::optional<bool> checkDestination();
+    std::optional<bool> flattenSource();
+    std::optional<bool> convertTracks(bool* result);
+    /// The failed status with the error; false, for the run to return.
+    bool failRun(std::shared_ptr<ZKError> failure);
     /// The run's end: the status and error, the removal of what it made, and its report.
     void finishRun(bool result, const std::function<void()>& handler);
     /// The cancelled status, and no file at the destination.

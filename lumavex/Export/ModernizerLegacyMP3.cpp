@@ -18,7 +18,7 @@
 namespace lumavex {
 
 std::unique_ptr<LVMovieModernizerTrack> LVMovieModernizerLegacyMP3Track::initWithSourceAsset(
-    std::shared_ptr<SRURLAsset> asset, std::shared_ptr<SRAssetTrack> track, LVMovieModernizer& modernizer)
+    const std::shared_ptr<SRURLAsset>& asset, const std::shared_ptr<SRAssetTrack>& track, LVMovieModernizer& modernizer)
 {
     constexpr std::string_view function = "initWithSourceAsset";
     std::unique_ptr<LVMovieModernizerLegacyMP3Track> made(
@@ -66,6 +66,31 @@ bool LVMovieModernizerLegacyMP3Track::startup()
 
 bool LVMovieModernizerLegacyMP3Track::cleanup() { return readerCompleted(_legacyMP3AssetReader.get()); }
 
+bool LVMovieModernizerLegacyMP3Track::copyPacketsToFile(SRAssetReader& reader, SRAssetReaderTrackOutput& output,
+    int file, const std::string& path, std::shared_ptr<ZKError>* failure)
+{
+    std::uint64_t written = 0;
+    while (!_trackProgress->isCancelled()) {
+        if (reader.status() > SRAssetReaderStatusReading)
+            return false;
+        // At the end the reader's status has moved on, which the caller judges.
+        auto buffer = output.copyNextSampleBuffer();
+        if (!buffer)
+            return false;
+        bool hasFailedWriting = false;
+        for (const Data& piece : buffer->data.blocks()) {
+            hasFailedWriting |= !writeFully(file, piece.bytes(), written);
+            written += piece.size();
+        }
+        if (hasFailedWriting) {
+            *failure = ZKError::errorWithErrno(errno, path);
+            reader.cancelReading();
+            return false;
+        }
+    }
+    return true;
+}
+
 std::shared_ptr<SRURLAsset> LVMovieModernizerLegacyMP3Track::newMP3AssetInTmpDirectoryFromAudioTrack(
     const std::shared_ptr<SRAssetTrack>& track, const std::shared_ptr<SRURLAsset>& asset, LVMovieModernizer& modernizer,
     std::shared_ptr<ZKError>* error)
@@ -102,26 +127,8 @@ std::shared_ptr<SRURLAsset> LVMovieModernizerLegacyMP3Track::newMP3AssetInTmpDir
     FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (file) {
         modernizer.addFileToDeleteArray(path);
-        bool wasCancelled = false;
-        bool hasFailedWriting = false;
-        std::uint64_t written = 0;
-        while (!(wasCancelled = _trackProgress->isCancelled())) {
-            if (reader->status() > SRAssetReaderStatusReading)
-                break;
-            // At the end the reader's status has moved on, which is judged below.
-            auto buffer = output->copyNextSampleBuffer();
-            if (!buffer)
-                break;
-            for (const Data& piece : buffer->data.blocks()) {
-                hasFailedWriting |= !writeFully(file.get(), piece.bytes(), written);
-                written += piece.size();
-            }
-            if (hasFailedWriting) {
-                failure = ZKError::errorWithErrno(errno, path);
-                reader->cancelReading();
-                break;
-            }
-        }
+        const bool wasCancelled = copyPacketsToFile(*reader, *output, file.get(), path, &failure);
+        const bool hasFailedWriting = failure != nullptr;
         if (wasCancelled)
             modernizerTrace(kModernizerTraceProgress, function, "Cancelled during writing of tmp mp3 legacy track\n");
         if (_trackProgress->isCancelled()) {

@@ -228,10 +228,10 @@ void LVMovieModernizerTrack::updateTrackCompletedTime(TLTime time)
 }
 
 std::unique_ptr<LVMovieModernizerTrack> LVMovieModernizerPassthroughTrack::initWithSourceAsset(
-    std::shared_ptr<SRURLAsset> asset, std::shared_ptr<SRAssetTrack> track, LVMovieModernizer& modernizer)
+    const std::shared_ptr<SRURLAsset>& asset, const std::shared_ptr<SRAssetTrack>& track, LVMovieModernizer& modernizer)
 {
     std::unique_ptr<LVMovieModernizerPassthroughTrack> made(
-        new LVMovieModernizerPassthroughTrack(std::move(asset), track, modernizer));
+        new LVMovieModernizerPassthroughTrack(asset, track, modernizer));
     bool isConnected = made->connected(
         "Could not create a LVMovieModernizerPassthroughTrack track for track %@ of type:%@ Caught exception %@\n",
         [&] {
@@ -244,7 +244,7 @@ std::unique_ptr<LVMovieModernizerTrack> LVMovieModernizerPassthroughTrack::initW
 }
 
 std::unique_ptr<LVMovieModernizerTrack> LVMovieModernizerLegacyLVTrackPassthrough::initWithSourceAsset(
-    std::shared_ptr<SRURLAsset> asset, std::shared_ptr<SRAssetTrack> track, LVMovieModernizer& modernizer)
+    const std::shared_ptr<SRURLAsset>& asset, const std::shared_ptr<SRAssetTrack>& track, LVMovieModernizer& modernizer)
 {
     std::unique_ptr<LVMovieModernizerLegacyLVTrackPassthrough> made(
         new LVMovieModernizerLegacyLVTrackPassthrough(asset, track, modernizer));
@@ -280,7 +280,7 @@ bool LVMovieModernizerLegacyLVTrackPassthrough::startup() { return _legacyLVAsse
 bool LVMovieModernizerLegacyLVTrackPassthrough::cleanup() { return readerCompleted(_legacyLVAssetReader.get()); }
 
 std::unique_ptr<LVMovieModernizerTrack> LVMovieModernizerLegacyLVTrack::initWithSourceAsset(
-    std::shared_ptr<SRURLAsset> asset, std::shared_ptr<SRAssetTrack> track, LVMovieModernizer& modernizer)
+    const std::shared_ptr<SRURLAsset>& asset, const std::shared_ptr<SRAssetTrack>& track, LVMovieModernizer& modernizer)
 {
     std::unique_ptr<LVMovieModernizerLegacyLVTrack> made(new LVMovieModernizerLegacyLVTrack(asset, track, modernizer));
     const auto& formats = track->formatDescriptions();

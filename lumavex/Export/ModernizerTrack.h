@@ -106,7 +106,8 @@ class LVMovieModernizerPassthroughTrack : public LVMovieModernizerTrack {
 public:
     /// Null when the reader or the writer can't take the track.
     [[nodiscard]] static std::unique_ptr<LVMovieModernizerTrack> initWithSourceAsset(
-        std::shared_ptr<SRURLAsset> asset, std::shared_ptr<SRAssetTrack> track, LVMovieModernizer& modernizer);
+        const std::shared_ptr<SRURLAsset>& asset, const std::shared_ptr<SRAssetTrack>& track,
+        LVMovieModernizer& modernizer);
 
 private:
     using LVMovieModernizerTrack::LVMovieModernizerTrack;
@@ -118,7 +119,8 @@ private:
 class LVMovieModernizerLegacyLVTrackPassthrough : public LVMovieModernizerTrack {
 public:
     [[nodiscard]] static std::unique_ptr<LVMovieModernizerTrack> initWithSourceAsset(
-        std::shared_ptr<SRURLAsset> asset, std::shared_ptr<SRAssetTrack> track, LVMovieModernizer& modernizer);
+        const std::shared_ptr<SRURLAsset>& asset, const std::shared_ptr<SRAssetTrack>& track,
+        LVMovieModernizer& modernizer);
     bool startup() override;
     bool cleanup() override;
 
@@ -132,7 +134,8 @@ private:
 class LVMovieModernizerLegacyLVTrack : public LVMovieModernizerTrack {
 public:
     [[nodiscard]] static std::unique_ptr<LVMovieModernizerTrack> initWithSourceAsset(
-        std::shared_ptr<SRURLAsset> asset, std::shared_ptr<SRAssetTrack> track, LVMovieModernizer& modernizer);
+        const std::shared_ptr<SRURLAsset>& asset, const std::shared_ptr<SRAssetTrack>& track,
+        LVMovieModernizer& modernizer);
     bool startup() override;
     bool cleanup() override;
     /// The authoring port for the media type; empty, with a line in the log, for anything but
@@ -148,7 +151,8 @@ private:
 class LVMovieModernizerLegacyMP3Track : public LVMovieModernizerTrack {
 public:
     [[nodiscard]] static std::unique_ptr<LVMovieModernizerTrack> initWithSourceAsset(
-        std::shared_ptr<SRURLAsset> asset, std::shared_ptr<SRAssetTrack> track, LVMovieModernizer& modernizer);
+        const std::shared_ptr<SRURLAsset>& asset, const std::shared_ptr<SRAssetTrack>& track,
+        LVMovieModernizer& modernizer);
     ~LVMovieModernizerLegacyMP3Track() override;
     bool startup() override;
     bool cleanup() override;
@@ -159,6 +163,10 @@ public:
     [[nodiscard]] std::shared_ptr<SRURLAsset> newMP3AssetInTmpDirectoryFromAudioTrack(
         const std::shared_ptr<SRAssetTrack>& track, const std::shared_ptr<SRURLAsset>& asset,
         LVMovieModernizer& modernizer, std::shared_ptr<ZKError>* error);
+    /// Writes the reader's packets to the file until they end, a write fails (the failure, and the
+    /// reading cancelled) or the track is cancelled: whether it was.
+    bool copyPacketsToFile(SRAssetReader& reader, SRAssetReaderTrackOutput& output, int file, const std::string& path,
+        std::shared_ptr<ZKError>* failure);
 
 private:
     using LVMovieModernizerTrack::LVMovieModernizerTrack;

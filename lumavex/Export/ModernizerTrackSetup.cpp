@@ -8,7 +8,7 @@ namespace lumavex {
 namespace {
 
 using Maker = std::unique_ptr<LVMovieModernizerTrack> (*)(
-    std::shared_ptr<SRURLAsset>, std::shared_ptr<SRAssetTrack>, LVMovieModernizer&);
+    const std::shared_ptr<SRURLAsset>&, const std::shared_ptr<SRAssetTrack>&, LVMovieModernizer&);
 
 /// The class that carries out each process, and the error of a track that it can't make.
 struct Strategy {

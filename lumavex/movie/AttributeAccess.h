@@ -57,7 +57,8 @@ template <class Helper, class Result>
 }
 
 template <class Helper, class Argument>
-[[nodiscard]] std::function<void(Helper&, const Value&)> writer(void (Helper::*setter)(Argument), Value forNil = {})
+[[nodiscard]] std::function<void(Helper&, const Value&)> writer(
+    void (Helper::*setter)(Argument), const Value& forNil = {})
 {
     return [setter, forNil](Helper& helper, const Value& value) {
         if (auto argument = unboxed<std::remove_cvref_t<Argument>>(value.isNil() ? forNil : value))

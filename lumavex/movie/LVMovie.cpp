@@ -127,7 +127,7 @@ LVMovieMediaHelper& LVMovie::unrestrictedHelper(std::string_view selector) const
     return helper();
 }
 
-void LVMovie::setMediaHelper(std::shared_ptr<LVMovieMediaHelper> helper)
+void LVMovie::setMediaHelper(const std::shared_ptr<LVMovieMediaHelper>& helper)
 {
     if (helper == _mediaHelper)
         return;
@@ -162,7 +162,9 @@ void LVMovie::announceChanges(const Dictionary& before, const Dictionary& after)
     auto keys = before.keys();
     std::erase_if(
         keys, [&](const auto& key) { return key == LVMovieImageConsumersAttribute || !readable.contains(key); });
-    std::ranges::stable_partition(keys, [](const auto& key) { return key == LVMovieLoadStateAttribute; });
+    // The load state is announced first.
+    if (auto loadState = std::ranges::find(keys, LVMovieLoadStateAttribute); loadState != keys.end())
+        std::rotate(keys.begin(), loadState, std::next(loadState));
     for (const auto& key : keys) {
         // A value that matches neither was set by an observer meanwhile, and has been announced.
         Value current = attributeForKey(key);

@@ -697,7 +697,7 @@ public:
     void _invalidatePort();
     [[nodiscard]] const std::shared_ptr<LVMovieMediaHelper>& mediaHelper() const { return _mediaHelper; }
     /// Moves the image consumers over, and announces each attribute that the change alters.
-    void setMediaHelper(std::shared_ptr<LVMovieMediaHelper> helper);
+    void setMediaHelper(const std::shared_ptr<LVMovieMediaHelper>& helper);
     /// These two give the movie that the helper already serves, if there is one.
     [[nodiscard]] static std::shared_ptr<LVMovie> initWithMediaHelper(
         const std::shared_ptr<LVMovieMediaHelper>& helper, std::shared_ptr<ZKError>* error = nullptr);

@@ -638,7 +638,7 @@ protected:
 private:
     /// Reads an open attribute as leniently as `setAttribute` would.
     template <class T>
-    [[nodiscard]] T initial(std::string_view key, T absent = {}) const
+    [[nodiscard]] T initial(std::string_view key, const T& absent = {}) const
     {
         const Value& given = _initializationAttributes[key];
         if constexpr (std::is_arithmetic_v<T>)

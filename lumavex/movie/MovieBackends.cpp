@@ -71,7 +71,7 @@ std::shared_ptr<ModernMovieBackend> MovieBackends::modern() { return latest<Mode
 std::shared_ptr<LegacyMovieBackend> MovieBackends::legacy() { return latest<LegacyMovieBackend>(); }
 std::shared_ptr<MovieBackend> MovieBackends::named(std::string_view name) { return latest<MovieBackend>(name); }
 
-Subscription MovieBackends::install(std::shared_ptr<MovieBackend> backend)
+Subscription MovieBackends::install(const std::shared_ptr<MovieBackend>& backend)
 {
     std::scoped_lock lock(registry().mutex);
     registry().backends.insert(registry().backends.begin(), backend);

@@ -120,7 +120,7 @@ namespace MovieBackends {
 [[nodiscard]] std::shared_ptr<ModernMovieBackend> modern();
 [[nodiscard]] std::shared_ptr<LegacyMovieBackend> legacy();
 [[nodiscard]] std::shared_ptr<MovieBackend> named(std::string_view name);
-Subscription install(std::shared_ptr<MovieBackend> backend);
+Subscription install(const std::shared_ptr<MovieBackend>& backend);
 
 /// Those that the registry starts with. The layer above the backends defines this.
 [[nodiscard]] std::vector<std::shared_ptr<MovieBackend>> builtIn();

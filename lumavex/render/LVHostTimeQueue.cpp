@@ -77,6 +77,7 @@ void LVHostTimeQueue::removeLaterHostTimes(HostTime time) { _times.erase(_times.
 std::string LVHostTimeQueue::description() const
 {
     std::vector<std::string> entries;
+    entries.reserve(_times.size());
     for (HostTime time : _times)
         entries.push_back(std::to_string(time));
     return describeTimeQueue("LVHostTimeQueue", this, entries);

@@ -88,6 +88,7 @@ void LVImageBufferQueue::removeImageBuffersAfterHostTime(HostTime hostTime)
 std::string LVImageBufferQueue::description() const
 {
     std::vector<std::string> entries;
+    entries.reserve(_buffers.size());
     for (const auto& [hostTime, buffer] : _buffers)
         entries.push_back(describeQueuedFrame(buffer, std::to_string(hostTime)));
     return describeFrameQueue("LVImageBufferQueue", this, entries);

@@ -18,7 +18,7 @@ void LVImageConsumerFanOut::addImageConsumer(const Consumer& consumer)
     matchDeliveryToRegistration(consumer);
 }
 
-void LVImageConsumerFanOut::removeImageConsumer(Consumer consumer, bool flush)
+void LVImageConsumerFanOut::removeImageConsumer(const Consumer& consumer, bool flush)
 {
     if (!consumer)
         return;

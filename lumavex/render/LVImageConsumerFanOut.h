@@ -19,7 +19,7 @@ public:
     /// Registrations are counted: a consumer that was added twice is served once, until it is removed twice.
     void addImageConsumer(const Consumer& consumer);
     /// After its last removal the consumer is sent nothing more. `flush` tells it to drop what it has queued.
-    void removeImageConsumer(Consumer consumer, bool flush);
+    void removeImageConsumer(const Consumer& consumer, bool flush);
     [[nodiscard]] std::vector<Consumer> imageConsumers() const;
 
     void setImageBuffer(const PXImageBufferRef& buffer, HostTime hostTime) override;

@@ -206,8 +206,11 @@ std::optional<Provider::TimedImage> Provider::takeNextDueImage()
             LVHostTimeRunLoopSourceSetHostTime(*_workTimer, hostTimeAfter(wait));
             break;
         }
-        if (auto image = fetchImage(entry.time); image.buffer)
-            return _inFlightImages.emplace_back(TimedImage {std::move(image), entry.time, *displayTime});
+        if (auto image = fetchImage(entry.time); image.buffer) {
+            // In order of display, after any shown at the same time.
+            auto place = std::ranges::upper_bound(_inFlightImages, *displayTime, {}, &TimedImage::hostTime);
+            return *_inFlightImages.insert(place, TimedImage {std::move(image), entry.time, *displayTime});
+        }
     }
     return std::nullopt;
 }
@@ -225,7 +228,6 @@ OxilVisualContext::Image Provider::fetchImage(TLTime time)
 
 void Provider::retireDisplayedImages()
 {
-    std::ranges::stable_sort(_inFlightImages, {}, &TimedImage::hostTime);
     for (; !_inFlightImages.empty() && _inFlightImages.front().hostTime <= now(); _inFlightImages.pop_front())
         _mostRecentlyDisplayedImage = std::move(_inFlightImages.front());
 }

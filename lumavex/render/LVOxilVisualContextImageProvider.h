@@ -89,6 +89,7 @@ private:
     LVOxilTimeQueue _pendingImageTimes;
     /// Pending images that the visual context no longer has.
     LVOxilTimeImageQueue _replayImages;
+    /// In order of display.
     std::deque<TimedImage> _inFlightImages;
     std::optional<TimedImage> _mostRecentlyDisplayedImage;
 };

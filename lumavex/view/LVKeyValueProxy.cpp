@@ -162,6 +162,7 @@ void LVKeyValueProxy::rediscoverTriggerKeys()
 std::vector<std::string> LVKeyValueProxy::observedKeys() const
 {
     std::vector<std::string> keys;
+    keys.reserve(_observedProxiedKeys.size());
     for (const auto& [key, forwarded] : _observedProxiedKeys)
         keys.push_back(key);
     return keys;

@@ -21,8 +21,8 @@ constexpr std::string_view updateResolutionKey = "LVMoviePlaybackControllerUpdat
 constexpr std::string_view periodicallyUpdatesTimeKey = "LVMoviePlaybackControllerPeriodocallyUpdatesTimeKey";
 
 /// A key of the selection, seen through the controller.
-KeyTable::Key selectionKey(std::string_view name, std::function<Value(Controller&)> get,
-    std::function<void(Controller&, const Value&)> set = nullptr)
+KeyTable::Key selectionKey(std::string_view name, const std::function<Value(Controller&)>& get,
+    const std::function<void(Controller&, const Value&)>& set = nullptr)
 {
     KeyTable::Key entry {name, [get](ZKObject& controller) { return get(static_cast<Controller&>(controller)); }};
     if (set)

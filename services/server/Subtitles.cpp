@@ -20,7 +20,8 @@ std::vector<std::string> textsAt(const Composition& movie, TLTime time)
         if (isText && track.isEnabled && !movie.isChapterTrack(track.id))
             shown.push_back(&track);
     }
-    std::ranges::stable_sort(shown, std::less(), &Track::layer);
+    // By layer, and in the movie's order within one: the tracks lie in one array, in that order.
+    std::ranges::sort(shown, std::less(), [](const Track* track) { return std::pair(track->layer, track); });
     std::vector<std::string> texts;
     for (const Track* track : shown) {
         auto found = sampleAt(*track, time);

@@ -93,6 +93,10 @@ private:
     void stopAndTearDownGraph();
     void postRuntimeError(const std::shared_ptr<ZKError>& error);
     [[nodiscard]] std::vector<Connection> outputConnectionsFedBy(const Connection& inputConnection) const;
+    /// The units of every enabled connection of the ready inputs and outputs; false at the first that fails.
+    bool buildGraphUnitsForConnections(std::shared_ptr<ZKError>* error);
+    /// Initializes and starts the built graph: the error to report if it doesn't start, else null.
+    [[nodiscard]] std::shared_ptr<ZKError> startGraph(CaptureGraph& graph);
     bool buildGraphUnitsForInputConnection(const Connection& connection, std::shared_ptr<ZKError>* error);
     bool buildGraphUnitsForOutputConnection(const Connection& connection, std::shared_ptr<ZKError>* error);
     Errstat buildSupportUnitsForVideoInputConnection(const Connection& connection, LVCaptureInput& input);

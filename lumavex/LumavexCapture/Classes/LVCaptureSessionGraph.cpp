@@ -100,28 +100,7 @@ void LVCaptureSession::_buildAndRunGraph()
     _state->graph = graph;
 
     std::shared_ptr<ZKError> error;
-    bool built = true;
-    for (auto& input : _inputs) {
-        if (!built || input->notReadyError())
-            continue;
-        for (auto& connection : input->connections()) {
-            if (connection->isEnabled())
-                built = buildGraphUnitsForInputConnection(connection, &error);
-            if (!built)
-                break;
-        }
-    }
-    for (auto& output : _outputs) {
-        if (!built || output->notReadyError())
-            continue;
-        for (auto& connection : output->connections()) {
-            if (connection->isEnabled())
-                built = buildGraphUnitsForOutputConnection(connection, &error);
-            if (!built)
-                break;
-        }
-    }
-    if (!built) {
+    if (!buildGraphUnitsForConnections(&error)) {
         stopAndTearDownGraph();
         lock.unlock();
         postRuntimeError(error ? error : unknownError());
@@ -135,23 +114,47 @@ void LVCaptureSession::_buildAndRunGraph()
         output->graphWillStartForSession(*this);
     for (auto& input : _inputs)
         input->graphWillStartForSession(*this);
-    auto failure = [&](Errstat status) {
-        return _recordedStopError ? _recordedStopError : lv_localizedUnknownErrorWithUnderlyingErrstat(status);
-    };
-    if (auto status = graph->initialize()) {
-        auto reported = failure(status);
-        lock.unlock();
-        postRuntimeError(reported);
-        return;
-    }
-    if (auto status = graph->start()) {
-        graph->uninitialize();
-        auto reported = failure(status);
+    if (auto reported = startGraph(*graph)) {
         lock.unlock();
         postRuntimeError(reported);
         return;
     }
     _recordedStopError.reset();
+}
+
+bool LVCaptureSession::buildGraphUnitsForConnections(std::shared_ptr<ZKError>* error)
+{
+    for (auto& input : _inputs) {
+        if (input->notReadyError())
+            continue;
+        for (auto& connection : input->connections()) {
+            if (connection->isEnabled() && !buildGraphUnitsForInputConnection(connection, error))
+                return false;
+        }
+    }
+    for (auto& output : _outputs) {
+        if (output->notReadyError())
+            continue;
+        for (auto& connection : output->connections()) {
+            if (connection->isEnabled() && !buildGraphUnitsForOutputConnection(connection, error))
+                return false;
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<ZKError> LVCaptureSession::startGraph(CaptureGraph& graph)
+{
+    auto failure = [&](Errstat status) {
+        return _recordedStopError ? _recordedStopError : lv_localizedUnknownErrorWithUnderlyingErrstat(status);
+    };
+    if (auto status = graph.initialize())
+        return failure(status);
+    if (auto status = graph.start()) {
+        graph.uninitialize();
+        return failure(status);
+    }
+    return nullptr;
 }
 
 std::vector<LVCaptureSession::Connection> LVCaptureSession::outputConnectionsFedBy(

@@ -62,6 +62,7 @@ std::shared_ptr<LVClassicMovieControllerView> LVClassicMovieControllerView::init
             const bool isServed = LVClassicMovieControllerViewNeedsDisplay.serve(
                 request, [](std::uint64_t context, std::int32_t displayNow) {
                     const auto observer = LVCallbackRegistry::sharedCallbackRegistry().callbackObserver(
+                        // NOLINTNEXTLINE(performance-no-int-to-ptr): the registry's key, sent as a number
                         reinterpret_cast<const void*>(std::uintptr_t(context)));
                     if (auto* view = dynamic_cast<LVClassicMovieControllerView*>(observer.get()))
                         view->_controllerNeedsDisplayCallback(displayNow != 0);

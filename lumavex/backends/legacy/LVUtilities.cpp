@@ -22,7 +22,9 @@ Preset asked(
 {
     auto use = serverUse();
     auto [status, answer] = callServerForStatus(routine, arguments...);
-    return status == noErr ? Preset(answer) : preset;
+    if (status != noErr)
+        return preset;
+    return Preset(answer);
 }
 
 template <class Result, class... Parameters>

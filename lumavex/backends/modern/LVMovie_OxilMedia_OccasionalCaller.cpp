@@ -6,9 +6,9 @@ using OccasionalCaller = LVMovie_OxilMedia_OccasionalCaller;
 
 std::shared_ptr<OccasionalCaller> OccasionalCaller::initWithOxilPlaybackItem(
     std::shared_ptr<OxilPlaybackItem> playbackItem, const std::vector<LVTime>& times,
-    std::shared_ptr<DispatchQueue> queue, std::function<void()> block)
+    const std::shared_ptr<DispatchQueue>& queue, std::function<void()> block)
 {
-    std::shared_ptr<OccasionalCaller> caller(new OccasionalCaller(std::move(playbackItem), std::move(queue)));
+    std::shared_ptr<OccasionalCaller> caller(new OccasionalCaller(std::move(playbackItem), queue));
     require(!times.empty(), "[times count] > 0");
     require(block != nullptr, "block");
     std::ranges::transform(times, std::back_inserter(caller->_times), LVTimeToOxilTime);

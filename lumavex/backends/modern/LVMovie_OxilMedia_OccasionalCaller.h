@@ -11,7 +11,7 @@ public:
     /// Raises ZKInternalInconsistencyException without an item, a time or a block.
     [[nodiscard]] static std::shared_ptr<LVMovie_OxilMedia_OccasionalCaller> initWithOxilPlaybackItem(
         std::shared_ptr<OxilPlaybackItem> playbackItem, const std::vector<LVTime>& times,
-        std::shared_ptr<DispatchQueue> queue, std::function<void()> block);
+        const std::shared_ptr<DispatchQueue>& queue, std::function<void()> block);
 
 private:
     using LVMovie_OxilMedia_TimelyCaller::LVMovie_OxilMedia_TimelyCaller;

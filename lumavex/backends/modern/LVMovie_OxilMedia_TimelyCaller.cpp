@@ -11,9 +11,9 @@ namespace lumavex {
 using TimelyCaller = LVMovie_OxilMedia_TimelyCaller;
 
 TimelyCaller::LVMovie_OxilMedia_TimelyCaller(
-    std::shared_ptr<OxilPlaybackItem> playbackItem, std::shared_ptr<DispatchQueue> queue)
+    std::shared_ptr<OxilPlaybackItem> playbackItem, const std::shared_ptr<DispatchQueue>& queue)
     : _playbackItem(std::move(playbackItem))
-    , _timerQueue(queue ? std::move(queue) : DispatchQueue::main())
+    , _timerQueue(queue ? queue : DispatchQueue::main())
 {
     require(_playbackItem != nullptr, "playbackItem");
 }
@@ -65,6 +65,7 @@ void TimelyCaller::attachToCurrentTimebase()
         _attachment.reset();
         if (!_itemObservation || !timebase)
             return;
+        // NOLINTNEXTLINE(modernize-make-unique): the timer can't be moved, so the attachment is built in place
         _attachment.reset(new Attachment {timebase,
             {timebase, _timerQueue, weakly(this, [](TimelyCaller& self) { self.run(&TimelyCaller::_timerDidFire); })},
             observe(kTLTimebaseNotification_TimeJumped, *timebase, &TimelyCaller::_handleTimeDiscontinuity),

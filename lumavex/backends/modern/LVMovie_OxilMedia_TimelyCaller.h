@@ -21,7 +21,7 @@ public:
 protected:
     /// A null queue is the main one. Raises ZKInternalInconsistencyException without an item.
     LVMovie_OxilMedia_TimelyCaller(
-        std::shared_ptr<OxilPlaybackItem> playbackItem, std::shared_ptr<DispatchQueue> queue);
+        std::shared_ptr<OxilPlaybackItem> playbackItem, const std::shared_ptr<DispatchQueue>& queue);
     /// To be called once the object is whole and has an owner.
     void start();
     static void require(bool condition, std::string_view parameter);

@@ -39,6 +39,7 @@ LVMetadataItem::Items withoutRepeats(LVMetadataItem::Items items)
 std::vector<std::string> MetadataItems::formats() const
 {
     std::vector<std::string> names;
+    names.reserve(_lists.size());
     for (const OxilMetadataList& list : _lists)
         names.emplace_back(formatOf(list).name);
     return names;
@@ -81,11 +82,14 @@ bool MetadataItems::suitsUser(const LVMetadataItem& item)
 LVMetadataItem::Items MetadataItems::commonItemsForUser(const Metadata& metadata)
 {
     auto all = MetadataItems(OxilMetadataLists(metadata, OpenedMovie::movieFile)).commonItems();
-    std::ranges::stable_partition(all, [](const auto& entry) { return suitsUser(*entry); });
+    // One item a key: the first that suits the user where there is one, else the first.
     LVMetadataItem::Items chosen;
-    for (const auto& entry : all) {
-        if (std::ranges::find(chosen, entry->key(), &LVMetadataItem::key) == chosen.end())
-            chosen.push_back(entry);
+    for (const bool suiting : {true, false}) {
+        for (const auto& entry : all) {
+            if (suitsUser(*entry) == suiting
+                && std::ranges::find(chosen, entry->key(), &LVMetadataItem::key) == chosen.end())
+                chosen.push_back(entry);
+        }
     }
     return chosen;
 }

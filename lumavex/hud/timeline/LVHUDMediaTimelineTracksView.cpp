@@ -201,6 +201,7 @@ void TracksView::addPreviewLayersInOrder()
 std::vector<std::shared_ptr<LVHUDMediaTimelineRangeMarker>> TracksView::rangeMarkers() const
 {
     std::vector<std::shared_ptr<LVHUDMediaTimelineRangeMarker>> markers;
+    markers.reserve(_layersForRangeMarkers.size());
     for (const auto& [marker, layer] : _layersForRangeMarkers)
         markers.push_back(marker);
     return markers;

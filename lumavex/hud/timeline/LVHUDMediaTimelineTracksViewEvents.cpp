@@ -113,6 +113,7 @@ void TracksView::trackMouse(const ZKEvent& mouseDown)
     std::optional<LVHUDDetentFunction> detents;
     if (edge && _usesSelectionDetents && !_selectionDetents.empty()) {
         std::vector<double> positions;
+        positions.reserve(_selectionDetents.size());
         for (LVTime detent : _selectionDetents)
             positions.push_back(positionForMediaTime(detent));
         detents.emplace(std::move(positions), detentMagnitude());
