@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,18 @@ void compare(std::string_view claim, std::string_view unit, const std::function<
     std::ranges::sort(ourFigures);
     std::ranges::sort(peerFigures);
     report(claim, unit, ourFigures[rounds / 2], peerFigures[rounds / 2], mostRatio);
+}
+
+int runBench(const std::function<int()>& body) noexcept
+{
+    try {
+        return body();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench failed: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "bench failed\n");
+    }
+    return 1;
 }
 
 } // namespace lumavex::test

@@ -14,4 +14,9 @@ void report(std::string_view claim, std::string_view unit, double ours, double p
 void compare(std::string_view claim, std::string_view unit, const std::function<double()>& ours,
     const std::function<double()>& peer, double mostRatio, int rounds = 5);
 
+/// Runs a bench's main body and gives its exit status. What it throws is printed and fails the bench
+/// with status 1, after the body's temporary folders are gone: an exception that left main would end
+/// the program without removing them.
+int runBench(const std::function<int()>& body) noexcept;
+
 } // namespace lumavex::test

@@ -49,7 +49,7 @@ int record(const std::string& path)
             if (!token.unitIsWriting() && !started && token.unitCanStartWriting()) {
                 Dictionary options {{kTLIOFileWritingOptionsKey_OutputFilePath, Value(path)},
                     {kTLIOFileWritingOptionsKey_FileCompletionCallback,
-                        Value(std::make_shared<GraphFileCompletion>([&](auto, auto) {
+                        Value(std::make_shared<GraphFileCompletion>([&](const auto&, const auto&) {
                             std::lock_guard guard(lock);
                             done = true;
                             finished.notify_all();

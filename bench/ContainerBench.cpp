@@ -30,9 +30,7 @@ void editAThousandTimes(Composition movie)
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int measure(int argc, char** argv)
 {
     if (argc > 1) {
         Composition movie = opened(argv[1]);
@@ -56,4 +54,12 @@ int main(int argc, char** argv)
     Composition composition = opened(movie);
     report("a thousand edits of it, against flattening it", "s", secondsFor([&] { editAThousandTimes(composition); }),
         ours.wallSeconds, 0.05);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return runBench([&] { return measure(argc, argv); });
 }

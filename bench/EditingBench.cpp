@@ -44,7 +44,7 @@ int flatten(const std::string& from, const std::string& to)
     std::shared_ptr<ZKError> error;
     if (!openedForEditing(from)->writeToFile(to, {{LVMovieFlatten, true}}, &error))
         throw std::runtime_error(error->description());
-    std::cout << serverPeakKilobytes() << std::endl;
+    std::cout << serverPeakKilobytes() << '\n';
     return 0;
 }
 
@@ -64,13 +64,11 @@ int editAThousandTimes(const std::string& path)
                 movie->insertSegmentOfMovie(movie, {somewhere(), LVMakeTime(45, 30)}, somewhere());
         }
     });
-    std::cout << seconds << std::endl;
+    std::cout << seconds << '\n';
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int measure(int argc, char** argv)
 {
     if (argc == 3)
         return flatten(argv[1], argv[2]);
@@ -89,4 +87,12 @@ int main(int argc, char** argv)
     report("memory of the server that flattens it, against 100 MB", "MB", std::stod(ours.output) / 1024, 100, 1);
     report("a thousand edits of it through the server, against flattening it", "s",
         std::stod(mustRun({self, movie}).output), ours.wallSeconds, 0.1);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return runBench([&] { return measure(argc, argv); });
 }

@@ -45,7 +45,7 @@ void measure()
     const std::string shortSource = sourceLasting(directory, 10);
     const std::string longSource = sourceLasting(directory, 40);
     const std::string ourFile = directory.file("ours.mov"), theirFile = directory.file("theirs.mov");
-    auto wall = [](Command command, std::string destination) {
+    auto wall = [](const Command& command, const std::string& destination) {
         return [command, destination] {
             std::filesystem::remove(destination);
             return succeeded(command).wallSeconds;
@@ -57,7 +57,7 @@ void measure()
     auto size = [](const std::string& path) { return double(std::filesystem::file_size(path)) / 1e6; };
     report("720p file of 10 s: ours / ffmpeg's", "MB", size(ourFile), size(theirFile), 1.1);
 
-    auto peak = [](Command command, std::string destination) {
+    auto peak = [](const Command& command, const std::string& destination) {
         std::filesystem::remove(destination);
         return double(succeeded(command).peakKilobytes) / 1024;
     };
@@ -70,4 +70,10 @@ void measure()
 } // namespace
 } // namespace lumavex::test
 
-int main() { lumavex::test::measure(); }
+int main()
+{
+    return lumavex::test::runBench([] {
+        lumavex::test::measure();
+        return 0;
+    });
+}

@@ -140,8 +140,11 @@ void measurePlaying()
 
 int main(int count, char** words)
 {
-    if (count == 3)
-        return playToTheEnd(words[1], words[2]);
-    measureCalls();
-    measurePlaying();
+    return test::runBench([&] {
+        if (count == 3)
+            return playToTheEnd(words[1], words[2]);
+        measureCalls();
+        measurePlaying();
+        return 0;
+    });
 }

@@ -57,7 +57,7 @@ double wakeUpsWhilePaused(const std::string& path)
     return double(runsOfOtherThreads() - before);
 }
 
-std::function<double()> measuring(double ProcessResult::* figure, Command command)
+std::function<double()> measuring(double ProcessResult::* figure, const Command& command)
 {
     return [=] {
         ProcessResult result = run(command);

@@ -22,7 +22,7 @@ struct Heard {
             std::lock_guard lock(mutex);
             lastProgress = progress;
             if (progress == 1)
-                events.push_back("progress 1");
+                events.emplace_back("progress 1");
         };
         delegate->exportSessionDidSucceed = [this](LVExportSession&) { add("succeeded"); };
         delegate->exportSessionWasCancelled = [this](LVExportSession&) { add("cancelled"); };

@@ -53,7 +53,7 @@ TEST(ModernizerOutputSettings, EncodesSoundAsAACAtARateAndLayoutThatTheEncoderTa
         TLFormatDescription format {.mediaType = kTLMediaType_Audio, .mediaSubType = fourCC("lpcm")};
         format.audio.stream
             = AudioStreamBasicDescription::linearPCM(rate, channels, 16, kAudioFormatFlagIsSignedInteger);
-        format.audio.layout = layout;
+        format.audio.layout = std::move(layout);
         return genericAudioSettings(&format);
     };
     auto tagOf = [](const Dictionary& settings) {

@@ -77,13 +77,13 @@ struct BarMovieHelper final : LVMovieMediaHelper {
     {
         now = time;
         seekRange.reset();
-        calls.push_back("seek");
+        calls.emplace_back("seek");
     }
     void setCurrentTime(LVTime time, LVTimeRange range) override
     {
         now = time;
         seekRange = range;
-        calls.push_back("seek");
+        calls.emplace_back("seek");
     }
     void gotoBeginning() override { setCurrentTime(LVZeroTime); }
     void gotoEnd() override { setCurrentTime(length); }
@@ -94,6 +94,7 @@ struct BarMovieHelper final : LVMovieMediaHelper {
     std::vector<Dictionary> chapters() override
     {
         std::vector<Dictionary> all;
+        all.reserve(chapterNames.size());
         for (const auto& name : chapterNames)
             all.push_back({{LVMovieChapterName, name}});
         return all;

@@ -156,7 +156,10 @@ TEST_F(Controls, TheVolumeSliderFollowsThePointerUntilAClick)
         LVMovieVolumeDidChangeNotification, movie, [&](const ZKNotification&) { heard.push_back(helper.level); });
     // Queued before the slider opens, and read by it: a quick click, a move over it, a move away, a click in it.
     const auto plan = ZKTimer::timerWithTimeInterval(0.01, true, [&] {
-        if (popup || !(popup = button.volumeSlider() ? button.volumeSlider()->popupWindow() : nullptr))
+        if (popup)
+            return;
+        popup = button.volumeSlider() ? button.volumeSlider()->popupWindow() : nullptr;
+        if (!popup)
             return;
         const DWRect frame = popup->frame();
         // The window's right edge touches the button, and the knob is level with its middle.
@@ -239,7 +242,10 @@ TEST_F(Controls, TheVolumeSliderStaysWithinItsLimitsAndItsScreen)
     auto& button = *bar->volumeButton();
     std::shared_ptr<ZKWindow> popup;
     const auto plan = ZKTimer::timerWithTimeInterval(0.01, true, [&] {
-        if (!popup && (popup = button.volumeSlider() ? button.volumeSlider()->popupWindow() : nullptr))
+        if (popup)
+            return;
+        popup = button.volumeSlider() ? button.volumeSlider()->popupWindow() : nullptr;
+        if (popup)
             ZKApp().postEvent(ZKEvent {{ZKEventType::KeyDown, popup->windowNumber()}});
     });
     ZKRunLoop::currentRunLoop()->add(plan, ZKRunLoopCommonModes);

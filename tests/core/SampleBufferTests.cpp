@@ -174,6 +174,7 @@ TEST(SampleBuffer, JoinsScatteredDataOnceForAllThreads)
     std::array<const void*, 4> answers {};
     {
         std::vector<std::jthread> readers;
+        readers.reserve(answers.size());
         for (const void*& answer : answers)
             readers.emplace_back([&] { answer = buffer.bytesForAllSamples(); });
     }

@@ -252,7 +252,7 @@ TEST_P(OnEachEngine, PausesStepsAndScrollsWithTheKeysAndTheWheel)
     screen->key("Left Left");
     EXPECT_TRUE(screen->shows(paused - 1));
     // Each notch of the wheel over the picture steps a frame: up is forward.
-    screen->moveTo(PlayerOnScreen::width / 2, PlayerOnScreen::height / 2);
+    screen->moveTo(PlayerOnScreen::width / 2.0, PlayerOnScreen::height / 2.0);
     screen->scroll("4 4 4");
     EXPECT_TRUE(screen->shows(paused + 2));
     screen->scroll("5");
@@ -262,7 +262,7 @@ TEST_P(OnEachEngine, PausesStepsAndScrollsWithTheKeysAndTheWheel)
 TEST_P(OnEachEngine, ScrubsWhereTheBarIsClicked)
 {
     // The middle of the bar is the middle of the movie, give or take the buttons at either end.
-    screen->click(PlayerOnScreen::width / 2, PlayerOnScreen::barY);
+    screen->click(PlayerOnScreen::width / 2.0, PlayerOnScreen::barY);
     EXPECT_TRUE(waitUntil([&] {
         const int frame = screen->settledFrame();
         return frame > 120 && frame < 180;
@@ -293,7 +293,7 @@ TEST_P(OnEachEngine, TurnsTheVolumeDownWithTheWheelTurnedRight)
     const DWRect volumeButton {0, PlayerOnScreen::height, 16, 16};
     const auto loud = screen->pixels(volumeButton);
     ASSERT_EQ(loud.size(), 16u * 16);
-    screen->moveTo(PlayerOnScreen::width / 2, PlayerOnScreen::height / 2);
+    screen->moveTo(PlayerOnScreen::width / 2.0, PlayerOnScreen::height / 2.0);
     screen->scroll("7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7");
     EXPECT_TRUE(waitUntil([&] { return screen->pixels(volumeButton) != loud; }));
 }
@@ -322,7 +322,7 @@ TEST_P(OnEachEngine, OpensItsContextMenuAndFillsTheWindowWhenResized)
     const int paused = screen->settledFrame();
 
     const int windows = screen->visibleWindowCount();
-    screen->moveTo(PlayerOnScreen::width / 2, PlayerOnScreen::height / 2);
+    screen->moveTo(PlayerOnScreen::width / 2.0, PlayerOnScreen::height / 2.0);
     screen->pressButton(3);
     EXPECT_TRUE(waitUntil([&] { return screen->visibleWindowCount() == windows + 1; }));
     screen->key("Escape");

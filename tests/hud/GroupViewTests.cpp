@@ -29,6 +29,7 @@ struct GroupView : testing::Test {
     std::vector<DWRect> rects()
     {
         std::vector<DWRect> all;
+        all.reserve(group->items().size());
         for (std::size_t i = 0; i < group->items().size(); ++i)
             all.push_back(group->rectForItemAtIndex(i));
         return all;

@@ -263,7 +263,7 @@ TEST_F(Timeline, ObserversHearEachChangeOnce)
 {
     std::vector<std::string> heard;
     auto observation = timeline->observe("selectionStart", {.prior = true},
-        [&](const KeyChange& change) { heard.push_back(change.isPrior ? "will" : "did"); });
+        [&](const KeyChange& change) { heard.emplace_back(change.isPrior ? "will" : "did"); });
     timeline->setSelectionEnd(LVMakeTime(60, 1));
     timeline->setSelectionStart(LVMakeTime(5, 1));
     tracks().stepForwardSelectionStart();

@@ -83,7 +83,7 @@ TEST(RemoteIndicator, StepsUpItsImagesWithTheRate)
     }
     const double thresholds[] = {2, 4, 8};
     view->setRateThresholds(thresholds);
-    for (auto [rate, image] : std::vector<std::pair<double, std::string>> {{1.5, "RemoteHUD-Pause"},
+    for (const auto& [rate, image] : std::vector<std::pair<double, std::string>> {{1.5, "RemoteHUD-Pause"},
              {2, "RemoteHUD-FF-1"}, {5, "RemoteHUD-FF-2"}, {8, "RemoteHUD-FF-3"}, {-3, "RemoteHUD-RW-1"}}) {
         view->setRate(rate);
         EXPECT_EQ(view->indicatorImageName(), image) << rate;

@@ -185,7 +185,7 @@ TEST(Widgets, LookTheSameToAFlippedCaller)
 TEST(Widgets, SurviveAbsurdNumbers)
 {
     const auto context = DWContext::createBitmap(32, 32);
-    for (Dictionary options : everyWidget()) {
+    for (const Dictionary& options : everyWidget()) {
         for (double number : {0.0, -5.0, 1e-9, 1e9, 1e300, double(INFINITY), double(NAN)}) {
             for (const DWRect& rect :
                 {DWRect(0, 0, number, number), DWRect(0, 0, number, 20), DWRect(number, number, 20, 20)})
@@ -207,7 +207,7 @@ TEST(Glyphs, AreAllThereAndDiffer)
     for (std::string name : {"Play", "Pause", "Stop", "Forward", "Backward", "Beginning", "End", "AudioVolumeMuted",
              "AudioVolumeOff", "AudioVolumeLow", "AudioVolumeMedium", "AudioVolumeHigh", "EnterFullscreen",
              "ExitFullscreen", "Retreat30", "Previous", "Next"}) {
-        name = "LVUIWidgetImageValue" + name + "Glyph";
+        name.insert(0, "LVUIWidgetImageValue").append("Glyph");
         ASSERT_TRUE(LVUICopyImageWithName(name)) << name;
         EXPECT_EQ(LVUICopyImageWithName(name), LVUICopyImageWithName(name));
         pictures.emplace(drawn(widget(LVUIWidgetImage, {{LVUIValueKey, name}}))->createImage()->data().text());

@@ -87,7 +87,7 @@ TEST_F(Opening, TheDebugSettingForcesPlaybackWithoutTheRestriction)
 TEST_F(Opening, ReportsWhatIsWrong)
 {
     using Error = std::shared_ptr<ZKError>*;
-    auto fromPasteboard = [](Value contents, std::string_view type) {
+    auto fromPasteboard = [](const Value& contents, std::string_view type) {
         return [=](Error error) {
             ZKPasteboard pasteboard;
             pasteboard.setPropertyList(contents, type);

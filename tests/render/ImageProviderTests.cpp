@@ -60,7 +60,7 @@ struct ImageProvider : testing::Test {
     void start(double rate, Value latency = {})
     {
         timebase->setRate(rate);
-        consumer->latency = latency;
+        consumer->latency = std::move(latency);
         provider->setTimebase(timebase);
         // The flush for the new timebase may come before the consumer does, or after.
         provider->setImageConsumer(consumer);

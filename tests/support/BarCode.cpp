@@ -59,7 +59,7 @@ void paintRGB(const Picture& picture, void* pixels, int width, int height, std::
     }
 }
 
-Picture pictureOfPixels(const void* pixels, int width, int height, std::size_t bytesPerRow, std::string order)
+Picture pictureOfPixels(const void* pixels, int width, int height, std::size_t bytesPerRow, const std::string& order)
 {
     return [=](double x, double y) {
         const auto* pixel

@@ -33,6 +33,6 @@ inline constexpr std::array<Color, 4> patchColors {{{200, 40, 40}, {40, 180, 60}
 void paintRGB(const Picture& picture, void* pixels, int width, int height, std::size_t bytesPerRow);
 /// Over rows of 3 or 4 bytes a pixel, which must outlive it. `order` is such as "RGB" or "BGRA".
 [[nodiscard]] Picture pictureOfPixels(
-    const void* pixels, int width, int height, std::size_t bytesPerRow, std::string order);
+    const void* pixels, int width, int height, std::size_t bytesPerRow, const std::string& order);
 
 } // namespace lumavex::test

@@ -41,8 +41,9 @@ inline DWRect boundsOfPixels(const DWContext& context, bool (*matches)(DWColor))
     DWRect bounds;
     for (int i = 0; i < width * height; ++i) {
         const std::uint8_t* pixel = &rgba[4 * i];
+        const int row = i / width;
         if (matches({pixel[0] / 255.0, pixel[1] / 255.0, pixel[2] / 255.0, pixel[3] / 255.0}))
-            bounds = bounds.unionWith(DWRect(i % width, height - 1 - i / width, 1, 1));
+            bounds = bounds.unionWith(DWRect(i % width, height - 1 - row, 1, 1));
     }
     return bounds;
 }

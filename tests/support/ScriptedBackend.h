@@ -133,6 +133,7 @@ struct ScriptedHelper final : LVMovieMediaHelper {
     std::vector<std::shared_ptr<LVTrack>> tracks() override
     {
         std::vector<std::shared_ptr<LVTrack>> all;
+        all.reserve(trackHelpers.size());
         for (const auto& helper : trackHelpers)
             all.push_back(LVTrack::initWithTrackHelper(helper));
         return all;
@@ -236,7 +237,7 @@ struct ScriptedBackends {
     std::shared_ptr<ScriptedLegacyBackend> legacy = std::make_shared<ScriptedLegacyBackend>();
     Subscription installed[2] = {MovieBackends::install(modern), MovieBackends::install(legacy)};
 
-    [[nodiscard]] static std::shared_ptr<LVMovie> openForPlayback(Dictionary attributes = {})
+    [[nodiscard]] static std::shared_ptr<LVMovie> openForPlayback(const Dictionary& attributes = {})
     {
         Dictionary all {{LVMovieFileNameAttribute, "a.mp4"}, {LVMovieOpenForPlaybackAttribute, true},
             {LVMovieOpenAsyncOKAttribute, false}};

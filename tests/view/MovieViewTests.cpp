@@ -96,7 +96,7 @@ TEST_F(MovieView, LetsItsDelegateAlterFramesFromAnyThreadWhileItLasts)
     delegate->viewWillDisplayImage = [&](LVMovieView& seen, const SBImageRef& image) {
         EXPECT_EQ(&seen, view.get());
         EXPECT_EQ(image->extent(), frame->extent());
-        return red;
+        return red; // NOLINT(performance-no-automatic-move): captured, so every call copies the one image
     };
     view->setDelegate(delegate);
     const auto alteration = view->frameAlteration();
@@ -176,7 +176,9 @@ TEST_F(MovieView, PrintsAndCopiesTheFrameAsItsDelegateAltersIt)
 {
     const auto red = SBImage::imageWithColor({1, 0, 0});
     auto delegate = std::make_shared<LVMovieViewDelegate>();
-    delegate->viewWillDisplayImage = [&](LVMovieView&, const SBImageRef&) { return red; };
+    delegate->viewWillDisplayImage = [&](LVMovieView&, const SBImageRef&) {
+        return red; // NOLINT(performance-no-automatic-move): captured, so every call copies the one image
+    };
     view->setDelegate(delegate);
     view->setMovie(movie);
     movie->setCurrentTime(frames(12));
@@ -264,7 +266,7 @@ TEST_F(MovieView, OffersThePlaybackAndEditingCommandsThatApply)
         std::string action() const override { return name; }
         int tag() const override { return 0; }
     };
-    const auto enabled = [&](std::string action) { return view->validateUserInterfaceItem(Item(action)); };
+    const auto enabled = [&](std::string action) { return view->validateUserInterfaceItem(Item(std::move(action))); };
     EXPECT_FALSE(enabled("play:"));
     view->setMovie(movie);
     EXPECT_TRUE(enabled("play:"));

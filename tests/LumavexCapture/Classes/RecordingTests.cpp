@@ -89,7 +89,7 @@ std::string probe(const std::string& path, std::string_view entries, std::string
 
 /// A session that records a virtual tone microphone into one movie file.
 struct ToneRecording {
-    explicit ToneRecording(std::string uniqueID)
+    explicit ToneRecording(const std::string& uniqueID)
         : microphone(VirtualMicrophone::install({.uniqueID = uniqueID, .frequency = 1000}))
         , input(std::make_shared<DeviceLayerInput>(DeviceLayer::sound(), uniqueID, LVMediaTypeSound))
     {
@@ -231,7 +231,7 @@ double seconds(const std::string& text)
 
 /// A camera and a microphone, recorded together.
 struct CameraRecording {
-    explicit CameraRecording(std::string name, double speed = 1)
+    explicit CameraRecording(const std::string& name, double speed = 1)
         : camera(VirtualCamera::install({.uniqueID = "org.lumavex.test.camera." + name, .speed = speed}))
         , microphone(VirtualMicrophone::install({.uniqueID = "org.lumavex.test.microphone." + name, .speed = speed}))
     {

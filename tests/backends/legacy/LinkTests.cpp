@@ -18,7 +18,7 @@ using enum DelegateQuestionType;
 bool isGone(int process) { return kill(process, 0) != 0; }
 
 struct Heard {
-    explicit Heard(std::string_view name, std::shared_ptr<const ZKObject> sender = nullptr)
+    explicit Heard(std::string_view name, const std::shared_ptr<const ZKObject>& sender = nullptr)
         : observation(ZKNotificationCenter::defaultCenter().addObserver(
               name, sender, [this](const ZKNotification& note) { infos.push_back(note.userInfo); }))
     {
@@ -83,6 +83,7 @@ TEST_F(ScriptedLink, ThreadsThatAdoptOneProxyShareOneObjectAndLeaveNoReference)
     std::vector<std::shared_ptr<Helper>> adopted(8);
     {
         std::vector<std::jthread> threads;
+        threads.reserve(adopted.size());
         for (auto& slot : adopted) {
             threads.emplace_back([&] {
                 wire::Proxy track = callServer(routine::tracksOfMediaType, movie->proxy(), "vide").value().at(0);

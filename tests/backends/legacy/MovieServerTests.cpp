@@ -48,7 +48,7 @@ private:
 };
 
 /// Answers each report of a save with `answer`, after counting it.
-std::shared_ptr<LVMovieDelegate> saveWatcher(std::function<bool(Phase)> answer)
+std::shared_ptr<LVMovieDelegate> saveWatcher(const std::function<bool(Phase)>& answer)
 {
     auto delegate = std::make_shared<LVMovieDelegate>();
     delegate->movieShouldContinueOperation

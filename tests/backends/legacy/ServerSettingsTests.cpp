@@ -15,6 +15,7 @@ namespace {
 std::vector<bool> enabledFlags(const std::vector<std::shared_ptr<LVTrack>>& tracks)
 {
     std::vector<bool> flags;
+    flags.reserve(tracks.size());
     for (const auto& track : tracks)
         flags.push_back(track->isEnabled());
     return flags;

@@ -33,6 +33,7 @@ std::shared_ptr<LVMovie> openChanged(const std::function<void(Composition&)>& ch
 Track trackWithSamples(TLFormatDescription format, const std::vector<Data>& samples)
 {
     std::vector<IndexedMedia::MemorySample> timed;
+    timed.reserve(samples.size());
     for (const Data& sample : samples)
         timed.push_back({sample, 1});
     return Track::withMedia(

@@ -417,7 +417,7 @@ TEST_F(Assets, DecodedTracksFollowTheEditsAndKeepTheGaps)
 TEST_F(Assets, AReaderReadsOnlyItsTimeRange)
 {
     auto asset = assetAt(clip({.container = "mov", .frameCount = 90}));
-    for (std::optional<Dictionary> settings : {std::optional<Dictionary>(), std::optional(Dictionary {})}) {
+    for (const std::optional<Dictionary>& settings : {std::optional<Dictionary>(), std::optional(Dictionary {})}) {
         SCOPED_TRACE(settings ? "decoded" : "stored");
         auto reader = SRAssetReader::assetReaderWithAsset(asset);
         auto output = SRAssetReaderTrackOutput::assetReaderTrackOutputWithTrack(asset->tracks()[0], settings);
@@ -453,12 +453,13 @@ TEST_F(Assets, TheEditingCodecWithAlphaKeepsIt)
         SRMediaTypeVideo, videoSettings(SRVideoCodecOrvaneMastrel4444));
     writer->addInput(input);
     ASSERT_TRUE(writer->startWriting());
+    const std::uint8_t opaque[] = {0x20, 0x40, 0x60, 0xff}, clear[] = {0x20, 0x40, 0x60, 0x00};
     for (int frame = 0; frame < 5; ++frame) {
         auto pixels = PXPixelBuffer::create(64, 32, kPXPixelFormatType_32BGRA);
         for (int row = 0; row < 32; ++row) {
             std::uint8_t* line = pixels->baseAddress() + row * pixels->bytesPerRow();
             for (int column = 0; column < 64; ++column)
-                std::memcpy(line + 4 * column, column < 32 ? "\x20\x40\x60\xff" : "\x20\x40\x60\x00", 4);
+                std::memcpy(line + 4 * column, column < 32 ? opaque : clear, 4);
         }
         TLSampleBuffer buffer;
         buffer.imageBuffer = pixels;

@@ -58,14 +58,15 @@ TEST(PropertyList, BothFormatsKeepTheirValuesAndRefuseTruncation)
 
 TEST(PropertyList, RefusesDeepAndOversizedInput)
 {
-    std::string opening, closing, binary = "LVPLIST1";
+    std::string opening = "<plist>", closing, binary = "LVPLIST1";
     for (int level = 0; level < 100'000; ++level) {
         opening += "<array>";
         closing += "</array>";
         binary += std::string_view("\7\0\0\0\1", 5);
     }
-    for (const std::string& text : {"<plist>" + opening + closing + "</plist>", binary,
-             std::string("LVPLIST1\7\xFF\xFF\xFF\xFF"), std::string("LVPLIST1\5\xFF\xFF\xFF\xFF")})
+    closing += "</plist>";
+    for (const std::string& text : {opening + closing, binary, std::string("LVPLIST1\7\xFF\xFF\xFF\xFF"),
+             std::string("LVPLIST1\5\xFF\xFF\xFF\xFF")})
         EXPECT_FALSE(propertyListFromData(Data::copying(text).bytes()).has_value());
 }
 
@@ -105,7 +106,7 @@ TEST(Archive, RefusesOtherClassesAndEndlessChains)
     for (int length = 0; length < 1000; ++length) {
         auto link = std::make_shared<Node>();
         link->contents = std::exchange(chain, link);
-        links.push_back(link);
+        links.emplace_back(link);
     }
     Data data = ZKArchiver::archivedDataWithRootObject(links);
     EXPECT_TRUE(ZKUnarchiver::unarchiveObjectWithData(data.bytes(), {nodeClass}, &error).isNil());

@@ -49,9 +49,9 @@ TEST(RunLoop, ASourceRemovedEarlierInThePassIsNotCalled)
     FileDescriptor readable(eventfd(1, 0));
     using Maker = std::function<std::shared_ptr<RunLoopSource>(std::function<void()>)>;
     Maker makers[] = {
-        [](auto callback) { return std::make_shared<ZKTimer>(0, ZKTimer::AfterFiring::Disarm, 0, callback); },
-        [&](auto callback) { return std::make_shared<DescriptorSource>(readable.get(), callback); },
-        [](auto callback) {
+        [](const auto& callback) { return std::make_shared<ZKTimer>(0, ZKTimer::AfterFiring::Disarm, 0, callback); },
+        [&](const auto& callback) { return std::make_shared<DescriptorSource>(readable.get(), callback); },
+        [](const auto& callback) {
             return std::make_shared<RunLoopObserver>(RunLoopObserver::Activity::Exit, false, callback);
         },
     };
@@ -124,6 +124,7 @@ TEST(Thread, TenThousandPerformsArriveInOrderWhileObserversComeAndGo)
         }
     };
     std::vector<std::jthread> senders;
+    senders.reserve(threadCount);
     for (int sender = 0; sender < threadCount; ++sender)
         senders.emplace_back(send, sender);
     EXPECT_TRUE(ZKRunLoop::mainRunLoop()->runUntil([&] { return posted == threadCount * performsEach; }, 120));

@@ -15,7 +15,7 @@ ZKURL url(std::string_view text) { return *ZKURL::URLWithString(text); }
 
 TEST(Value, EqualValuesHashAlike)
 {
-    auto nested = [](Value leaf) { return Value(Dictionary {{"list", Array {leaf, DWSize {4, 3}}}}); };
+    auto nested = [](Value leaf) { return Value(Dictionary {{"list", Array {std::move(leaf), DWSize {4, 3}}}}); };
     std::pair<Value, Value> equal[] = {{1, 1.0}, {0.0, -0.0}, {NAN, NAN}, {nested(2), nested(2.0)},
         {ZKError::errorWithStatus(-50, "a"), ZKError::errorWithStatus(-50, "a")}};
     for (const auto& [a, b] : equal) {

@@ -134,7 +134,7 @@ TEST(RZImageQueue, APictureTakenDownStaysDownThroughALaterFlush)
 class Context : public testing::Test {
 protected:
     struct WatchfulLayer : RZLayer {
-        void layerDidBecomeVisible(bool isVisible) override { news.push_back(isVisible ? "visible" : "invisible"); }
+        void layerDidBecomeVisible(bool isVisible) override { news.emplace_back(isVisible ? "visible" : "invisible"); }
         void layerDidChangeDisplay(std::uint32_t display) override { news.push_back(std::to_string(display)); }
         std::vector<std::string> news;
     };

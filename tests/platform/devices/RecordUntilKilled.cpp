@@ -35,7 +35,7 @@ int main(int argc, char** argv)
         Value(std::make_shared<GraphFileControl>([&](std::uint32_t, FileWritingControlToken& token) {
             if (!token.unitIsWriting() && token.unitCanStartWriting()
                 && token.startWriting({{kTLIOFileWritingOptionsKey_OutputFilePath, Value(path)}}) == noErr)
-                std::cout << "started" << std::endl;
+                std::cout << "started\n" << std::flush;
         })));
     if (graph->start())
         return 1;

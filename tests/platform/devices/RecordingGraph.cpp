@@ -26,10 +26,7 @@ GraphNode RecordingGraph::addVideo(GraphNode source, std::uint32_t output, Tetra
     EXPECT_EQ(_graph->connectNodeToFanOut(compressor, 0, fanOut, nullptr), noErr);
     EXPECT_EQ(_graph->setProperty(compressor, {graph::CodecType}, Value(codec)), noErr);
     EXPECT_EQ(_graph->connectNodeInput(compressor, 0, _writer, 0), noErr);
-    EXPECT_EQ(_graph->setProperty(_writer, {graph::WriterControlCallback, kGraphInputScope, 0},
-                  Value(std::make_shared<GraphFileControl>(
-                      [this](std::uint32_t bus, FileWritingControlToken& token) { control(bus, token); }))),
-        noErr);
+    watchWriterInput(0);
     return compressor;
 }
 
@@ -45,19 +42,25 @@ GraphNode RecordingGraph::addSound(GraphNode source, std::uint32_t output)
     EXPECT_EQ(_graph->connectNodeToFanOut(mixer, 0, fanOut, nullptr), noErr);
     EXPECT_EQ(_graph->connectNodeInput(mixer, 0, converter, 0), noErr);
     EXPECT_EQ(_graph->connectNodeInput(converter, 0, _writer, element), noErr);
-    auto mixing = AudioStreamBasicDescription::linearPCM(0, 2, 32, kAudioFormatFlagIsFloat);
-    EXPECT_EQ(_graph->setProperty(
-                  mixer, {graph::OutputFormatOptions, kGraphOutputScope, 0}, Value(makeAudioFormatOptions(mixing))),
-        noErr);
-    AudioStreamBasicDescription aac {48000, kAudioFormatAAC, 0, 0, 1024, 0, 2};
-    EXPECT_EQ(_graph->setProperty(
-                  converter, {graph::OutputFormatOptions, kGraphOutputScope, 0}, Value(makeAudioFormatOptions(aac))),
-        noErr);
+    setOutputFormat(mixer, AudioStreamBasicDescription::linearPCM(0, 2, 32, kAudioFormatFlagIsFloat));
+    setOutputFormat(converter, {48000, kAudioFormatAAC, 0, 0, 1024, 0, 2});
+    watchWriterInput(element);
+    return converter;
+}
+
+void RecordingGraph::watchWriterInput(std::uint32_t element)
+{
     EXPECT_EQ(_graph->setProperty(_writer, {graph::WriterControlCallback, kGraphInputScope, element},
                   Value(std::make_shared<GraphFileControl>(
                       [this](std::uint32_t bus, FileWritingControlToken& token) { control(bus, token); }))),
         noErr);
-    return converter;
+}
+
+void RecordingGraph::setOutputFormat(GraphNode node, const AudioStreamBasicDescription& format)
+{
+    EXPECT_EQ(_graph->setProperty(
+                  node, {graph::OutputFormatOptions, kGraphOutputScope, 0}, Value(makeAudioFormatOptions(format))),
+        noErr);
 }
 
 void RecordingGraph::setScript(std::vector<Step> steps)

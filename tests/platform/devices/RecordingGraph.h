@@ -41,6 +41,9 @@ public:
     std::function<void(FileWritingControlToken&)> onEachBuffer;
 
 private:
+    // Has the writer ask control() about each buffer that reaches its input `element`.
+    void watchWriterInput(std::uint32_t element);
+    void setOutputFormat(GraphNode node, const AudioStreamBasicDescription& format);
     void control(std::uint32_t bus, FileWritingControlToken& token);
     bool start(FileWritingControlToken& token, const std::string& path);
 

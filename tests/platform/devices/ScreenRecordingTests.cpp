@@ -34,9 +34,9 @@ struct StopAfter {
                 Dictionary options;
                 options.set(kTLIOFileWritingOptionsKey_OutputFilePath, path);
                 options.set(kTLIOFileWritingOptionsKey_FileCompletionCallback,
-                    std::make_shared<GraphFileCompletion>([this](auto, std::vector<Errstat> result) {
+                    std::make_shared<GraphFileCompletion>([this](const auto&, std::vector<Errstat> result) {
                         std::lock_guard guard(lock);
-                        statuses = result;
+                        statuses = std::move(result);
                         finished.notify_all();
                     }));
                 EXPECT_EQ(token.startWriting(options), noErr);

@@ -130,8 +130,8 @@ private:
             _queued.pop_front();
             auto frame = barCodeFrame(_frame++, kPXPixelFormatType_422YpCbCr8_yuvs, _width, _height);
             for (int y = 0; y < _height; ++y)
-                std::memcpy(_buffers[buffer.index].data() + std::size_t(y * _width * 2),
-                    frame->baseAddress() + std::size_t(y) * frame->bytesPerRow(), std::size_t(_width * 2));
+                std::memcpy(_buffers[buffer.index].data() + std::size_t(y) * _width * 2,
+                    frame->baseAddress() + std::size_t(y) * frame->bytesPerRow(), std::size_t(_width) * 2);
             buffer.bytesused = std::uint32_t(_buffers[buffer.index].size());
             timespec now {};
             clock_gettime(CLOCK_MONOTONIC, &now);

@@ -44,6 +44,7 @@ std::vector<VideoFrame> decode(
 std::vector<int> barCodesOf(const std::vector<VideoFrame>& frames)
 {
     std::vector<int> codes;
+    codes.reserve(frames.size());
     for (const auto& frame : frames)
         codes.push_back(readBarCode(*frame.pixels));
     return codes;

@@ -353,11 +353,11 @@ TEST(Player, DeliversSubtitlesAsTheyComeAndGo)
         std::vector<std::string> texts {"One", "", "Two", ""};
         comeToBe(texts);
         audience.player->seek(frames(40));
-        texts.push_back("Two");
+        texts.emplace_back("Two");
         comeToBe(texts);
         movie.tracks.back().isEnabled = false;
         audience.player->setComposition(movie);
-        texts.push_back("");
+        texts.emplace_back("");
         comeToBe(texts);
     }
 }
