@@ -33,8 +33,8 @@ public:
         std::shared_ptr<T> target, Work work, std::function<void(LVBackgroundQueue*)> wasCanceled = nullptr)
     {
         if (target)
-            enqueueInvocation(
-                {[target, work = std::move(work)] { std::invoke(work, *target); }, std::move(wasCanceled)});
+            enqueueInvocation({[target = std::move(target), work = std::move(work)] { std::invoke(work, *target); },
+                std::move(wasCanceled)});
     }
 
     /// How much work may wait; 0, the default, is no limit. Each enqueue drops the oldest beyond it.
