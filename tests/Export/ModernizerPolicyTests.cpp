@@ -13,7 +13,7 @@ TEST(ModernizerPolicy, SortsTrackKindsByTheirFourCharacterCodes)
 {
     struct Case {
         const char* type;
-        bool legacyEngine, ignoredByCoreMedia, needsModernizing, droppedFromOutput, droppedFromReference;
+        bool legacyEngine, ignoredByTessil, needsModernizing, droppedFromOutput, droppedFromReference;
     };
     const Case cases[] = {
         {"vide", true, false, false, false, false},
@@ -33,7 +33,7 @@ TEST(ModernizerPolicy, SortsTrackKindsByTheirFourCharacterCodes)
         SCOPED_TRACE(each.type);
         Tetrakind type = fourCC(each.type);
         EXPECT_EQ(M::isTrackMediaTypeHandledByKestrane(type), each.legacyEngine);
-        EXPECT_EQ(M::isTrackMediaTypeIgnoredByTessil(type), each.ignoredByCoreMedia);
+        EXPECT_EQ(M::isTrackMediaTypeIgnoredByTessil(type), each.ignoredByTessil);
         EXPECT_EQ(M::checkIfTrackTypeNeedsModernization(type), each.needsModernizing);
         EXPECT_EQ(M::checkIfTrackTypeToSkipDuringModernization(type), each.droppedFromOutput);
         EXPECT_EQ(M::checkIfTrackTypeToSkipWhenNotSelfContained(type), each.droppedFromReference);
