@@ -336,7 +336,8 @@ TEST_P(OnEachEngine, OpensItsContextMenuAndFillsTheWindowWhenResized)
 }
 
 /// A window of another toolkit at a place of the screen, which hands out the files that it names as a
-/// `text/uri-list` when it is dragged from. It prints "ready" once it shows and "ended" when a drag is over.
+/// `text/uri-list` when it is dragged from. It prints "ready" once it shows, "accepted" or "refused" each time the
+/// window under the pointer answers whether it takes the drop, and "ended" when a drag is over.
 constexpr std::string_view uriSender = R"(
 import sys
 import gi
@@ -354,6 +355,8 @@ window.add(box)
 box.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
 box.drag_source_add_uri_targets()
 box.connect("drag-data-get", lambda widget, context, selection, info, time: selection.set_uris(uris))
+box.connect("drag-begin", lambda widget, context: context.connect(
+    "action-changed", lambda context, action: print("accepted" if action else "refused", flush=True)))
 box.connect("drag-end", lambda widget, context: print("ended", flush=True))
 window.connect("destroy", Gtk.main_quit)
 window.show_all()
@@ -384,6 +387,12 @@ TEST(Play, InsertsAFileDroppedFromAnotherProgram)
     screen.display().xdotool("mousemove 650 530 mousedown 1");
     for (int step = 0; step <= 10; ++step)
         screen.moveTo(PlayerOnScreen::width * (1.5 - 0.1 * step), PlayerOnScreen::height * (1.5 - 0.1 * step));
+    // Released before the player's answer reaches the sender, the drag would be abandoned rather than dropped.
+    ASSERT_TRUE(waitUntil([&] {
+        const std::string said = sender.outputSoFar();
+        return said.rfind("accepted") != std::string::npos
+            && (said.rfind("refused") == std::string::npos || said.rfind("refused") < said.rfind("accepted"));
+    })) << sender.outputSoFar();
     screen.display().xdotool("mouseup 1");
     ASSERT_TRUE(waitUntil([&] { return sender.outputSoFar().find("ended") != std::string::npos; }));
 
