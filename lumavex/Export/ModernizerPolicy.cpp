@@ -250,6 +250,78 @@ Tetrakind trackMediaSubTypeWithCount(const SRAssetTrack& track, std::uint32_t* c
     return codecs.empty() ? 0 : track.formatDescriptions().front()->mediaSubType;
 }
 
+namespace {
+
+/// What one track says of the whole movie.
+enum class TrackVerdict { leavesAsItIs, needsModernizing, cannotBeModernized };
+
+/// A picture chapter track stays as it is in the formats that chapter lists show; any other is left out.
+TrackVerdict chapterVerdict(Tetrakind codec, std::int32_t chapterOf, std::string& decision)
+{
+    constexpr std::pair<std::string_view, std::string_view> stills[] {
+        {"tiff", "tiff"}, {"png ", "png"}, {"jpeg", "jpeg"}};
+    for (const auto& [code, name] : stills) {
+        if (codec == fourCC(code)) {
+            decision = formatString(", is %@ video chapter track for track:%d", std::string(name), chapterOf);
+            return TrackVerdict::leavesAsItIs;
+        }
+    }
+    decision = formatString(", is non-jpeg video chapter track for track:%d - will be skipped", chapterOf);
+    return TrackVerdict::needsModernizing;
+}
+
+TrackVerdict verdictOn(const SRAssetTrack& track, bool decodable, const std::string& containment)
+{
+    if (track.formatDescriptions().empty())
+        return TrackVerdict::needsModernizing;
+    auto [type, codec] = typeAndCodec(track);
+    if (!LVMovieModernizer::isTrackMediaTypeHandledByKestrane(type)) {
+        modernizerTracef(kModernizerTraceProgress, "checkIfAssetNeedsModernization",
+            "Track of <%@> is not handled by Kestrane so it does not need to be modernized", printableFourCC(type));
+        return TrackVerdict::leavesAsItIs;
+    }
+    if (LVMovieModernizer::isTrackMediaTypeIgnoredByTessil(type)) {
+        modernizerTracef(kModernizerTraceProgress, "checkIfAssetNeedsModernization",
+            "Track of <%@> is ignored by Tessil so it does not need to be modernized", printableFourCC(type));
+        return TrackVerdict::leavesAsItIs;
+    }
+    // What our decoders say of the pictures: converting can't help a profile that no decoder takes.
+    const Errstat playability = decodable ? noErr
+        : type == kTLMediaType_Video      ? videoPlayabilityOf(*track.formatDescriptions().front())
+                                          : noDecoderForProfile;
+    if (playability == kTLPlayabilityProfileNotSupported) {
+        modernizerTracef(kModernizerTraceAlways, "checkIfAssetNeedsModernization",
+            "we have a video decoder but the profile or level isn't supported by the decoder then do not "
+            "modernize <%d>",
+            playability);
+        return TrackVerdict::cannotBeModernized;
+    }
+    if (!decodable && isModernButNotSupportedMediaType(type, codec)) {
+        modernizerTracef(kModernizerTraceAlways, "checkIfAssetNeedsModernization", "not supported <%d>", playability);
+        return TrackVerdict::cannotBeModernized;
+    }
+    TrackVerdict verdict = TrackVerdict::leavesAsItIs;
+    std::string decision;
+    const std::int32_t chapterOf = getChapterTrackIDReference(track);
+    if (LVMovieModernizer::checkIfTrackTypeNeedsModernization(type)) {
+        verdict = TrackVerdict::needsModernizing;
+        decision = ", will be modernized and dropped from output";
+        modernizerTracef(kModernizerTraceTracks, "checkIfAssetNeedsModernization",
+            "\tgot track to Skip of type:%@, (track:%@).", track.mediaType(), described(track));
+    } else if (type == kTLMediaType_Video && chapterOf != 0) {
+        verdict = chapterVerdict(codec, chapterOf, decision);
+    } else if (!decodable && !LVMovieModernizer::checkIfMediaTypeToPassthrough(type, codec)) {
+        verdict = TrackVerdict::needsModernizing;
+        decision = ", will be modernized";
+    }
+    modernizerTracef(kModernizerTraceTracks, "checkIfAssetNeedsModernization",
+        "  trackID:%d, mediaType:<%@>, mediaCodec:<%@> %@ %@\n", track.trackID(), printableFourCC(type),
+        printableFourCC(codec), containment, decision);
+    return verdict;
+}
+
+} // namespace
+
 bool checkIfAssetNeedsModernization(const SRURLAsset& asset, bool* isReferenceMovie, std::string_view infoString)
 {
     if (isReferenceMovie)
@@ -278,62 +350,12 @@ bool checkIfAssetNeedsModernization(const SRURLAsset& asset, bool* isReferenceMo
             undecodableReference = true;
             containment = ", not selfContained";
         }
-        if (track->formatDescriptions().empty()) {
-            result = true;
-            continue;
-        }
-        auto [type, codec] = typeAndCodec(*track);
-        std::int32_t chapterOf = getChapterTrackIDReference(*track);
-        if (!LVMovieModernizer::isTrackMediaTypeHandledByKestrane(type)) {
-            modernizerTracef(kModernizerTraceProgress, __func__,
-                "Track of <%@> is not handled by Kestrane so it does not need to be modernized", printableFourCC(type));
-            continue;
-        }
-        if (LVMovieModernizer::isTrackMediaTypeIgnoredByTessil(type)) {
-            modernizerTracef(kModernizerTraceProgress, __func__,
-                "Track of <%@> is ignored by Tessil so it does not need to be modernized", printableFourCC(type));
-            continue;
-        }
-        // What our decoders say of the pictures: converting can't help a profile that no decoder takes.
-        const Errstat playability = decodable ? noErr
-            : type == kTLMediaType_Video      ? videoPlayabilityOf(*track->formatDescriptions().front())
-                                              : noDecoderForProfile;
-        if (playability == kTLPlayabilityProfileNotSupported) {
-            modernizerTracef(kModernizerTraceAlways, __func__,
-                "we have a video decoder but the profile or level isn't supported by the decoder then do not "
-                "modernize <%d>",
-                playability);
+        const TrackVerdict verdict = verdictOn(*track, decodable, containment);
+        if (verdict == TrackVerdict::cannotBeModernized) {
             result = false;
             break;
         }
-        if (!decodable && isModernButNotSupportedMediaType(type, codec)) {
-            modernizerTracef(kModernizerTraceAlways, __func__, "not supported <%d>", playability);
-            result = false;
-            break;
-        }
-        std::string decision;
-        if (LVMovieModernizer::checkIfTrackTypeNeedsModernization(type)) {
-            result = true;
-            decision = ", will be modernized and dropped from output";
-            modernizerTracef(kModernizerTraceTracks, __func__, "\tgot track to Skip of type:%@, (track:%@).",
-                track->mediaType(), described(*track));
-        } else if (type == kTLMediaType_Video && chapterOf != 0) {
-            if (codec == fourCC("tiff"))
-                decision = formatString(", is tiff video chapter track for track:%d", chapterOf);
-            else if (codec == fourCC("png "))
-                decision = formatString(", is png video chapter track for track:%d", chapterOf);
-            else if (codec == fourCC("jpeg"))
-                decision = formatString(", is jpeg video chapter track for track:%d", chapterOf);
-            else {
-                decision = formatString(", is non-jpeg video chapter track for track:%d - will be skipped", chapterOf);
-                result = true;
-            }
-        } else if (!decodable && !LVMovieModernizer::checkIfMediaTypeToPassthrough(type, codec)) {
-            result = true;
-            decision = ", will be modernized";
-        }
-        modernizerTracef(kModernizerTraceTracks, __func__, "  trackID:%d, mediaType:<%@>, mediaCodec:<%@> %@ %@\n",
-            track->trackID(), printableFourCC(type), printableFourCC(codec), containment, decision);
+        result = result || verdict == TrackVerdict::needsModernizing;
     }
     const bool isReference = noneSelfContained && undecodableReference;
     if (isReferenceMovie)
