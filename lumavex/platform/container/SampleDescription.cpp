@@ -46,35 +46,75 @@ std::string codecNumbered(std::span<const NumberedCodec> codecs, std::uint32_t n
     return std::string(found == codecs.end() ? "" : found->second);
 }
 
+/// Length fields of a description that claim more bytes than hold them, each with what it is cut to.
+/// A copy of a damaged description then says no more than it has, which readers that take lengths at
+/// their word need; the lengths keep their places and sizes.
+class LengthFits {
+public:
+    /// Of the contents of a description, whose copy has a header of its own before them.
+    explicit LengthFits(Bytes contents)
+        : _contents(contents)
+    {
+    }
+
+    /// A field of 7-bit groups, the high bit set on all but the last.
+    void fit(Bytes field, std::size_t length)
+    {
+        std::vector<std::uint8_t> groups(field.size());
+        for (std::size_t at = groups.size(); at-- > 0; length >>= 7)
+            groups[at] = std::uint8_t((length & 0x7F) | (at + 1 < groups.size() ? 0x80 : 0));
+        _fits.emplace_back(std::size_t(field.data() - _contents.data()), std::move(groups));
+    }
+
+    [[nodiscard]] Data applied(const Data& copy) const
+    {
+        if (_fits.empty())
+            return copy;
+        std::vector<std::uint8_t> bytes(copy.bytes().begin(), copy.bytes().end());
+        const std::size_t header = bytes.size() - _contents.size();
+        for (const auto& [offset, groups] : _fits)
+            std::ranges::copy(groups, bytes.begin() + std::ptrdiff_t(header + offset));
+        return Data(std::move(bytes));
+    }
+
+private:
+    Bytes _contents;
+    std::vector<std::pair<std::size_t, std::vector<std::uint8_t>>> _fits;
+};
+
 /// The contents of the descriptor that comes next, if it has that tag.
-Bytes descriptor(ByteReader& reader, std::uint8_t tag)
+Bytes descriptor(ByteReader& reader, std::uint8_t tag, LengthFits& fits)
 {
     if (reader.u8() != tag)
         return {};
+    const Bytes field = reader.rest();
     std::size_t length = 0;
-    for (int count = 0, byte = 0x80; count < 4 && (byte & 0x80); ++count) {
+    int count = 0;
+    for (int byte = 0x80; count < 4 && (byte & 0x80); ++count) {
         byte = reader.u8();
         length = length << 7 | (byte & 0x7F);
     }
+    if (length > reader.remaining() && !reader.failed())
+        fits.fit(field.first(count), reader.remaining());
     return reader.bytes(std::min(length, reader.remaining()));
 }
 
-void readStreamDescriptor(const Box& esds, TLFormatDescription& format)
+void readStreamDescriptor(const Box& esds, TLFormatDescription& format, LengthFits& fits)
 {
     enum { streamTag = 3, decoderTag = 4, decoderSpecificTag = 5 };
     enum { hasDependency = 0x80, hasURL = 0x40, hasClockStream = 0x20 };
     auto fields = esds.fields();
-    ByteReader stream(descriptor(fields, streamTag));
+    ByteReader stream(descriptor(fields, streamTag, fits));
     stream.skip(2);
     std::uint8_t flags = stream.u8();
     stream.skip(flags & hasDependency ? 2 : 0);
     stream.skip(flags & hasURL ? stream.u8() : 0);
     stream.skip(flags & hasClockStream ? 2 : 0);
 
-    ByteReader decoder(descriptor(stream, decoderTag));
+    ByteReader decoder(descriptor(stream, decoderTag, fits));
     format.codec = codecNumbered(objectTypes, decoder.u8());
     decoder.skip(12);
-    format.configuration = Data::copying(descriptor(decoder, decoderSpecificTag));
+    format.configuration = Data::copying(descriptor(decoder, decoderSpecificTag, fits));
 }
 
 void readUntaggedCodec(const Box& box, TLFormatDescription& format)
@@ -87,13 +127,13 @@ void readUntaggedCodec(const Box& box, TLFormatDescription& format)
 }
 
 /// The boxes that video and sound have in common.
-void readCodecBoxes(Bytes boxes, TLFormatDescription& format)
+void readCodecBoxes(Bytes boxes, TLFormatDescription& format, LengthFits& fits)
 {
     for (const Box& box : Box::sequence(boxes)) {
         if (box.is("avcC") || box.is("hvcC") || box.is("av1C") || box.is("glbl"))
             format.configuration = Data::copying(box.contents());
         else if (box.is("esds"))
-            readStreamDescriptor(box, format);
+            readStreamDescriptor(box, format, fits);
         else if (box.is("alac") || box.is("SMI "))
             format.configuration = box.copy();
         else if (box.is(untaggedCodecBox))
@@ -134,7 +174,7 @@ PictureTraits pictureTraits(Bytes boxes, DWSize picture)
     return traits;
 }
 
-void readVideo(ByteReader fields, TLFormatDescription& format)
+void readVideo(ByteReader fields, TLFormatDescription& format, LengthFits& fits)
 {
     constexpr std::size_t nameFieldSize = 31;
     fields.skip(16);
@@ -146,7 +186,7 @@ void readVideo(ByteReader fields, TLFormatDescription& format)
     format.video.depth = fields.u16();
     format.video.palette = readPalette(format.video.depth, fields);
     format.video.traits = pictureTraits(fields.rest(), format.encodedSize());
-    readCodecBoxes(fields.rest(), format);
+    readCodecBoxes(fields.rest(), format, fits);
 }
 
 /// Reads up to the boxes that follow.
@@ -251,7 +291,7 @@ void readPacketLayout(Bytes boxes, Bytes waveBoxes, TLFormatDescription& format)
     }
 }
 
-void readSound(ByteReader fields, std::int32_t timescale, TLFormatDescription& format)
+void readSound(ByteReader fields, std::int32_t timescale, TLFormatDescription& format, LengthFits& fits)
 {
     AudioStreamBasicDescription& stream = format.audio.stream = readSoundFields(fields);
     stream.mFormatID = format.mediaSubType;
@@ -266,15 +306,15 @@ void readSound(ByteReader fields, std::int32_t timescale, TLFormatDescription& f
         stream.mBitsPerChannel = 4;
     if (format.mediaSubType == fourCC("QDM2") || format.mediaSubType == fourCC("QDMC"))
         format.configuration = Data::copying(waveBoxes);
-    readCodecBoxes(waveBoxes, format);
-    readCodecBoxes(boxes, format);
+    readCodecBoxes(waveBoxes, format, fits);
+    readCodecBoxes(boxes, format, fits);
     readCodecLayout(boxes, format);
     readPacketLayout(boxes, waveBoxes, format);
 
     auto layout = AudioChannelLayout::fromBytes(
         Box::find(boxes, "chan").contentsAfter(4), AudioChannelLayout::ByteOrder::BigEndian);
-    bool fits = layout && layout->channelCount() == stream.mChannelsPerFrame;
-    format.audio.layout = fits ? *layout : AudioChannelLayout::standard(stream.mChannelsPerFrame);
+    bool layoutFits = layout && layout->channelCount() == stream.mChannelsPerFrame;
+    format.audio.layout = layoutFits ? *layout : AudioChannelLayout::standard(stream.mChannelsPerFrame);
 }
 
 } // namespace
@@ -284,12 +324,14 @@ TLFormatDescription parseSampleDescription(const Box& entry, Tetrakind mediaType
     TLFormatDescription format {
         .mediaType = mediaType, .mediaSubType = entry.type(), .sampleDescription = entry.copy()};
     ByteReader fields(entry.contentsAfter(commonDescriptionFields));
+    LengthFits fits(entry.contents());
     if (mediaType == kTLMediaType_Video)
-        readVideo(fields, format);
+        readVideo(fields, format, fits);
     else if (mediaType == kTLMediaType_Audio)
-        readSound(fields, timescale, format);
+        readSound(fields, timescale, format, fits);
     else
         format.configuration = Data::copying(fields.rest());
+    format.sampleDescription = fits.applied(format.sampleDescription);
     return format;
 }
 

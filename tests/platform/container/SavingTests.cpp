@@ -3,6 +3,7 @@
 #include <lumavex/platform/container/IndexedMedia.h>
 #include <lumavex/platform/container/TimedText.h>
 #include <tests/platform/container/Movies.h>
+#include <tests/support/Process.h>
 
 #include <random>
 
@@ -240,6 +241,27 @@ TEST_F(Saving, AReferenceMovieIsSmallAndFollowedOnlyByPermission)
         std::filesystem::rename(_path, elsewhere.file("moved.mov"));
         EXPECT_EQ(decodedBarCodes(saved(opened(elsewhere.file("moved.mov"), anyReference), _path)), expected);
     }
+}
+
+TEST_F(Saving, ACopiedDescriptionClaimsNoMoreThanItHolds)
+{
+    // A sound description whose decoder set-up says it runs on for 16 KB. Readers that take that at its word
+    // read on into whatever follows, which a reference movie doesn't have.
+    std::string source = _folder.file("damaged.mov");
+    std::filesystem::copy_file(clip({.container = "mov", .audioCodec = "aac"}), source);
+    const std::optional<Data> contents = contentsOfFile(source);
+    ASSERT_TRUE(contents);
+    std::vector<std::uint8_t> bytes(contents->bytes().begin(), contents->bytes().end());
+    const std::vector<std::uint8_t> setUpHeader {0x05, 0x80, 0x80, 0x80};
+    auto setUp = std::ranges::search(bytes, setUpHeader).begin();
+    ASSERT_NE(setUp, bytes.end());
+    setUp[3] = 0xFF;
+    ASSERT_TRUE(writeFile(source, bytes));
+
+    saved(opened(source), _path, {.isSelfContained = false});
+    EXPECT_EQ(run({"ffprobe", "-v", "error", _path}).status, 0);
+    EXPECT_THAT(probe(_path, "stream=codec_name,extradata_size", {"-select_streams", "a"}), ElementsAre("aac,5"));
+    EXPECT_EQ(presentedBarCodes(opened(_path, anyReference)), numbers(0, 59));
 }
 
 TEST_F(Saving, SavingOverTheSourceLosesNothingEvenAsAReference)
