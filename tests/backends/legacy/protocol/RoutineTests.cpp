@@ -84,7 +84,7 @@ TEST(Routine, PlacesEachBlocksCountWhereItsArgumentStands)
 /// What a typed getter makes of the reply that it gets.
 TEST(Routine, ReadsTypedRepliesAsTheirCallersExpect)
 {
-    const auto answer = [](Words body, std::vector<MachMessage::Descriptor> descriptors = {}) {
+    const auto answer = [](const Words& body, const std::vector<MachMessage::Descriptor>& descriptors = {}) {
         return std::make_unique<Peer>([body, descriptors](MachMessage& request) {
             MachMessage reply(request.identifier + 100);
             reply.descriptors = descriptors;
