@@ -60,6 +60,8 @@ public:
     [[nodiscard]] DWRect _emptyDurationRectFlipped(bool isFlipped) const;
 
     [[nodiscard]] bool isOpaque() const override { return false; }
+    /// Every step of a drag sends the action, from the tracking itself rather than from the events.
+    [[nodiscard]] bool isContinuous() const override { return true; }
     void drawWithFrame(const DWRect& frame, ZKView* view) override;
     void drawInteriorWithFrame(const DWRect&, ZKView*) override { }
 

@@ -374,6 +374,7 @@ TEST_F(Controls, ThePlayheadRedrawsOnlyWhereTheKnobMovesByAPixel)
 TEST(SliderCell, TakesAValueOfAnyKind)
 {
     StdMovieUISliderCell cell;
+    EXPECT_TRUE(cell.isContinuous());
     cell.setMaxValue(60);
     const std::pair<Value, double> values[]
         = {{12.5, 12.5}, {"20.5 s", 20.5}, {Value(), 0}, {true, 1}, {Array {}, 1}, {"none", 0}, {300, 60}, {-4, 0}};
@@ -414,6 +415,56 @@ TEST_F(Controls, DraggingTheSliderSeeksWhilePaused)
     const DWRect knob = cell().knobRectFlipped(false);
     desktop.click(slider, {knob.midX() + 4, knob.midY()});
     EXPECT_NEAR(slider.doubleValue(), 10, 0.3);
+
+    // A paused movie is paused for the drag and stays so after it.
+    helper.speed = 0;
+    helper.calls.clear();
+    desktop.drag(slider, {sliderPoint(10), sliderPoint(15)});
+    EXPECT_EQ(std::ranges::count_if(helper.calls, [](const std::string& call) { return call.starts_with("rate"); }), 1);
+    EXPECT_EQ(helper.speed, 0);
+}
+
+TEST_F(Controls, TheSliderJumpsToTheEndsOfTheSelectionAndStepsWithTheWheel)
+{
+    auto& slider = *bar->movieSlider();
+    slider.setDoubleValue(5);
+    slider.setSelectionStart(10, 10);
+    struct Jump {
+        bool (StdMovieUISlider::*go)();
+        double from;
+        std::vector<double> edges;
+    };
+    const Jump jumps[] = {{&StdMovieUISlider::gotoNext, 5, {10, 20}}, {&StdMovieUISlider::gotoPrevious, 25, {20, 10}}};
+    for (const auto& [go, from, edges] : jumps) {
+        slider.setDoubleValue(from);
+        for (const double edge : edges) {
+            EXPECT_TRUE((slider.*go)()) << edge;
+            EXPECT_EQ(slider.doubleValue(), edge);
+            EXPECT_NEAR(secondsOfLVTime(helper.now), edge, 0.5);
+        }
+        EXPECT_FALSE((slider.*go)()) << "past the last end";
+    }
+
+    // A bar that can't edit has no ends to go to, even with a selection shown.
+    slider.setEditable(false);
+    slider.setSelectionStart(30, 10);
+    helper.calls.clear();
+    EXPECT_FALSE(slider.gotoNext());
+    EXPECT_FALSE(slider.gotoPrevious());
+    EXPECT_TRUE(helper.calls.empty());
+
+    // A notch of the wheel is a hundredth of a second; with Shift the sideways wheel selects as it goes.
+    slider.setEditable(true);
+    slider.deselect();
+    slider.setDoubleValue(10);
+    desktop.scroll(slider, {0, 100});
+    EXPECT_DOUBLE_EQ(slider.doubleValue(), 11);
+    EXPECT_NEAR(secondsOfLVTime(helper.now), 11, 0.5);
+    desktop.scroll(slider, {200, 0}, ZKShiftKeyMask);
+    EXPECT_DOUBLE_EQ(slider.doubleValue(), 13);
+    ASSERT_TRUE(helper.selected);
+    EXPECT_NEAR(secondsOfLVTime(helper.selected->time), 11, 0.01);
+    EXPECT_NEAR(secondsOfLVTime(helper.selected->duration), 2, 0.01);
 }
 
 TEST_F(Controls, AMovieSwappedOutDuringADragStaysPaused)

@@ -375,6 +375,23 @@ TEST_F(PlaybackController, WithoutAMovieEveryKeyIsTheNoSelectionMarker)
     EXPECT_EQ(secondsOf(selection->valueForKey("remainingTime")), 10);
 }
 
+TEST_F(PlaybackController, TheRemainingTimeFollowsTheTimeAndTheLength)
+{
+    auto selection = std::make_shared<LVMoviePlaybackControllerSelection>();
+    selection->setMovie(movie);
+    Notices remaining;
+    remaining.watch(*selection, "remainingTime");
+    movie->setCurrentTime(seconds(2));
+    EXPECT_THAT(remaining.log, ElementsAre("will remainingTime", "did remainingTime"));
+    EXPECT_EQ(secondsOf(selection->valueForKey("remainingTime")), 8);
+
+    // An edit that changes the length, which the movie proxy hears of.
+    remaining.log.clear();
+    helper.length = seconds(30);
+    post(LVMovieEditedNotification, movie);
+    EXPECT_THAT(remaining.log, ElementsAre("will remainingTime", "did remainingTime"));
+}
+
 TEST_F(PlaybackController, RefreshesTheTimeAsOftenAsTheRateAndFrequencyAsk)
 {
     auto selection = std::make_shared<LVMoviePlaybackControllerSelection>();

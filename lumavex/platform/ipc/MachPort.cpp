@@ -83,8 +83,11 @@ Errstat machCall(const MachRight& destination, const MachMessage& request, MachM
     auto& [port, right] = loan.ends;
     if (!port)
         return errSendNoResources;
-    if (Errstat status = machSend(destination, request, right))
+    if (Errstat status = machSend(destination, request, right)) {
+        // Nothing went out, so nothing can come back on the port: the next call may use it.
+        loan.giveBack();
         return status;
+    }
 
     // Whoever took the request may outlive its port and still answer. Without our own right, the
     // reply port dies exactly when nobody can.

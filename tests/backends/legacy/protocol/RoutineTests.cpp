@@ -6,6 +6,7 @@
 #include <lumavex/movie/LVMovieConstants.h>
 #include <lumavex/platform/ipc/PortListener.h>
 
+#include <bit>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
@@ -59,6 +60,53 @@ TEST(Routine, KeepsTheLayoutOfItsMessages)
     Words frame = wordsOf(LVMachPortImageReceiver::setImageBufferForHostTime, 1, RemoteImageKind::PixelBuffer, five,
         Data(), wire::PlaneDescriptions(2), 3, 4, MachRight(), 6, 8);
     EXPECT_EQ(Words(frame.begin() + 96 / 4, frame.end()), (Words {1, 0, 1, 5, 0, 2, 3, 0, 4, 0, 6, 0, 8, 0}));
+}
+
+TEST(Routine, PlacesEachBlocksCountWhereItsArgumentStands)
+{
+    // A missing text goes as an empty block.
+    Words text = wordsOf(routine::setZKString, 7, selector::displayName, std::nullopt);
+    EXPECT_EQ((Words {text[6], text[9], text[10], text[13], text[14], text[15]}), (Words {1, 0x1000100, 0, 7, 11, 0}));
+
+    // Value first, then key, in the descriptors and in the counts after the proxy.
+    Words attribute = wordsOf(routine::setAttributeForKey, 7, Value(Array {1, 2, 3}), std::string("key"));
+    EXPECT_EQ(attribute[6], 2u);
+    EXPECT_NE(attribute[10], attribute[14]);
+    EXPECT_EQ((Words {attribute[17], attribute[18], attribute[19]}), (Words {7, attribute[10], attribute[14]}));
+
+    // The mode's count follows the two doubles of the size.
+    Words aperture = wordsOf(routine::setApertureModeDimensionsForMode, 7, DWSize {2, 3}, std::string("clean"));
+    EXPECT_EQ(aperture.size(), 76u / 4);
+    EXPECT_EQ((Words {aperture[52 / 4], aperture[60 / 4], aperture[68 / 4], aperture[72 / 4]}),
+        (Words {7, 0x40000000, 0x40080000, aperture[10]}));
+}
+
+/// What a typed getter makes of the reply that it gets.
+TEST(Routine, ReadsTypedRepliesAsTheirCallersExpect)
+{
+    const auto answer = [](const Words& body, const std::vector<MachMessage::Descriptor>& descriptors = {}) {
+        return std::make_unique<Peer>([body, descriptors](MachMessage& request) {
+            MachMessage reply(request.identifier + 100);
+            reply.descriptors = descriptors;
+            for (const auto word : Words {0, 1})
+                reply.append(nativeBytes(word));
+            for (const auto word : body)
+                reply.append(nativeBytes(word));
+            request.reply.send(reply);
+        });
+    };
+    const float half = 1.5f;
+    EXPECT_TRUE(routine::getBOOL(answer({0, 2})->right, 1, selector::muted).value) << "any number but 0";
+    EXPECT_EQ(routine::getLong(answer({0, 0xFFFFFFFF})->right, 1, selector::loadState).value, -1);
+    EXPECT_EQ(routine::getFloat(answer({0, std::bit_cast<std::uint32_t>(half)})->right, 1, selector::rate).value, half);
+    EXPECT_EQ(routine::getLVTime(answer({0, 7, 0, 600, 1})->right, 1, selector::duration).value, (LVTime {7, 600, 1}));
+
+    const auto nothing = answer({0}, {Data()});
+    EXPECT_EQ(routine::getZKString(nothing->right, 1, selector::displayName).value, std::nullopt);
+    EXPECT_EQ(routine::getArrayOfTracks(nothing->right, 1, selector::tracks).value, std::nullopt);
+    const Data none = serialize(Array {}, lumavexArrayArchive);
+    const auto empty = answer({std::uint32_t(none.size())}, {none});
+    EXPECT_EQ(routine::getArrayOfTracks(empty->right, 1, selector::tracks).value, std::vector<wire::Proxy> {});
 }
 
 TEST(Routine, ChecksItsReply)
