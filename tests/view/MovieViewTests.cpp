@@ -1,3 +1,4 @@
+#include <lumavex/RenderingViews/LVMoviePenCanvasRendererView.h>
 #include <lumavex/RenderingViews/LVMovieViewDWContextRendererView.h>
 #include <lumavex/RenderingViews/LVMovieViewRZLayerRendererView.h>
 #include <lumavex/RenderingViews/LVMovieViewSurfaceRendererView.h>
@@ -57,6 +58,25 @@ TEST_F(MovieView, FitsThePictureAboveTheBarAndRemembersButtonsForBarsToCome)
     EXPECT_EQ(view->movieBounds(), DWRect(29, 0, 342, 256));
     EXPECT_EQ(view->movieControllerBounds(), DWRect());
     EXPECT_FALSE(view->movieControllerView());
+}
+
+TEST_F(MovieView, PaintsAroundAPictureThatTheEngineDrawsOncePerPlace)
+{
+    // Where the engine draws the picture itself, only the strips around it are filled: no corner twice.
+    const auto wide = std::make_shared<LVMovieView>(DWRect(0, 0, 500, 316));
+    wide->setPreservesAspectRatio(true);
+    wide->setFillColor(DWColor {1, 0, 0, 0.5});
+    wide->setImagingModeForcedToPenCanvas(true);
+    wide->setMovie(movie);
+    ASSERT_TRUE(std::dynamic_pointer_cast<LVMoviePenCanvasRendererView>(wide->_rendererView()));
+    ASSERT_EQ(wide->movieBounds(), DWRect(50, 16, 400, 300));
+    const auto image = wide->imageOfRect(wide->bounds());
+    const auto at = [&](int x, int y) { return image->colorAt(x, 315 - y); };
+    for (const int x : {25, 475}) {
+        EXPECT_NEAR(at(x, 150).alpha, 0.5, 0.02) << x;
+        EXPECT_EQ(at(x, 8), at(x, 150)) << x;
+    }
+    EXPECT_EQ(at(250, 150).alpha, 0);
 }
 
 TEST_F(MovieView, ChoosesItsRendererByItsOwnSettings)
