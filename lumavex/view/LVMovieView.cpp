@@ -2,6 +2,7 @@
 
 #include <lumavex/core/LVLocalizedString.h>
 #include <lumavex/movie/LVMovie.h>
+#include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/base/KeyTable.h>
 #include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/base/ZKUndoManager.h>
@@ -291,8 +292,8 @@ void LVMovieView::setEditable(bool isEditable)
 
 std::string LVMovieView::description() const
 {
-    return "<" + className() + ": " + ZKObject::description() + " frame = " + ZKStringFromRect(frame())
-        + ", movie = " + (_movie ? _movie->description() : "(null)") + ">";
+    return formatString("<%@: %p frame = %@, movie = %@>", className(), this, ZKStringFromRect(frame()),
+        _movie ? _movie->description() : std::string("(null)"));
 }
 
 bool LVMovieView::isOpaque() const

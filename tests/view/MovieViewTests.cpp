@@ -42,6 +42,9 @@ TEST_F(MovieView, FitsThePictureAboveTheBarAndRemembersButtonsForBarsToCome)
     view->setVolumeButtonVisible(false);
     view->setVolumeButtonVisible(true);
     view->setMovie(movie);
+    EXPECT_THAT(view->description(),
+        testing::MatchesRegex(
+            "<LVMovieView: 0x[0-9a-f]+ frame = \\{\\{0, 0\\}, \\{400, 256\\}\\}, movie = <LVMovie.*>"));
     EXPECT_EQ(view->movieBounds(), DWRect(0, 16, 400, 240));
     view->setPreservesAspectRatio(true);
     EXPECT_EQ(view->movieBounds(), DWRect(40, 16, 320, 240));
