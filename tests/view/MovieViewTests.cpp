@@ -467,6 +467,26 @@ TEST_F(EditableMovieView, EndsADragOnItsBarCleanlyWhateverHappensMidway)
     }
 }
 
+TEST_F(EditableMovieView, KeepsTheClickThatFollowsAPressOnItsBar)
+{
+    window->orderFront();
+    const auto at = [&](ZKEventType type, double x, double time) {
+        ZKEvent event = mouseEvent(type, {x, 8});
+        event.timestamp = time;
+        return event;
+    };
+    ZKApp().postEvent(at(ZKEventType::LeftMouseDragged, 120, 1));
+    ZKApp().postEvent(at(ZKEventType::MouseMoved, 120, 1.5));
+    ZKApp().postEvent(at(ZKEventType::LeftMouseUp, 120, 2));
+    ZKApp().postEvent(at(ZKEventType::LeftMouseDown, 140, 3));
+    view->mouseDown(at(ZKEventType::LeftMouseDown, 100, 0));
+    ASSERT_EQ(view->mouseDownTarget(), LVMovieView::MouseDownTarget::ControllerBar);
+    const auto next = ZKApp().nextEventMatchingMask(ZKMouseEventMask, 0);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->type, ZKEventType::LeftMouseDown);
+    EXPECT_EQ(next->locationInWindow.x, 140);
+}
+
 TEST_F(EditableMovieView, EndsADragOfItsMovieWhenTheWindowClosesMidway)
 {
     window->orderFront();
