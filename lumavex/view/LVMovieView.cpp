@@ -2,6 +2,7 @@
 
 #include <lumavex/core/LVLocalizedString.h>
 #include <lumavex/movie/LVMovie.h>
+#include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/base/KeyTable.h>
 #include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/base/ZKUndoManager.h>
@@ -291,8 +292,8 @@ void LVMovieView::setEditable(bool isEditable)
 
 std::string LVMovieView::description() const
 {
-    return "<" + className() + ": " + ZKObject::description() + " frame = " + ZKStringFromRect(frame())
-        + ", movie = " + (_movie ? _movie->description() : "(null)") + ">";
+    return formatString("<%@: %p frame = %@, movie = %@>", className(), this, ZKStringFromRect(frame()),
+        _movie ? _movie->description() : std::string("(null)"));
 }
 
 bool LVMovieView::isOpaque() const
@@ -360,7 +361,9 @@ void LVMovieView::windowDidChangeMainOrKey()
 {
     if (!_movie || !window())
         return;
-    if (auto* legacy = classicHelperOf(*_movie))
+    // Only the legacy engine's own controllers are told; the standard bar needs no telling.
+    const auto type = _movie->controllerType();
+    if (auto* legacy = classicHelperOf(*_movie); legacy && type && *type != LVMovieVantrelControllerType)
         legacy->_setControllerActive(window()->isKeyWindow() || window()->isMainWindow());
     setNeedsDisplay();
     if (_bar)
@@ -384,20 +387,27 @@ void LVMovieView::drawRect(const DWRect& dirtyRect)
     if (_fillColor && _fillColor->alpha > 0) {
         port.setFillColor(*_fillColor);
         if (rendererKind() == RendererKind::PenCanvas) {
-            // The engine draws the picture into the window itself, so only the strips around it are painted.
+            // The engine draws the picture into the window itself, so only the strips around it are painted:
+            // above, right, left and below it, each cut from what the ones before left, so that no corner is
+            // painted twice, which a colour that isn't opaque would show.
             DWRect rest = bounds();
             const DWRect picture = _renderer->frame();
-            const DWRect strips[] {
-                {rest.minX(), picture.maxY(), rest.width(), rest.maxY() - picture.maxY()},
-                {picture.maxX(), rest.minY(), rest.maxX() - picture.maxX(), rest.height()},
-                {rest.minX(), rest.minY(), picture.minX() - rest.minX(), rest.height()},
-                {rest.minX(), rest.minY(), rest.width(), picture.minY() - rest.minY()},
-            };
-            for (const DWRect& strip : strips) {
+            const auto paint = [&](const DWRect& strip) {
+                if (!(strip.width() > 0 && strip.height() > 0))
+                    return;
                 const DWRect painted = strip.integral().intersection(dirtyRect);
                 if (!painted.isEmpty())
                     port.fillRect(painted);
-            }
+            };
+            paint({rest.minX(), picture.maxY(), rest.width(), rest.maxY() - picture.maxY()});
+            rest.size.height = std::clamp(picture.maxY() - rest.minY(), 0.0, rest.height());
+            paint({picture.maxX(), rest.minY(), rest.maxX() - picture.maxX(), rest.height()});
+            rest.size.width = std::clamp(picture.maxX() - rest.minX(), 0.0, rest.width());
+            paint({rest.minX(), rest.minY(), picture.minX() - rest.minX(), rest.height()});
+            const double left = std::clamp(picture.minX() - rest.minX(), 0.0, rest.width());
+            rest.origin.x += left;
+            rest.size.width -= left;
+            paint({rest.minX(), rest.minY(), rest.width(), picture.minY() - rest.minY()});
         } else {
             port.setBlendMode(DWBlendMode::Normal);
             port.fillRect(dirtyRect);

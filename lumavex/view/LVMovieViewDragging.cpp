@@ -304,10 +304,11 @@ std::shared_ptr<ZKMenu> LVMovieView::menuForEvent(const ZKEvent& event)
 {
     if (const auto delegate = _delegate.lock(); delegate && delegate->menuForEventDelegate)
         return delegate->menuForEventDelegate(*this, event);
-    if (_contextualMenu)
-        return _contextualMenu;
+    // A panorama takes the mouse for itself, whatever menu an earlier movie had.
     if (!_movie || _movie->isVRMovie())
         return nullptr;
+    if (_contextualMenu)
+        return _contextualMenu;
     _contextualMenu = std::make_shared<ZKMenu>("");
     for (auto& item : contextMenuItems(*_movie))
         _contextualMenu->addItem(std::move(item));

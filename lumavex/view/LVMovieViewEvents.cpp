@@ -67,15 +67,19 @@ void LVMovieView::mouseDown(const ZKEvent& event)
     // may let go of it on the way: the drag holds it till then.
     const auto self = shared(this);
     const auto tracking = shared(window());
+    // What the mouse did during the press is the server's; a click that follows the release is the user's next.
+    double releasedAt = ZKRunLoop::forever;
     while (const auto next
         = tracking->nextEventMatchingMask(eventMask(ZKEventType::LeftMouseUp, ZKEventType::LeftMouseDragged))) {
         if (window() != tracking.get())
             break;
         handleEvent(*next);
-        if (next->type == ZKEventType::LeftMouseUp)
+        if (next->type == ZKEventType::LeftMouseUp) {
+            releasedAt = next->timestamp;
             break;
+        }
     }
-    while (tracking->nextEventMatchingMask(ZKMouseEventMask, 0)) { }
+    ZKApp().discardEventsMatchingMask(ZKMouseEventMask, releasedAt);
 }
 
 void LVMovieView::mouseDragged(const ZKEvent& event)

@@ -1,3 +1,4 @@
+#include <lumavex/RenderingViews/LVMoviePenCanvasRendererView.h>
 #include <lumavex/RenderingViews/LVMovieViewDWContextRendererView.h>
 #include <lumavex/RenderingViews/LVMovieViewRZLayerRendererView.h>
 #include <lumavex/RenderingViews/LVMovieViewSurfaceRendererView.h>
@@ -41,6 +42,9 @@ TEST_F(MovieView, FitsThePictureAboveTheBarAndRemembersButtonsForBarsToCome)
     view->setVolumeButtonVisible(false);
     view->setVolumeButtonVisible(true);
     view->setMovie(movie);
+    EXPECT_THAT(view->description(),
+        testing::MatchesRegex(
+            "<LVMovieView: 0x[0-9a-f]+ frame = \\{\\{0, 0\\}, \\{400, 256\\}\\}, movie = <LVMovie.*>"));
     EXPECT_EQ(view->movieBounds(), DWRect(0, 16, 400, 240));
     view->setPreservesAspectRatio(true);
     EXPECT_EQ(view->movieBounds(), DWRect(40, 16, 320, 240));
@@ -57,6 +61,25 @@ TEST_F(MovieView, FitsThePictureAboveTheBarAndRemembersButtonsForBarsToCome)
     EXPECT_EQ(view->movieBounds(), DWRect(29, 0, 342, 256));
     EXPECT_EQ(view->movieControllerBounds(), DWRect());
     EXPECT_FALSE(view->movieControllerView());
+}
+
+TEST_F(MovieView, PaintsAroundAPictureThatTheEngineDrawsOncePerPlace)
+{
+    // Where the engine draws the picture itself, only the strips around it are filled: no corner twice.
+    const auto wide = std::make_shared<LVMovieView>(DWRect(0, 0, 500, 316));
+    wide->setPreservesAspectRatio(true);
+    wide->setFillColor(DWColor {1, 0, 0, 0.5});
+    wide->setImagingModeForcedToPenCanvas(true);
+    wide->setMovie(movie);
+    ASSERT_TRUE(std::dynamic_pointer_cast<LVMoviePenCanvasRendererView>(wide->_rendererView()));
+    ASSERT_EQ(wide->movieBounds(), DWRect(50, 16, 400, 300));
+    const auto image = wide->imageOfRect(wide->bounds());
+    const auto at = [&](int x, int y) { return image->colorAt(x, 315 - y); };
+    for (const int x : {25, 475}) {
+        EXPECT_NEAR(at(x, 150).alpha, 0.5, 0.02) << x;
+        EXPECT_EQ(at(x, 8), at(x, 150)) << x;
+    }
+    EXPECT_EQ(at(250, 150).alpha, 0);
 }
 
 TEST_F(MovieView, ChoosesItsRendererByItsOwnSettings)
@@ -442,6 +465,26 @@ TEST_F(EditableMovieView, EndsADragOnItsBarCleanlyWhateverHappensMidway)
         drainRunLoop();
         EXPECT_TRUE(edited->imageConsumers().empty());
     }
+}
+
+TEST_F(EditableMovieView, KeepsTheClickThatFollowsAPressOnItsBar)
+{
+    window->orderFront();
+    const auto at = [&](ZKEventType type, double x, double time) {
+        ZKEvent event = mouseEvent(type, {x, 8});
+        event.timestamp = time;
+        return event;
+    };
+    ZKApp().postEvent(at(ZKEventType::LeftMouseDragged, 120, 1));
+    ZKApp().postEvent(at(ZKEventType::MouseMoved, 120, 1.5));
+    ZKApp().postEvent(at(ZKEventType::LeftMouseUp, 120, 2));
+    ZKApp().postEvent(at(ZKEventType::LeftMouseDown, 140, 3));
+    view->mouseDown(at(ZKEventType::LeftMouseDown, 100, 0));
+    ASSERT_EQ(view->mouseDownTarget(), LVMovieView::MouseDownTarget::ControllerBar);
+    const auto next = ZKApp().nextEventMatchingMask(ZKMouseEventMask, 0);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->type, ZKEventType::LeftMouseDown);
+    EXPECT_EQ(next->locationInWindow.x, 140);
 }
 
 TEST_F(EditableMovieView, EndsADragOfItsMovieWhenTheWindowClosesMidway)
