@@ -1,5 +1,5 @@
 // What the server answers for itself rather than for one of its objects: its switches, its
-// environment, the download cache and the lists of media keys.
+// environment, the download cache, the lists of media keys and the decoders it may use.
 
 #include <lumavex/backends/modern/LVMovie_OxilMedia.h>
 #include <lumavex/platform/base/Format.h>
@@ -7,6 +7,7 @@
 #include <lumavex/platform/base/ZKLocale.h>
 #include <lumavex/platform/base/ZKUserDefaults.h>
 #include <lumavex/platform/container/Language.h>
+#include <lumavex/platform/media/Codecs.h>
 #include <services/server/Bindings.h>
 
 namespace lumavex {
@@ -150,6 +151,24 @@ void bindMediaKeys(Dispatcher& on, const std::shared_ptr<ServerWideState>& state
     });
 }
 
+/// The kinds of component that our decoders are, with the media that each decodes.
+constexpr std::pair<std::uint32_t, Tetrakind> decoderKinds[] = {
+    {fourCC("imdc"), kTLMediaType_Video}, {fourCC("sdec"), kTLMediaType_Audio}, {fourCC("adec"), kTLMediaType_Audio}};
+
+/// A component that the client disables is one of our decoders (a subtype of 0 means all of its
+/// kind) for the versions given; 0 leaves a bound open. Our decoders are of no other maker and have
+/// no flags, so a description that asks for either matches none of them.
+void disableComponent(std::uint32_t type, std::uint32_t subtype, std::uint32_t manufacturer, std::uint32_t flags,
+    std::uint32_t flagsMask, std::uint32_t firstVersion, std::uint32_t lastVersion)
+{
+    auto kind = std::ranges::find(decoderKinds, type, &std::pair<std::uint32_t, Tetrakind>::first);
+    std::uint32_t version = decoderVersion();
+    bool isOurs = kind != std::end(decoderKinds) && manufacturer == 0 && (flags & flagsMask) == 0;
+    bool isInRange = version >= firstVersion && (lastVersion == 0 || version <= lastVersion);
+    if (isOurs && isInRange)
+        disableDecoders(kind->second, subtype);
+}
+
 } // namespace
 
 void bindServerWide(Dispatcher& on)
@@ -159,6 +178,7 @@ void bindServerWide(Dispatcher& on)
     bindEnvironment(on);
     bindDownloadCache(on);
     bindMediaKeys(on, state);
+    on.on(routine::disableComponent, disableComponent);
 }
 
 } // namespace lumavex

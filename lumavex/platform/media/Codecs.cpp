@@ -3,6 +3,10 @@
 #include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/media/FFmpeg.h>
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
 namespace lumavex {
 namespace {
 
@@ -24,7 +28,52 @@ constexpr std::pair<AVCodecID, std::string_view> shortNames[] = {
     {AV_CODEC_ID_FLAC, "FLAC"},
 };
 
+/// The decoders that this process may no longer use. The list only grows, and is empty nearly always.
+class DisabledDecoders {
+public:
+    static DisabledDecoders& shared()
+    {
+        static auto& decoders = *new DisabledDecoders;
+        return decoders;
+    }
+
+    /// AV_CODEC_ID_NONE stands for every codec of the media type.
+    void add(Tetrakind mediaType, AVCodecID codec)
+    {
+        std::scoped_lock lock(_mutex);
+        _entries.emplace_back(mediaType, codec);
+        _isEmpty = false;
+    }
+
+    bool contains(const TLFormatDescription& format)
+    {
+        if (_isEmpty)
+            return false;
+        AVCodecID codec = codecIDOf(format);
+        std::scoped_lock lock(_mutex);
+        return std::ranges::any_of(_entries, [&](const auto& entry) {
+            return entry.first == format.mediaType && (entry.second == AV_CODEC_ID_NONE || entry.second == codec);
+        });
+    }
+
+private:
+    std::mutex _mutex;
+    std::vector<std::pair<Tetrakind, AVCodecID>> _entries;
+    std::atomic<bool> _isEmpty = true;
+};
+
 } // namespace
+
+void disableDecoders(Tetrakind mediaType, Tetrakind codecTag)
+{
+    AVCodecID codec = codecTag ? codecIDOf({mediaType, codecTag}) : AV_CODEC_ID_NONE;
+    if (!codecTag || codec != AV_CODEC_ID_NONE)
+        DisabledDecoders::shared().add(mediaType, codec);
+}
+
+bool isDecoderDisabled(const TLFormatDescription& format) { return DisabledDecoders::shared().contains(format); }
+
+std::uint32_t decoderVersion() { return avcodec_version(); }
 
 std::string codecOf(const TLFormatDescription& format)
 {
@@ -62,12 +111,15 @@ std::optional<std::string> audioFormatName(const AudioStreamBasicDescription& st
         "%@, %.0f Hz, %@", *name, stream.mSampleRate, AudioChannelLayout::standard(stream.mChannelsPerFrame).name());
 }
 
-bool canDecode(const TLFormatDescription& format) { return avcodec_find_decoder(codecIDOf(format)); }
+bool canDecode(const TLFormatDescription& format)
+{
+    return avcodec_find_decoder(codecIDOf(format)) && !isDecoderDisabled(format);
+}
 
 Errstat videoPlayabilityOf(const TLFormatDescription& format)
 {
     const AVCodec* decoder = avcodec_find_decoder(codecIDOf(format));
-    if (!decoder || decoder->type != AVMEDIA_TYPE_VIDEO)
+    if (!decoder || decoder->type != AVMEDIA_TYPE_VIDEO || isDecoderDisabled(format))
         return errNoCodec;
     // Both configuration records start with a version byte, then the profile.
     Bytes bytes = format.configuration.bytes();

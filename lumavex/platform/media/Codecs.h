@@ -13,7 +13,14 @@ namespace lumavex {
 /// Such as "AAC, 44100 Hz, Stereo".
 [[nodiscard]] std::optional<std::string> audioFormatName(const AudioStreamBasicDescription& stream);
 
+/// False also for a codec whose decoder this process has disabled.
 [[nodiscard]] bool canDecode(const TLFormatDescription& format);
+/// Keeps this process from decoding the codec that `codecTag` names from now on; 0 stands for every
+/// codec of the media type. A tag of no codec that we decode disables nothing. Any thread may call it.
+void disableDecoders(Tetrakind mediaType, Tetrakind codecTag);
+[[nodiscard]] bool isDecoderDisabled(const TLFormatDescription& format);
+/// The version of this process's decoders, a number that grows with each release of them.
+[[nodiscard]] std::uint32_t decoderVersion();
 
 /// A decoder exists for the codec, but not for the profile or level that the format names.
 inline constexpr Errstat kTLPlayabilityProfileNotSupported = -12955;

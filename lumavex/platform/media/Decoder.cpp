@@ -2,6 +2,7 @@
 
 #include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/media/CodecSession.h>
+#include <lumavex/platform/media/Codecs.h>
 #include <lumavex/platform/media/FFmpegPixels.h>
 #include <lumavex/platform/media/FFmpegSound.h>
 
@@ -20,7 +21,7 @@ constexpr std::int64_t mostPixels = 8192 * 8192;
 std::unique_ptr<CodecSession> sessionFor(
     const TLFormatDescription& format, AVMediaType type, std::shared_ptr<ZKError>* error)
 {
-    const AVCodec* codec = avcodec_find_decoder(codecIDOf(format));
+    const AVCodec* codec = isDecoderDisabled(format) ? nullptr : avcodec_find_decoder(codecIDOf(format));
     auto session = CodecSession::create(codec && codec->type == type ? codec : nullptr);
     if (!session) {
         auto name = format.codec.empty() ? printableFourCC(format.mediaSubType) : format.codec;

@@ -561,6 +561,31 @@ TEST(MovieServer, TellsWhatItIsAndWhereItCameFrom)
     EXPECT_TRUE(movie->tracksWithMissingCodec().empty());
 }
 
+TEST(MovieServer, NorANewServerDecodesWhatTheApplicationDisabled)
+{
+    std::string disabled = clip({.videoCodec = "mpeg4", .audioCodec = ""});
+    std::string kept = clip({.audioCodec = ""});
+    EXPECT_EQ(barCodeAt(*openEditable(disabled), 5), 5);
+
+    LVMovie::disableComponent({fourCC("imdc"), fourCC("mp4v")});
+    // Another maker's decoder, flags that ours lack and versions that ours are past match none.
+    LVMovie::disableComponent({fourCC("imdc"), fourCC("avc1"), fourCC("xmpl")});
+    LVMovie::disableComponent({fourCC("imdc"), fourCC("avc1"), 0, 1, 1});
+    LVMovie::disableComponents({fourCC("imdc"), fourCC("avc1")}, 1, 2);
+    auto& controller = LumavexServerController::sharedServerController();
+    for (int server = 0; server < 2; ++server) {
+        auto movie = openEditable(disabled);
+        EXPECT_EQ(barCodeAt(*movie, 5), -1);
+        auto missing = movie->tracksWithMissingCodec();
+        ASSERT_EQ(missing.size(), 1u);
+        EXPECT_EQ(missing[0]->mediaType(), std::string(LVMediaTypeVideo));
+        EXPECT_EQ(barCodeAt(*openEditable(kept), 5), 5);
+
+        kill(controller.serverProcessIdentifier(), SIGKILL);
+        ASSERT_TRUE(waitUntil([&] { return controller.serverProcessIdentifier() == 0; }));
+    }
+}
+
 TEST(MovieServer, TakesItsChaptersFromTheTrackThatItIsGiven)
 {
     auto movie = openEditable(clip({.audioCodec = "", .chapters = {"One", "Two"}}));
