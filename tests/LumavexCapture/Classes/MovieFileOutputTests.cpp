@@ -349,15 +349,22 @@ TEST_F(MovieFileOutputTest, LimitsAndAFullDiskEndTheFileUsably)
     }
 }
 
-TEST(MovieFileOutput, AWriterThatCouldNotBeMadeIsMadeAfreshByTheNextBuild)
-{
+/// A session that records the picture and sound of one device, whose graph is not built yet.
+struct PictureAndSoundSession : ::testing::Test {
+    PictureAndSoundSession()
+    {
+        camera->setConnectionMediaTypes({LVMediaTypeVideo, LVMediaTypeSound});
+        session->addInput(camera);
+        session->addOutput(output);
+    }
     ScriptedGraphs graphs;
-    auto session = LVCaptureSession::session();
-    auto camera = std::make_shared<FakeInput>();
-    camera->setConnectionMediaTypes({LVMediaTypeVideo, LVMediaTypeSound});
-    auto output = std::make_shared<LVCaptureMovieFileOutput>();
-    session->addInput(camera);
-    session->addOutput(output);
+    std::shared_ptr<LVCaptureSession> session = LVCaptureSession::session();
+    std::shared_ptr<FakeInput> camera = std::make_shared<FakeInput>();
+    std::shared_ptr<LVCaptureMovieFileOutput> output = std::make_shared<LVCaptureMovieFileOutput>();
+};
+
+TEST_F(PictureAndSoundSession, AWriterThatCouldNotBeMadeIsMadeAfreshByTheNextBuild)
+{
     graphs.nextFailures[graph::FileWriter] = -108;
     session->startRunning();
     runMainLoop();
@@ -375,15 +382,8 @@ TEST(MovieFileOutput, AWriterThatCouldNotBeMadeIsMadeAfreshByTheNextBuild)
         graph->property(writer, {graph::WriterControlCallback, kGraphInputScope, 1}).object<GraphFileControl>());
 }
 
-TEST(MovieFileOutput, AsksTheDecoderForTheSizeAndFieldsThatTheFileNeedsAndTheEncoderForTheChannelsTheSourceHas)
+TEST_F(PictureAndSoundSession, TheDecoderIsAskedForTheSizeAndFieldsOfTheFileAndTheEncoderForTheSourcesChannels)
 {
-    ScriptedGraphs graphs;
-    auto session = LVCaptureSession::session();
-    auto camera = std::make_shared<FakeInput>();
-    camera->setConnectionMediaTypes({LVMediaTypeVideo, LVMediaTypeSound});
-    auto output = std::make_shared<LVCaptureMovieFileOutput>();
-    session->addInput(camera);
-    session->addOutput(output);
     session->startRunning();
     runMainLoop();
     auto video = output->connections().at(0);
