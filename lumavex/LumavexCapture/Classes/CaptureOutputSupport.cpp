@@ -87,8 +87,10 @@ Subscription logRenderErrors(CaptureGraph& graph, GraphNode node, std::string_vi
         [&graph, node, warning = std::string(warning)] {
             Value value;
             auto status = graph.getProperty(node, {graph::LastRenderError}, value);
+            // The unit clears the property after the next good frame; that is no failure to report.
             auto error = LVErrorFromErrstat(status ? status : Errstat(value.integerValue()));
-            logLine(formatString(warning, error ? error->description() : std::string("0")));
+            if (error)
+                logLine(formatString(warning, error->description()));
         },
         listener);
     return listener;

@@ -39,13 +39,17 @@ float LVCaptureAudioPreviewOutput::volume() const
 
 void LVCaptureAudioPreviewOutput::setVolume(float volume)
 {
-    std::lock_guard lock(_mutex);
-    if (volume == _volume)
-        return;
-    for (auto& [connection, units] : _units)
-        if (units.graph && units.preview
-            && units.graph->setProperty(*units.preview, {graph::PreviewVolume}, Value(double(volume))))
+    {
+        std::lock_guard lock(_mutex);
+        if (volume == _volume)
             return;
+        for (auto& [connection, units] : _units)
+            if (units.graph && units.preview
+                && units.graph->setProperty(*units.preview, {graph::PreviewVolume}, Value(double(volume))))
+                return;
+    }
+    ChangingKey change(*this, "volume");
+    std::lock_guard lock(_mutex);
     _volume = volume;
 }
 
@@ -57,16 +61,20 @@ std::optional<std::string> LVCaptureAudioPreviewOutput::outputDeviceUniqueID() c
 
 void LVCaptureAudioPreviewOutput::setOutputDeviceUniqueID(const std::optional<std::string>& uniqueID)
 {
-    std::lock_guard lock(_mutex);
-    if (uniqueID == _outputDeviceUniqueID)
-        return;
-    for (auto& [connection, units] : _units) {
-        if (!units.graph || !units.preview)
-            continue;
-        auto device = deviceNumber(uniqueID);
-        if (!device || units.graph->setProperty(*units.preview, {graph::DeviceObject}, Value(*device)))
+    {
+        std::lock_guard lock(_mutex);
+        if (uniqueID == _outputDeviceUniqueID)
             return;
+        for (auto& [connection, units] : _units) {
+            if (!units.graph || !units.preview)
+                continue;
+            auto device = deviceNumber(uniqueID);
+            if (!device || units.graph->setProperty(*units.preview, {graph::DeviceObject}, Value(*device)))
+                return;
+        }
     }
+    ChangingKey change(*this, "outputDeviceUniqueID");
+    std::lock_guard lock(_mutex);
     _outputDeviceUniqueID = uniqueID;
 }
 

@@ -66,7 +66,11 @@ std::shared_ptr<PXImageBuffer> pixelBufferOverBytes(const TLSampleBuffer& buffer
     layout.size = bytesPerRow * std::size_t(video.height);
     auto owner = std::make_shared<Data>(data);
     auto bytes = std::span(const_cast<std::uint8_t*>(owner->data()), owner->size());
-    return PXPixelBuffer::createWithBytes(video.width, video.height, format, bytes, layout, owner);
+    auto pixels = PXPixelBuffer::createWithBytes(video.width, video.height, format, bytes, layout, owner);
+    // The device's word on colour, pixel shape and aperture travels with the picture, as a decoder's would.
+    if (pixels)
+        pixels->setTraits(video.traits);
+    return pixels;
 }
 
 } // namespace

@@ -30,17 +30,19 @@ TEST_F(AudioPreviewOutputTest, IsSilentUntilAVolumeIsSetAndFollowsTheUnit)
     ASSERT_TRUE(graph && graph->isRunning());
     auto preview = graph->nodesOf(graph::AudioPreview).at(0);
     EXPECT_EQ(graph->property(preview, {graph::PreviewVolume}).doubleValue(), 0);
+    int heard = 0;
+    auto observation = output->observe("volume", {}, [&](const KeyChange&) { ++heard; });
     output->setVolume(0.5f);
     EXPECT_EQ(graph->property(preview, {graph::PreviewVolume}).doubleValue(), 0.5);
     EXPECT_EQ(output->volume(), 0.5f);
+    runMainLoop();
+    EXPECT_EQ(heard, 1);
 
     // Someone else turns the unit down.
-    int heard = 0;
-    auto observation = output->observe("volume", {}, [&](const KeyChange&) { ++heard; });
     graph->change(preview, {graph::PreviewVolume}, Value(0.25));
     runMainLoop();
     EXPECT_EQ(output->volume(), 0.25f);
-    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(heard, 2);
 }
 
 TEST_F(AudioPreviewOutputTest, AHalfBuiltPreviewLeavesNoUnitBehind)

@@ -1,6 +1,7 @@
 #include "CaptureFixtures.h"
 
 #include <lumavex/LumavexCapture/Classes/LVCaptureDecompressedVideoOutput.h>
+#include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/media/PXPixelBuffer.h>
 
 #include <gtest/gtest.h>
@@ -19,9 +20,11 @@ struct DecompressedVideoOutputTest : ::testing::Test {
         session->addInput(camera);
         session->addOutput(output);
         output->setDelegate(delegate);
-        delegate->didOutputVideoFrame = [this](auto&, auto&, const std::shared_ptr<LVSampleBuffer>& buffer, auto&) {
+        delegate->didOutputVideoFrame = [this](auto&, const std::shared_ptr<PXImageBuffer>& frame,
+                                            const std::shared_ptr<LVSampleBuffer>& buffer, auto&) {
             std::unique_lock lock(mutex);
             delivered.push_back(buffer->presentationTime().timeValue);
+            traits.push_back(frame->traits());
             changed.notify_all();
             changed.wait(lock, [&] { return !held; });
         };
@@ -68,6 +71,7 @@ struct DecompressedVideoOutputTest : ::testing::Test {
     std::condition_variable changed;
     bool held = true;
     std::vector<std::int64_t> delivered;
+    std::vector<PictureTraits> traits;
     std::vector<std::int64_t> dropped;
 };
 
@@ -98,15 +102,19 @@ TEST_F(DecompressedVideoOutputTest, WithoutDroppingEveryFrameArrivesInOrder)
     EXPECT_TRUE(dropped.empty());
 }
 
-TEST_F(DecompressedVideoOutputTest, RawBytesThatCannotHoldThePictureAreSkipped)
+TEST_F(DecompressedVideoOutputTest, RawBytesThatCannotHoldThePictureAreSkippedAndOthersKeepTheirTraits)
 {
     release();
+    PictureTraits tagged;
+    tagged.color = {ColorDescription::bt709, ColorDescription::bt709, ColorDescription::bt709, true};
+    tagged.pixelAspectRatio = {4, 3};
     auto raw = [&](std::int64_t frame, std::size_t bytes, PixelFormat format) {
         auto description = std::make_shared<TLFormatDescription>();
         description->mediaType = kTLMediaType_Video;
         description->mediaSubType = format;
         description->video.width = 16;
         description->video.height = 16;
+        description->video.traits = tagged;
         TLSampleBuffer buffer;
         buffer.format = description;
         buffer.presentationTime = TLTimeMake(frame, 30);
@@ -122,6 +130,21 @@ TEST_F(DecompressedVideoOutputTest, RawBytesThatCannotHoldThePictureAreSkipped)
     waitForDelivered(2);
     std::lock_guard lock(mutex);
     EXPECT_EQ(delivered, (std::vector<std::int64_t> {1, 5}));
+    // A picture made over raw bytes keeps what the format says of its colours and pixel shape.
+    EXPECT_EQ(traits.front(), tagged);
+}
+
+TEST_F(DecompressedVideoOutputTest, ADecodingFailureIsLoggedButTheRecoveryIsNot)
+{
+    std::vector<std::string> lines;
+    auto capture = captureLog([&](std::string_view line) { lines.emplace_back(line); });
+    auto graph = graphs.last();
+    auto decompressor = graph->nodesOf(graph::VideoDecompressor).at(0);
+    graph->change(decompressor, {graph::LastRenderError}, Value(kGraphFormatNotSupported));
+    graph->change(decompressor, {graph::LastRenderError}, Value(0));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("while decompressing video"), std::string::npos);
+    EXPECT_NE(lines[0].find(std::to_string(kGraphFormatNotSupported)), std::string::npos);
 }
 
 TEST_F(DecompressedVideoOutputTest, SettingAttributesWhereThereWereNoneRebuilds)

@@ -1,9 +1,13 @@
 #include "CaptureFixtures.h"
 
 #include <lumavex/LumavexCapture/Classes/LVCaptureMovieFileOutput.h>
+#include <lumavex/core/LVAudioCompressionOptions.h>
 #include <lumavex/core/LVError.h>
+#include <lumavex/core/LVResolvedDecompressionOptions.h>
+#include <lumavex/core/LVVideoCompressionOptions.h>
 #include <lumavex/platform/base/ZKException.h>
 #include <lumavex/platform/devices/FileWriting.h>
+#include <lumavex/platform/media/PXPixelBuffer.h>
 
 #include <gtest/gtest.h>
 
@@ -345,15 +349,22 @@ TEST_F(MovieFileOutputTest, LimitsAndAFullDiskEndTheFileUsably)
     }
 }
 
-TEST(MovieFileOutput, AWriterThatCouldNotBeMadeIsMadeAfreshByTheNextBuild)
-{
+/// A session that records the picture and sound of one device, whose graph is not built yet.
+struct PictureAndSoundSession : ::testing::Test {
+    PictureAndSoundSession()
+    {
+        camera->setConnectionMediaTypes({LVMediaTypeVideo, LVMediaTypeSound});
+        session->addInput(camera);
+        session->addOutput(output);
+    }
     ScriptedGraphs graphs;
-    auto session = LVCaptureSession::session();
-    auto camera = std::make_shared<FakeInput>();
-    camera->setConnectionMediaTypes({LVMediaTypeVideo, LVMediaTypeSound});
-    auto output = std::make_shared<LVCaptureMovieFileOutput>();
-    session->addInput(camera);
-    session->addOutput(output);
+    std::shared_ptr<LVCaptureSession> session = LVCaptureSession::session();
+    std::shared_ptr<FakeInput> camera = std::make_shared<FakeInput>();
+    std::shared_ptr<LVCaptureMovieFileOutput> output = std::make_shared<LVCaptureMovieFileOutput>();
+};
+
+TEST_F(PictureAndSoundSession, AWriterThatCouldNotBeMadeIsMadeAfreshByTheNextBuild)
+{
     graphs.nextFailures[graph::FileWriter] = -108;
     session->startRunning();
     runMainLoop();
@@ -369,6 +380,89 @@ TEST(MovieFileOutput, AWriterThatCouldNotBeMadeIsMadeAfreshByTheNextBuild)
         graph->property(writer, {graph::WriterControlCallback, kGraphInputScope, 0}).object<GraphFileControl>());
     EXPECT_TRUE(
         graph->property(writer, {graph::WriterControlCallback, kGraphInputScope, 1}).object<GraphFileControl>());
+}
+
+TEST_F(PictureAndSoundSession, TheDecoderIsAskedForTheSizeAndFieldsOfTheFileAndTheEncoderForTheSourcesChannels)
+{
+    session->startRunning();
+    runMainLoop();
+    auto video = output->connections().at(0);
+    auto sound = output->connections().at(1);
+    ASSERT_EQ(video->mediaType(), LVMediaTypeVideo);
+
+    // The camera's pictures are 1280x720: half their width or height or less takes one field.
+    auto announce = [&](GraphNode node, std::uint32_t element, TLFormatDescription format) {
+        graphs.last()->change(node, {graph::StreamFormat, kGraphOutputScope, element},
+            Value(std::make_shared<GraphFormat>(std::make_shared<const TLFormatDescription>(std::move(format)))));
+        runMainLoop();
+    };
+    TLFormatDescription picture;
+    picture.mediaType = kTLMediaType_Video;
+    picture.mediaSubType = fourCC("2vuy");
+    picture.video.width = 1280;
+    picture.video.height = 720;
+    announce(graphs.last()->nodesOf(graph::InputUnit).at(0), 0, picture);
+
+    auto asked = [&](std::optional<DWSize> fitsWithin, DWSize maximum) {
+        output->setCompressionOptions(fitsWithin
+                ? std::make_shared<LVVideoCompressionOptions>(fourCC("avc1"), LVVideoCompressionOptions::fitsWithinSize,
+                      std::int64_t(fitsWithin->width), std::int64_t(fitsWithin->height))
+                : nullptr,
+            video);
+        output->setMaximumVideoSize(maximum);
+        runMainLoop();
+        return output->videoDecompressionAttributesForVideoConnection(*video).value_or(Dictionary {});
+    };
+    struct Case {
+        std::optional<DWSize> fitsWithin;
+        DWSize maximum;
+        double width, height;
+        Value upscales;
+        std::uint32_t fieldMode;
+    };
+    const Case cases[] = {
+        {DWSize {1280, 720}, {640, 480}, 640, 480, true, 1},
+        {std::nullopt, {640, 480}, 640, 480, false, 1},
+        {DWSize {320, 240}, {}, 320, 240, true, 1},
+        {DWSize {960, 540}, {}, 960, 540, true, 3},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(std::to_string(test.width) + "x" + std::to_string(test.height));
+        auto attributes = asked(test.fitsWithin, test.maximum);
+        auto pixels = attributes[LVResolvedDecompressionOptionsPixelBufferAttributesKey].dictionaryValue();
+        EXPECT_EQ(pixels[kPXPixelBufferWidthKey].doubleValue(), test.width);
+        EXPECT_EQ(pixels[kPXPixelBufferHeightKey].doubleValue(), test.height);
+        EXPECT_EQ(attributes[LVResolvedDecompressionOptionsAllowUpscalingKey], test.upscales);
+        EXPECT_EQ(attributes[LVResolvedDecompressionOptionsVideoFieldModeKey].unsignedValue(), test.fieldMode);
+    }
+
+    // Six channels asked of a stereo or mono source give two or one, with the layout to match.
+    AudioStreamBasicDescription six;
+    six.mSampleRate = 48'000;
+    six.mFormatID = fourCC("aac ");
+    six.mChannelsPerFrame = 6;
+    output->setCompressionOptions(
+        std::make_shared<LVAudioCompressionOptions>(six, AudioChannelLayout::standard(6).bytes()), sound);
+    for (std::uint32_t channels : {2u, 1u}) {
+        SCOPED_TRACE(channels);
+        TLFormatDescription source;
+        source.mediaType = kTLMediaType_Audio;
+        source.mediaSubType = fourCC("lpcm");
+        source.audio.stream.mFormatID = fourCC("lpcm");
+        source.audio.stream.mSampleRate = 48'000;
+        source.audio.stream.mChannelsPerFrame = channels;
+        source.audio.layout = AudioChannelLayout::standard(channels);
+        announce(sound->node(), sound->element(), source);
+        auto converter = graphs.last()->nodesOf(graph::OutputAudioConverter).at(0);
+        auto options
+            = graphs.last()->property(converter, {graph::OutputFormatOptions, kGraphOutputScope, 0}).dictionaryValue();
+        auto stream = options[kGraphAudioFormatKey_Stream].as<AudioStreamBasicDescription>();
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(stream->mChannelsPerFrame, channels);
+        auto layout = AudioChannelLayout::fromBytes(options[kGraphAudioFormatKey_Layout].dataValue());
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->mChannelLayoutTag, channels == 2 ? AudioChannelLayout::stereo : AudioChannelLayout::mono);
+    }
 }
 
 TEST_F(MovieFileOutputTest, ADelegateThatThrowsDoesNotStopTheRecording)
