@@ -1,5 +1,6 @@
 #include <lumavex/lumavex.h>
 #include <lumavex/platform/base/Log.h>
+#include <tests/Export/CaptionedMovie.h>
 #include <tests/support/Clips.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/Wait.h>
@@ -198,6 +199,59 @@ TEST_F(ExportSession, AnEditedUnsavedMovieExportsAsEdited)
     EXPECT_EQ(decodedBarCodes(path), expected);
     auto at = [](double seconds) { return testing::DoubleNear(seconds, 0.03); };
     EXPECT_THAT(marksIn(decodedSound(path)), testing::ElementsAre(at(0), at(1)));
+}
+
+TEST_F(ExportSession, CaptionsComeThroughAsTheyAreWhereThePresetKeepsText)
+{
+    struct Case {
+        std::string_view preset;
+        std::string name;
+        bool areCaptionsShown;
+        bool keepsCaptions;
+    };
+    // A movie source brings the captions that it shows; the sound-only preset keeps no text.
+    const Case cases[] = {
+        {LVExportOptionsKestraneMovie480p, "shown.mov", true, true},
+        {LVExportOptionsOrvaneM4V480pSD, "shown.m4v", true, true},
+        {LVExportOptionsKestraneMovie480p, "hidden.mov", false, false},
+        {LVExportOptionsOrvaneM4A, "shown.m4a", true, false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::string source = _folder.file(std::string("captioned-") + (each.areCaptionsShown ? "on" : "off") + ".mov");
+        if (!std::filesystem::exists(source))
+            saveWithCaptions(clip({.frameCount = 60}), source, each.areCaptionsShown);
+        auto session = sessionFor(*opened(source), each.preset, each.name);
+        session->run();
+        ASSERT_TRUE(session->waitUntilFinished());
+        std::string path = _folder.file(each.name);
+        auto captions = probe(path, "stream=codec_name", {"-select_streams", "s"});
+        if (!each.keepsCaptions) {
+            EXPECT_THAT(captions, testing::IsEmpty());
+            continue;
+        }
+        EXPECT_THAT(captions, testing::ElementsAre("eia_608"));
+        auto hashes = [](const std::string& file) {
+            return probe(file, "packet=data_hash", {"-select_streams", "s", "-show_data_hash", "md5"});
+        };
+        EXPECT_EQ(hashes(path).size(), 20u);
+        EXPECT_EQ(hashes(path), hashes(source));
+        EXPECT_EQ(decodedBarCodes(path), numbers(0, 59));
+    }
+
+    // A caption track given on its own port comes through beside the picture.
+    std::string source = _folder.file("captioned-off.mov");
+    auto movie = opened(source);
+    auto options = LVMutableExportOptions::initWithIdentifier(std::string(LVExportOptionsKestraneMovie480p));
+    ASSERT_TRUE(options->setTrackSourceWithTrack(*movie->tracksOfMediaType("vide").at(0), "VideoPort", {}));
+    ASSERT_TRUE(options->setTrackSourceWithTrack(*movie->tracksOfMediaType("clcp").at(0), "ClosedCaptionPort", {}));
+    std::shared_ptr<ZKError> error;
+    auto session
+        = LVExportSession::initWithOptions(options, ZKURL::fileURLWithPath(_folder.file("tracks.mov")), &error);
+    ASSERT_EQ(error, nullptr);
+    session->run();
+    ASSERT_TRUE(session->waitUntilFinished());
+    EXPECT_THAT(probe(_folder.file("tracks.mov"), "stream=codec_type"), testing::ElementsAre("video", "subtitle"));
 }
 
 TEST_F(ExportSession, ChecksTheDestinationAndTheSourceFirst)

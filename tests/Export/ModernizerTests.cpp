@@ -7,7 +7,9 @@
 #include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/container/SaveMovie.h>
+#include <tests/Export/CaptionedMovie.h>
 #include <tests/support/Clips.h>
+#include <tests/support/Frames.h>
 #include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
 
@@ -259,6 +261,86 @@ TEST_F(Modernizer, EachOldSoundTrackKeepsItsOwnSoundLanguageAndPlace)
     ASSERT_EQ(modern.tracks.size(), 3u);
     EXPECT_THAT(layout(modern.tracks[2]), testing::ElementsAre("gap 0-50", "sound 50-375"));
     EXPECT_EQ(modern.tracks[2].alternateGroup, movie.tracks[2].alternateGroup);
+}
+
+TEST_F(Modernizer, VideoThatStartsLateKeepsItsGapRatherThanABlackFrame)
+{
+    // Old codecs are converted, a modern one is copied; each whole movie starts half a second late.
+    for (const std::string codec : {"cinepak", "h263", "libx264"}) {
+        SCOPED_TRACE(codec);
+        Composition movie = openedMovie(clip({.container = "mov",
+            .frameCount = 60,
+            .width = 176,
+            .height = 144,
+            .videoCodec = codec,
+            .audioCodec = "pcm_mulaw"}));
+        const TLTime gap = TLTimeMake(1, 2);
+        for (Track& track : movie.tracks)
+            track.edits = track.edits.insertingEmpty({kTLTimeZero, gap});
+        std::string source = _folder.file(codec + "-late.mov");
+        ASSERT_TRUE(saveMovie(movie, source));
+
+        std::string name = codec + "-modern.mov";
+        ASSERT_EQ(modernize(source, name)->status(), LVMovieModernizerStatusCompleted);
+        std::string path = _folder.file(name);
+        Composition modern = openedMovie(path);
+        for (const Track& track : modern.tracks) {
+            SCOPED_TRACE(printableFourCC(track.type()));
+            ASSERT_FALSE(track.edits.edits().empty());
+            EXPECT_TRUE(track.edits.edits().front().isEmpty());
+            EXPECT_EQ(track.edits.edits().front().duration, gap);
+        }
+        // Every picture once, the first at the gap's end, and nothing in front of it.
+        EXPECT_EQ(decodedBarCodes(path), numbers(0, 59));
+        auto times = probe(path, "frame=pts_time", {"-select_streams", "v"});
+        ASSERT_EQ(times.size(), 60u);
+        EXPECT_NEAR(std::stod(times.front()), 0.5, 0.001);
+        EXPECT_EQ(decodingComplaints(path), "");
+        EXPECT_TRUE(modernEnginePlays(path));
+
+        // In the modern engine, too, the first picture is the first frame, from the gap's end.
+        auto played
+            = LVMovie::movieWithAttributes({{LVMovieFileNameAttribute, path}, {LVMovieOpenForPlaybackAttribute, true}});
+        ASSERT_TRUE(played);
+        ZKRunLoop::currentRunLoop()->runUntil([&] { return played->loadState() >= LVMovieLoadStatePlayable; });
+        auto pictureAt = [&](LVTime time) {
+            return std::dynamic_pointer_cast<PXPixelBuffer>(
+                played->frameImageAtTime(time, {{LVMovieFrameImageType, LVMovieFrameImageTypePXPixelBufferRef}}));
+        };
+        auto inGap = pictureAt(LVMakeTime(1, 4));
+        ASSERT_TRUE(inGap);
+        EXPECT_EQ(readBarCode(*inGap), -1);
+        auto first = pictureAt(LVMakeTime(1, 2));
+        ASSERT_TRUE(first);
+        EXPECT_EQ(readBarCode(*first), 0);
+        Dictionary shownAt = first->attachment(kPXBufferMovieTimeKey).dictionaryValue();
+        EXPECT_EQ(shownAt[kPXBufferTimeValueKey].integerValue() * 2, shownAt[kPXBufferTimeScaleKey].integerValue());
+    }
+}
+
+TEST_F(Modernizer, CaptionsBesideOldVideoComeThroughAsTheyAre)
+{
+    std::string source = _folder.file("captioned.mov");
+    saveWithCaptions(clip({.container = "mov", .frameCount = 60, .videoCodec = "cinepak", .audioCodec = "pcm_mulaw"}),
+        source, false);
+    auto asset = SRURLAsset::URLAssetWithURL(ZKURL::fileURLWithPath(source));
+    auto modernizer = modernize(source, "captioned-modern.mov");
+    ASSERT_EQ(modernizer->status(), LVMovieModernizerStatusCompleted);
+    // Captions are written as they stand, so they count for nothing in the progress.
+    auto records = modernizer->copyTrackProcessList(*asset);
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->size(), 3u);
+    EXPECT_EQ(records->back().process, LVMovieModernizerProcessValuePassthrough);
+    EXPECT_EQ(records->back().numberOfPassthroughUnits, 0);
+
+    std::string path = _folder.file("captioned-modern.mov");
+    EXPECT_THAT(probe(path, "stream=codec_name"), testing::ElementsAre("h264", "aac", "eia_608"));
+    EXPECT_EQ(packetHashes(path, "s").size(), 20u);
+    EXPECT_EQ(packetHashes(path, "s"), packetHashes(source, "s"));
+    Composition modern = openedMovie(path);
+    EXPECT_FALSE(modern.tracks.at(2).isEnabled);
+    EXPECT_EQ(decodedBarCodes(path), numbers(0, 59));
+    EXPECT_TRUE(modernEnginePlays(path));
 }
 
 TEST_F(Modernizer, ReferenceMoviesAndRecordingsOfOtherContainersBecomeSelfContained)

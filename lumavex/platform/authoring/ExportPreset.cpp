@@ -50,13 +50,14 @@ const auto& allPresets()
         {"QyxMasterEncoding", "StandardMaster", MovieFileType::MOV,
             ExportPreset::Video {.codec = mastrel422, .quality = 0.8}, pcm},
         // Interim files of the modernizer, one track each, at the source's size.
-        {"LVInterimExport", "LVInterimH264", MovieFileType::MOV, h264Within(0, 0, 0.75), aac(256'000, 48000, 8)},
+        {"LVInterimExport", "LVInterimH264", MovieFileType::MOV, h264Within(0, 0, 0.75), aac(256'000, 48000, 8), true,
+            true},
         {"LVInterimExport", "LVInterimMastrel", MovieFileType::MOV,
-            ExportPreset::Video {.codec = mastrel422, .quality = 0.8}, aac(256'000, 48000, 8)},
+            ExportPreset::Video {.codec = mastrel422, .quality = 0.8}, aac(256'000, 48000, 8), true, true},
         {"LVInterimExport", "LVInterimMastrel4444", MovieFileType::MOV,
-            ExportPreset::Video {.codec = mastrel4444, .quality = 0.8}, aac(256'000, 48000, 8)},
+            ExportPreset::Video {.codec = mastrel4444, .quality = 0.8}, aac(256'000, 48000, 8), true, true},
         {"LVInterimExport", "LVInterimPCM", MovieFileType::MOV,
-            ExportPreset::Video {.codec = mastrel422, .quality = 0.8}, pcm},
+            ExportPreset::Video {.codec = mastrel422, .quality = 0.8}, pcm, true, true},
     }};
     return presets;
 }

@@ -39,6 +39,10 @@ struct ExportPreset {
     std::optional<Sound> sound;
     /// Whether subtitles, captions and chapters are carried over.
     bool keepsText = true;
+    /// Whether the time before the first picture stays empty, as it is in the source, rather than
+    /// showing black. Files that other programs play get the black; interim files of one track keep
+    /// the source as it was.
+    bool keepsLeadingGap = false;
 };
 
 /// The presets of the four templates; nothing for a name that no template has.

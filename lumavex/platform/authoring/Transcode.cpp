@@ -8,6 +8,7 @@
 #include <lumavex/platform/media/Encoder.h>
 #include <lumavex/platform/media/TLFormatDescription.h>
 #include <lumavex/platform/playback/AudioMixer.h>
+#include <lumavex/platform/playback/Timeline.h>
 #include <lumavex/platform/playback/VideoReader.h>
 
 #include <condition_variable>
@@ -299,9 +300,23 @@ struct PictureFrame {
     TLTimeRange range;
 };
 
-/// Reads and scales the pictures on one thread, and encodes them on another.
-void makePicture(const Composition& movie, const ExportPreset::Video& settings, TLTime duration, Shared& shared,
-    std::stop_token reads)
+/// When the first picture appears: the end of the gap, if any, before every shown track's first media.
+TLTime firstPictureTime(const Composition& movie)
+{
+    std::optional<TLTime> first;
+    for (const Track* track : presentedTracks(movie, kTLMediaType_Video)) {
+        std::vector<PlacedEdit> edits = track->edits.edits();
+        auto shown = std::ranges::find_if(edits, [](const PlacedEdit& edit) { return !edit.isEmpty(); });
+        if (shown != edits.end())
+            first = std::min(first.value_or(shown->start), shown->start);
+    }
+    return first.value_or(kTLTimeZero);
+}
+
+/// Reads and scales the pictures from `start` on one thread, and encodes them on another. The
+/// recording leaves the time before `start` empty.
+void makePicture(const Composition& movie, const ExportPreset::Video& settings, TLTime start, TLTime duration,
+    Shared& shared, std::stop_token reads)
 {
     DWSize natural = VideoReader::sizeOf(movie);
     if (natural.isEmpty())
@@ -335,7 +350,7 @@ void makePicture(const Composition& movie, const ExportPreset::Video& settings, 
         const TLTime shortest
             = settings.maxFrameRate > 0 ? TLTimeMakeWithSeconds(0.999 / settings.maxFrameRate, 90000) : kTLTimeZero;
         std::optional<PictureFrame> pending;
-        for (TLTime time = kTLTimeZero; time < duration && shared.shouldGoOn();) {
+        for (TLTime time = start; time < duration && shared.shouldGoOn();) {
             std::shared_ptr<ZKError> failure;
             auto frame = reader.imageAt(time, pixelFormat, {double(width), double(height)}, &failure);
             if (!frame) {
@@ -533,10 +548,12 @@ void recordParts(const WPExport& exportRef, const Plan& plan, Shared& shared, st
         });
     };
     std::vector<std::jthread> parts;
-    if (plan.picture)
-        parts.push_back(onThread([&] {
-            makePicture(*plan.picture, *exportRef.preset->video, plan.duration, shared, cancelReads.get_token());
+    if (plan.picture) {
+        TLTime start = exportRef.preset->keepsLeadingGap ? firstPictureTime(*plan.picture) : kTLTimeZero;
+        parts.push_back(onThread([&, start] {
+            makePicture(*plan.picture, *exportRef.preset->video, start, plan.duration, shared, cancelReads.get_token());
         }));
+    }
     if (plan.sound)
         parts.push_back(onThread([&] { makeSound(*plan.sound, *exportRef.preset->sound, plan.duration, shared); }));
     std::unique_lock lock(mutex);
