@@ -40,8 +40,8 @@ struct ExportPreset {
     /// Whether subtitles, captions and chapters are carried over.
     bool keepsText = true;
     /// Whether the time before the first picture stays empty, as it is in the source, rather than
-    /// showing black. Files that other programs play get the black; interim files of one track keep
-    /// the source as it was.
+    /// showing black. The files of the device and desktop presets show black there; the interim
+    /// presets, which also serve exports at the movie's own size, keep the source's empty edit.
     bool keepsLeadingGap = false;
 };
 

@@ -145,6 +145,33 @@ TEST_F(Exporting, TheIndexComesFirstAndSubtitlesAndChaptersComeThrough)
     EXPECT_EQ(decodedBarCodes(whole), numbers(0, 89));
 }
 
+TEST_F(Exporting, OnlyInterimFilesLeaveTheTimeBeforeTheFirstPictureEmpty)
+{
+    auto opened = openMovie(ZKURL::fileURLWithPath(clip({.container = "mov", .frameCount = 30})));
+    ASSERT_TRUE(opened);
+    Composition late = opened->composition;
+    for (Track& track : late.tracks)
+        track.edits = track.edits.insertingEmpty({kTLTimeZero, TLTimeMake(1, 2)});
+    // A file for other programs shows black until the first picture.
+    std::string shown = _folder.file("shown.mov");
+    ASSERT_EQ(WPExportComposition(late, "LVMovieExport", "LVMovie480p", shown), noErr);
+    auto codes = decodedBarCodes(shown);
+    ASSERT_EQ(codes.size(), 31u);
+    EXPECT_EQ(codes.front(), -1);
+    EXPECT_EQ(std::stod(probe(shown, "frame=pts_time", {"-select_streams", "v"}).at(0)), 0);
+
+    std::string interim = _folder.file("interim.mov");
+    ASSERT_EQ(WPExportComposition(late, "LVInterimExport", "LVInterimH264", interim), noErr);
+    EXPECT_EQ(decodedBarCodes(interim), numbers(0, 29));
+    EXPECT_EQ(std::stod(probe(interim, "frame=pts_time", {"-select_streams", "v"}).at(0)), 0.5);
+    auto reopened = openMovie(ZKURL::fileURLWithPath(interim));
+    ASSERT_TRUE(reopened);
+    const Track& picture = reopened->composition.tracks.at(0);
+    ASSERT_EQ(picture.type(), kTLMediaType_Video);
+    EXPECT_TRUE(picture.edits.edits().front().isEmpty());
+    EXPECT_EQ(picture.edits.edits().front().duration, TLTimeMake(1, 2));
+}
+
 TEST_F(Exporting, APictureKeepsItsTurnAndAspectAndIsNeverEnlarged)
 {
     auto opened = openMovie(ZKURL::fileURLWithPath(clip({.frameCount = 30, .width = 1280, .height = 720})));
