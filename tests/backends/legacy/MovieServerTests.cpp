@@ -5,11 +5,10 @@
 #include <lumavex/core/ImageConversions.h>
 #include <lumavex/platform/base/ByteWriter.h>
 #include <lumavex/platform/base/Files.h>
-#include <lumavex/platform/container/BoxWriter.h>
-#include <lumavex/platform/container/IndexedMedia.h>
 #include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/container/SaveMovie.h>
 #include <tests/backends/legacy/EditableMovies.h>
+#include <tests/support/Captions.h>
 #include <tests/support/Clips.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/Wait.h>
@@ -464,19 +463,10 @@ TEST(MovieServer, SendsItsSubtitlesWithTheFramesThatItPlays)
 
 TEST(MovieServer, DrawsTheLineTwentyOneCaptionsOfItsCaptionTrack)
 {
-    // "HI" pops on at once and is erased at one second; each sample lasts a tenth of a second.
-    auto cdat = [](std::string_view pairs) {
-        BoxWriter writer;
-        writer.box("cdat", [&] { writer.text(pairs); });
-        return writer.take();
-    };
-    std::vector<IndexedMedia::MemorySample> samples(20, {cdat("\x80\x80"), 1});
-    samples[0].data = cdat("\x94\x20\xC8\x49\x94\x2F");
-    samples[10].data = cdat("\x94\x2C");
+    // "HI" pops on at once and is erased at one second.
     Composition composition
         = openMovie(ZKURL::fileURLWithPath(clip({.frameCount = 60, .audioCodec = ""})))->composition;
-    composition.addTrack(Track::withMedia(IndexedMedia::inMemory(
-        std::make_shared<TLFormatDescription>(kTLMediaType_ClosedCaption, fourCC("c608")), 10, samples)));
+    composition.addTrack(lineTwentyOneCaptions());
     TemporaryDirectory directory;
     ASSERT_TRUE(saveMovie(composition, directory.file("captioned.mov")));
     auto movie = openEditable(directory.file("captioned.mov"));
