@@ -1,5 +1,6 @@
 #include <lumavex/backends/legacy/LVMedia.h>
 #include <lumavex/backends/legacy/LumavexServerController.h>
+#include <lumavex/backends/legacy/MovieCommands.h>
 #include <lumavex/platform/base/Files.h>
 #include <tests/backends/legacy/EditableMovies.h>
 #include <tests/backends/modern/Playback.h>
@@ -179,6 +180,7 @@ TEST(EditableMovie, OutlivesItsServer)
     kill(controller.serverProcessIdentifier(), SIGKILL);
     ASSERT_TRUE(waitUntil([&] { return controller.serverProcessIdentifier() == 0; }));
     EXPECT_EQ(movie->duration(), LVMakeTime(0, 600));
+    EXPECT_EQ(_executeCommand(*movie, LVEditCommandCut), errUnsupported);
     std::shared_ptr<ZKError> error;
     EXPECT_FALSE(movie->writeToFile("/nowhere.mov", {}, &error));
     EXPECT_TRUE(error);
