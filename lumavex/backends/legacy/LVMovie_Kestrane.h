@@ -732,6 +732,8 @@ private:
     [[nodiscard]] std::optional<Data> fabricatedUserDataOfType(Tetrakind type);
     [[nodiscard]] static std::vector<Dictionary> chaptersIn(const wire::List& list);
 
+    /// Outlasts the tokens, which go back to the server after the movie's reference.
+    Subscription _serverUse = LumavexServerController::sharedServerController().startUsingServer();
     FileAccessTokens _tokens;
     RemoteObject _remote;
     std::unique_ptr<LVMovieMachPortRenderHelper> _renderHelper;

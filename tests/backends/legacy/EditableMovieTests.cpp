@@ -181,6 +181,10 @@ TEST(EditableMovie, OutlivesItsServer)
     ASSERT_TRUE(waitUntil([&] { return controller.serverProcessIdentifier() == 0; }));
     EXPECT_EQ(movie->duration(), LVMakeTime(0, 600));
     EXPECT_EQ(_executeCommand(*movie, LVEditCommandCut), errUnsupported);
+    EXPECT_EQ(movie->movieMatrix(), LumavexIdentityMatrix);
+    EXPECT_EQ(movie->naturalSize(), DWSize());
+    EXPECT_EQ(movie->findText("any", 1, LVZeroTime, 0, 0, 0), -1);
+    EXPECT_FALSE(movie->containsTrackType(fourCC("vide")));
     std::shared_ptr<ZKError> error;
     EXPECT_FALSE(movie->writeToFile("/nowhere.mov", {}, &error));
     EXPECT_TRUE(error);
