@@ -270,6 +270,14 @@ void bindNotes(Dispatcher& on)
     };
     on.get(selector::allMediaDataReferencesReferenceAllowedFileSystemEntities, allSourcesAreThere);
     on.get(selector::allMediaDataReferencesSatisfyMovieSecurityPolicy, allSourcesAreThere);
+    // Why samples are missing, as the first source that can't give them says; 0 when every one can.
+    on.on(routine::movieStatus, [](ServerMovie& movie) {
+        for (const auto& source : movie.composition().sources()) {
+            if (auto failure = source->failure())
+                return failure->status() != noErr ? failure->status() : errInvalidDataReference;
+        }
+        return noErr;
+    });
     for (auto note : {selector::previewMode, selector::allowDynamicResize}) {
         on.property(
             note, [code = note.code](ServerMovie& movie) { return movie.notes[code]; },

@@ -156,6 +156,22 @@ TEST(EditableMovie, FollowsOnlyTheReferencesThatItsPolicyAllows)
     EXPECT_FALSE(showsItsMedia(LVMovieResolveDataRefsAttribute, false));
 }
 
+TEST(EditableMovie, ItsStatusSaysWhyTheSamplesThatItRefersToAreMissing)
+{
+    TemporaryDirectory directory;
+    std::filesystem::copy(clip(), directory.file("media.mp4"));
+    std::string path = directory.file("reference.mov");
+    ASSERT_TRUE(openEditable(directory.file("media.mp4"))->writeToFile(path, {{LVMovieFlatten, false}}));
+    auto whole = openEditable(path);
+    EXPECT_EQ(whole->status(), noErr);
+    EXPECT_FALSE(whole->loadStateError());
+
+    std::filesystem::remove(directory.file("media.mp4"));
+    auto missing = openEditable(path);
+    EXPECT_NE(missing->status(), noErr);
+    EXPECT_FALSE(missing->allMediaDataReferencesReferenceAllowedFileSystemEntities());
+}
+
 TEST(EditableMovie, TheServerLetsGoOfReleasedMovies)
 {
     auto kept = openEditable(clip());
