@@ -94,6 +94,11 @@ void LVMovie_AsyncLoadHelper::transferStateToMediaHelper(LVMovieMediaHelper& hel
     replay(_bass, &Base::setBass);
     replay(_gain, &Base::setGain);
     replay(_treble, &Base::setTreble);
+    // Undo belongs to the movie, whichever helper serves it.
+    if (auto manager = undoManager())
+        helper.setUndoManager(manager);
+    if (auto keys = undoAttributes(); !keys.empty())
+        helper.setUndoAttributes(keys);
 }
 
 void LVMovie_AsyncLoadHelper::announce(std::string_view key)

@@ -1,4 +1,5 @@
 #include <lumavex/platform/base/ZKThread.h>
+#include <lumavex/platform/base/ZKUndoManager.h>
 #include <lumavex/platform/base/ZKUserDefaults.h>
 #include <lumavex/render/LVImageConsumerFanOut.h>
 #include <tests/support/ScriptedBackend.h>
@@ -43,6 +44,20 @@ TEST_F(AsyncLoad, ReplaysSettingsMovesConsumersAndAnnouncesTheLoadStateFirst)
         ElementsAre(LVMovieMediaHelperDidChangeNotification, LVMovieLoadStateDidChangeNotification,
             LVMovieTimeDidChangeNotification, LVMovieNaturalSizeDidChangeNotification,
             LVMovieWouldUseVisualContextDidChangeNotification));
+}
+
+TEST_F(AsyncLoad, TheUndoManagerGivenMeanwhileServesTheLoadedMovie)
+{
+    auto movie = LVMovie::movieWithAttributes(
+        {{LVMovieFileNameAttribute, "a.mov"}, {LVMovieOpenAsyncRequiredAttribute, true}});
+    auto manager = std::make_shared<ZKUndoManager>();
+    movie->setUndoManager(manager);
+    movie->setUndoAttributes({{LVMovieRateAttribute, true}});
+    ASSERT_TRUE(settles(movie));
+    ASSERT_EQ(helperOf(movie).engine, "legacy");
+    movie->setAttribute(2, LVMovieRateAttribute);
+    manager->undo();
+    EXPECT_EQ(movie->rate(), 0);
 }
 
 TEST_F(AsyncLoad, ARequestToPlayCanBeTakenBack)
