@@ -125,9 +125,20 @@ void LVMovie_AsyncLoadHelper::invalidate()
     Base::invalidate();
 }
 
-std::shared_ptr<LVMovieMediaHelper> LVMovie_AsyncLoadHelper::copyForParent(const std::shared_ptr<LVMovie>&)
+void LVMovie_AsyncLoadHelper::didBecomeMediaHelperForMovie(LVMovie& movie)
 {
-    auto copy = std::make_shared<LVMovie_AsyncLoadHelper>(Dictionary(), nullptr);
+    Base::didBecomeMediaHelperForMovie(movie);
+    if (std::exchange(_loadsWhenAdopted, false))
+        startLoading();
+}
+
+std::shared_ptr<LVMovieMediaHelper> LVMovie_AsyncLoadHelper::copyForParent(const std::shared_ptr<LVMovie>& parent)
+{
+    Dictionary attributes = initializationAttributes();
+    attributes.set(LVMovieDelegateAttribute, delegate());
+    auto copy = std::make_shared<LVMovie_AsyncLoadHelper>(attributes, parent);
+    copy->_loadingError = _loadingError;
+    copy->_loadsWhenAdopted = !_loadingError && !_wasInvalidated;
     copy->copyStateFromMediaHelper(*this);
     return copy;
 }

@@ -46,6 +46,23 @@ TEST_F(AsyncLoad, ReplaysSettingsMovesConsumersAndAnnouncesTheLoadStateFirst)
             LVMovieWouldUseVisualContextDidChangeNotification));
 }
 
+TEST_F(AsyncLoad, ACopyMadeMeanwhileLoadsOrFailsLikeTheMovie)
+{
+    auto movie = open();
+    movie->setVolume(0.5f);
+    auto copy = movie->copy();
+    ASSERT_TRUE(settles(copy));
+    EXPECT_EQ(helperOf(copy).engine, "modern");
+    EXPECT_EQ(helperOf(copy).level, 0.5f);
+    ASSERT_TRUE(settles(movie));
+    EXPECT_NE(copy->mediaHelper(), movie->mediaHelper());
+
+    modern->didMake = [](auto& helper, auto*) { helper = nullptr; };
+    auto failed = open();
+    ASSERT_TRUE(settles(failed));
+    EXPECT_EQ(failed->copy()->loadState(), LVMovieLoadStateError);
+}
+
 TEST_F(AsyncLoad, TheUndoManagerGivenMeanwhileServesTheLoadedMovie)
 {
     auto movie = LVMovie::movieWithAttributes(
