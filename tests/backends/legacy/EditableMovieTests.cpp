@@ -129,6 +129,27 @@ TEST(EditableMovie, SavesOverItsOwnFileAndCanStillUndo)
     EXPECT_EQ(barCodeAt(*movie, 20), 20);
 }
 
+TEST(EditableMovie, ChangesByKeyAreUndoneThroughTheMoviesManager)
+{
+    auto movie = openEditable(clip());
+    movie->setCopyright("Theirs");
+    auto manager = std::make_shared<ZKUndoManager>();
+    movie->setUndoManager(manager);
+    movie->setUndoAttributes({{LVMovieCopyrightAttribute, true}, {LVTrackVolumeAttribute, true}});
+    auto sound = movie->tracksOfMediaType(LVMediaTypeSound).at(0);
+    movie->setAttribute("Ours", LVMovieCopyrightAttribute);
+    sound->setAttribute(0.25, LVTrackVolumeAttribute);
+    EXPECT_EQ(movie->copyright(), "Ours");
+    EXPECT_EQ(sound->volume(), 0.25f);
+
+    manager->undo();
+    EXPECT_EQ(movie->copyright(), "Theirs");
+    EXPECT_EQ(sound->volume(), 1);
+    manager->redo();
+    EXPECT_EQ(movie->copyright(), "Ours");
+    EXPECT_EQ(sound->volume(), 0.25f);
+}
+
 TEST(EditableMovie, AFailedSaveSaysWhyAndLeavesTheDestination)
 {
     TemporaryDirectory directory;
