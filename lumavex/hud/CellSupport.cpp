@@ -2,6 +2,7 @@
 
 #include <lumavex/hud/LVUI.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lumavex {
@@ -24,6 +25,32 @@ void LVHUD_setNeedsDisplayInRect(ZKView& view, const DWRect& rect)
         view.setKeyboardFocusRingNeedsDisplayInRect(rect);
     else
         view.setNeedsDisplayInRect(rect);
+}
+
+bool keepsAxes(const DWAffineTransform& transform)
+{
+    // A turn by a quarter leaves rounding errors where there should be zeros.
+    const double tolerance = 1e-12
+        * std::max({std::abs(transform.a), std::abs(transform.b), std::abs(transform.c), std::abs(transform.d)});
+    auto isZero = [&](double component) { return std::abs(component) <= tolerance; };
+    return (isZero(transform.b) && isZero(transform.c)) || (isZero(transform.a) && isZero(transform.d));
+}
+
+std::shared_ptr<DWLayer> LVHUD_DWLayerForProposedRect(
+    const ZKImage& image, const std::optional<DWRect>& proposedRect, const ZKGraphicsContext* context)
+{
+    if (!context || !keepsAxes(context->graphicsPort().CTM()))
+        return nullptr;
+    DWContext& port = context->graphicsPort();
+    const DWRect pixels = port.convertToDeviceSpace(proposedRect.value_or(DWRect({}, image.size())));
+    const DWRect whole = pixels.integral();
+    auto layer = DWLayer::create(&port, whole.size);
+    if (!layer)
+        return nullptr;
+    const DWRect target = proposedRect ? DWRect(pixels.origin - whole.origin, pixels.size) : DWRect({}, whole.size);
+    const ZKGraphicsContext drawing(layer->context());
+    image.drawInRect(drawing, target, {}, DWBlendMode::Copy, 1);
+    return layer;
 }
 
 std::string_view LVUISizeOf(const ZKCell& cell)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <lumavex/core/LVTime.h>
+#include <lumavex/platform/graphics/DWLayer.h>
+#include <lumavex/platform/graphics/ZKImage.h>
 #include <lumavex/platform/ui/ZKControl.h>
 
 namespace lumavex {
@@ -20,6 +22,17 @@ public:
 
 /// With the focus ring around the rectangle, if the view has the focus.
 void LVHUD_setNeedsDisplayInRect(ZKView& view, const DWRect& rect);
+
+/// Whether the transform maps horizontal and vertical lines onto horizontal and vertical lines: it only scales,
+/// moves, mirrors or turns by quarter turns.
+[[nodiscard]] bool keepsAxes(const DWAffineTransform& transform);
+
+/// The image drawn at the device resolution of the context into a layer of whole pixels, which the image widget can
+/// take as its value. The image fills `proposedRect`, or else a rectangle of its own size at the origin. Null without
+/// a context, or for one that turns the plane by other than quarter turns or shears it, since no upright grid of
+/// pixels fits that.
+[[nodiscard]] std::shared_ptr<DWLayer> LVHUD_DWLayerForProposedRect(
+    const ZKImage& image, const std::optional<DWRect>& proposedRect, const ZKGraphicsContext* context);
 
 /// The widget runtime's name for the size.
 [[nodiscard]] std::string_view LVUISizeOf(const ZKCell& cell);

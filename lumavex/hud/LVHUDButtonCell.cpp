@@ -18,10 +18,8 @@ constexpr std::string_view shadowColorAttribute = "LVHUDShadowColor";
 /// A rectangle of a whole number of pixels is moved onto them, unless it would then leave the frame.
 DWRect snappedToPixels(const DWRect& rect, const DWRect& frame, const DWContext& port)
 {
-    const DWAffineTransform& transform = port.CTM();
-    const bool keepsAxes = (transform.b == 0 && transform.c == 0) || (transform.a == 0 && transform.d == 0);
     const DWRect pixels = port.convertToDeviceSpace(rect);
-    if (!keepsAxes || pixels.size != DWSize {std::round(pixels.width()), std::round(pixels.height())})
+    if (!keepsAxes(port.CTM()) || pixels.size != DWSize {std::round(pixels.width()), std::round(pixels.height())})
         return rect;
     const DWRect snapped
         = port.convertToUserSpace(DWRect({std::round(pixels.minX()), std::round(pixels.minY())}, pixels.size));

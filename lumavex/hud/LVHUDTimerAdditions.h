@@ -17,6 +17,10 @@ using LVHUDTimerAction = std::function<void(ZKObject& target, ZKTimer& timer)>;
 std::shared_ptr<ZKTimer> scheduledTimerWithTimeInterval(
     double seconds, const std::weak_ptr<ZKObject>& nonRetainedTarget, LVHUDTimerAction action, bool repeats);
 
+/// The same, first firing at a host time, and then, if it repeats, every `seconds` after it.
+[[nodiscard]] std::shared_ptr<ZKTimer> timerWithFireDate(HostTime fireDate, double seconds,
+    const std::weak_ptr<ZKObject>& nonRetainedTarget, LVHUDTimerAction action, bool repeats);
+
 /// A member function of the target as the action: `timerWithTimeInterval(0.1, weak(this), &Clock::tick, true)`.
 template <class T>
 [[nodiscard]] std::shared_ptr<ZKTimer> timerWithTimeInterval(

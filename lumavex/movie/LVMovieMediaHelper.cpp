@@ -153,6 +153,32 @@ Dictionary LVMovieMediaHelper::commonMetadataForLVAnnotations(const Dictionary& 
     return common;
 }
 
+// Undo
+
+std::shared_ptr<ZKUndoManager> LVMovieMediaHelper::undoManager()
+{
+    std::scoped_lock lock(_mutex);
+    return _undoManager;
+}
+
+void LVMovieMediaHelper::setUndoManager(const std::shared_ptr<ZKUndoManager>& manager)
+{
+    std::scoped_lock lock(_mutex);
+    _undoManager = manager;
+}
+
+Dictionary LVMovieMediaHelper::undoAttributes()
+{
+    std::scoped_lock lock(_mutex);
+    return _undoAttributes;
+}
+
+void LVMovieMediaHelper::setUndoAttributes(const Dictionary& attributes)
+{
+    std::scoped_lock lock(_mutex);
+    _undoAttributes = attributes;
+}
+
 // Notifications
 
 std::shared_ptr<LVMovie> LVMovieMediaHelper::movieToPostFor() const

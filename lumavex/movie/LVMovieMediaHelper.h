@@ -504,10 +504,11 @@ public:
     virtual void addToScrap() { }
     virtual bool draggable() { return false; }
     virtual void setDraggable(bool) { }
-    virtual std::shared_ptr<ZKUndoManager> undoManager() { return nullptr; }
-    virtual void setUndoManager(const std::shared_ptr<ZKUndoManager>&) { }
-    virtual Dictionary undoAttributes() { return {}; }
-    virtual void setUndoAttributes(const Dictionary&) { }
+    /// Where changes by key to the attributes that `undoAttributes` names register their undoing.
+    virtual std::shared_ptr<ZKUndoManager> undoManager();
+    virtual void setUndoManager(const std::shared_ptr<ZKUndoManager>& manager);
+    virtual Dictionary undoAttributes();
+    virtual void setUndoAttributes(const Dictionary& attributes);
     virtual LVMovieEditState newMovieEditState() { return {}; }
     virtual void useMovieEditState(LVMovieEditState) { }
 
@@ -655,6 +656,8 @@ private:
     std::weak_ptr<LVMovieDelegate> _delegate;
     std::shared_ptr<LVImageConsumerFanOut> _fanOut;
     Dictionary _initializationAttributes;
+    std::shared_ptr<ZKUndoManager> _undoManager;
+    Dictionary _undoAttributes;
     std::atomic<bool> _didBecomeMediaHelperForMovie = false;
 };
 

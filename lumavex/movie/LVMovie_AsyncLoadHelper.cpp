@@ -94,6 +94,11 @@ void LVMovie_AsyncLoadHelper::transferStateToMediaHelper(LVMovieMediaHelper& hel
     replay(_bass, &Base::setBass);
     replay(_gain, &Base::setGain);
     replay(_treble, &Base::setTreble);
+    // Undo belongs to the movie, whichever helper serves it.
+    if (auto manager = undoManager())
+        helper.setUndoManager(manager);
+    if (auto keys = undoAttributes(); !keys.empty())
+        helper.setUndoAttributes(keys);
 }
 
 void LVMovie_AsyncLoadHelper::announce(std::string_view key)
@@ -120,9 +125,20 @@ void LVMovie_AsyncLoadHelper::invalidate()
     Base::invalidate();
 }
 
-std::shared_ptr<LVMovieMediaHelper> LVMovie_AsyncLoadHelper::copyForParent(const std::shared_ptr<LVMovie>&)
+void LVMovie_AsyncLoadHelper::didBecomeMediaHelperForMovie(LVMovie& movie)
 {
-    auto copy = std::make_shared<LVMovie_AsyncLoadHelper>(Dictionary(), nullptr);
+    Base::didBecomeMediaHelperForMovie(movie);
+    if (std::exchange(_loadsWhenAdopted, false))
+        startLoading();
+}
+
+std::shared_ptr<LVMovieMediaHelper> LVMovie_AsyncLoadHelper::copyForParent(const std::shared_ptr<LVMovie>& parent)
+{
+    Dictionary attributes = initializationAttributes();
+    attributes.set(LVMovieDelegateAttribute, delegate());
+    auto copy = std::make_shared<LVMovie_AsyncLoadHelper>(attributes, parent);
+    copy->_loadingError = _loadingError;
+    copy->_loadsWhenAdopted = !_loadingError && !_wasInvalidated;
     copy->copyStateFromMediaHelper(*this);
     return copy;
 }

@@ -16,6 +16,8 @@ public:
     /// The hand-over may come at any moment from now on, so the movie must be completely set up.
     void startLoading();
     void invalidate() override;
+    void didBecomeMediaHelperForMovie(LVMovie& movie) override;
+    /// A copy opens the same media for itself once a movie has adopted it, or fails as this one did.
     std::shared_ptr<LVMovieMediaHelper> copyForParent(const std::shared_ptr<LVMovie>& parent) override;
     void copyStateFromMediaHelper(LVMovieMediaHelper& other) override;
     void transferStateToMediaHelper(LVMovieMediaHelper& helper);
@@ -142,6 +144,7 @@ private:
     void finishLoading(Load load);
 
     bool _wasInvalidated = false;
+    bool _loadsWhenAdopted = false;
     std::shared_ptr<ZKError> _loadingError;
     std::function<void(LVMovieMediaHelper&)> _autoplay;
 

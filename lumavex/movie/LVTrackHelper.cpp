@@ -18,6 +18,28 @@ bool LVTrackHelper::isRestricted() const
     return track && track->restrictedToPlaybackAPI();
 }
 
+std::shared_ptr<LVMovie> LVTrackHelper::unrestrictedMovie()
+{
+    auto owner = movie();
+    return owner && !owner->restrictedToPlaybackAPI() ? owner : nullptr;
+}
+
+std::shared_ptr<ZKUndoManager> LVTrackHelper::undoManager()
+{
+    if (_undoManager)
+        return _undoManager;
+    auto owner = unrestrictedMovie();
+    return owner ? owner->undoManager() : nullptr;
+}
+
+Dictionary LVTrackHelper::undoAttributes()
+{
+    if (_undoAttributes)
+        return *_undoAttributes;
+    auto owner = unrestrictedMovie();
+    return owner ? owner->undoAttributes() : Dictionary();
+}
+
 AttributeKeys LVTrackHelper::_readableAttributeKeysForVisibility(std::uint64_t visibility) const
 {
     return AttributeTable::ofTracks().keys(AttributeTable::Access::Get, visibility, isRestricted());

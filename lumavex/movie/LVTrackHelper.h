@@ -285,10 +285,11 @@ public:
         return failAsUnsupported(error);
     }
     virtual void dispose() { }
-    virtual std::shared_ptr<ZKUndoManager> undoManager() { return nullptr; }
-    virtual void setUndoManager(const std::shared_ptr<ZKUndoManager>&) { }
-    virtual Dictionary undoAttributes() { return {}; }
-    virtual void setUndoAttributes(const Dictionary&) { }
+    /// The track's own, once given, and else its movie's.
+    virtual std::shared_ptr<ZKUndoManager> undoManager();
+    virtual void setUndoManager(const std::shared_ptr<ZKUndoManager>& manager) { _undoManager = manager; }
+    virtual Dictionary undoAttributes();
+    virtual void setUndoAttributes(const Dictionary& attributes) { _undoAttributes = attributes; }
 
     // Streams
 
@@ -320,8 +321,12 @@ protected:
 
 private:
     [[nodiscard]] bool isRestricted() const;
+    /// The movie, unless it may be asked only for what playing needs.
+    [[nodiscard]] std::shared_ptr<LVMovie> unrestrictedMovie();
 
     std::weak_ptr<LVTrack> _lvTrack;
+    std::shared_ptr<ZKUndoManager> _undoManager;
+    std::optional<Dictionary> _undoAttributes;
 };
 
 /// Between attribute keys and a helper's accessors. Unknown keys, and values of the wrong kind, are ignored.

@@ -1,5 +1,6 @@
 #include <lumavex/render/ImageQueueSettings.h>
 
+#include <lumavex/Utilities/LVRuntime.h>
 #include <lumavex/platform/base/ZKUserDefaults.h>
 
 #include <algorithm>
@@ -8,11 +9,14 @@ namespace lumavex {
 
 const ImageQueueSettings& ImageQueueSettings::shared()
 {
-    auto read
+    auto number
         = [](std::string_view key) { return ZKUserDefaults::libraryDefaults().objectForKey(key).to<std::uint32_t>(); };
-    static const ImageQueueSettings settings = ImageQueueSettings {read("lumavexRZImageQueueDepth"),
-        read("lumavexRZImageQueueLowWaterLevel"), read("lumavexRZImageQueueHighWaterLevel")}
-                                                   .completed();
+    static const ImageQueueSettings settings = [&] {
+        ImageQueueSettings read {number("lumavexRZImageQueueDepth"), number("lumavexRZImageQueueLowWaterLevel"),
+            number("lumavexRZImageQueueHighWaterLevel")};
+        LVDebugSettingGetKeyAsBOOL("layerRendererUsesLowQualityColor", &read.usesLowQualityColor, true);
+        return read.completed();
+    }();
     return settings;
 }
 
@@ -20,6 +24,7 @@ ImageQueueSettings ImageQueueSettings::completed() const
 {
     constexpr std::uint32_t usualDepth = 16, leastDepth = 4, usualLowWaterLevel = 3;
     ImageQueueSettings result;
+    result.usesLowQualityColor = usesLowQualityColor;
     result.depth = depth ? std::max(depth, leastDepth) : usualDepth;
     result.lowWaterLevel = lowWaterLevel ? lowWaterLevel : usualLowWaterLevel;
     result.highWaterLevel = highWaterLevel ? std::min(highWaterLevel, result.depth) : result.depth / 2;

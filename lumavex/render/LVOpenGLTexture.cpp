@@ -6,7 +6,11 @@ namespace lumavex {
 
 SBImageRef LVOpenGLTexture::image(DWColorSpaceRef colorSpace) const
 {
-    return displayImageOfFrame(_texture->backing(), std::move(colorSpace));
+    auto& [askedIn, image] = _image;
+    const bool isAskedAgain = askedIn == colorSpace || (askedIn && colorSpace && Value(askedIn) == Value(colorSpace));
+    if (!image || !isAskedAgain)
+        _image = {colorSpace, displayImageOfFrame(_texture->backing(), colorSpace)};
+    return image;
 }
 
 DWPoint LVOpenGLTexture::textureCoordinateForContentPoint(DWPoint point) const

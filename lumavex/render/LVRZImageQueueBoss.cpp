@@ -6,7 +6,8 @@
 namespace lumavex {
 LVRZImageQueueBoss::LVRZImageQueueBoss(const ImageQueueSettings& settings)
     : _settings(settings)
-    , _rzImageQueue(std::make_shared<RZImageQueue>(settings.depth))
+    , _rzImageQueue(std::make_shared<RZImageQueue>(
+          settings.depth, settings.usesLowQualityColor ? PixelTransfer::Quality::Fast : PixelTransfer::Quality::Best))
 {
 }
 

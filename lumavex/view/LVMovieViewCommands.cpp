@@ -1,6 +1,7 @@
 #include <lumavex/view/LVMovieView.h>
 
 #include <lumavex/backends/legacy/LVMovieUndoOperation.h>
+#include <lumavex/backends/legacy/MovieCommands.h>
 #include <lumavex/movie/LVMovie.h>
 #include <lumavex/platform/ui/ZKMenuItem.h>
 #include <lumavex/view/LVMovieViewObservations.h>
@@ -97,7 +98,7 @@ void LVMovieView::doEditOperation(Tetrakind command)
     }
     // A drop pastes what was dropped; only its undo name says drop.
     const Tetrakind sent = command == fourCC("drop") ? Tetrakind(LVEditCommandPaste) : command;
-    const Errstat result = legacy ? legacy->_executeCommand(sent) : errUnsupported;
+    const Errstat result = legacy ? _executeCommand(*_movie, sent) : errUnsupported;
     if (result != noErr)
         throw LVMovieEditException(result);
     if (record && _movie->canUndo())

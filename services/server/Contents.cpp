@@ -428,6 +428,10 @@ void bindContents(Dispatcher& on)
         all.merge(annotations(metadataOf(movie)));
         return all;
     });
+    on.on(routine::albumArtworkAttributes, [](ServerMovie& movie) -> wire::Attributes {
+        auto artwork = MetadataItems::artworkIn(MetadataItems::commonItemsForUser(metadataOf(movie)));
+        return artwork ? wire::Attributes(artwork->attributes()) : std::nullopt;
+    });
     on.get(selector::creationTime, [](ServerMovie& movie) { return movie.composition().creationTime; });
     on.get(selector::modificationTime, [](ServerMovie& movie) { return movie.composition().modificationTime; });
 }

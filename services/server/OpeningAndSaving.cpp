@@ -1,4 +1,5 @@
 #include <lumavex/Export/LVExportOptions.h>
+#include <lumavex/backends/modern/MetadataItems.h>
 #include <lumavex/movie/LVDataReference.h>
 #include <lumavex/movie/LVMovieDelegate.h>
 #include <lumavex/movie/SecurityAttributes.h>
@@ -203,6 +204,15 @@ void bindOpening(Server& server, Dispatcher& on)
         return all;
     });
     on.get(selector::loadState, [](ServerMovie&) { return LVMovieLoadStateComplete; });
+    // A movie of one picture, as from a file of its kind.
+    on.on(routine::albumArtworkMovie, [&server](ServerMovie& movie) -> Movie {
+        auto artwork = MetadataItems::artworkIn(MetadataItems::commonItemsForUser(movie.composition().metadata));
+        if (!artwork)
+            return nullptr;
+        auto picture = ServerDataReference::ofType(LVDataReferenceTypeHandle, artwork->data);
+        picture->name = artwork->fileName();
+        return std::get<Movie>(open(server, {{LVMovieDataReferenceAttribute, picture}}));
+    });
 }
 
 void bindMovieDataReferences(Dispatcher& on)
@@ -260,6 +270,14 @@ void bindNotes(Dispatcher& on)
     };
     on.get(selector::allMediaDataReferencesReferenceAllowedFileSystemEntities, allSourcesAreThere);
     on.get(selector::allMediaDataReferencesSatisfyMovieSecurityPolicy, allSourcesAreThere);
+    // Why samples are missing, as the first source that can't give them says; 0 when every one can.
+    on.on(routine::movieStatus, [](ServerMovie& movie) {
+        for (const auto& source : movie.composition().sources()) {
+            if (auto failure = source->failure())
+                return failure->status() != noErr ? failure->status() : errInvalidDataReference;
+        }
+        return noErr;
+    });
     for (auto note : {selector::previewMode, selector::allowDynamicResize}) {
         on.property(
             note, [code = note.code](ServerMovie& movie) { return movie.notes[code]; },

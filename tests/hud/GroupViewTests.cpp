@@ -121,6 +121,7 @@ TEST_F(GroupView, SurvivesItsArchive)
     group->setItems({item({40, 30}), item({60, 20}, {100, 25})});
     group->items()[0]->setHidden(true);
     const Data archive = ZKArchiver::archivedDataWithRootObject(group);
+    EXPECT_NE(archive.text().find("LVHUDGroupViewItemGroupViewKey"), std::string::npos);
     const ZKDecoder::Classes classes = {ArchivedClass::of<LVHUDGroupView>("LVHUDGroupView")};
     auto decoded = ZKUnarchiver::unarchiveObjectWithData(archive, classes).object<LVHUDGroupView>();
     ASSERT_TRUE(decoded);

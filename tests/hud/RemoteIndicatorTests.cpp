@@ -1,11 +1,12 @@
 #include <lumavex/hud/LVHUDTimeFormatter.h>
 #include <lumavex/hud/remote/LVHUDRemoteIndicatorView.h>
-#include <lumavex/hud/remote/RemoteHUDImages.h>
+#include <lumavex/hud/remote/RemoteHUDGeometry.h>
 #include <lumavex/platform/base/ZKArchiver.h>
 #include <lumavex/platform/base/ZKException.h>
 #include <lumavex/platform/base/ZKUnarchiver.h>
 #include <lumavex/platform/compositor/RZTextLayer.h>
 #include <lumavex/platform/graphics/DWContext.h>
+#include <lumavex/platform/graphics/ZKImage.h>
 
 #include <tests/support/Desktop.h>
 
@@ -87,7 +88,6 @@ TEST(RemoteIndicator, StepsUpItsImagesWithTheRate)
              {2, "RemoteHUD-FF-1"}, {5, "RemoteHUD-FF-2"}, {8, "RemoteHUD-FF-3"}, {-3, "RemoteHUD-RW-1"}}) {
         view->setRate(rate);
         EXPECT_EQ(view->indicatorImageName(), image) << rate;
-        EXPECT_TRUE(remoteHUDImageSize(image)) << image;
     }
     for (std::vector<double> bad : std::vector<std::vector<double>> {{2, 2}, {0, 3}, {-1}})
         EXPECT_THROW(view->setRateThresholds(bad), ZKException);
@@ -95,6 +95,26 @@ TEST(RemoteIndicator, StepsUpItsImagesWithTheRate)
     view->setRateThresholds(five);
     view->setRate(3.5);
     EXPECT_EQ(view->indicatorImageName(), "RemoteHUD-FF-3");
+}
+
+TEST(RemoteIndicator, DrawsItsImagesFromTheLibrarysResources)
+{
+    for (const char* name : {"Play", "Pause", "FF-1", "FF-2", "FF-3", "RW-1", "RW-2", "RW-3", "FF-BG", "RW-BG"})
+        EXPECT_TRUE(View::imageNamed(std::string("RemoteHUD-") + name)) << name;
+    EXPECT_EQ(View::imageNamed("RemoteHUD-Play"), View::imageNamed("RemoteHUD-Play")) << "It is loaded once.";
+    EXPECT_EQ(View::imageNamed("RemoteHUD-FF-4"), nullptr);
+
+    Desktop desktop;
+    auto view = std::make_shared<View>(DWRect(0, 0, 600, 60));
+    const auto window = desktop.show(view);
+    auto pictureAt = [&](double rate) {
+        view->setRate(rate);
+        return view->imageOfRect(view->bounds())->data();
+    };
+    const auto fastForward = pictureAt(8);
+    EXPECT_NE(pictureAt(0), fastForward);
+    EXPECT_NE(pictureAt(1), pictureAt(0));
+    EXPECT_EQ(pictureAt(8), fastForward);
 }
 
 TEST(RemoteIndicator, RefreshesAsOftenAsAPointOfTrackTakes)

@@ -1,4 +1,5 @@
 #include <lumavex/platform/base/ZKThread.h>
+#include <lumavex/platform/base/ZKUndoManager.h>
 #include <lumavex/platform/base/ZKUserDefaults.h>
 #include <lumavex/render/LVImageConsumerFanOut.h>
 #include <tests/support/ScriptedBackend.h>
@@ -43,6 +44,37 @@ TEST_F(AsyncLoad, ReplaysSettingsMovesConsumersAndAnnouncesTheLoadStateFirst)
         ElementsAre(LVMovieMediaHelperDidChangeNotification, LVMovieLoadStateDidChangeNotification,
             LVMovieTimeDidChangeNotification, LVMovieNaturalSizeDidChangeNotification,
             LVMovieWouldUseVisualContextDidChangeNotification));
+}
+
+TEST_F(AsyncLoad, ACopyMadeMeanwhileLoadsOrFailsLikeTheMovie)
+{
+    auto movie = open();
+    movie->setVolume(0.5f);
+    auto copy = movie->copy();
+    ASSERT_TRUE(settles(copy));
+    EXPECT_EQ(helperOf(copy).engine, "modern");
+    EXPECT_EQ(helperOf(copy).level, 0.5f);
+    ASSERT_TRUE(settles(movie));
+    EXPECT_NE(copy->mediaHelper(), movie->mediaHelper());
+
+    modern->didMake = [](auto& helper, auto*) { helper = nullptr; };
+    auto failed = open();
+    ASSERT_TRUE(settles(failed));
+    EXPECT_EQ(failed->copy()->loadState(), LVMovieLoadStateError);
+}
+
+TEST_F(AsyncLoad, TheUndoManagerGivenMeanwhileServesTheLoadedMovie)
+{
+    auto movie = LVMovie::movieWithAttributes(
+        {{LVMovieFileNameAttribute, "a.mov"}, {LVMovieOpenAsyncRequiredAttribute, true}});
+    auto manager = std::make_shared<ZKUndoManager>();
+    movie->setUndoManager(manager);
+    movie->setUndoAttributes({{LVMovieRateAttribute, true}});
+    ASSERT_TRUE(settles(movie));
+    ASSERT_EQ(helperOf(movie).engine, "legacy");
+    movie->setAttribute(2, LVMovieRateAttribute);
+    manager->undo();
+    EXPECT_EQ(movie->rate(), 0);
 }
 
 TEST_F(AsyncLoad, ARequestToPlayCanBeTakenBack)

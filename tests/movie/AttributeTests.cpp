@@ -139,8 +139,9 @@ TEST_F(Attributes, ChangesToTheKeysAskedForCanBeUndoneAndRedone)
     auto movie = LVMovie::movie();
     auto& helper = helperOf(movie);
     auto trackHelper = helper.addTrack("soun");
-    auto manager = helper.manager = std::make_shared<ZKUndoManager>();
-    helper.undoKeys = {{LVMovieRateAttribute, true}, {LVTrackVolumeAttribute, true}};
+    auto manager = std::make_shared<ZKUndoManager>();
+    movie->setUndoManager(manager);
+    movie->setUndoAttributes({{LVMovieRateAttribute, true}, {LVTrackVolumeAttribute, true}});
 
     movie->setAttribute(0.25, LVMovieVolumeAttribute);
     EXPECT_FALSE(manager->canUndo());
@@ -158,6 +159,14 @@ TEST_F(Attributes, ChangesToTheKeysAskedForCanBeUndoneAndRedone)
     manager->redo();
     manager->redo();
     EXPECT_EQ(movie->rate(), 2);
+    EXPECT_EQ(trackHelper->level, 0.5f);
+
+    // A track may have a manager of its own.
+    auto own = std::make_shared<ZKUndoManager>();
+    movie->trackByID(1)->setUndoManager(own);
+    movie->trackByID(1)->setAttribute(0.75, LVTrackVolumeAttribute);
+    EXPECT_TRUE(own->canUndo());
+    own->undo();
     EXPECT_EQ(trackHelper->level, 0.5f);
 }
 

@@ -20,6 +20,10 @@ TEST(ImageQueueSettings, AreCompleted)
     };
     for (const auto& [given, wanted] : cases)
         EXPECT_EQ(given.completed(), wanted) << given.depth << " " << given.lowWaterLevel;
+
+    EXPECT_EQ(LVRZImageQueueBoss().tavolinImageQueue()->colorQuality(), PixelTransfer::Quality::Fast);
+    const ImageQueueSettings accurate = ImageQueueSettings {.usesLowQualityColor = false}.completed();
+    EXPECT_EQ(LVRZImageQueueBoss(accurate).tavolinImageQueue()->colorQuality(), PixelTransfer::Quality::Best);
 }
 
 TEST(ImageQueueBoss, KeepsEarlierFramesThroughAFlushAndHandsBackThoseWithoutRoom)

@@ -3,6 +3,7 @@
 #include <lumavex/platform/base/ZKUserDefaults.h>
 #include <lumavex/platform/window/MemoryWindowServer.h>
 #include <lumavex/render/LVDisplayList.h>
+#include <lumavex/render/LVOpenGLContext.h>
 #include <lumavex/render/LVSurfaceRenderer.h>
 #include <tests/render/Screenshots.h>
 
@@ -169,6 +170,30 @@ TEST_P(AcceleratedSurfaceRenderer, SurvivesAnOwnerThatGoesWhileItAltersAFrame)
     renderer->_setImageConsumerDelegateHelper(owner);
     renderer->setImageBuffer(barCodeFrame(1), currentHostTime());
     EXPECT_TRUE(waitUntil([&] { return window->surfaceFrames().empty() && renderer.use_count() == 1; }));
+}
+
+TEST(OpenGLTexture, MakesItsImageOnceForEachColorSpaceAndMapsContentOntoTheCleanAperture)
+{
+    const Subscription acceleration
+        = ZKUserDefaults::libraryDefaults().overriding(ROXSoftwareCountsAsAcceleratedKey, true);
+    const auto context = LVOpenGLContext::openGLContextWithGraphicsDevice(LVGraphicsDevice::graphicsDevices().at(0));
+    ASSERT_TRUE(context);
+    const PXPixelBufferRef frame = barCodeFrame(5);
+    frame->setTraits({.pixelAspectRatio = {4, 3}, .cleanAperture = DWRect(16, 8, 144, 72)});
+    const auto texture = context->openGLTextureWithImageBuffer(frame);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->size(), (DWSize {192, 72}));
+    const auto [lowerLeft, upperRight] = texture->texture().cleanTexCoords();
+    EXPECT_EQ(texture->textureCoordinateForContentPoint({192, 72}), upperRight);
+    EXPECT_EQ(texture->textureCoordinateForContentPoint({}), lowerLeft);
+
+    const SBImageRef image = texture->image();
+    EXPECT_EQ(image->extent(), DWRect(0, 0, 192, 72));
+    EXPECT_EQ(texture->image(), image);
+    const SBImageRef gray = texture->image(DWColorSpace::genericGray());
+    EXPECT_NE(gray, image);
+    EXPECT_EQ(texture->image(DWColorSpace::genericGray()), gray);
+    EXPECT_NE(texture->image(), gray);
 }
 
 TEST(GraphicsDevice, ComesOutOfAnArchiveAsTheSameObject)

@@ -43,8 +43,6 @@ struct ScriptedTrack final : LVTrackHelper {
     void setMatrix(const MatrixRecord& matrix) override { placement = matrix; }
     RGBColor operationColor() override { return color; }
     void setOperationColor(RGBColor value) override { color = value; }
-    std::shared_ptr<ZKUndoManager> undoManager() override { return movie()->undoManager(); }
-    Dictionary undoAttributes() override { return movie()->undoAttributes(); }
 };
 
 struct ScriptedHelper final : LVMovieMediaHelper {
@@ -70,8 +68,6 @@ struct ScriptedHelper final : LVMovieMediaHelper {
     std::optional<LVTimeRange> window;
     std::vector<LVTimeRange> available;
     std::optional<AudioChannelLayout> layout;
-    std::shared_ptr<ZKUndoManager> manager;
-    Dictionary undoKeys;
 
     std::shared_ptr<ScriptedTrack> addTrack(std::string_view type, bool isEnabled = true, std::int32_t alternateID = 0)
     {
@@ -127,8 +123,6 @@ struct ScriptedHelper final : LVMovieMediaHelper {
         return bool(layout = value);
     }
     std::optional<Data> movieFormatRepresentation() override { return Data::copying("movie"); }
-    std::shared_ptr<ZKUndoManager> undoManager() override { return manager; }
-    Dictionary undoAttributes() override { return undoKeys; }
 
     std::vector<std::shared_ptr<LVTrack>> tracks() override
     {

@@ -1,5 +1,6 @@
 #include <lumavex/backends/legacy/LVMovie_Kestrane.h>
 
+#include <lumavex/RenderingViews/ViewClipRegion.h>
 #include <lumavex/backends/legacy/LVDelegateController.h>
 #include <lumavex/backends/legacy/LVMovieMachPortRenderHelper.h>
 #include <lumavex/backends/legacy/LVNode.h>
@@ -61,6 +62,17 @@ Data userDataText(std::string_view text)
     record.u16(unspecifiedLanguage);
     record.text(text.substr(0, length));
     return record.take();
+}
+
+/// Its rectangles, each its left, top, width and height in whole points of the window, 32 bits apiece.
+Data regionBytes(const DWSRegion& region)
+{
+    ByteWriter bytes;
+    for (const DWRect& rect : region.rects()) {
+        for (double figure : {rect.minX(), rect.minY(), rect.width(), rect.height()})
+            bytes.u32(std::uint32_t(saturatingCast<std::int32_t>(figure)));
+    }
+    return bytes.take();
 }
 
 } // namespace
@@ -197,6 +209,16 @@ void LVMovie_Kestrane::setUsesPenCanvases(bool uses)
 {
     if (uses != _usesPenCanvases && callServerForStatus(routine::setUsesPenCanvass, proxy(), uses).status == noErr)
         _usesPenCanvases = uses;
+}
+
+void LVMovie_Kestrane::_syncWithView(ZKView& view)
+{
+    std::array<DWPoint, 4> corners;
+    DWSRegion region;
+    if (!_usesPenCanvases || !LVGetCornersAndDisplayClipRegionMatchingView(view, &corners, &region))
+        return;
+    _remote.call(
+        routine::setCornersAndDisplayClipRgn, regionBytes(region), corners[0], corners[1], corners[2], corners[3]);
 }
 
 // Sound levels

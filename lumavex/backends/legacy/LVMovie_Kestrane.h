@@ -529,12 +529,6 @@ public:
     bool canUndo() override { return _remote.get(selector::canUndo); }
     void doEditOperation(Tetrakind value) override { _remote.set(selector::editOperation, value); }
     void addToScrap() override { _remote.call(routine::addToScrap); }
-    /// Runs one edit command (`LVEditCommand`) on the selection; 0 when it worked.
-    [[nodiscard]] Errstat _executeCommand(Tetrakind command) const
-    {
-        auto [status, result] = callServerForStatus(routine::executeCommand, _remote.proxy(), command);
-        return status != noErr ? status : result;
-    }
     bool draggable() override { return _remote.get(selector::draggable); }
     void setDraggable(bool flag) override { _remote.set(selector::draggable, flag); }
     LVMovieEditState newMovieEditState() override { return LVMovieEditState(_remote.get(selector::movieEditState)); }
@@ -718,6 +712,9 @@ public:
     int movieControllerObjectToken() override { return _remote.call(routine::movieControllerObjectToken); }
     void _startUsingPenCanvasesUsingWindowRefForPort(bool) override { setUsesPenCanvases(true); }
     void _stopUsingPenCanvases() override { setUsesPenCanvases(false); }
+    /// While the server draws the movie into a window, tells it where the view is in that window, and the part
+    /// of the view that shows.
+    void _syncWithView(ZKView& view) override;
     void _displayInWindowWithNumber(std::int64_t windowNumber) override
     {
         _remote.call(routine::displayInWindowWithID, windowNumber);
@@ -735,6 +732,8 @@ private:
     [[nodiscard]] std::optional<Data> fabricatedUserDataOfType(Tetrakind type);
     [[nodiscard]] static std::vector<Dictionary> chaptersIn(const wire::List& list);
 
+    /// Outlasts the tokens, which go back to the server after the movie's reference.
+    Subscription _serverUse = LumavexServerController::sharedServerController().startUsingServer();
     FileAccessTokens _tokens;
     RemoteObject _remote;
     std::unique_ptr<LVMovieMachPortRenderHelper> _renderHelper;

@@ -3,16 +3,9 @@
 #include <lumavex/core/LVMetadataKeys.h>
 #include <lumavex/movie/LVDataReference.h>
 #include <lumavex/movie/LVMovie.h>
-#include <lumavex/platform/base/Format.h>
-#include <lumavex/platform/base/TypeIdentifiers.h>
 
 namespace lumavex {
 namespace {
-
-struct Artwork {
-    Data data;
-    std::string_view extension;
-};
 
 MetadataItems storedMetadata(const std::shared_ptr<OxilPlaybackItem>& item)
 {
@@ -23,18 +16,6 @@ std::shared_ptr<LVMetadataItem> itemWithKey(const LVMetadataItem::Items& items, 
 {
     auto found = std::ranges::find(items, key, &LVMetadataItem::key);
     return found == items.end() ? nullptr : *found;
-}
-
-std::optional<Artwork> artworkIn(const LVMetadataItem::Items& items)
-{
-    constexpr std::pair<std::uint32_t, std::string_view> extensions[]
-        = {{MetadataEntry::JPEG, "jpg"}, {MetadataEntry::PNG, "png"}, {MetadataEntry::BMP, "bmp"}};
-    auto item = itemWithKey(items, LVMetadataCommonKeyArtwork);
-    for (auto [dataType, extension] : extensions) {
-        if (item && item->extraAttributes()[kOxilMetadataItemProperty_DataType] == Value(dataType))
-            return Artwork {item->value().dataValue(), extension};
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -119,20 +100,17 @@ std::optional<ZKDate> LVMovie_OxilMedia::modificationTime()
 
 Dictionary LVMovie_OxilMedia::albumArtworkAttributes()
 {
-    auto artwork = artworkIn(engineCommonMetadata());
-    if (!artwork)
-        return {};
-    return {{LVMovieAlbumArtworkType, typeIdentifierForFileType(artwork->extension)},
-        {LVMovieAlbumArtworkData, artwork->data}};
+    auto artwork = MetadataItems::artworkIn(engineCommonMetadata());
+    return artwork ? artwork->attributes() : Dictionary();
 }
 
 std::shared_ptr<LVMovie> LVMovie_OxilMedia::albumArtworkMovie()
 {
-    auto artwork = artworkIn(engineCommonMetadata());
+    auto artwork = MetadataItems::artworkIn(engineCommonMetadata());
     if (!artwork)
         return nullptr;
-    return LVMovie::movieWithDataReference(LVDataReference::dataReferenceWithReferenceToData(
-        artwork->data, formatString("artworkImage.%@", artwork->extension)));
+    return LVMovie::movieWithDataReference(
+        LVDataReference::dataReferenceWithReferenceToData(artwork->data, artwork->fileName()));
 }
 
 } // namespace lumavex

@@ -2,6 +2,8 @@
 
 #include <lumavex/core/LVLocalizedString.h>
 #include <lumavex/core/LVMetadataKeys.h>
+#include <lumavex/movie/LVMovieConstants.h>
+#include <lumavex/platform/base/TypeIdentifiers.h>
 #include <lumavex/platform/container/OpenMovie.h>
 
 #include <unordered_set>
@@ -93,5 +95,26 @@ LVMetadataItem::Items MetadataItems::commonItemsForUser(const Metadata& metadata
     }
     return chosen;
 }
+
+std::optional<MetadataItems::Artwork> MetadataItems::artworkIn(const LVMetadataItem::Items& commonItems)
+{
+    constexpr std::pair<std::uint32_t, std::string_view> extensions[]
+        = {{MetadataEntry::JPEG, "jpg"}, {MetadataEntry::PNG, "png"}, {MetadataEntry::BMP, "bmp"}};
+    auto item = std::ranges::find(commonItems, Value(LVMetadataCommonKeyArtwork), &LVMetadataItem::key);
+    if (item == commonItems.end())
+        return std::nullopt;
+    for (auto [dataType, extension] : extensions) {
+        if ((*item)->extraAttributes()[kOxilMetadataItemProperty_DataType] == Value(dataType))
+            return Artwork {(*item)->value().dataValue(), extension};
+    }
+    return std::nullopt;
+}
+
+Dictionary MetadataItems::Artwork::attributes() const
+{
+    return {{LVMovieAlbumArtworkType, typeIdentifierForFileType(extension)}, {LVMovieAlbumArtworkData, data}};
+}
+
+std::string MetadataItems::Artwork::fileName() const { return "artworkImage." + std::string(extension); }
 
 } // namespace lumavex

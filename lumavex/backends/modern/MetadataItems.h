@@ -8,6 +8,18 @@ namespace lumavex {
 /// The engine's metadata of a movie or a track, as the library's items. No list holds an item twice.
 class MetadataItems {
 public:
+    /// A picture that stands for the movie, such as the cover of its album.
+    struct Artwork {
+        Data data;
+        /// Of a file of its kind: "jpg", "png" or "bmp".
+        std::string_view extension;
+
+        /// `LVMovieAlbumArtworkType` and `LVMovieAlbumArtworkData`.
+        [[nodiscard]] Dictionary attributes() const;
+        /// What a movie made of the picture is called, which says what kind of file it is.
+        [[nodiscard]] std::string fileName() const;
+    };
+
     MetadataItems() = default;
     explicit MetadataItems(std::vector<OxilMetadataList> lists)
         : _lists(std::move(lists))
@@ -25,6 +37,8 @@ public:
     /// One item for each common key of a movie's metadata: in the user's language if there is one,
     /// or else the first. Every tag is read as a tag list, whose keys more often have a common key.
     [[nodiscard]] static LVMetadataItem::Items commonItemsForUser(const Metadata& metadata);
+    /// The picture under the common artwork key, if it is of a kind that we read.
+    [[nodiscard]] static std::optional<Artwork> artworkIn(const LVMetadataItem::Items& commonItems);
 
 private:
     std::vector<OxilMetadataList> _lists;

@@ -4,6 +4,7 @@
 #include <lumavex/hud/LVHUDPopUpButton.h>
 #include <lumavex/hud/LVHUDSlider.h>
 #include <lumavex/hud/LVHUDTimeline.h>
+#include <lumavex/hud/layout/LVHUDGroupView.h>
 #include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/base/KeyTable.h>
 #include <lumavex/platform/base/ZKCoder.h>
@@ -19,6 +20,7 @@ namespace {
 using Item = LVHUDGroupViewItem;
 
 constexpr std::string_view viewKey = "LVHUDGroupViewItemViewKey";
+constexpr std::string_view groupViewKey = "LVHUDGroupViewItemGroupViewKey";
 constexpr std::string_view minWidthKey = "LVHUDGroupViewItemMinWidthKey";
 constexpr std::string_view minHeightKey = "LVHUDGroupViewItemMinHeightKey";
 constexpr std::string_view maxWidthKey = "LVHUDGroupViewItemMaxWidthKey";
@@ -62,6 +64,8 @@ void Item::encodeWithCoder(ZKCoder& coder) const
 {
     coder.setVersionForClassName("LVHUDGroupViewItem", 2);
     coder.encode(Value(_view), viewKey);
+    // Written only as a reference to a group that the archive holds anyway.
+    coder.encodeConditionalObject(shared(static_cast<ZKView*>(_groupView)), groupViewKey);
     coder.encode(_minSize.width, minWidthKey);
     coder.encode(_minSize.height, minHeightKey);
     coder.encode(_maxSize.width, maxWidthKey);

@@ -1,15 +1,19 @@
 #include <lumavex/hud/remote/LVHUDRemoteIndicatorView.h>
 
-#include <lumavex/hud/remote/RemoteHUDImages.h>
+#include <lumavex/hud/remote/RemoteHUDGeometry.h>
 #include <lumavex/platform/base/KeyTable.h>
+#include <lumavex/platform/base/ZKBundle.h>
 #include <lumavex/platform/base/ZKException.h>
 #include <lumavex/platform/compositor/RZConstraintLayoutManager.h>
 #include <lumavex/platform/compositor/RZTextLayer.h>
 #include <lumavex/platform/compositor/RZTransaction.h>
 #include <lumavex/platform/graphics/DWContext.h>
 #include <lumavex/platform/graphics/DWGradient.h>
+#include <lumavex/platform/graphics/ZKImage.h>
 
 #include <cmath>
+#include <map>
+#include <mutex>
 
 namespace lumavex {
 namespace {
@@ -362,10 +366,25 @@ void View::draw(RZLayer& layer, DWContext& context)
         name = indicatorBackgroundImageName();
     else if (&layer == _indicatorLayer.get())
         name = indicatorImageName();
-    const auto size = name ? remoteHUDImageSize(*name) : std::nullopt;
-    if (size)
-        drawRemoteHUDImage(
-            context, *name, integral_rect_with_aspect_ratio_for_rect(context, *size, _indicatorLayer->bounds()));
+    // Both indicator layers are the same size, so the backdrop and the image in front of it line up.
+    if (const auto image = name ? imageNamed(*name) : nullptr) {
+        const ZKGraphicsContext drawing(context);
+        image->drawInRect(
+            drawing, integral_rect_with_aspect_ratio_for_rect(context, image->size(), _indicatorLayer->bounds()));
+    }
+}
+
+std::shared_ptr<ZKImage> View::imageNamed(std::string_view name)
+{
+    static std::mutex mutex;
+    static auto& cache = *new std::map<std::string, std::shared_ptr<ZKImage>, std::less<>>;
+    const std::scoped_lock lock(mutex);
+    if (const auto cached = cache.find(name); cached != cache.end())
+        return cached->second;
+    auto image = ZKImage::imageForResource(ZKBundle::libraryBundle(), name);
+    if (image)
+        cache.emplace(name, image);
+    return image;
 }
 
 } // namespace lumavex

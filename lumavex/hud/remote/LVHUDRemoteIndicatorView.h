@@ -10,6 +10,7 @@
 namespace lumavex {
 
 class RZLayer;
+class ZKImage;
 class RZTextLayer;
 struct RZLayerDelegate;
 
@@ -44,6 +45,8 @@ public:
     /// The image that the state shows, such as "RemoteHUD-FF-2", and that behind it, or nothing.
     [[nodiscard]] std::optional<std::string> indicatorImageName() const;
     [[nodiscard]] std::optional<std::string> indicatorBackgroundImageName() const;
+    /// One of those images, from the library's resources, loaded once; null for a name that it hasn't.
+    [[nodiscard]] static std::shared_ptr<ZKImage> imageNamed(std::string_view name);
 
     [[nodiscard]] const KeyTable& keyTable() const override;
     [[nodiscard]] std::vector<std::string> exposedBindings() const override;

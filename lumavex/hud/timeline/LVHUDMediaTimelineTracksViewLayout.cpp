@@ -1,10 +1,10 @@
 #include <lumavex/hud/timeline/LVHUDMediaTimelineTracksView.h>
 
-#include <lumavex/hud/timeline/SliderTrackImage.h>
 #include <lumavex/platform/compositor/RZGradientLayer.h>
 #include <lumavex/platform/compositor/RZTransaction.h>
 #include <lumavex/platform/graphics/DWContext.h>
 #include <lumavex/platform/graphics/DWGradient.h>
+#include <lumavex/platform/graphics/ZKImage.h>
 #include <lumavex/platform/ui/ZKWindow.h>
 
 #include <cmath>
@@ -293,10 +293,15 @@ void TracksView::layoutTracksLayer()
 
 std::shared_ptr<RZLayer> TracksView::makeOverlay(bool isStart) const
 {
-    const double scale = drawingScale();
-    const auto image = sliderTrackImage(scale);
-    const double iw = image->width() / scale, ih = image->height() / scale;
-    auto overlay = layerWithImage(image, scale);
+    auto overlay = std::make_shared<RZLayer>();
+    overlay->setAnchorPoint({0, 0});
+    // The artwork's left half ends the dimming at the selection's start, its right half at the end.
+    const auto image = ZKImage::imageNamed("SliderTrack");
+    if (!image || image->size().isEmpty())
+        return overlay;
+    const double scale = drawingScale(), iw = image->size().width, ih = image->size().height;
+    overlay->setContents(image->DWImageForPixelSize({iw * scale, ih * scale}));
+    overlay->setContentsScale(scale);
     const double rows = (std::floor(ih / 2) + 2 - std::ceil(ih / 2)) / ih, row = (std::ceil(ih / 2) - 1) / ih;
     if (isStart) {
         const double half = std::ceil(iw / 2);
@@ -307,7 +312,6 @@ std::shared_ptr<RZLayer> TracksView::makeOverlay(bool isStart) const
         overlay->setContentsRect({std::floor(iw / 2) / iw, 0, rest / iw, 1});
         overlay->setContentsCenter({0, row, 1 / rest, rows});
     }
-    overlay->setAnchorPoint({0, 0});
     return overlay;
 }
 

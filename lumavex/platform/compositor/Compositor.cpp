@@ -135,7 +135,12 @@ bool Compositor::transferVideo(
     const DisplayItem& item, const VideoPaint& video, PXPixelBuffer& pixels, const DWRect& to)
 {
     const PXPixelBufferRef frame = PXPixelBufferCreateFromPXImageBufferRef(video.frame);
-    PixelTransfer& transfer = _transfers.try_emplace(item.layerID, PixelTransfer::Quality::Fast).first->second;
+    auto place = _transfers.try_emplace(item.layerID, video.colorQuality).first;
+    if (place->second.quality() != video.colorQuality) {
+        _transfers.erase(place);
+        place = _transfers.try_emplace(item.layerID, video.colorQuality).first;
+    }
+    PixelTransfer& transfer = place->second;
     if (!frame || transfer.transfer(*frame, video.part, pixels, to) != noErr)
         return false;
 

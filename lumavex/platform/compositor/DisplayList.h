@@ -45,6 +45,7 @@ struct VideoPaint {
     /// The pixels that are used, from the top left.
     DWRect part;
     bool isOpaque = false;
+    PixelTransfer::Quality colorQuality = PixelTransfer::Quality::Fast;
     bool operator==(const VideoPaint&) const = default;
 };
 

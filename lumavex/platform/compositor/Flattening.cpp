@@ -65,7 +65,7 @@ public:
         narrowClip();
         addBackground();
         if (_layer.queue)
-            addVideo(_layer.queue->imageAt(_inner.time));
+            addVideo(_layer.queue->imageAt(_inner.time), _layer.queue->colorQuality());
         else if (_layer.picture.image)
             addImage(_layer.picture);
         for (const LayerSnapshot& sublayer : _layer.sublayers)
@@ -162,7 +162,7 @@ private:
             add(ImagePaint {picture, part, _seen.contentsCenter, scale}, rect, transform);
     }
 
-    void addVideo(const RZImageQueue::Image& image)
+    void addVideo(const RZImageQueue::Image& image, PixelTransfer::Quality colorQuality)
     {
         if (!image.buffer)
             return;
@@ -177,7 +177,7 @@ private:
         const bool isOpaque = image.isOpaque || (format && !format->containsAlpha);
         const DWAffineTransform transform = contentsTransform();
         if (!isUpright(transform))
-            return add(VideoPaint {image.buffer, part, isOpaque}, rect, transform);
+            return add(VideoPaint {image.buffer, part, isOpaque, colorQuality}, rect, transform);
 
         // Only the pixels that can be seen are converted.
         const DWRect whole = withRoundedEdges(transform.apply(rect));
@@ -186,7 +186,7 @@ private:
             (seen.minY() - whole.minY()) / whole.height(), seen.width() / whole.width(),
             seen.height() / whole.height());
         if (const DWRect seenPart = partOf(part, fractions); !seenPart.isEmpty())
-            add(VideoPaint {image.buffer, seenPart, isOpaque}, seen, {});
+            add(VideoPaint {image.buffer, seenPart, isOpaque, colorQuality}, seen, {});
     }
 
     void group(bool clips, std::optional<DisplayList> mask)

@@ -32,8 +32,9 @@ private:
     std::vector<std::pair<Image, Fate>> _images;
 };
 
-RZImageQueue::RZImageQueue(unsigned capacity)
+RZImageQueue::RZImageQueue(unsigned capacity, PixelTransfer::Quality colorQuality)
     : _capacity(capacity)
+    , _colorQuality(colorQuality)
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include <lumavex/platform/base/HostClock.h>
 #include <lumavex/platform/media/PXImageBuffer.h>
+#include <lumavex/platform/media/PixelTransfer.h>
 
 #include <deque>
 
@@ -34,11 +35,13 @@ public:
     /// a `didRelease` of its own.
     static void fireDropProbe(Fate fate);
 
-    /// The image that is on show doesn't count against the capacity.
-    explicit RZImageQueue(unsigned capacity);
+    /// The image that is on show doesn't count against the capacity. `colorQuality` says how its frames are
+    /// turned into the screen's pixels: `Best` rounds accurately and interpolates chroma in full, at some cost.
+    explicit RZImageQueue(unsigned capacity, PixelTransfer::Quality colorQuality = PixelTransfer::Quality::Fast);
     ~RZImageQueue() override;
 
     [[nodiscard]] unsigned capacity() const { return _capacity; }
+    [[nodiscard]] PixelTransfer::Quality colorQuality() const { return _colorQuality; }
     /// The OpenGL display mask of the display that shows the queue; 0 before one has.
     [[nodiscard]] std::uint32_t displayMask() const { return _displayMask; }
 
@@ -71,6 +74,7 @@ private:
     void takeDownEverything(Releases& releases);
 
     const unsigned _capacity;
+    const PixelTransfer::Quality _colorQuality;
     std::atomic<std::uint32_t> _displayMask = 0;
     mutable std::mutex _mutex;
     std::deque<Image> _waiting;

@@ -20,6 +20,8 @@ public:
     explicit PixelTransfer(Quality quality = Quality::Best);
     ~PixelTransfer();
 
+    [[nodiscard]] Quality quality() const { return _quality; }
+
     /// Stretches all of the source over all of the destination.
     Errstat transfer(const PXPixelBuffer& source, PXPixelBuffer& destination);
     /// The rectangles are in pixels from the top left; they are rounded and clipped to their buffers.

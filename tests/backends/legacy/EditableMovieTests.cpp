@@ -1,5 +1,6 @@
 #include <lumavex/backends/legacy/LVMedia.h>
 #include <lumavex/backends/legacy/LumavexServerController.h>
+#include <lumavex/backends/legacy/MovieCommands.h>
 #include <lumavex/platform/base/Files.h>
 #include <tests/backends/legacy/EditableMovies.h>
 #include <tests/backends/modern/Playback.h>
@@ -128,6 +129,27 @@ TEST(EditableMovie, SavesOverItsOwnFileAndCanStillUndo)
     EXPECT_EQ(barCodeAt(*movie, 20), 20);
 }
 
+TEST(EditableMovie, ChangesByKeyAreUndoneThroughTheMoviesManager)
+{
+    auto movie = openEditable(clip());
+    movie->setCopyright("Theirs");
+    auto manager = std::make_shared<ZKUndoManager>();
+    movie->setUndoManager(manager);
+    movie->setUndoAttributes({{LVMovieCopyrightAttribute, true}, {LVTrackVolumeAttribute, true}});
+    auto sound = movie->tracksOfMediaType(LVMediaTypeSound).at(0);
+    movie->setAttribute("Ours", LVMovieCopyrightAttribute);
+    sound->setAttribute(0.25, LVTrackVolumeAttribute);
+    EXPECT_EQ(movie->copyright(), "Ours");
+    EXPECT_EQ(sound->volume(), 0.25f);
+
+    manager->undo();
+    EXPECT_EQ(movie->copyright(), "Theirs");
+    EXPECT_EQ(sound->volume(), 1);
+    manager->redo();
+    EXPECT_EQ(movie->copyright(), "Ours");
+    EXPECT_EQ(sound->volume(), 0.25f);
+}
+
 TEST(EditableMovie, AFailedSaveSaysWhyAndLeavesTheDestination)
 {
     TemporaryDirectory directory;
@@ -155,6 +177,22 @@ TEST(EditableMovie, FollowsOnlyTheReferencesThatItsPolicyAllows)
     EXPECT_FALSE(showsItsMedia(LVMovieResolveDataRefsAttribute, false));
 }
 
+TEST(EditableMovie, ItsStatusSaysWhyTheSamplesThatItRefersToAreMissing)
+{
+    TemporaryDirectory directory;
+    std::filesystem::copy(clip(), directory.file("media.mp4"));
+    std::string path = directory.file("reference.mov");
+    ASSERT_TRUE(openEditable(directory.file("media.mp4"))->writeToFile(path, {{LVMovieFlatten, false}}));
+    auto whole = openEditable(path);
+    EXPECT_EQ(whole->status(), noErr);
+    EXPECT_FALSE(whole->loadStateError());
+
+    std::filesystem::remove(directory.file("media.mp4"));
+    auto missing = openEditable(path);
+    EXPECT_NE(missing->status(), noErr);
+    EXPECT_FALSE(missing->allMediaDataReferencesReferenceAllowedFileSystemEntities());
+}
+
 TEST(EditableMovie, TheServerLetsGoOfReleasedMovies)
 {
     auto kept = openEditable(clip());
@@ -179,6 +217,11 @@ TEST(EditableMovie, OutlivesItsServer)
     kill(controller.serverProcessIdentifier(), SIGKILL);
     ASSERT_TRUE(waitUntil([&] { return controller.serverProcessIdentifier() == 0; }));
     EXPECT_EQ(movie->duration(), LVMakeTime(0, 600));
+    EXPECT_EQ(_executeCommand(*movie, LVEditCommandCut), errUnsupported);
+    EXPECT_EQ(movie->movieMatrix(), LumavexIdentityMatrix);
+    EXPECT_EQ(movie->naturalSize(), DWSize());
+    EXPECT_EQ(movie->findText("any", 1, LVZeroTime, 0, 0, 0), -1);
+    EXPECT_FALSE(movie->containsTrackType(fourCC("vide")));
     std::shared_ptr<ZKError> error;
     EXPECT_FALSE(movie->writeToFile("/nowhere.mov", {}, &error));
     EXPECT_TRUE(error);

@@ -28,6 +28,32 @@ TEST(LegacyMovie, OpensAPathThatIsRelativeToTheApplicationsFolder)
     EXPECT_EQ(movie->fileName(), directory.file("here.mp4"));
 }
 
+TEST(LegacyMovie, ACopyOpensTheSameDataWithTheSameSettings)
+{
+    const ZKColor red {1, 0, 0};
+    auto movie = LVMovie::movieWithFile(clip());
+    ASSERT_TRUE(movie && movie->usesKestrane());
+    movie->setSelection(LVMakeTimeRange(LVMakeTime(5, 30), LVMakeTime(10, 30)));
+    movie->setCurrentTime(LVMakeTime(12, 30));
+    movie->setLoops(true);
+    movie->setVolume(0.25);
+    movie->setVisualBackgroundColor(red);
+
+    for (const auto& copy : {movie->copy(), movie->copyDeep()}) {
+        ASSERT_TRUE(copy);
+        EXPECT_NE(copy, movie);
+        EXPECT_TRUE(copy->usesKestrane());
+        EXPECT_EQ(copy->fileName(), movie->fileName());
+        EXPECT_EQ(LVTimeCompare(copy->selectionStart(), LVMakeTime(5, 30)), 0);
+        EXPECT_EQ(LVTimeCompare(copy->selectionDuration(), LVMakeTime(10, 30)), 0);
+        EXPECT_EQ(LVTimeCompare(copy->currentTime(), LVMakeTime(12, 30)), 0);
+        EXPECT_TRUE(copy->loops());
+        EXPECT_FLOAT_EQ(copy->volume(), 0.25);
+    }
+    EXPECT_NE(movie->copy()->visualBackgroundColor(), red);
+    EXPECT_EQ(movie->copyDeep()->visualBackgroundColor(), red);
+}
+
 TEST(LegacyMovie, AddsEachTypeThatTheServerOpensOnce)
 {
     std::vector<std::string> types {"txt", "mov"};

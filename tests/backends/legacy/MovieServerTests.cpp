@@ -576,6 +576,29 @@ TEST(MovieServer, NorANewServerDecodesWhatTheApplicationDisabled)
     }
 }
 
+TEST(MovieServer, GivesItsArtworkAsAttributesAndAsAMovieOfThePicture)
+{
+    const std::string picture = clip({.container = "png", .frameCount = 1, .videoCodec = "png", .audioCodec = ""});
+    Composition composition = openMovie(ZKURL::fileURLWithPath(clip({.frameCount = 15})))->composition;
+    composition.metadata.tags = {{"covr", MetadataEntry::PNG, *contentsOfFile(picture)}};
+    TemporaryDirectory directory;
+    ASSERT_TRUE(saveMovie(composition, directory.file("covered.m4v")));
+
+    auto movie = openEditable(directory.file("covered.m4v"));
+    Dictionary attributes = movie->albumArtworkAttributes();
+    EXPECT_EQ(attributes[LVMovieAlbumArtworkData], Value(*contentsOfFile(picture)));
+    EXPECT_EQ(attributes[LVMovieAlbumArtworkType], Value("org.lumavex.png"));
+    auto artwork = movie->albumArtworkMovie();
+    ASSERT_TRUE(artwork);
+    EXPECT_TRUE(artwork->usesKestrane());
+    EXPECT_EQ(artwork->naturalSize(), openEditable(picture)->naturalSize());
+    EXPECT_EQ(barCodeAt(*artwork, 0), 0);
+
+    auto bare = openEditable(clip({.frameCount = 15}));
+    EXPECT_TRUE(bare->albumArtworkAttributes().empty());
+    EXPECT_FALSE(bare->albumArtworkMovie());
+}
+
 TEST(MovieServer, TakesItsChaptersFromTheTrackThatItIsGiven)
 {
     auto movie = openEditable(clip({.audioCodec = "", .chapters = {"One", "Two"}}));

@@ -2,6 +2,8 @@
 #include <lumavex/backends/legacy/LVMovie_Kestrane.h>
 #include <lumavex/backends/legacy/RemoteImageReceiver.h>
 #include <lumavex/backends/legacy/protocol/SharedBlock.h>
+#include <lumavex/platform/ui/ZKWindow.h>
+#include <lumavex/platform/window/MemoryWindowServer.h>
 #include <lumavex/render/LVImageConsumerFanOut.h>
 #include <services/server/ImageSender.h>
 #include <tests/backends/legacy/ScriptedLink.h>
@@ -113,6 +115,30 @@ TEST_F(ScriptedLink, MakesStillsOnlyOfPixelsThatCoverTheirStatedSize)
                 << kind << " of " << width << " x " << height << ", " << bytesPerRow << " a row, " << bytes;
         }
     }
+}
+
+TEST_F(ScriptedLink, TellsAServerThatDrawsIntoAWindowWhereTheViewIsThere)
+{
+    const Subscription installation = WindowServer::install(std::make_shared<MemoryWindowServer>());
+    const auto window = std::make_shared<ZKWindow>(DWRect(100, 100, 640, 384));
+    const auto view = std::make_shared<ZKView>(DWRect(10, 20, 100, 50));
+    window->contentView()->addSubview(view);
+    const auto movie = newLegacyMovie();
+    auto seenByServer = [] { return stringFromServerWithSelector(selector::nodeComments, 0).value(); };
+    const std::string before = seenByServer();
+
+    movie->_syncWithView(*view);
+    movie->_startUsingPenCanvasesUsingWindowRefForPort(true);
+    movie->_startUsingPenCanvasesUsingWindowRefForPort(true);
+    EXPECT_FALSE(movie->usesVisualContext());
+    movie->_syncWithView(*view);
+    const auto outside = std::make_shared<ZKView>(DWRect(0, 0, 10, 10));
+    movie->_syncWithView(*outside);
+    movie->_stopUsingPenCanvases();
+    movie->_syncWithView(*view);
+    EXPECT_TRUE(movie->usesVisualContext());
+    EXPECT_EQ(seenByServer().substr(before.size()),
+        "canvas corners 10,314 110,314 110,364 10,364 region 10 314 100 50 frames ");
 }
 
 TEST(RemoteImageReceiver, GivesBackWhatItCannotDeliver)

@@ -226,6 +226,26 @@ void bindFrames(Dispatcher& dispatcher)
     });
 }
 
+/// Draws into no window, but notes what it is told of one, with its figures in whole points.
+void bindPenCanvases(Dispatcher& dispatcher)
+{
+    dispatcher.on(
+        routine::setUsesPenCanvass, [](ToyMovie&, bool uses) { invalidated += uses ? "canvas " : "frames "; });
+    dispatcher.on(routine::setCornersAndDisplayClipRgn,
+        [](ToyMovie&, const Data& region, DWPoint a, DWPoint b, DWPoint c, DWPoint d) {
+            invalidated += "corners";
+            for (DWPoint corner : {a, b, c, d})
+                invalidated += " " + std::to_string(int(corner.x)) + "," + std::to_string(int(corner.y));
+            invalidated += " region";
+            for (std::size_t offset = 0; offset + 4 <= region.size(); offset += 4) {
+                const std::uint8_t* figure = region.data() + offset;
+                invalidated += " "
+                    + std::to_string(std::int32_t(figure[0] << 24 | figure[1] << 16 | figure[2] << 8 | figure[3]));
+            }
+            invalidated += " ";
+        });
+}
+
 } // namespace
 
 int main()
@@ -236,5 +256,6 @@ int main()
     bindFrames(server.dispatcher());
     bindPanoramas(server.dispatcher());
     bindRecords(server.dispatcher());
+    bindPenCanvases(server.dispatcher());
     return server.run();
 }

@@ -101,6 +101,33 @@ TEST_F(Compositing, VideoIsCroppedTurnedAndBlended)
     EXPECT_THAT(at(65, 80), isColor({0.5, 0.5, 1}));
 }
 
+TEST_F(Compositing, VideoIsConvertedWithTheCareThatItsQueueAsksFor)
+{
+    using enum PixelTransfer::Quality;
+    const PXPixelBufferRef frame = flagFrame();
+    const DWRect whole {0, 0, 100, 100};
+    auto showsConversion = [&](PixelTransfer::Quality quality) {
+        const PXPixelBufferRef expected = PXPixelBuffer::create(100, 100, kPXPixelFormatType_32BGRA);
+        PixelTransfer(quality).transfer(*frame, frame->cleanRect(), *expected, whole);
+        for (int y = 0; y < 100; ++y) {
+            if (!std::equal(pixels->baseAddress() + y * pixels->bytesPerRow(),
+                    pixels->baseAddress() + y * pixels->bytesPerRow() + 400,
+                    expected->baseAddress() + y * expected->bytesPerRow()))
+                return false;
+        }
+        return true;
+    };
+    const RZLayerRef layer = add(whole);
+    for (const auto quality : {Best, Fast, Best}) {
+        const auto careful = std::make_shared<RZImageQueue>(2, quality);
+        careful->insertImage({frame, 0});
+        layer->setContents(careful);
+        composite();
+        EXPECT_TRUE(showsConversion(quality)) << int(quality);
+        EXPECT_FALSE(showsConversion(quality == Best ? Fast : Best)) << int(quality);
+    }
+}
+
 TEST_F(Compositing, AFramesAlphaCountsUnlessItIsSaidToBeOpaque)
 {
     root->setBackgroundColor(blue);
