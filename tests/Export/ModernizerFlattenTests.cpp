@@ -222,21 +222,29 @@ TEST_F(ModernizerReferences, TheFlatteningServiceWritesAWholeMovieAndItsWaitsEnd
     }
     {
         SCOPED_TRACE("cancelled while the service hangs");
-        ServiceFreezer freezer;
-        std::atomic<bool> isCancelled = false;
-        std::jthread canceller([&] {
-            std::this_thread::sleep_for(500ms);
-            isCancelled = true;
-        });
-        auto started = std::chrono::steady_clock::now();
-        auto outcome = protocol::flattenMovieAtURL(protocol::serviceName, ZKURL::fileURLWithPath(referenceMovie()),
-            ZKURL::fileURLWithPath(_folder.file("cancelled.mov")), [&] { return bool(isCancelled); });
-        auto waited = std::chrono::steady_clock::now() - started;
-        ASSERT_TRUE(freezer.hasStopped());
-        EXPECT_FALSE(outcome.hasReplied);
-        EXPECT_GE(waited, 400ms);
-        EXPECT_LT(waited, 2s);
-        EXPECT_FALSE(std::filesystem::exists(_folder.file("cancelled.mov")));
+        // A small movie may be flattened before the freezer catches the service; such a try shows nothing, and
+        // the next is made.
+        bool hasHung = false;
+        for (int attempt = 0; attempt < 10 && !hasHung; ++attempt) {
+            std::filesystem::remove(_folder.file("cancelled.mov"));
+            ServiceFreezer freezer;
+            std::atomic<bool> isCancelled = false;
+            std::jthread canceller([&] {
+                std::this_thread::sleep_for(500ms);
+                isCancelled = true;
+            });
+            auto started = std::chrono::steady_clock::now();
+            auto outcome = protocol::flattenMovieAtURL(protocol::serviceName, ZKURL::fileURLWithPath(referenceMovie()),
+                ZKURL::fileURLWithPath(_folder.file("cancelled.mov")), [&] { return bool(isCancelled); });
+            auto waited = std::chrono::steady_clock::now() - started;
+            hasHung = freezer.hasStopped() && !outcome.hasReplied;
+            if (!hasHung)
+                continue;
+            EXPECT_GE(waited, 400ms);
+            EXPECT_LT(waited, 2s);
+            EXPECT_FALSE(std::filesystem::exists(_folder.file("cancelled.mov")));
+        }
+        EXPECT_TRUE(hasHung);
     }
 }
 
