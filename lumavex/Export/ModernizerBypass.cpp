@@ -15,7 +15,11 @@
 #include <lumavex/platform/base/Files.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace lumavex {
 namespace {
@@ -65,6 +69,13 @@ WPExportSessionRef LVMovieModernizer::createTLASession(Tetrakind mediaType, std:
     }
     std::string name = std::filesystem::path(sourceURL.path()).stem().string();
     std::string path = newUniqueLegacyFilePath(name, "mov", *temporary);
+    // The interim file holds the user's movie, so only the user may read it. The export keeps the
+    // permissions of the file that it replaces, and making the file now keeps its name ours alone.
+    if (!FileDescriptor(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR))) {
+        modernizerTracef(kModernizerTraceAlways, function, "Could not create the interim file %s: %s", path.c_str(),
+            std::strerror(errno));
+        return nullptr;
+    }
     addFileToDeleteArray(path);
     *destURL = ZKURL::fileURLWithPath(path);
 
