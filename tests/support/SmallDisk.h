@@ -13,7 +13,8 @@ namespace lumavex::test {
 /// the user may mount the disk while staying who they are; the child's outcome and output become
 /// this test's. Where user namespaces are refused too, the test is skipped and says so.
 ///
-/// For a test's own thread, once in a test.
+/// For a test's own thread, once in a test. The test program `RUNS on_a_small_disk`, the helper
+/// that sets up the namespaces.
 void onASmallDisk(
     const std::filesystem::path& parent, const std::function<void(const std::filesystem::path& disk)>& test);
 
