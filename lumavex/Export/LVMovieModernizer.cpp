@@ -154,11 +154,14 @@ std::optional<std::string> LVMovieModernizerLocalizedStringFromTable(std::string
     return text;
 }
 
-std::shared_ptr<ZKError> LVMovieModernizerLocalizedError(std::string_view key)
+std::shared_ptr<ZKError> LVMovieModernizerLocalizedError(
+    std::string_view key, const std::shared_ptr<ZKError>& underlying)
 {
     Dictionary userInfo;
     if (auto text = LVMovieModernizerLocalizedStringFromTable(key))
         userInfo.set(ZKLocalizedDescriptionKey, *text);
+    if (underlying)
+        userInfo.set(ZKUnderlyingErrorKey, underlying);
     return ZKError::errorWithDomain(LVMovieModernizerErrorDomain, errInvalidArgument, userInfo);
 }
 

@@ -76,8 +76,10 @@ inline constexpr std::string_view LVMovieModernizerErrorCannotAllocateMemory
 
 /// The text of `key` in the modernizer's table; nothing when the table has none.
 [[nodiscard]] std::optional<std::string> LVMovieModernizerLocalizedStringFromTable(std::string_view key);
-/// An error of the modernizer's domain with the text of `key`.
-[[nodiscard]] std::shared_ptr<ZKError> LVMovieModernizerLocalizedError(std::string_view key);
+/// An error of the modernizer's domain with the text of `key`, and the failure that led to it, if
+/// one is known, as its underlying error.
+[[nodiscard]] std::shared_ptr<ZKError> LVMovieModernizerLocalizedError(
+    std::string_view key, const std::shared_ptr<ZKError>& underlying = nullptr);
 
 /// Turns a movie that only the legacy engine plays (old codecs, references to other files, kinds
 /// of track of its own) into a movie file that the modern engine plays. Tracks that it can play are
@@ -248,8 +250,9 @@ public:
         std::string_view mediaTypeString, std::shared_ptr<ZKError>* error);
     [[nodiscard]] WPExportSessionRef createTLASession(Tetrakind mediaType, std::string_view mediaTypeString,
         std::int32_t trackIndex, const ZKURL& sourceURL, std::optional<ZKURL>* destURL);
+    /// The session's own error, when it failed for one, goes to `error`.
     bool runTLASession(const WPExportSessionRef& session, const ZKURL& destination,
-        const std::shared_ptr<ZKProgress>& parentTrackProgress);
+        const std::shared_ptr<ZKProgress>& parentTrackProgress, std::shared_ptr<ZKError>* error = nullptr);
     [[nodiscard]] static WPExportSourceRef createExportSourceForTrackNumber(
         std::int32_t trackIndex, const ZKURL& sourceURL, Tetrakind mediaType);
 

@@ -15,7 +15,11 @@
 #include <lumavex/platform/base/Files.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace lumavex {
 namespace {
@@ -65,6 +69,13 @@ WPExportSessionRef LVMovieModernizer::createTLASession(Tetrakind mediaType, std:
     }
     std::string name = std::filesystem::path(sourceURL.path()).stem().string();
     std::string path = newUniqueLegacyFilePath(name, "mov", *temporary);
+    // The interim file holds the user's movie, so only the user may read it. The export keeps the
+    // permissions of the file that it replaces, and making the file now keeps its name ours alone.
+    if (!FileDescriptor(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR))) {
+        modernizerTracef(kModernizerTraceAlways, function, "Could not create the interim file %s: %s", path.c_str(),
+            std::strerror(errno));
+        return nullptr;
+    }
     addFileToDeleteArray(path);
     *destURL = ZKURL::fileURLWithPath(path);
 
@@ -119,8 +130,8 @@ WPExportSessionRef LVMovieModernizer::createTLASession(Tetrakind mediaType, std:
     return session;
 }
 
-bool LVMovieModernizer::runTLASession(
-    const WPExportSessionRef& session, const ZKURL& destination, const std::shared_ptr<ZKProgress>& parentTrackProgress)
+bool LVMovieModernizer::runTLASession(const WPExportSessionRef& session, const ZKURL& destination,
+    const std::shared_ptr<ZKProgress>& parentTrackProgress, std::shared_ptr<ZKError>* error)
 {
     constexpr std::string_view function = "runTLASession";
     std::shared_ptr<ZKProgress> sessionProgress;
@@ -172,9 +183,11 @@ bool LVMovieModernizer::runTLASession(
         WPExportSessionGetNotificationCenter().removeListener(listener);
         status = session->wait();
         result = status == noErr;
-        if (!result)
+        if (!result) {
             modernizerTracef(kModernizerTraceAlways, function, "TLA export execution failed with error:%d (%s)",
                 int(status), destination.absoluteString().c_str());
+            failWith(error, session->error());
+        }
     }
     callSetCompleteUnitCountOnMainThread(sessionProgress, sessionUnits);
     return result;
@@ -185,11 +198,13 @@ bool LVMovieModernizer::processTrackWithTLASessions(std::int32_t trackIndex, con
 {
     constexpr std::string_view function = "processTrackWithTLASessions";
     std::optional<ZKURL> interim;
+    std::shared_ptr<ZKError> cause;
     auto fail = [&] {
         modernizerTracef(kModernizerTraceAlways, function,
             "Error creating intermediate track %d in file %s of mediaType %s", int(trackIndex), nameOf(interim).c_str(),
             std::string(mediaTypeString).c_str());
-        return failWith(error, LVMovieModernizerLocalizedError(LVMovieModernizerErrorCouldNotCreateIntermediateTrack));
+        return failWith(
+            error, LVMovieModernizerLocalizedError(LVMovieModernizerErrorCouldNotCreateIntermediateTrack, cause));
     };
     WPExportSessionRef session = createTLASession(mediaType, mediaTypeString, trackIndex, sourceURL, &interim);
     if (!session) {
@@ -197,7 +212,7 @@ bool LVMovieModernizer::processTrackWithTLASessions(std::int32_t trackIndex, con
         return fail();
     }
     addFileToDeleteArray(interim->path());
-    if (!runTLASession(session, *interim, _transcodeProgress)) {
+    if (!runTLASession(session, *interim, _transcodeProgress, &cause)) {
         modernizerTrace(kModernizerTraceAlways, function, "runTLASession failed");
         return fail();
     }
@@ -212,7 +227,7 @@ bool LVMovieModernizer::processTrackWithTLASessions(std::int32_t trackIndex, con
         return fail();
     }
     const auto& track = asset->tracks().front();
-    auto made = LVMovieModernizerLegacyLVTrackPassthrough::initWithSourceAsset(asset, track, *this);
+    auto made = LVMovieModernizerLegacyLVTrackPassthrough::initWithSourceAsset(asset, track, *this, &cause);
     if (!made) {
         modernizerTracef(kModernizerTraceAlways, function,
             "Could not set up Passthrough track for track %d of type:%s\n", int(track->trackID()),

@@ -18,7 +18,8 @@
 namespace lumavex {
 
 std::unique_ptr<LVMovieModernizerTrack> LVMovieModernizerLegacyMP3Track::initWithSourceAsset(
-    const std::shared_ptr<SRURLAsset>& asset, const std::shared_ptr<SRAssetTrack>& track, LVMovieModernizer& modernizer)
+    const std::shared_ptr<SRURLAsset>& asset, const std::shared_ptr<SRAssetTrack>& track, LVMovieModernizer& modernizer,
+    std::shared_ptr<ZKError>* cause)
 {
     constexpr std::string_view function = "initWithSourceAsset";
     std::unique_ptr<LVMovieModernizerLegacyMP3Track> made(
@@ -27,7 +28,7 @@ std::unique_ptr<LVMovieModernizerTrack> LVMovieModernizerLegacyMP3Track::initWit
     auto mp3 = made->newMP3AssetInTmpDirectoryFromAudioTrack(track, asset, modernizer, &error);
     if (!mp3) {
         deleteFileAtURL(made->_legacyMP3URL ? &*made->_legacyMP3URL : nullptr);
-        return nullptr;
+        return failWith(cause, error);
     }
     if (mp3->tracks().size() != 1) {
         modernizerTracef(kModernizerTraceAlways, function, "There should only be one mp3 track here... there are:%lu\n",

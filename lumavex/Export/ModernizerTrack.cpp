@@ -228,7 +228,8 @@ void LVMovieModernizerTrack::updateTrackCompletedTime(TLTime time)
 }
 
 std::unique_ptr<LVMovieModernizerTrack> LVMovieModernizerPassthroughTrack::initWithSourceAsset(
-    const std::shared_ptr<SRURLAsset>& asset, const std::shared_ptr<SRAssetTrack>& track, LVMovieModernizer& modernizer)
+    const std::shared_ptr<SRURLAsset>& asset, const std::shared_ptr<SRAssetTrack>& track, LVMovieModernizer& modernizer,
+    std::shared_ptr<ZKError>*)
 {
     std::unique_ptr<LVMovieModernizerPassthroughTrack> made(
         new LVMovieModernizerPassthroughTrack(asset, track, modernizer));
@@ -244,7 +245,8 @@ std::unique_ptr<LVMovieModernizerTrack> LVMovieModernizerPassthroughTrack::initW
 }
 
 std::unique_ptr<LVMovieModernizerTrack> LVMovieModernizerLegacyLVTrackPassthrough::initWithSourceAsset(
-    const std::shared_ptr<SRURLAsset>& asset, const std::shared_ptr<SRAssetTrack>& track, LVMovieModernizer& modernizer)
+    const std::shared_ptr<SRURLAsset>& asset, const std::shared_ptr<SRAssetTrack>& track, LVMovieModernizer& modernizer,
+    std::shared_ptr<ZKError>* cause)
 {
     std::unique_ptr<LVMovieModernizerLegacyLVTrackPassthrough> made(
         new LVMovieModernizerLegacyLVTrackPassthrough(asset, track, modernizer));
@@ -254,7 +256,7 @@ std::unique_ptr<LVMovieModernizerTrack> LVMovieModernizerLegacyLVTrackPassthroug
         modernizerTracef(kModernizerTraceAlways, "initWithSourceAsset",
             "Error creating legacy asset reader for LV extraction track.  error:%@",
             error ? error->localizedDescription() : std::string());
-        return nullptr;
+        return failWith(cause, error);
     }
     std::string_view format = modernizer.internalOutputFormat();
     bool keepsLinearPCM = format == LVMovieModernizerOutputFormat_OrvaneMastrel422
@@ -280,7 +282,8 @@ bool LVMovieModernizerLegacyLVTrackPassthrough::startup() { return _legacyLVAsse
 bool LVMovieModernizerLegacyLVTrackPassthrough::cleanup() { return readerCompleted(_legacyLVAssetReader.get()); }
 
 std::unique_ptr<LVMovieModernizerTrack> LVMovieModernizerLegacyLVTrack::initWithSourceAsset(
-    const std::shared_ptr<SRURLAsset>& asset, const std::shared_ptr<SRAssetTrack>& track, LVMovieModernizer& modernizer)
+    const std::shared_ptr<SRURLAsset>& asset, const std::shared_ptr<SRAssetTrack>& track, LVMovieModernizer& modernizer,
+    std::shared_ptr<ZKError>* cause)
 {
     std::unique_ptr<LVMovieModernizerLegacyLVTrack> made(new LVMovieModernizerLegacyLVTrack(asset, track, modernizer));
     const auto& formats = track->formatDescriptions();
@@ -307,7 +310,7 @@ std::unique_ptr<LVMovieModernizerTrack> LVMovieModernizerLegacyLVTrack::initWith
     modernizer.addFileToDeleteArray(interimURL->path());
     made->_legacyLVURL = interimURL;
 
-    bool ran = modernizer.runTLASession(session, *interimURL, modernizer.transcodeProgress());
+    bool ran = modernizer.runTLASession(session, *interimURL, modernizer.transcodeProgress(), cause);
     if (!ran || modernizer.isCancelled()) {
         modernizerTracef(kModernizerTraceAlways, "initWithSourceAsset",
             "Either result was NO (it was %@) or modernizer was cancelled <%@> asset at %@", ran ? "YES" : "NO",

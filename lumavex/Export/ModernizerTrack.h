@@ -104,10 +104,11 @@ protected:
 /// the run shares among such tracks.
 class LVMovieModernizerPassthroughTrack : public LVMovieModernizerTrack {
 public:
-    /// Null when the reader or the writer can't take the track.
+    /// Null when the reader or the writer can't take the track. Each strategy's `cause` is why it
+    /// couldn't be made, where a failure of the platform, such as a full disk, said so.
     [[nodiscard]] static std::unique_ptr<LVMovieModernizerTrack> initWithSourceAsset(
         const std::shared_ptr<SRURLAsset>& asset, const std::shared_ptr<SRAssetTrack>& track,
-        LVMovieModernizer& modernizer);
+        LVMovieModernizer& modernizer, std::shared_ptr<ZKError>* cause = nullptr);
 
 private:
     using LVMovieModernizerTrack::LVMovieModernizerTrack;
@@ -120,7 +121,7 @@ class LVMovieModernizerLegacyLVTrackPassthrough : public LVMovieModernizerTrack 
 public:
     [[nodiscard]] static std::unique_ptr<LVMovieModernizerTrack> initWithSourceAsset(
         const std::shared_ptr<SRURLAsset>& asset, const std::shared_ptr<SRAssetTrack>& track,
-        LVMovieModernizer& modernizer);
+        LVMovieModernizer& modernizer, std::shared_ptr<ZKError>* cause = nullptr);
     bool startup() override;
     bool cleanup() override;
 
@@ -135,7 +136,7 @@ class LVMovieModernizerLegacyLVTrack : public LVMovieModernizerTrack {
 public:
     [[nodiscard]] static std::unique_ptr<LVMovieModernizerTrack> initWithSourceAsset(
         const std::shared_ptr<SRURLAsset>& asset, const std::shared_ptr<SRAssetTrack>& track,
-        LVMovieModernizer& modernizer);
+        LVMovieModernizer& modernizer, std::shared_ptr<ZKError>* cause = nullptr);
     bool startup() override;
     bool cleanup() override;
     /// The authoring port for the media type; empty, with a line in the log, for anything but
@@ -152,7 +153,7 @@ class LVMovieModernizerLegacyMP3Track : public LVMovieModernizerTrack {
 public:
     [[nodiscard]] static std::unique_ptr<LVMovieModernizerTrack> initWithSourceAsset(
         const std::shared_ptr<SRURLAsset>& asset, const std::shared_ptr<SRAssetTrack>& track,
-        LVMovieModernizer& modernizer);
+        LVMovieModernizer& modernizer, std::shared_ptr<ZKError>* cause = nullptr);
     ~LVMovieModernizerLegacyMP3Track() override;
     bool startup() override;
     bool cleanup() override;

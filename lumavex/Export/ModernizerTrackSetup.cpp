@@ -7,8 +7,8 @@
 namespace lumavex {
 namespace {
 
-using Maker = std::unique_ptr<LVMovieModernizerTrack> (*)(
-    const std::shared_ptr<SRURLAsset>&, const std::shared_ptr<SRAssetTrack>&, LVMovieModernizer&);
+using Maker = std::unique_ptr<LVMovieModernizerTrack> (*)(const std::shared_ptr<SRURLAsset>&,
+    const std::shared_ptr<SRAssetTrack>&, LVMovieModernizer&, std::shared_ptr<ZKError>*);
 
 /// The class that carries out each process, and the error of a track that it can't make.
 struct Strategy {
@@ -70,13 +70,15 @@ bool LVMovieModernizer::setupTracksForAsset(const SRURLAsset& asset, std::shared
         if (!strategy)
             continue;
         modernizerTracef(kModernizerTraceTracks, __func__, strategy->traceFormat, id, track->mediaType());
-        if (auto made = strategy->make(shared, track, *this)) {
+        std::shared_ptr<ZKError> cause;
+        if (auto made = strategy->make(shared, track, *this, &cause)) {
             _trackList.push_back(std::move(made));
             continue;
         }
-        // A later failure replaces an earlier one; the run fails on any.
+        // A later failure replaces an earlier one; the run fails on any. The text says which kind
+        // of track failed, the underlying error why.
         if (error)
-            *error = LVMovieModernizerLocalizedError(strategy->errorKey);
+            *error = LVMovieModernizerLocalizedError(strategy->errorKey, cause);
         modernizerTracef(kModernizerTraceAlways, __func__,
             strategy->process == LVMovieModernizerProcessValuePassthrough ? "Skipping over track of track:%@\n"
                                                                           : "Skipping over track of track:%@",

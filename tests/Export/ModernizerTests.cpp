@@ -582,7 +582,18 @@ TEST_F(Modernizer, FailuresAndCancellingEndInTheirStatusAndLeaveNothing)
         std::shared_ptr<LVMovieModernizer> modernizer;
         withFullDisk([&] { modernizer = modernize(source, "full.mov"); });
         EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusFailed);
-        EXPECT_TRUE(modernizer->error());
+        ASSERT_TRUE(modernizer->error());
+        // The file's own failure is told: as the error itself while samples are written, or under
+        // the text of the track that couldn't be converted.
+        std::shared_ptr<ZKError> cause = modernizer->error();
+        if (source == old) {
+            EXPECT_EQ(cause->localizedDescription(),
+                "A track that only the legacy engine reads couldn't be prepared for conversion.");
+            cause = cause->underlyingError();
+            ASSERT_TRUE(cause);
+        }
+        EXPECT_EQ(cause->domain(), ZKPOSIXErrorDomain);
+        EXPECT_EQ(cause->code(), EFBIG) << cause->description();
     }
     if (usualFolder)
         setenv("TMPDIR", usualFolder->c_str(), 1);

@@ -228,12 +228,24 @@ public:
     }
     void fail(const std::shared_ptr<ZKError>& error)
     {
-        fail(_stop.stop_requested() ? kWPStatusCancelled : WPStatusForError(error.get()));
+        bool isCancelled = _stop.stop_requested();
+        {
+            std::lock_guard lock(_mutex);
+            if (!_status && !isCancelled)
+                _error = error;
+        }
+        fail(isCancelled ? kWPStatusCancelled : WPStatusForError(error.get()));
     }
     [[nodiscard]] WPStatus status() const
     {
         std::lock_guard lock(_mutex);
         return _status ? _status : (_stop.stop_requested() ? kWPStatusCancelled : noErr);
+    }
+    /// The failure that ended the work, when it was an error.
+    [[nodiscard]] std::shared_ptr<ZKError> error() const
+    {
+        std::lock_guard lock(_mutex);
+        return _error;
     }
 
     TrackID addTrack(const TLFormatDescriptionRef& format, std::int32_t timescale)
@@ -276,6 +288,7 @@ private:
     const std::stop_token _stop;
     mutable std::mutex _mutex;
     WPStatus _status = noErr;
+    std::shared_ptr<ZKError> _error;
     std::array<double, 2> _done {};
 };
 
@@ -464,14 +477,21 @@ bool hasAllSamples(const Composition& movie)
     return true;
 }
 
+/// The status of a failure, whose error goes to the caller too.
+WPStatus failedWith(std::shared_ptr<ZKError>* out, const std::shared_ptr<ZKError>& error)
+{
+    failWith(out, error);
+    return WPStatusForError(error.get());
+}
+
 /// The recording, with what is carried over and the metadata, written with its index first.
 WPStatus finishFile(const std::string& recording, const Plan& plan, const WPExport& exportRef, std::stop_token stop,
-    const std::function<bool(double)>& progress)
+    const std::function<bool(double)>& progress, std::shared_ptr<ZKError>* error)
 {
-    std::shared_ptr<ZKError> error;
-    auto opened = openMovie(ZKURL::fileURLWithPath(recording), {}, &error);
+    std::shared_ptr<ZKError> failure;
+    auto opened = openMovie(ZKURL::fileURLWithPath(recording), {}, &failure);
     if (!opened)
-        return WPStatusForError(error.get());
+        return failedWith(error, failure);
     Composition movie = std::move(opened->composition);
     movie.metadata = plan.metadata;
     std::optional<TrackID> pictureTrack;
@@ -497,8 +517,8 @@ WPStatus finishFile(const std::string& recording, const Plan& plan, const WPExpo
     }
     SaveOptions options {.type = exportRef.preset->fileType,
         .progress = [&](double fraction) { return !stop.stop_requested() && progress(0.95 + fraction * 0.05); }};
-    if (!saveMovie(movie, *exportRef.destination, options, &error))
-        return stop.stop_requested() ? kWPStatusCancelled : WPStatusForError(error.get());
+    if (!saveMovie(movie, *exportRef.destination, options, &failure))
+        return stop.stop_requested() ? kWPStatusCancelled : failedWith(error, failure);
     return stop.stop_requested() ? kWPStatusCancelled : noErr;
 }
 
@@ -567,7 +587,8 @@ void recordParts(const WPExport& exportRef, const Plan& plan, Shared& shared, st
 
 } // namespace
 
-WPStatus transcode(const WPExport& exportRef, std::stop_token stop, const std::function<bool(double)>& progress)
+WPStatus transcode(const WPExport& exportRef, std::stop_token stop, const std::function<bool(double)>& progress,
+    std::shared_ptr<ZKError>* error)
 {
     if (!exportRef.preset || !exportRef.destination)
         return errInvalidArgument;
@@ -576,13 +597,13 @@ WPStatus transcode(const WPExport& exportRef, std::stop_token stop, const std::f
     if (WPStatus status = checkPlan(plan, destination))
         return status;
 
-    std::shared_ptr<ZKError> error;
-    auto interim = InterimFile::create(destination, &error);
+    std::shared_ptr<ZKError> failure;
+    auto interim = InterimFile::create(destination, &failure);
     if (!interim)
-        return WPStatusForError(error.get());
-    auto recorder = MovieRecorder::create(interim->path(), MovieFileType::MOV, &error);
+        return failedWith(error, failure);
+    auto recorder = MovieRecorder::create(interim->path(), MovieFileType::MOV, &failure);
     if (!recorder)
-        return WPStatusForError(error.get());
+        return failedWith(error, failure);
 
     std::stop_source cancelReads;
     std::stop_callback forward(stop, [&] { cancelReads.request_stop(); });
@@ -590,16 +611,20 @@ WPStatus transcode(const WPExport& exportRef, std::stop_token stop, const std::f
     shared.setTakesPart(picturePart, bool(plan.picture));
     shared.setTakesPart(soundPart, bool(plan.sound));
     recordParts(exportRef, plan, shared, cancelReads, progress);
-    if (WPStatus status = shared.status())
+    if (WPStatus status = shared.status()) {
+        failWith(error, shared.error());
         return status;
+    }
     for (const auto& source : plan.sources())
-        if (source->failure())
+        if (auto broken = source->failure()) {
+            failWith(error, broken);
             return kWPStatusInputOutput;
+        }
     progress(recordedFraction(plan, shared));
-    if (!recorder->finish(plan.duration, &error))
-        return WPStatusForError(error.get());
+    if (!recorder->finish(plan.duration, &failure))
+        return failedWith(error, failure);
     recorder.reset();
-    return finishFile(interim->path(), plan, exportRef, cancelReads.get_token(), progress);
+    return finishFile(interim->path(), plan, exportRef, cancelReads.get_token(), progress, error);
 }
 
 } // namespace lumavex

@@ -77,6 +77,7 @@ struct WPExportSession::Run {
     bool isStarted = false;
     bool isComplete = false;
     WPStatus status = noErr;
+    std::shared_ptr<ZKError> error;
     float fraction = 0;
 
     void work(const std::shared_ptr<Run>& self)
@@ -96,10 +97,13 @@ struct WPExportSession::Run {
             }
             return !stop.stop_requested();
         };
-        WPStatus result = transcode(exportRef, stop.get_token(), progress);
+        std::shared_ptr<ZKError> failure;
+        WPStatus result = transcode(exportRef, stop.get_token(), progress, &failure);
         {
             std::lock_guard lock(mutex);
             status = result;
+            if (result != noErr && result != kWPStatusCancelled)
+                error = std::move(failure);
             isComplete = true;
             if (result == noErr)
                 fraction = 1;
@@ -154,6 +158,12 @@ WPStatus WPExportSession::cancel()
 {
     _run->stop.request_stop();
     return noErr;
+}
+
+std::shared_ptr<ZKError> WPExportSession::error() const
+{
+    std::lock_guard lock(_run->mutex);
+    return _run->error;
 }
 
 WPStatus WPExportSession::wait()

@@ -51,6 +51,9 @@ public:
     WPStatus cancel();
     /// Blocks until the export ends, and answers its status. Answers at once if it never started.
     WPStatus wait();
+    /// Why the export failed, where a failure to read or write said more than the status: the
+    /// file's error, such as a full disk's. Nothing before the end, after success or a cancel.
+    [[nodiscard]] std::shared_ptr<ZKError> error() const;
 
 private:
     friend WPStatus WPExportSessionCreateFromExport(

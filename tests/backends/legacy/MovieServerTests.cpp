@@ -10,6 +10,7 @@
 #include <tests/backends/legacy/EditableMovies.h>
 #include <tests/support/Captions.h>
 #include <tests/support/Clips.h>
+#include <tests/support/SmallDisk.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/Wait.h>
 
@@ -106,20 +107,18 @@ TEST(SavingAMovie, FailsWhenTheServerIsKilledInMidSaveAndLeavesTheDestination)
 TEST(SavingAMovie, FailsOnAFullDiskAndLeavesTheDestination)
 {
     TemporaryDirectory directory;
-    SmallDisk disk(directory.path());
-    if (!disk.isMounted())
-        GTEST_SKIP() << "No small disk can be mounted here: " << disk.failure();
-    Destination destination(disk.path());
-
-    auto movie = openEditable(clip({.frameCount = 240, .width = 320, .height = 240}));
-    std::shared_ptr<ZKError> error;
-    EXPECT_FALSE(movie->writeToFile(destination.path, {{LVMovieFlatten, true}}, &error));
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->code(), ENOSPC) << error->description();
-    EXPECT_TRUE(destination.isAsBefore());
-    // A reference movie is small enough.
-    EXPECT_TRUE(movie->writeToFile(destination.path, {{LVMovieFlatten, false}}));
-    EXPECT_EQ(barCodeAt(*openEditable(destination.path), 200), 200);
+    onASmallDisk(directory.path(), [](const std::filesystem::path& disk) {
+        Destination destination(disk);
+        auto movie = openEditable(clip({.frameCount = 240, .width = 320, .height = 240}));
+        std::shared_ptr<ZKError> error;
+        EXPECT_FALSE(movie->writeToFile(destination.path, {{LVMovieFlatten, true}}, &error));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), ENOSPC) << error->description();
+        EXPECT_TRUE(destination.isAsBefore());
+        // A reference movie is small enough.
+        EXPECT_TRUE(movie->writeToFile(destination.path, {{LVMovieFlatten, false}}));
+        EXPECT_EQ(barCodeAt(*openEditable(destination.path), 200), 200);
+    });
 }
 
 TEST(SavingAMovie, ExportsTheMovieAsEditedInOtherCodecs)

@@ -8,6 +8,7 @@
 #include <lumavex/platform/media/PXPixelBuffer.h>
 #include <tests/support/Clips.h>
 #include <tests/support/Process.h>
+#include <tests/support/SmallDisk.h>
 #include <tests/support/TemporaryDirectory.h>
 
 #include <gmock/gmock.h>
@@ -506,16 +507,14 @@ TEST_F(Assets, ATrackFarAheadOfTheOthersNeitherStallsNorEndsUpInOneBlock)
 
 TEST_F(Assets, AFullDiskFailsTheWriterStopsEveryInputAndLeavesNothing)
 {
-    SmallDisk disk(_folder.path());
-    if (!disk.isMounted())
-        GTEST_SKIP() << "No small disk can be mounted here: " << disk.failure();
-
-    Copy copy(clip({.container = "mov", .frameCount = 240, .width = 320, .height = 240}), disk.path() / "full.mov");
-    EXPECT_EQ(copy.run(), SRAssetWriterStatusFailed);
-    ASSERT_TRUE(copy.writer->error());
-    EXPECT_EQ(copy.writer->error()->code(), ENOSPC) << copy.writer->error()->description();
-    EXPECT_EQ(copy.stoppedCount, 2);
-    EXPECT_TRUE(std::filesystem::is_empty(disk.path()));
+    onASmallDisk(_folder.path(), [](const std::filesystem::path& disk) {
+        Copy copy(clip({.container = "mov", .frameCount = 240, .width = 320, .height = 240}), disk / "full.mov");
+        EXPECT_EQ(copy.run(), SRAssetWriterStatusFailed);
+        ASSERT_TRUE(copy.writer->error());
+        EXPECT_EQ(copy.writer->error()->code(), ENOSPC) << copy.writer->error()->description();
+        EXPECT_EQ(copy.stoppedCount, 2);
+        EXPECT_TRUE(std::filesystem::is_empty(disk));
+    });
 }
 
 TEST_F(Assets, CancellingStopsEveryInputAndLeavesNoFile)

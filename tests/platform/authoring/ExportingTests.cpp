@@ -44,13 +44,17 @@ protected:
     }
 
     /// Runs the export to its end.
-    WPStatus run(WPExport& exportRef, const std::string& destination)
+    /// The session's status, and its error through `error`.
+    WPStatus run(WPExport& exportRef, const std::string& destination, std::shared_ptr<ZKError>* error = nullptr)
     {
         EXPECT_EQ(WPExportSetDestination(exportRef, ZKURL::fileURLWithPath(destination)), noErr);
         WPExportSessionRef session;
         EXPECT_EQ(WPExportSessionCreateFromExport(exportRef, {}, &session), noErr);
         EXPECT_EQ(session->start(), noErr);
-        return session->wait();
+        WPStatus status = session->wait();
+        if (error)
+            *error = session->error();
+        return status;
     }
 
     [[nodiscard]] std::vector<std::string> leftovers() const
@@ -326,10 +330,14 @@ TEST_F(Exporting, FailuresEndInTheirStatusAndLeaveNothing)
         auto handler = std::signal(SIGXFSZ, SIG_IGN);
         setrlimit(RLIMIT_FSIZE, &limited);
         auto exportRef = exportOf(source, "QyxMasterEncoding", "StandardMaster");
-        WPStatus status = run(*exportRef, _folder.file("full.mov"));
+        std::shared_ptr<ZKError> error;
+        WPStatus status = run(*exportRef, _folder.file("full.mov"), &error);
         setrlimit(RLIMIT_FSIZE, &usual);
         std::signal(SIGXFSZ, handler);
         EXPECT_EQ(status, kWPStatusNoSpace);
+        // The status stands for several failures; the error says which.
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), EFBIG) << error->description();
     }
     {
         SCOPED_TRACE("cancelled");
@@ -353,6 +361,7 @@ TEST_F(Exporting, FailuresEndInTheirStatusAndLeaveNothing)
         bool isComplete = false;
         EXPECT_EQ(session->progress(nullptr, &isComplete), kWPStatusCancelled);
         EXPECT_TRUE(isComplete);
+        EXPECT_FALSE(session->error());
     }
     EXPECT_THAT(leftovers(), testing::IsEmpty());
 }
