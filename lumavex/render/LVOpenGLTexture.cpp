@@ -4,7 +4,7 @@
 
 namespace lumavex {
 
-SBImageRef LVOpenGLTexture::image(DWColorSpaceRef colorSpace) const
+SBImageRef LVOpenGLTexture::image(const DWColorSpaceRef& colorSpace) const
 {
     auto& [askedIn, image] = _image;
     const bool isAskedAgain = askedIn == colorSpace || (askedIn && colorSpace && Value(askedIn) == Value(colorSpace));

@@ -19,7 +19,7 @@ public:
     [[nodiscard]] DWColorSpaceRef colorSpace() const { return colorSpaceOf(*_texture); }
     /// In content coordinates. A colour space that is given overrides the frame's own. Asked again in the same
     /// colour space, it answers the same image, so the frame's pixels are read once.
-    [[nodiscard]] SBImageRef image(DWColorSpaceRef colorSpace = nullptr) const;
+    [[nodiscard]] SBImageRef image(const DWColorSpaceRef& colorSpace = nullptr) const;
 
     [[nodiscard]] DWPoint textureCoordinateForContentPoint(DWPoint point) const;
 

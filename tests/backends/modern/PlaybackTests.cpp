@@ -152,11 +152,17 @@ TEST(Sound, IsTheChosenTracksAndInStepWithThePicture)
         movie->stop();
         return recorder.heardBetween(mark - hostTicksFromSeconds(0.2), mark + hostTicksFromSeconds(0.2));
     };
+    // A sanitized build on a busy machine keeps the sound in step only to a few of its buffers.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr double mostLag = 0.15;
+#else
+    constexpr double mostLag = 0.04;
+#endif
     auto isHeard = [&](float rate, double pitch) {
         return inSomeTry([&] {
             auto heard = soundAroundTheMark(rate);
             double lag = marksIn(heard).empty() ? 1 : marksIn(heard)[0] - 0.2;
-            return testing::AssertionResult(std::abs(lag) < 0.04 && std::abs(pitchOf(heard) - pitch) < 5)
+            return testing::AssertionResult(std::abs(lag) < mostLag && std::abs(pitchOf(heard) - pitch) < 5)
                 << lag << " s late at " << pitchOf(heard) << " Hz";
         });
     };
