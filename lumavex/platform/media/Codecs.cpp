@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <mutex>
 
 namespace lumavex {
@@ -62,6 +63,30 @@ private:
     std::atomic<bool> _isEmpty = true;
 };
 
+/// Whether FFmpeg has a decoder for each codec that was asked about. Its decoders never change, and
+/// a player asks again after each edit of its movie.
+class KnownDecoders {
+public:
+    static KnownDecoders& shared()
+    {
+        static auto& decoders = *new KnownDecoders;
+        return decoders;
+    }
+
+    bool contains(AVCodecID codec)
+    {
+        std::scoped_lock lock(_mutex);
+        auto [known, isNew] = _hasDecoder.try_emplace(codec);
+        if (isNew)
+            known->second = avcodec_find_decoder(codec) != nullptr;
+        return known->second;
+    }
+
+private:
+    std::mutex _mutex;
+    std::map<AVCodecID, bool> _hasDecoder;
+};
+
 } // namespace
 
 void disableDecoders(Tetrakind mediaType, Tetrakind codecTag)
@@ -113,7 +138,7 @@ std::optional<std::string> audioFormatName(const AudioStreamBasicDescription& st
 
 bool canDecode(const TLFormatDescription& format)
 {
-    return avcodec_find_decoder(codecIDOf(format)) && !isDecoderDisabled(format);
+    return KnownDecoders::shared().contains(codecIDOf(format)) && !isDecoderDisabled(format);
 }
 
 Errstat videoPlayabilityOf(const TLFormatDescription& format)
