@@ -57,12 +57,9 @@ TEST(Editing, RandomEditsMatchAListOfFrames)
 
 TEST(Editing, AListNamesEachMediaThatItPresentsOnceInOrder)
 {
-    std::vector<MediaRef> media {
-        mediaOf(kTLMediaType_Video, 50), mediaOf(kTLMediaType_Video, 50), mediaOf(kTLMediaType_Video, 50)};
-    std::vector<EditList> sources;
-    for (const MediaRef& each : media)
-        sources.push_back(EditList::whole(each));
-    sources.push_back(EditList({Edit::empty(TLTimeMake(5, 30))}));
+    std::vector<EditList> sources {EditList::whole(mediaOf(kTLMediaType_Video, 50)),
+        EditList::whole(mediaOf(kTLMediaType_Video, 50)), EditList::whole(mediaOf(kTLMediaType_Video, 50)),
+        EditList({Edit::empty(TLTimeMake(5, 30))})};
 
     EditList edits;
     std::mt19937 random(3);
@@ -70,7 +67,7 @@ TEST(Editing, AListNamesEachMediaThatItPresentsOnceInOrder)
         int first = int(random() % 50);
         TLTimeRange range = frames(first, first + int(random() % 10));
         if (random() % 3 == 0)
-            edits = edits.removing(frames(int(random() % 60), int(random() % 60) + 20));
+            edits = edits.removing({TLTimeMake(random() % 80, 30), range.duration});
         else
             edits = edits.inserting(sources[random() % sources.size()].slice(range), TLTimeMake(random() % 80, 30));
 
