@@ -63,29 +63,18 @@ private:
     std::atomic<bool> _isEmpty = true;
 };
 
-/// Whether FFmpeg has a decoder for each codec that was asked about. Its decoders never change, and
-/// a player asks again after each edit of its movie.
-class KnownDecoders {
-public:
-    static KnownDecoders& shared()
-    {
-        static auto& decoders = *new KnownDecoders;
-        return decoders;
-    }
-
-    bool contains(AVCodecID codec)
-    {
-        std::scoped_lock lock(_mutex);
-        auto [known, isNew] = _hasDecoder.try_emplace(codec);
-        if (isNew)
-            known->second = avcodec_find_decoder(codec) != nullptr;
-        return known->second;
-    }
-
-private:
-    std::mutex _mutex;
-    std::map<AVCodecID, bool> _hasDecoder;
-};
+/// Whether FFmpeg has a decoder for the codec. Its decoders never change, and a player asks again
+/// after each edit of its movie, so each codec is looked up once.
+bool hasDecoder(AVCodecID codec)
+{
+    static auto& mutex = *new std::mutex;
+    static auto& known = *new std::map<AVCodecID, bool>;
+    std::scoped_lock lock(mutex);
+    auto [found, isNew] = known.try_emplace(codec);
+    if (isNew)
+        found->second = avcodec_find_decoder(codec) != nullptr;
+    return found->second;
+}
 
 } // namespace
 
@@ -138,7 +127,7 @@ std::optional<std::string> audioFormatName(const AudioStreamBasicDescription& st
 
 bool canDecode(const TLFormatDescription& format)
 {
-    return KnownDecoders::shared().contains(codecIDOf(format)) && !isDecoderDisabled(format);
+    return hasDecoder(codecIDOf(format)) && !isDecoderDisabled(format);
 }
 
 Errstat videoPlayabilityOf(const TLFormatDescription& format)
