@@ -53,14 +53,39 @@ struct EditList::Node {
     Tree right;
     TLTime duration;
     std::size_t size;
+    /// The media that every edit of the subtree with any presents, if they all present the same;
+    /// null when none presents any, or when `presentsSeveral`. Asking a track for its media then
+    /// costs a walk of the parts that mix media, rather than of every edit.
+    const Media* onlyMedia = nullptr;
+    bool presentsSeveral = false;
 
     static TLTime durationOf(const Tree& tree) { return tree ? tree->duration : kTLTimeZero; }
     static std::size_t sizeOf(const Tree& tree) { return tree ? tree->size : 0; }
 
     static Tree make(const Tree& left, const Edit& edit, const Tree& right)
     {
-        return std::make_shared<const Node>(Node {
-            left, edit, right, durationOf(left) + edit.duration + durationOf(right), sizeOf(left) + 1 + sizeOf(right)});
+        Node node {
+            left, edit, right, durationOf(left) + edit.duration + durationOf(right), sizeOf(left) + 1 + sizeOf(right)};
+        for (const Node* part : {left.get(), right.get()}) {
+            if (part)
+                node.include(part->onlyMedia, part->presentsSeveral);
+        }
+        node.include(edit.media.get(), false);
+        return std::make_shared<const Node>(std::move(node));
+    }
+
+    void include(const Media* media, bool isSeveral)
+    {
+        presentsSeveral |= isSeveral || (media && onlyMedia && media != onlyMedia);
+        onlyMedia = presentsSeveral ? nullptr : (media ? media : onlyMedia);
+    }
+
+    /// The owner of the one media of a subtree that presents no other.
+    static const MediaRef& ownerOfOnlyMedia(const Node* node)
+    {
+        while (node->edit.media.get() != node->onlyMedia)
+            node = node->left && node->left->onlyMedia ? node->left.get() : node->right.get();
+        return node->edit.media;
     }
 
     static Tree balanced(std::span<const Edit> edits)
@@ -129,12 +154,16 @@ struct EditList::Node {
 
     static void collectMedia(const Node* node, std::vector<std::shared_ptr<const Media>>& media)
     {
-        for (; node; node = node->right.get()) {
+        auto add = [&](const MediaRef& found) {
+            if (found && std::ranges::find(media, found) == media.end())
+                media.push_back(found);
+        };
+        for (; node && node->presentsSeveral; node = node->right.get()) {
             collectMedia(node->left.get(), media);
-            if (node->edit.media && (media.empty() || media.back() != node->edit.media)
-                && std::ranges::find(media, node->edit.media) == media.end())
-                media.push_back(node->edit.media);
+            add(node->edit.media);
         }
+        if (node && node->onlyMedia)
+            add(ownerOfOnlyMedia(node));
     }
 
     /// `isBefore(a, b)` says whether time `a` counts as before boundary `b`.

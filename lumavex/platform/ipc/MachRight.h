@@ -4,6 +4,8 @@
 #include <lumavex/platform/base/ZKError.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace lumavex {
 
@@ -34,6 +36,9 @@ public:
     [[nodiscard]] bool isDead() const;
     /// Maps a memory entry for reading, or for writing too. Null unless it holds `leastSize` bytes.
     [[nodiscard]] std::shared_ptr<SharedMemory> map(std::uint64_t leastSize, bool isWritable = false) const;
+    /// Copies the first `size` bytes of a memory entry without mapping it, which is cheaper for a
+    /// small block that is read once. Nothing unless it holds that many.
+    [[nodiscard]] std::optional<std::vector<std::uint8_t>> copyMemory(std::uint64_t size) const;
 
 private:
     std::shared_ptr<const FileDescriptor> _descriptor;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <mutex>
 
 namespace lumavex {
@@ -62,6 +63,19 @@ private:
     std::atomic<bool> _isEmpty = true;
 };
 
+/// Whether FFmpeg has a decoder for the codec. Its decoders never change, and a player asks again
+/// after each edit of its movie, so each codec is looked up once.
+bool hasDecoder(AVCodecID codec)
+{
+    static auto& mutex = *new std::mutex;
+    static auto& known = *new std::map<AVCodecID, bool>;
+    std::scoped_lock lock(mutex);
+    auto [found, isNew] = known.try_emplace(codec);
+    if (isNew)
+        found->second = avcodec_find_decoder(codec) != nullptr;
+    return found->second;
+}
+
 } // namespace
 
 void disableDecoders(Tetrakind mediaType, Tetrakind codecTag)
@@ -113,7 +127,7 @@ std::optional<std::string> audioFormatName(const AudioStreamBasicDescription& st
 
 bool canDecode(const TLFormatDescription& format)
 {
-    return avcodec_find_decoder(codecIDOf(format)) && !isDecoderDisabled(format);
+    return hasDecoder(codecIDOf(format)) && !isDecoderDisabled(format);
 }
 
 Errstat videoPlayabilityOf(const TLFormatDescription& format)

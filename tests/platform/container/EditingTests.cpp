@@ -55,6 +55,31 @@ TEST(Editing, RandomEditsMatchAListOfFrames)
     }
 }
 
+TEST(Editing, AListNamesEachMediaThatItPresentsOnceInOrder)
+{
+    std::vector<EditList> sources {EditList::whole(mediaOf(kTLMediaType_Video, 50)),
+        EditList::whole(mediaOf(kTLMediaType_Video, 50)), EditList::whole(mediaOf(kTLMediaType_Video, 50)),
+        EditList({Edit::empty(TLTimeMake(5, 30))})};
+
+    EditList edits;
+    std::mt19937 random(3);
+    for (int step = 0; step < 400; ++step) {
+        int first = int(random() % 50);
+        TLTimeRange range = frames(first, first + int(random() % 10));
+        if (random() % 3 == 0)
+            edits = edits.removing({TLTimeMake(random() % 80, 30), range.duration});
+        else
+            edits = edits.inserting(sources[random() % sources.size()].slice(range), TLTimeMake(random() % 80, 30));
+
+        std::vector<MediaRef> expected;
+        for (const PlacedEdit& edit : edits.edits()) {
+            if (edit.media && std::ranges::count(expected, edit.media) == 0)
+                expected.push_back(edit.media);
+        }
+        ASSERT_EQ(edits.media(), expected) << "step " << step;
+    }
+}
+
 TEST(Editing, UndoingByArithmeticIsExactAndRejoinsEdits)
 {
     EditList whole = EditList::whole(mediaOf(kTLMediaType_Video, 300));

@@ -2,7 +2,7 @@
 
 #include <lumavex/backends/legacy/protocol/ArchivableAttributes.h>
 #include <lumavex/backends/legacy/protocol/PayloadArchive.h>
-#include <lumavex/backends/legacy/protocol/SharedBlock.h>
+#include <lumavex/platform/base/SharedMemory.h>
 #include <lumavex/platform/ipc/NativeBytes.h>
 
 namespace lumavex {
@@ -22,13 +22,19 @@ std::optional<MachMessage> NotificationMessage::encode(
 {
     Data archivedName = serialize(name, lumavexStringArchive);
     Data archivedInfo = userInfo.empty() ? Data() : serialize(archivableDictionary(userInfo), lumavexDictionaryArchive);
-    auto block = sharedBlockOf({nativeBytes(target), nativeBytes(Lengths {0, archivedName.size(), archivedInfo.size()}),
-        archivedName.bytes(), archivedInfo.bytes()});
+    Lengths lengths {0, archivedName.size(), archivedInfo.size()};
+    std::initializer_list<Bytes> parts
+        = {nativeBytes(target), nativeBytes(lengths), archivedName.bytes(), archivedInfo.bytes()};
+    // The server posts one for each edit; written rather than mapped, the block costs far less.
+    FileDescriptor block = SharedMemory::sealedCopyOf(parts);
     if (!block)
         return std::nullopt;
+    std::uint64_t size = 0;
+    for (Bytes part : parts)
+        size += part.size();
     MachMessage message;
-    message.descriptors.emplace_back(MachPortDescriptor {MachRight::memoryEntry(block)});
-    message.append(nativeBytes(std::uint64_t(block->bytes().size())));
+    message.descriptors.emplace_back(MachPortDescriptor {MachRight(std::move(block))});
+    message.append(nativeBytes(size));
     return message;
 }
 
@@ -36,8 +42,15 @@ std::optional<NotificationMessage> NotificationMessage::decode(const MachMessage
 {
     Bytes body = message.body();
     auto size = takeNative<std::uint64_t>(body);
-    auto block = size ? message.rightAt(0).map(*size) : nullptr;
-    Bytes rest = block ? block->bytes().first(*size) : Bytes();
+    // A notification is small, and copying a small block costs less than mapping it.
+    constexpr std::uint64_t mostCopied = 64 * 1024;
+    std::optional<std::vector<std::uint8_t>> copied;
+    std::shared_ptr<SharedMemory> mapped;
+    if (size && *size <= mostCopied)
+        copied = message.rightAt(0).copyMemory(*size);
+    else if (size)
+        mapped = message.rightAt(0).map(*size);
+    Bytes rest = copied ? Bytes(*copied) : mapped ? mapped->bytes().first(*size) : Bytes();
     auto target = takeNative<wire::Proxy>(rest);
     if (!target)
         return std::nullopt;
