@@ -1,4 +1,9 @@
 #include <lumavex/platform/graphics/Pango.h>
+#include <lumavex/platform/graphics/TextLayout.h>
+
+#include <fontconfig/fontconfig.h>
+
+#include <cstdlib>
 
 namespace lumavex {
 
@@ -29,6 +34,24 @@ PangoFontHandle pangoFontOf(const ZKFont& font)
     pango_font_description_set_style(
         description.get(), font.traits().isItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     return description;
+}
+
+void releaseFontCachesAtExit()
+{
+    // Exit destroys the thread's own objects, its context among them, before it calls this. Fonts that
+    // something still holds keep the caches under them, which must then stay.
+    static const int registered = std::atexit([] {
+        gpointer map = pango_cairo_font_map_get_default();
+        g_object_add_weak_pointer(G_OBJECT(map), &map);
+        pango_cairo_font_map_set_default(nullptr);
+        if (map) {
+            g_object_remove_weak_pointer(G_OBJECT(map), &map);
+            return;
+        }
+        cairo_debug_reset_static_data();
+        FcFini();
+    });
+    std::ignore = registered;
 }
 
 } // namespace lumavex

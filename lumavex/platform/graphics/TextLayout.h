@@ -40,4 +40,9 @@ private:
     std::vector<Line> _lines;
 };
 
+/// Has the fonts that text used, and what was found and scaled for them, let go of at exit rather than kept to
+/// the end, so that a leak checker finds nothing of them. The calling thread's own text is gone by then, and
+/// text that it still holds elsewhere keeps the caches; no other thread may hold any when the process ends.
+void releaseFontCachesAtExit();
+
 } // namespace lumavex

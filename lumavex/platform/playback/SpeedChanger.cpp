@@ -17,7 +17,8 @@ constexpr double widestFilter = 4;
 /// A windowed sinc, `distance` lobes from its middle.
 float filterAt(double distance)
 {
-    static const auto table = [] {
+    // Never destroyed: a sound thread may still be resampling while the process exits.
+    static const auto& table = *new std::vector<float>([] {
         std::vector<float> points(filterLobes * pointsPerLobe + 1, 1.0f);
         for (std::size_t index = 1; index < points.size(); ++index) {
             double angle = std::numbers::pi * double(index) / pointsPerLobe;
@@ -25,7 +26,7 @@ float filterAt(double distance)
             points[index] = float(std::sin(angle) / angle * window);
         }
         return points;
-    }();
+    }());
     return table[std::min(std::size_t(std::lround(std::abs(distance) * pointsPerLobe)), table.size() - 1)];
 }
 

@@ -2,7 +2,9 @@
 #include <lumavex/platform/graphics/DWPDFPage.h>
 #include <tests/support/Pixels.h>
 
+#include <atomic>
 #include <numbers>
+#include <thread>
 
 namespace lumavex::test {
 namespace {
@@ -177,6 +179,36 @@ TEST_F(Drawing, ALayerOfFractionalSizeFillsItsRectangle)
     context->drawLayer({10, 10, 19, 19}, *layer);
     EXPECT_TRUE(showsFlag(context->pixelBuffer(), {10, 10, 19, 19}));
     EXPECT_NEAR(coveredArea(), 19 * 19, 1);
+}
+
+TEST_F(Drawing, ThreadsDrawOneImageAtOnceEachIntoContextsOfTheirOwn)
+{
+    // As a view on the main thread and the compositor do: they share the image and nothing else. The clip's
+    // edges lie between pixels, so that it stays with every mark.
+    const DWImageRef flag = flagImage();
+    const auto draw = [&] {
+        auto canvas = DWContext::createBitmap(40, 40);
+        canvas->clipToRect({10.5, 10.5, 19, 19});
+        canvas->drawImage({10, 10, 20, 20}, *flag);
+        return canvas;
+    };
+    const auto bytesOf = [](const DWContext& canvas) {
+        const PXPixelBuffer& pixels = *canvas.pixelBuffer();
+        return std::vector(pixels.baseAddress(), pixels.baseAddress() + pixels.bytesPerRow() * pixels.height());
+    };
+    context = draw();
+    EXPECT_TRUE(showsFlag(context->pixelBuffer(), {10, 10, 20, 20}));
+    EXPECT_NEAR(at(10, 20).alpha, 0.5, 0.1);
+    const auto expected = bytesOf(*context);
+    std::atomic<int> wrong = 0;
+    const auto drawMany = [&] {
+        for (int i = 0; i < 300; ++i)
+            wrong += bytesOf(*draw()) != expected;
+    };
+    std::jthread other(drawMany);
+    drawMany();
+    other.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(Drawing, AbsurdNumbersDoNoLastingHarm)
