@@ -56,7 +56,8 @@ void applyOpenAttributes(ServerMovie& movie, const Dictionary& attributes)
     Player& player = movie.player();
     SoundSettings sound = player.soundSettings();
     sound.volume = attributes[LVMovieVolumeAttribute].as<float>().value_or(sound.volume);
-    sound.isMuted = attributes[LVMovieMutedAttribute].boolValue();
+    // Muted as the opener asks, else as the movie prefers.
+    sound.isMuted = attributes[LVMovieMutedAttribute].as<bool>().value_or(sound.isMuted);
     sound.keepsPitch = attributes[LVMovieRateChangesPreservePitchAttribute].boolValue();
     player.setSoundSettings(sound);
     if (attributes[LVMovieLoopsAttribute].boolValue())

@@ -10,9 +10,6 @@
 namespace lumavex {
 namespace {
 
-/// Nothing here cuts a part out of a track's source.
-constexpr Errstat errUnimplemented = -4;
-
 ServerMovie::TrackNotes& notesOf(ServerTrack& track)
 {
     (void)*track; // a removed track has none
@@ -46,22 +43,28 @@ void stretch(ServerTrack& track, std::optional<double> width, std::optional<doub
     stretch(track, {now.origin, {now.size.width * across, now.size.height * down}});
 }
 
+DWRect wholePicture(const Track& track) { return {{}, track.media->format()->encodedSize()}; }
+
+DWRect sourceRectOf(ServerTrack& track) { return track->sourceRect.value_or(wholePicture(*track)); }
+
+/// Only a part that lies inside the stored picture and covers some of it; all of it is no crop.
+void setSourceRect(ServerTrack& track, DWRect part)
+{
+    const DWRect whole = wholePicture(*track);
+    if (track->type() != kTLMediaType_Video || part.isEmpty() || !whole.contains(part))
+        throw RoutineFailure {errInvalidArgument};
+    track.change([&](Track& changed) { changed.sourceRect = part == whole ? std::nullopt : std::optional(part); });
+}
+
 void bindGeometry(Dispatcher& on)
 {
-    // Where the pictures are before anything moves them, and how much of the source they show: all of it.
-    on.on(routine::sourcePosition, [](ServerTrack& track) {
-        (void)*track;
-        return DWPoint {};
-    });
-    on.on(routine::setSourcePosition, [](ServerTrack& track, DWPoint place) {
-        (void)*track;
-        if (place != DWPoint {})
-            throw RoutineFailure {errUnimplemented};
-    });
-    on.on(routine::setSourceDimensions, [](ServerTrack& track, DWSize size) {
-        if (size != track->media->format()->encodedSize())
-            throw RoutineFailure {errUnimplemented};
-    });
+    // The part of its stored pictures that a video track shows, stretched to the track's size.
+    on.on(routine::sourcePosition, [](ServerTrack& track) { return sourceRectOf(track).origin; });
+    on.on(routine::sourceDimensions, [](ServerTrack& track) { return sourceRectOf(track).size; });
+    on.on(routine::setSourcePosition,
+        [](ServerTrack& track, DWPoint place) { setSourceRect(track, {place, sourceRectOf(track).size}); });
+    on.on(routine::setSourceDimensions,
+        [](ServerTrack& track, DWSize size) { setSourceRect(track, {sourceRectOf(track).origin, size}); });
 
     on.on(routine::trackScaledBounds, [](ServerTrack& track) { return track->bounds(); });
     on.on(routine::setScaledBounds, [](ServerTrack& track, DWRect wanted) { stretch(track, wanted); });

@@ -87,6 +87,9 @@ struct Track {
     DWSize size;
     MovieMatrix matrix;
     std::optional<ApertureSizes> apertures;
+    /// The part of each stored picture that the track shows, in its encoded pixels, stretched to the track's
+    /// size: all of the picture when unset. Only the open movie keeps it; a file has no place for it.
+    std::optional<DWRect> sourceRect;
 
     /// Three letters of ISO 639-2.
     std::string language = "und";

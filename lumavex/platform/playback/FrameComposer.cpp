@@ -88,7 +88,7 @@ PXPixelBufferRef FrameComposer::compose(const std::vector<PXPixelBufferRef>& pic
 {
     bool isAdjusted = _settings.adjustments != ColorAdjustments {};
     if (pictures.size() == 1 && pictures[0] && isUpright(_layers[0].placement) && !isAdjusted
-        && _layers[0].mode.drawsByAlpha())
+        && _layers[0].mode.drawsByAlpha() && !_layers[0].track.sourceRect)
         return passedThrough(*pictures[0]);
 
     auto canvas = blankCanvas();
@@ -101,11 +101,21 @@ PXPixelBufferRef FrameComposer::compose(const std::vector<PXPixelBufferRef>& pic
     return canvas;
 }
 
-DWRect FrameComposer::shownPart(const PXPixelBuffer& picture) const
+DWRect FrameComposer::shownPart(std::size_t layer, const PXPixelBuffer& picture) const
 {
+    const DWRect whole({}, picture.encodedSize());
+    if (const auto& chosen = _layers[layer].track.sourceRect) {
+        // In the pixels that the track's format describes, which a decoder may give at another size.
+        DWSize described = _layers[layer].track.media->format()->encodedSize();
+        double across = described.isEmpty() ? 1 : whole.width() / described.width;
+        double down = described.isEmpty() ? 1 : whole.height() / described.height;
+        DWRect part(chosen->minX() * across, chosen->minY() * down, chosen->width() * across, chosen->height() * down);
+        if (!part.intersection(whole).isEmpty())
+            return part.intersection(whole);
+    }
     bool showsAll
         = _settings.apertureMode == ApertureMode::Production || _settings.apertureMode == ApertureMode::EncodedPixels;
-    return showsAll ? DWRect({}, picture.encodedSize()) : picture.cleanRect();
+    return showsAll ? whole : picture.cleanRect();
 }
 
 PXPixelBufferRef FrameComposer::passedThrough(const PXPixelBuffer& picture)
@@ -119,7 +129,7 @@ PXPixelBufferRef FrameComposer::passedThrough(const PXPixelBuffer& picture)
         result->setTraits(picture.traits());
     if (!result || _scalers[0].transfer.transfer(picture, *result) != noErr)
         result = picture.alias();
-    shape(*result, shownPart(picture), _size);
+    shape(*result, shownPart(0, picture), _size);
     return result;
 }
 
@@ -146,7 +156,7 @@ bool FrameComposer::draw(std::size_t layer, const PXPixelBuffer& picture, PXPixe
     auto& [transfer, pool] = _scalers[layer];
     auto scaled = pool.createPixelBuffer(sideInPixels(std::hypot(placement.a, placement.b)),
         sideInPixels(std::hypot(placement.c, placement.d)), kPXPixelFormatType_32BGRA);
-    if (!scaled || transfer.transfer(picture, shownPart(picture), *scaled, scaled->cleanRect()) != noErr)
+    if (!scaled || transfer.transfer(picture, shownPart(layer, picture), *scaled, scaled->cleanRect()) != noErr)
         return false;
     paint(*scaled, DWAffineTransform::scaling(1.0 / scaled->width(), 1.0 / scaled->height()).then(placement), canvas,
         _layers[layer].mode);

@@ -31,7 +31,7 @@ public:
     [[nodiscard]] PXPixelBufferRef compose(const std::vector<PXPixelBufferRef>& pictures);
 
 private:
-    [[nodiscard]] DWRect shownPart(const PXPixelBuffer& picture) const;
+    [[nodiscard]] DWRect shownPart(std::size_t layer, const PXPixelBuffer& picture) const;
     [[nodiscard]] PXPixelBufferRef passedThrough(const PXPixelBuffer& picture);
     [[nodiscard]] PXPixelBufferRef blankCanvas();
     [[nodiscard]] bool draw(std::size_t layer, const PXPixelBuffer& picture, PXPixelBuffer& canvas);

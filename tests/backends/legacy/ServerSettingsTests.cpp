@@ -9,6 +9,8 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
+
 namespace lumavex::test {
 namespace {
 
@@ -93,6 +95,45 @@ TEST(MovieServerSettings, KeepsTheClientsNotesAndStopsWhenPutAway)
 
     EXPECT_FALSE(movie->isStreaming());
     EXPECT_TRUE(movie->usesVisualContext());
+}
+
+/// The movie header's preferred volume, as 8.8 fixed point with its sign.
+std::int16_t storedPreferredVolume(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes {std::istreambuf_iterator<char>(file), {}};
+    const auto header = bytes.find("mvhd");
+    if (header == std::string::npos)
+        return 0;
+    const std::size_t at = header + (bytes.at(header + 4) == 1 ? 40 : 28);
+    return std::int16_t(std::uint8_t(bytes.at(at)) << 8 | std::uint8_t(bytes.at(at + 1)));
+}
+
+TEST(MovieServerSettings, SavesThePreferenceToBeMutedAndOpensSilent)
+{
+    TemporaryDirectory directory;
+    auto movie = openEditable(clip({.frameCount = 30}));
+    movie->setPreferredVolume(0.5);
+    movie->setPreferredMuted(true);
+    ASSERT_TRUE(movie->writeToFile(directory.file("muted.mov"), {{LVMovieFlatten, true}}));
+    EXPECT_EQ(storedPreferredVolume(directory.file("muted.mov")), -0x80) << "muted, at half volume";
+
+    auto reopened = openEditable(directory.file("muted.mov"));
+    EXPECT_TRUE(reopened->preferredMuted());
+    EXPECT_FLOAT_EQ(reopened->preferredVolume(), 0.5f);
+    EXPECT_TRUE(reopened->isMuted()) << "a movie that prefers silence opens muted";
+    reopened->setMuted(false);
+    EXPECT_FLOAT_EQ(reopened->volume(), 0.5f);
+
+    // Unmuted again, the header holds the plain volume; a muted movie without volume stays muted.
+    reopened->setPreferredMuted(false);
+    ASSERT_TRUE(reopened->writeToFile(directory.file("unmuted.mov"), {{LVMovieFlatten, true}}));
+    EXPECT_EQ(storedPreferredVolume(directory.file("unmuted.mov")), 0x80);
+    EXPECT_FALSE(openEditable(directory.file("unmuted.mov"))->isMuted());
+    reopened->setPreferredVolume(0);
+    reopened->setPreferredMuted(true);
+    ASSERT_TRUE(reopened->writeToFile(directory.file("silent.mov"), {{LVMovieFlatten, true}}));
+    EXPECT_TRUE(openEditable(directory.file("silent.mov"))->preferredMuted());
 }
 
 TEST(MovieServerSettings, SaysItIsAFileSoThatControllersMayChangeItsRate)
@@ -217,6 +258,45 @@ TEST(MovieServerSettings, LaysATracksPicturesOverThoseBelowInItsGraphicsMode)
     auto saved = openEditable(directory.file("saved.mov"));
     EXPECT_EQ(saved->tracks().at(1)->transferMode(), GraphicsMode::Transparent);
     EXPECT_TRUE(near(colorAt(*saved), green));
+}
+
+TEST(MovieServerSettings, ShowsOnlyThePartOfATracksPicturesThatItsSourceRectangleChooses)
+{
+    auto movie = openEditable(clip({.frameCount = 30, .audioCodec = ""}));
+    auto track = movie->tracks().at(0);
+    const DWSize whole = track->sourceDimensions();
+    ASSERT_FALSE(whole.isEmpty());
+    EXPECT_EQ(track->sourcePosition(), DWPoint());
+    const DWSize shown = movie->naturalSize();
+    auto frame = [&] {
+        return std::dynamic_pointer_cast<PXPixelBuffer>(
+            movie->frameImageAtTime(frames(10), {{LVMovieFrameImageType, LVMovieFrameImageTypePXPixelBufferRef}}));
+    };
+    ASSERT_EQ(readBarCode(*frame()), 10);
+
+    // The right half of the patches, the bottom quarter of the picture, fills the track.
+    track->setSourceDimensions({whole.width / 2, whole.height / 4});
+    track->setSourcePosition({whole.width / 2, whole.height * 3 / 4});
+    EXPECT_EQ(track->sourcePosition(), DWPoint(whole.width / 2, whole.height * 3 / 4));
+    EXPECT_EQ(track->sourceDimensions(), DWSize(whole.width / 2, whole.height / 4));
+    EXPECT_EQ(movie->naturalSize(), shown);
+    auto cropped = frame();
+    ASSERT_TRUE(cropped);
+    EXPECT_EQ(DWSize(cropped->width(), cropped->height()), shown);
+    const Picture picture = pictureOf(*cropped);
+    for (double y : {0.1, 0.5, 0.9}) {
+        EXPECT_LT(picture(0.25, y).distanceTo(patchColors[2]), 24) << y;
+        EXPECT_LT(picture(0.75, y).distanceTo(patchColors[3]), 24) << y;
+    }
+
+    // Parts outside the picture are refused and change nothing; the whole picture is no crop.
+    auto proxy = track->proxy();
+    EXPECT_NE(callServerForStatus(routine::setSourcePosition, proxy, DWPoint(whole.width, 0)).status, noErr);
+    EXPECT_NE(callServerForStatus(routine::setSourceDimensions, proxy, DWSize(0, 10)).status, noErr);
+    EXPECT_EQ(track->sourcePosition(), DWPoint(whole.width / 2, whole.height * 3 / 4));
+    track->setSourcePosition({});
+    track->setSourceDimensions(whole);
+    EXPECT_EQ(readBarCode(*frame()), 10);
 }
 
 TEST(MovieServerSettings, ResizesATracksPicturesWhereTheMovieShowsThem)
