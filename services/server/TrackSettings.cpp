@@ -170,6 +170,26 @@ void bindGraphicsMode(Dispatcher& on)
     });
 }
 
+/// How the track's pictures are prepared, which the open movie keeps but a save doesn't: so a change to them
+/// leaves the movie as saved as it was.
+void bindPictureHints(Dispatcher& on)
+{
+    using Hint = bool PictureHints::*;
+    constexpr std::pair<wire::BoolSelector, Hint> hints[]
+        = {{selector::highQualityVideo, &PictureHints::prefersQuality},
+            {selector::deinterlaceVideo, &PictureHints::joinsFields},
+            {selector::singleFieldVideo, &PictureHints::showsOneField}};
+    for (auto [hint, member] : hints) {
+        on.property(
+            hint, [member = member](ServerTrack& track) { return track->pictureHints.*member; },
+            [member = member](ServerTrack& track, bool flag) {
+                const bool wasChanged = track.movie->isChanged;
+                track.change([&](Track& changed) { changed.pictureHints.*member = flag; });
+                track.movie->isChanged = wasChanged;
+            });
+    }
+}
+
 /// Kept for the client: the compositor matches no colour profile of a track's own, and keeps nothing that it
 /// could drop.
 void bindNotes(Dispatcher& on)
@@ -186,8 +206,9 @@ void bindNotes(Dispatcher& on)
     for (auto call : {routine::clearMask, routine::invertMask})
         on.on(call, [](ServerTrack& track) { (void)*track; });
 
-    for (auto hint : {selector::highQualityVideo, selector::deinterlaceVideo, selector::singleFieldVideo,
-             selector::neverPurgeHint, selector::preloadHint}) {
+    // Every sample is read from its file when it is needed, and only the frames in flight are kept, so there is
+    // nothing to load early or to keep.
+    for (auto hint : {selector::neverPurgeHint, selector::preloadHint}) {
         on.property(
             hint, [code = hint.code](ServerTrack& track) { return notesOf(track).hints[code]; },
             [code = hint.code](ServerTrack& track, bool flag) { notesOf(track).hints[code] = flag; });
@@ -282,6 +303,7 @@ void bindTrackSettings(Dispatcher& on)
     bindGeometry(on);
     bindApertures(on);
     bindGraphicsMode(on);
+    bindPictureHints(on);
     bindNotes(on);
     bindPanelTexts(on);
     bindStreaming(on);

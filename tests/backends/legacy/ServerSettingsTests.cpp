@@ -2,6 +2,7 @@
 #include <lumavex/core/ColorConversions.h>
 #include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/container/SaveMovie.h>
+#include <lumavex/platform/media/PixelTransfer.h>
 #include <lumavex/view/LVMoviePlaybackControllerMovieProxy.h>
 #include <tests/backends/legacy/EditableMovies.h>
 #include <tests/support/Clips.h>
@@ -10,6 +11,7 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <ranges>
 
 namespace lumavex::test {
 namespace {
@@ -297,6 +299,109 @@ TEST(MovieServerSettings, ShowsOnlyThePartOfATracksPicturesThatItsSourceRectangl
     track->setSourcePosition({});
     track->setSourceDimensions(whole);
     EXPECT_EQ(readBarCode(*frame()), 10);
+}
+
+/// How much neighbouring lines of the bars differ, from 0 to 255.
+double combingOf(const PXPixelBuffer& pixels)
+{
+    const Picture picture = pictureOf(pixels);
+    const int lines = pixels.height() / 2;
+    double sum = 0;
+    int count = 0;
+    for (int line = 0; line + 1 < lines; ++line) {
+        for (double x = 0.01; x < 1; x += 0.02, ++count) {
+            auto at = [&](int row) { return picture(x, (row + 0.5) / pixels.height()).green; };
+            sum += std::abs(at(line) - at(line + 1));
+        }
+    }
+    return sum / count;
+}
+
+TEST(MovieServerSettings, JoinsOrDropsTheFieldsOfInterlacedPicturesAsItsHintsSay)
+{
+    // Each picture weaves two frames: its upper field is one, its lower field the next.
+    auto movie = openEditable(clip({.frameCount = 30,
+        .audioCodec = "",
+        .options = {"-vf",
+            "scale=160:96:flags=neighbor,format=rgb24,setsar=1,scale=out_color_matrix=bt601,tinterlace=mode=merge",
+            "-r", "15"}}));
+    auto track = movie->tracks().at(0);
+    auto frame = [&] {
+        return std::dynamic_pointer_cast<PXPixelBuffer>(movie->frameImageAtTime(
+            LVMakeTime(7, 30), {{LVMovieFrameImageType, LVMovieFrameImageTypePXPixelBufferRef}}));
+    };
+    const double woven = combingOf(*frame());
+    ASSERT_GT(woven, 5);
+
+    track->setDeinterlaceVideo(true);
+    EXPECT_TRUE(track->deinterlaceVideo());
+    const double joined = combingOf(*frame());
+    EXPECT_LT(joined, woven / 2);
+
+    track->setSingleFieldVideo(true);
+    auto oneField = frame();
+    EXPECT_EQ(readBarCode(*oneField), 6) << "the upper field alone";
+    EXPECT_LT(combingOf(*oneField), woven / 2);
+
+    track->setDeinterlaceVideo(false);
+    track->setSingleFieldVideo(false);
+    EXPECT_NEAR(combingOf(*frame()), woven, 1);
+    EXPECT_FALSE(movie->isChanged()) << "hints aren't saved, so they leave nothing to save";
+}
+
+/// How far the pixels of one line through the colour patches lie from the nearest patch's colour, in all.
+int blurOf(const PXPixelBuffer& pixels)
+{
+    const Picture picture = pictureOf(pixels);
+    int sum = 0;
+    for (int x = 0; x < pixels.width(); ++x) {
+        const Color seen = picture((x + 0.5) / pixels.width(), 0.9);
+        sum += std::ranges::min(
+            patchColors | std::views::transform([&](Color patch) { return seen.distanceTo(patch); }));
+    }
+    return sum;
+}
+
+TEST(MovieServerSettings, ScalesATracksPicturesItselfWithTheSharperFilterWhenAskedForQuality)
+{
+    auto movie = openEditable(clip({.frameCount = 30, .audioCodec = ""}));
+    auto track = movie->tracks().at(0);
+    const DWSize stored = track->sourceDimensions();
+    const DWSize enlarged {stored.width * 3, stored.height * 3};
+    track->setDimensions(enlarged);
+    struct Consumer : LVImageConsumer {
+        std::mutex lock;
+        std::shared_ptr<PXPixelBuffer> latest;
+        void setImageBuffer(const PXImageBufferRef& frame, HostTime) override
+        {
+            std::lock_guard locked(lock);
+            latest = std::dynamic_pointer_cast<PXPixelBuffer>(frame);
+        }
+        void flushImageBuffersAfterHostTime(HostTime) override { }
+        std::shared_ptr<PXPixelBuffer> frameOfWidth(double width)
+        {
+            std::shared_ptr<PXPixelBuffer> found;
+            (void)waitUntil([&] {
+                std::lock_guard locked(lock);
+                found = latest && latest->width() == int(width) && readBarCode(*latest) >= 0 ? latest : nullptr;
+                return found != nullptr;
+            });
+            return found;
+        }
+    };
+    auto consumer = std::make_shared<Consumer>();
+    movie->addImageConsumer(consumer);
+    // As stored, to be enlarged where it is shown; then enlarged here.
+    auto plain = consumer->frameOfWidth(stored.width);
+    ASSERT_TRUE(plain);
+    track->setHighQualityVideo(true);
+    movie->stepForward();
+    auto sharp = consumer->frameOfWidth(enlarged.width);
+    ASSERT_TRUE(sharp);
+    EXPECT_EQ(sharp->height(), int(enlarged.height));
+    auto quick = PixelTransfer(PixelTransfer::Quality::Fast).converted(*plain, kPXPixelFormatType_32BGRA, enlarged);
+    ASSERT_TRUE(quick);
+    EXPECT_LT(blurOf(*sharp), blurOf(*quick));
 }
 
 TEST(MovieServerSettings, ResizesATracksPicturesWhereTheMovieShowsThem)
