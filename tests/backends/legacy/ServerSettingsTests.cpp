@@ -138,6 +138,36 @@ TEST(MovieServerSettings, SavesThePreferenceToBeMutedAndOpensSilent)
     EXPECT_TRUE(openEditable(directory.file("silent.mov"))->preferredMuted());
 }
 
+TEST(MovieServerSettings, SavesHowTheMovieWantsToBePresentedAndPlaysOnOpeningWhenItAsks)
+{
+    TemporaryDirectory directory;
+    auto movie = openEditable(clip({.frameCount = 30}));
+    EXPECT_FALSE(movie->isAutoPlay());
+    movie->setAutoPlay(true);
+    movie->setAutoCloseWhenDone(true);
+    EXPECT_TRUE(movie->isAutoPlay());
+    EXPECT_EQ(movie->rate(), 0) << "the wish is for the next opening";
+    ASSERT_TRUE(movie->writeToFile(directory.file("autoplay.mov"), {{LVMovieFlatten, true}}));
+    const std::string wishes
+        = "format_tags=org.lumavex.presentation.autoplay,org.lumavex.presentation.autoclose,org.lumavex.presentation.autoquit";
+    EXPECT_EQ(probe(directory.file("autoplay.mov"), wishes), std::vector<std::string> {"1,1"});
+
+    auto reopened = openEditable(directory.file("autoplay.mov"));
+    EXPECT_TRUE(reopened->isAutoPlay());
+    EXPECT_TRUE(reopened->autoCloseWhenDone());
+    EXPECT_FALSE(reopened->autoQuitWhenDone());
+    EXPECT_NE(reopened->rate(), 0) << "it plays once it is open";
+    reopened->stop();
+
+    reopened->setAutoPlay(false);
+    reopened->setAutoCloseWhenDone(false);
+    ASSERT_TRUE(reopened->writeToFile(directory.file("plain.mov"), {{LVMovieFlatten, true}}));
+    EXPECT_THAT(probe(directory.file("plain.mov"), wishes), testing::IsEmpty());
+    auto plain = openEditable(directory.file("plain.mov"));
+    EXPECT_FALSE(plain->isAutoPlay());
+    EXPECT_EQ(plain->rate(), 0);
+}
+
 TEST(MovieServerSettings, SaysItIsAFileSoThatControllersMayChangeItsRate)
 {
     auto movie = openEditable(clip({.frameCount = 15}));
