@@ -10,6 +10,8 @@
 namespace lumavex {
 namespace {
 
+bool isMatte(const Data& box) { return box.size() >= 8 && box.text().substr(4, 4) == "matt"; }
+
 ServerMovie::TrackNotes& notesOf(ServerTrack& track)
 {
     (void)*track; // a removed track has none
@@ -198,13 +200,14 @@ void bindNotes(Dispatcher& on)
         (void)*track;
         return false;
     });
-    // No track has a mask, so there is nothing to clear or invert.
-    on.get(selector::hasMask, [](ServerTrack& track) {
-        (void)*track;
-        return false;
+    // A track's mask is the matte that its file may hold, which we carry from file to file unread: a save keeps
+    // it, and clearing it takes it out of the next save. The compositor draws no matte, so inverting one does nothing.
+    on.get(selector::hasMask, [](ServerTrack& track) { return std::ranges::any_of(track->otherBoxes, isMatte); });
+    on.on(routine::clearMask, [](ServerTrack& track) {
+        if (std::ranges::any_of(track->otherBoxes, isMatte))
+            track.change([](Track& changed) { std::erase_if(changed.otherBoxes, isMatte); });
     });
-    for (auto call : {routine::clearMask, routine::invertMask})
-        on.on(call, [](ServerTrack& track) { (void)*track; });
+    on.on(routine::invertMask, [](ServerTrack& track) { (void)*track; });
 
     // Every sample is read from its file when it is needed, and only the frames in flight are kept, so there is
     // nothing to load early or to keep.

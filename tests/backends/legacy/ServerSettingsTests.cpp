@@ -434,6 +434,34 @@ TEST(MovieServerSettings, ScalesATracksPicturesItselfWithTheSharperFilterWhenAsk
     EXPECT_LT(blurOf(*sharp), blurOf(*quick));
 }
 
+TEST(MovieServerSettings, KeepsATracksMatteThroughSavesUntilItIsCleared)
+{
+    auto boxesOf = [](const std::string& path) { return openMovie(ZKURL::fileURLWithPath(path))->composition; };
+    auto hasMatte = [](const Composition& movie) {
+        return std::ranges::any_of(
+            movie.tracks.at(0).otherBoxes, [](const Data& box) { return box.text().substr(4, 4) == "matt"; });
+    };
+    Composition composition = boxesOf(clip({.frameCount = 15, .audioCodec = ""}));
+    // A matte box as a file may hold one; its contents are carried, not read.
+    const std::string matte("\0\0\0\x10mattsome", 16);
+    composition.tracks.at(0).otherBoxes.push_back(Data::copying(matte));
+    TemporaryDirectory directory;
+    ASSERT_TRUE(saveMovie(composition, directory.file("matted.mov")));
+
+    auto movie = openEditable(directory.file("matted.mov"));
+    auto track = movie->tracks().at(0);
+    EXPECT_TRUE(track->hasMask());
+    ASSERT_TRUE(movie->writeToFile(directory.file("kept.mov"), {{LVMovieFlatten, true}}));
+    EXPECT_TRUE(hasMatte(boxesOf(directory.file("kept.mov"))));
+
+    track->clearMask();
+    EXPECT_FALSE(track->hasMask());
+    EXPECT_TRUE(movie->isChanged());
+    ASSERT_TRUE(movie->writeToFile(directory.file("cleared.mov"), {{LVMovieFlatten, true}}));
+    EXPECT_FALSE(hasMatte(boxesOf(directory.file("cleared.mov"))));
+    EXPECT_THAT(decodedBarCodes(directory.file("cleared.mov")), testing::ElementsAreArray(numbers(0, 14)));
+}
+
 TEST(MovieServerSettings, ResizesATracksPicturesWhereTheMovieShowsThem)
 {
     auto movie = openEditable(clip({.frameCount = 15}));
