@@ -443,7 +443,7 @@ TEST(MovieServerSettings, KeepsATracksMatteThroughSavesUntilItIsCleared)
     };
     Composition composition = boxesOf(clip({.frameCount = 15, .audioCodec = ""}));
     // A matte box as a file may hold one; its contents are carried, not read.
-    const std::string matte("\0\0\0\x10mattsome", 16);
+    const std::string matte = std::string("\0\0\0\x10", 4) + "mattsomedata";
     composition.tracks.at(0).otherBoxes.push_back(Data::copying(matte));
     TemporaryDirectory directory;
     ASSERT_TRUE(saveMovie(composition, directory.file("matted.mov")));
