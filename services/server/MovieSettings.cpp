@@ -10,9 +10,12 @@ constexpr Errstat errNoWindowDrawing = -4;
 
 void bindActivity(Dispatcher& on)
 {
+    // The movie's own, which a save keeps and which it opens with.
     on.property(
-        selector::preferredMuted, [](ServerMovie& movie) { return movie.notes[selector::preferredMuted.code]; },
-        [](ServerMovie& movie, bool flag) { movie.notes[selector::preferredMuted.code] = flag; });
+        selector::preferredMuted, [](ServerMovie& movie) { return movie.composition().preferredMuted; },
+        [](ServerMovie& movie, bool flag) {
+            movie.change([&](Composition& composition) { composition.preferredMuted = flag; });
+        });
     // A movie that is put away stops, and stays inactive until it is shown again.
     on.property(selector::isActive, &ServerMovie::isActive, &ServerMovie::setActive);
     on.set(selector::activeAndVisible, &ServerMovie::setActive);

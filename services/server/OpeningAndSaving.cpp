@@ -51,12 +51,37 @@ std::optional<OpenedMovie> openReference(
     return openMovie(source, options, error);
 }
 
+/// What the movie asks of whoever presents it, kept in its own keyed metadata so that a save keeps it.
+struct PresentationWish {
+    wire::BoolSelector selector;
+    std::string_view key;
+};
+constexpr std::string_view autoplayKey = "org.lumavex.presentation.autoplay";
+constexpr PresentationWish presentationWishes[]
+    = {{selector::isAutoPlay, autoplayKey}, {selector::autoCloseWhenDone, "org.lumavex.presentation.autoclose"},
+        {selector::autoQuitWhenDone, "org.lumavex.presentation.autoquit"}};
+
+bool wishes(const Composition& movie, std::string_view key)
+{
+    auto entry = std::ranges::find(movie.metadata.keyed, key, &MetadataEntry::key);
+    return entry != movie.metadata.keyed.end() && entry->value().boolValue();
+}
+
+void setWish(Composition& movie, std::string_view key, bool flag)
+{
+    std::erase_if(movie.metadata.keyed, [&](const MetadataEntry& entry) { return entry.key == key; });
+    if (flag)
+        movie.metadata.keyed.push_back(
+            {.key = std::string(key), .dataType = MetadataEntry::SignedInteger, .data = Data({1})});
+}
+
 void applyOpenAttributes(ServerMovie& movie, const Dictionary& attributes)
 {
     Player& player = movie.player();
     SoundSettings sound = player.soundSettings();
     sound.volume = attributes[LVMovieVolumeAttribute].as<float>().value_or(sound.volume);
-    sound.isMuted = attributes[LVMovieMutedAttribute].boolValue();
+    // Muted as the opener asks, else as the movie prefers.
+    sound.isMuted = attributes[LVMovieMutedAttribute].as<bool>().value_or(sound.isMuted);
     sound.keepsPitch = attributes[LVMovieRateChangesPreservePitchAttribute].boolValue();
     player.setSoundSettings(sound);
     if (attributes[LVMovieLoopsAttribute].boolValue())
@@ -69,6 +94,8 @@ void applyOpenAttributes(ServerMovie& movie, const Dictionary& attributes)
         player.seek(LVTimeToOxilTime(*time));
     if (auto rate = attributes[LVMovieRateAttribute].as<double>())
         movie.setRate(*rate);
+    else if (wishes(movie.composition(), autoplayKey))
+        movie.play();
 
     movie.isEditable = attributes[LVMovieEditableAttribute].boolValue();
     movie.notes = {{selector::originalDontResolveDataRefsFlag.code, !resolvesReferences(attributes)},
@@ -286,10 +313,17 @@ void bindNotes(Dispatcher& on)
 
     constexpr std::pair<wire::BoolSelector, bool> notesWithDefaults[]
         = {{selector::saveable, true}, {selector::draggable, true}, {selector::isIdling, true},
-            {selector::isAutoPlay, false}, {selector::autoCloseWhenDone, false}, {selector::autoQuitWhenDone, false},
             {selector::blocksAllWiredActions, false}, {selector::originalDontInteractFlag, false},
             {selector::originalDontResolveDataRefsFlag, false}, {selector::originalDontAskUnresolvedDataRefsFlag, true},
             {selector::originalPreventExternalURLLinksFlag, false}, {selector::originalKeepInactiveFlag, false}};
+    for (auto [wish, key] : presentationWishes) {
+        on.property(
+            wish, [key = key](ServerMovie& movie) { return wishes(movie.composition(), key); },
+            [key = key](ServerMovie& movie, bool flag) {
+                if (flag != wishes(movie.composition(), key))
+                    movie.change([&](Composition& composition) { setWish(composition, key, flag); });
+            });
+    }
     for (auto [note, initial] : notesWithDefaults) {
         on.property(
             note,

@@ -179,11 +179,8 @@ void bindPlayback(Dispatcher& on)
     bindTimes(on);
     bindLimits(on);
 
-    auto play = [](ServerMovie& movie) {
-        movie.setRate(movie.composition().preferredRate != 0 ? movie.composition().preferredRate : 1);
-    };
-    on.on(routine::play, play);
-    on.on(routine::autoplay, play);
+    on.on(routine::play, &ServerMovie::play);
+    on.on(routine::autoplay, &ServerMovie::play);
     on.on(routine::autoplayAtRate, &ServerMovie::setRate);
     on.on(routine::stop, [](ServerMovie& movie) { movie.setRate(0); });
     on.property(selector::rate, [](ServerMovie& movie) { return movie.player().rate(); }, &ServerMovie::setRate);

@@ -17,7 +17,9 @@ std::shared_ptr<ServerMovie> ServerMovie::create(Server& server, Composition com
     movie->_player = std::make_unique<Player>(movie->_composition, movie->playerEvents());
     movie->_playing->store(std::make_shared<const Composition>(movie->_composition));
     movie->_player->setVideoSettings({.apertureMode = ApertureMode::Classic});
-    movie->_player->setSoundSettings({.volume = movie->_composition.preferredVolume, .keepsPitch = false});
+    movie->_player->setSoundSettings({.volume = movie->_composition.preferredVolume,
+        .isMuted = movie->_composition.preferredMuted,
+        .keepsPitch = false});
     movie->_chapterWatch = std::make_unique<ChapterWatch>(
         [held = weak(movie.get())] {
             if (auto movie = held.lock())

@@ -60,6 +60,8 @@ public:
     /// Plays from the other end if the time is at the one that this rate leads to. An inactive
     /// movie doesn't start.
     void setRate(double rate);
+    /// At the movie's preferred rate, or forwards when it prefers none.
+    void play() { setRate(_composition.preferredRate != 0 ? _composition.preferredRate : 1); }
     /// An inactive movie stops, and plays again only once it is active.
     [[nodiscard]] bool isActive();
     void setActive(bool flag);

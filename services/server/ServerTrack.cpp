@@ -256,7 +256,6 @@ void bindTimeAndPlace(Dispatcher& on)
         on.on(size, [](ServerTrack& track) { return track->size; });
     on.on(routine::setDimensions,
         [](ServerTrack& track, DWSize size) { track.change([&](Track& changed) { changed.size = size; }); });
-    on.on(routine::sourceDimensions, [](ServerTrack& track) { return formatOf(track).encodedSize(); });
     on.on(routine::currentSize, [](ServerTrack& track) { return track->bounds().size; });
     on.on(routine::position, [](ServerTrack& track) { return track->bounds().origin; });
     on.on(routine::trackBounds, [](ServerTrack& track) { return track->bounds(); });

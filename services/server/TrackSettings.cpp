@@ -10,8 +10,7 @@
 namespace lumavex {
 namespace {
 
-/// Nothing here cuts a part out of a track's source.
-constexpr Errstat errUnimplemented = -4;
+bool isMatte(const Data& box) { return box.size() >= 8 && box.text().substr(4, 4) == "matt"; }
 
 ServerMovie::TrackNotes& notesOf(ServerTrack& track)
 {
@@ -46,22 +45,28 @@ void stretch(ServerTrack& track, std::optional<double> width, std::optional<doub
     stretch(track, {now.origin, {now.size.width * across, now.size.height * down}});
 }
 
+DWRect wholePicture(const Track& track) { return {{}, track.media->format()->encodedSize()}; }
+
+DWRect sourceRectOf(ServerTrack& track) { return track->sourceRect.value_or(wholePicture(*track)); }
+
+/// Only a part that lies inside the stored picture and covers some of it; all of it is no crop.
+void setSourceRect(ServerTrack& track, DWRect part)
+{
+    const DWRect whole = wholePicture(*track);
+    if (track->type() != kTLMediaType_Video || part.isEmpty() || !whole.contains(part))
+        throw RoutineFailure {errInvalidArgument};
+    track.change([&](Track& changed) { changed.sourceRect = part == whole ? std::nullopt : std::optional(part); });
+}
+
 void bindGeometry(Dispatcher& on)
 {
-    // Where the pictures are before anything moves them, and how much of the source they show: all of it.
-    on.on(routine::sourcePosition, [](ServerTrack& track) {
-        (void)*track;
-        return DWPoint {};
-    });
-    on.on(routine::setSourcePosition, [](ServerTrack& track, DWPoint place) {
-        (void)*track;
-        if (place != DWPoint {})
-            throw RoutineFailure {errUnimplemented};
-    });
-    on.on(routine::setSourceDimensions, [](ServerTrack& track, DWSize size) {
-        if (size != track->media->format()->encodedSize())
-            throw RoutineFailure {errUnimplemented};
-    });
+    // The part of its stored pictures that a video track shows, stretched to the track's size.
+    on.on(routine::sourcePosition, [](ServerTrack& track) { return sourceRectOf(track).origin; });
+    on.on(routine::sourceDimensions, [](ServerTrack& track) { return sourceRectOf(track).size; });
+    on.on(routine::setSourcePosition,
+        [](ServerTrack& track, DWPoint place) { setSourceRect(track, {place, sourceRectOf(track).size}); });
+    on.on(routine::setSourceDimensions,
+        [](ServerTrack& track, DWSize size) { setSourceRect(track, {sourceRectOf(track).origin, size}); });
 
     on.on(routine::trackScaledBounds, [](ServerTrack& track) { return track->bounds(); });
     on.on(routine::setScaledBounds, [](ServerTrack& track, DWRect wanted) { stretch(track, wanted); });
@@ -167,6 +172,26 @@ void bindGraphicsMode(Dispatcher& on)
     });
 }
 
+/// How the track's pictures are prepared, which the open movie keeps but a save doesn't: so a change to them
+/// leaves the movie as saved as it was.
+void bindPictureHints(Dispatcher& on)
+{
+    using Hint = bool PictureHints::*;
+    constexpr std::pair<wire::BoolSelector, Hint> hints[]
+        = {{selector::highQualityVideo, &PictureHints::prefersQuality},
+            {selector::deinterlaceVideo, &PictureHints::joinsFields},
+            {selector::singleFieldVideo, &PictureHints::showsOneField}};
+    for (auto [hint, member] : hints) {
+        on.property(
+            hint, [member = member](ServerTrack& track) { return track->pictureHints.*member; },
+            [member = member](ServerTrack& track, bool flag) {
+                const bool wasChanged = track.movie->isChanged;
+                track.change([&](Track& changed) { changed.pictureHints.*member = flag; });
+                track.movie->isChanged = wasChanged;
+            });
+    }
+}
+
 /// Kept for the client: the compositor matches no colour profile of a track's own, and keeps nothing that it
 /// could drop.
 void bindNotes(Dispatcher& on)
@@ -175,16 +200,18 @@ void bindNotes(Dispatcher& on)
         (void)*track;
         return false;
     });
-    // No track has a mask, so there is nothing to clear or invert.
-    on.get(selector::hasMask, [](ServerTrack& track) {
-        (void)*track;
-        return false;
+    // A track's mask is the matte that its file may hold, which we carry from file to file unread: a save keeps
+    // it, and clearing it takes it out of the next save. The compositor draws no matte, so inverting one does nothing.
+    on.get(selector::hasMask, [](ServerTrack& track) { return std::ranges::any_of(track->otherBoxes, isMatte); });
+    on.on(routine::clearMask, [](ServerTrack& track) {
+        if (std::ranges::any_of(track->otherBoxes, isMatte))
+            track.change([](Track& changed) { std::erase_if(changed.otherBoxes, isMatte); });
     });
-    for (auto call : {routine::clearMask, routine::invertMask})
-        on.on(call, [](ServerTrack& track) { (void)*track; });
+    on.on(routine::invertMask, [](ServerTrack& track) { (void)*track; });
 
-    for (auto hint : {selector::highQualityVideo, selector::deinterlaceVideo, selector::singleFieldVideo,
-             selector::neverPurgeHint, selector::preloadHint}) {
+    // Every sample is read from its file when it is needed, and only the frames in flight are kept, so there is
+    // nothing to load early or to keep.
+    for (auto hint : {selector::neverPurgeHint, selector::preloadHint}) {
         on.property(
             hint, [code = hint.code](ServerTrack& track) { return notesOf(track).hints[code]; },
             [code = hint.code](ServerTrack& track, bool flag) { notesOf(track).hints[code] = flag; });
@@ -279,6 +306,7 @@ void bindTrackSettings(Dispatcher& on)
     bindGeometry(on);
     bindApertures(on);
     bindGraphicsMode(on);
+    bindPictureHints(on);
     bindNotes(on);
     bindPanelTexts(on);
     bindStreaming(on);

@@ -7,6 +7,7 @@
 #include <lumavex/platform/container/SaveMovie.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 
@@ -388,7 +389,8 @@ bool SRAssetWriter::writeDestination(std::shared_ptr<ZKError>* error)
     Composition movie;
     movie.timescale = _timescale;
     movie.preferredRate = _preferredRate;
-    movie.preferredVolume = _preferredVolume;
+    movie.preferredVolume = std::abs(_preferredVolume);
+    movie.preferredMuted = _preferredVolume < 0;
     movie.matrix = _transform;
     movie.metadata = _metadata;
 

@@ -53,6 +53,7 @@ public:
     void setMovieTimeScale(std::int32_t timescale);
     [[nodiscard]] double preferredRate() const;
     void setPreferredRate(double rate);
+    /// Negative for a movie that prefers to open muted, as the movie header stores it.
     [[nodiscard]] float preferredVolume() const;
     void setPreferredVolume(float volume);
     [[nodiscard]] MovieMatrix preferredTransform() const;

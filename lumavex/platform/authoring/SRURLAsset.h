@@ -48,7 +48,11 @@ public:
     [[nodiscard]] TLTime duration() const { return _movie.duration(); }
     [[nodiscard]] std::int32_t naturalTimeScale() const { return _movie.timescale; }
     [[nodiscard]] double preferredRate() const { return _movie.preferredRate; }
-    [[nodiscard]] float preferredVolume() const { return _movie.preferredVolume; }
+    /// As the movie header stores it: negative when the movie prefers to open muted.
+    [[nodiscard]] float preferredVolume() const
+    {
+        return _movie.preferredMuted ? -_movie.preferredVolume : _movie.preferredVolume;
+    }
     [[nodiscard]] const MovieMatrix& preferredTransform() const { return _movie.matrix; }
 
     [[nodiscard]] const Metadata& metadata() const { return _movie.metadata; }

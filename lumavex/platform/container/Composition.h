@@ -13,6 +13,9 @@ struct Composition {
     std::int32_t timescale = 600;
     double preferredRate = 1;
     float preferredVolume = 1;
+    /// Whether the movie wants to open silent, keeping its volume for when it is unmuted. The movie header
+    /// stores it as the sign of the preferred volume.
+    bool preferredMuted = false;
     MovieMatrix matrix;
     TLTime posterTime = kTLTimeZero;
     TLTimeRange preview {kTLTimeZero, kTLTimeZero};

@@ -6,6 +6,9 @@
 #include <lumavex/platform/container/MovieFileFields.h>
 #include <lumavex/platform/container/StoredText.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace lumavex {
 namespace {
 
@@ -126,6 +129,14 @@ void writeReferences(BoxWriter& writer, const Track& track)
     }
 }
 
+/// Negative when muted. A muted movie keeps the smallest volume that has a sign, so that it stays muted.
+float signedPreferredVolume(const Composition& movie)
+{
+    constexpr float smallestStep = 1.0f / 0x100;
+    float volume = std::abs(movie.preferredVolume);
+    return movie.preferredMuted ? -std::max(volume, smallestStep) : volume;
+}
+
 } // namespace
 
 void readMovieHeader(const Box& mvhd, Composition& movie)
@@ -136,7 +147,9 @@ void readMovieHeader(const Box& mvhd, Composition& movie)
     movie.timescale = readTimescale(fields, "the movie");
     fields.wide();
     movie.preferredRate = fromFixed(fields.i32());
-    movie.preferredVolume = fromShortFixed(fields.i16());
+    float volume = fromShortFixed(fields.i16());
+    movie.preferredVolume = std::abs(volume);
+    movie.preferredMuted = volume < 0;
     fields.skip(10);
     movie.matrix = readMatrix(fields);
     auto time = [&] { return TLTimeMake(fields.u32(), movie.timescale); };
@@ -152,7 +165,7 @@ void writeMovieHeader(BoxWriter& writer, const Composition& movie, std::int32_t 
 {
     writeDatedBox(writer, "mvhd", 0, movie, {std::uint32_t(timescale)}, duration, [&] {
         writer.u32(toFixed(movie.preferredRate));
-        writer.u16(toShortFixed(movie.preferredVolume));
+        writer.u16(toShortFixed(signedPreferredVolume(movie)));
         writer.zeros(10);
         writeMatrix(writer, movie.matrix);
         for (TLTime time : {movie.preview.start, movie.preview.duration, movie.posterTime, movie.selection.start,

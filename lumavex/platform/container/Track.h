@@ -65,6 +65,22 @@ struct GraphicsMode {
     bool operator==(const GraphicsMode&) const = default;
 };
 
+/// How a video track's pictures are prepared for showing, as a viewer asks. The open movie keeps these; a file
+/// has no place for them.
+struct PictureHints {
+    /// Scaled here with the sharper filter rather than the faster one, even when nothing else changes them.
+    bool prefersQuality = false;
+    /// Interlaced pictures: each line is blended with the lines of the other field beside it, so that
+    /// movement doesn't comb.
+    bool joinsFields = false;
+    /// Only the first field, each of its lines shown twice. Wins over `joinsFields`.
+    bool showsOneField = false;
+
+    [[nodiscard]] bool changesFields() const { return joinsFields || showsOneField; }
+
+    bool operator==(const PictureHints&) const = default;
+};
+
 /// One track of a composition. A value.
 struct Track {
     TrackID id = 0;
@@ -87,6 +103,10 @@ struct Track {
     DWSize size;
     MovieMatrix matrix;
     std::optional<ApertureSizes> apertures;
+    /// The part of each stored picture that the track shows, in its encoded pixels, stretched to the track's
+    /// size: all of the picture when unset. Only the open movie keeps it; a file has no place for it.
+    std::optional<DWRect> sourceRect;
+    PictureHints pictureHints;
 
     /// Three letters of ISO 639-2.
     std::string language = "und";

@@ -80,15 +80,17 @@ FrameComposer::FrameComposer(const Composition& movie, VideoSettings settings)
     for (Layer& layer : _layers)
         layer.placement = layer.placement.then(DWAffineTransform::translation(-bounds.minX(), -bounds.minY()));
     std::ranges::stable_sort(_layers, std::greater(), [](const Layer& layer) { return layer.track.layer; });
-    _scalers = std::vector<Scaler>(_layers.size());
+    for (const Layer& layer : _layers) {
+        _scalers.emplace_back(
+            layer.track.pictureHints.prefersQuality ? PixelTransfer::Quality::Best : PixelTransfer::Quality::Fast);
+    }
     _size = bounds.size;
 }
 
 PXPixelBufferRef FrameComposer::compose(const std::vector<PXPixelBufferRef>& pictures)
 {
     bool isAdjusted = _settings.adjustments != ColorAdjustments {};
-    if (pictures.size() == 1 && pictures[0] && isUpright(_layers[0].placement) && !isAdjusted
-        && _layers[0].mode.drawsByAlpha())
+    if (pictures.size() == 1 && pictures[0] && !isAdjusted && !needsDrawing(0))
         return passedThrough(*pictures[0]);
 
     auto canvas = blankCanvas();
@@ -101,11 +103,46 @@ PXPixelBufferRef FrameComposer::compose(const std::vector<PXPixelBufferRef>& pic
     return canvas;
 }
 
-DWRect FrameComposer::shownPart(const PXPixelBuffer& picture) const
+/// A lone picture goes out as it is, to be scaled where it is shown, unless something here has to change it.
+bool FrameComposer::needsDrawing(std::size_t layer) const
 {
+    const Layer& drawn = _layers[layer];
+    const PictureHints& hints = drawn.track.pictureHints;
+    const DWSize size = sizeOfTrack(drawn.track, _settings.apertureMode);
+    const bool isScaled = size != drawn.track.media->format()->encodedSize();
+    return !isUpright(drawn.placement) || !drawn.mode.drawsByAlpha() || drawn.track.sourceRect || hints.changesFields()
+        || (hints.prefersQuality && isScaled);
+}
+
+PXPixelBufferRef FrameComposer::prepared(std::size_t layer, const PXPixelBuffer& picture)
+{
+    const PictureHints& hints = _layers[layer].track.pictureHints;
+    if (!hints.changesFields())
+        return picture.alias();
+    auto& [transfer, pool, unscaled, unscaledPool] = _scalers[layer];
+    auto joined = unscaledPool.createPixelBuffer(picture.width(), picture.height(), kPXPixelFormatType_32BGRA);
+    if (!joined || unscaled.transfer(picture, *joined) != noErr)
+        return nullptr;
+    joined->setTraits(picture.traits());
+    joinFields(*joined, hints);
+    return joined;
+}
+
+DWRect FrameComposer::shownPart(std::size_t layer, const PXPixelBuffer& picture) const
+{
+    const DWRect whole({}, picture.encodedSize());
+    if (const auto& chosen = _layers[layer].track.sourceRect) {
+        // In the pixels that the track's format describes, which a decoder may give at another size.
+        DWSize described = _layers[layer].track.media->format()->encodedSize();
+        double across = described.isEmpty() ? 1 : whole.width() / described.width;
+        double down = described.isEmpty() ? 1 : whole.height() / described.height;
+        DWRect part(chosen->minX() * across, chosen->minY() * down, chosen->width() * across, chosen->height() * down);
+        if (!part.intersection(whole).isEmpty())
+            return part.intersection(whole);
+    }
     bool showsAll
         = _settings.apertureMode == ApertureMode::Production || _settings.apertureMode == ApertureMode::EncodedPixels;
-    return showsAll ? DWRect({}, picture.encodedSize()) : picture.cleanRect();
+    return showsAll ? whole : picture.cleanRect();
 }
 
 PXPixelBufferRef FrameComposer::passedThrough(const PXPixelBuffer& picture)
@@ -119,7 +156,7 @@ PXPixelBufferRef FrameComposer::passedThrough(const PXPixelBuffer& picture)
         result->setTraits(picture.traits());
     if (!result || _scalers[0].transfer.transfer(picture, *result) != noErr)
         result = picture.alias();
-    shape(*result, shownPart(picture), _size);
+    shape(*result, shownPart(0, picture), _size);
     return result;
 }
 
@@ -143,10 +180,12 @@ bool FrameComposer::draw(std::size_t layer, const PXPixelBuffer& picture, PXPixe
 {
     auto placement = _layers[layer].placement.then(
         DWAffineTransform::scaling(canvas.width() / _size.width, canvas.height() / _size.height));
-    auto& [transfer, pool] = _scalers[layer];
-    auto scaled = pool.createPixelBuffer(sideInPixels(std::hypot(placement.a, placement.b)),
+    auto& scaler = _scalers[layer];
+    auto source = prepared(layer, picture);
+    auto scaled = scaler.pool.createPixelBuffer(sideInPixels(std::hypot(placement.a, placement.b)),
         sideInPixels(std::hypot(placement.c, placement.d)), kPXPixelFormatType_32BGRA);
-    if (!scaled || transfer.transfer(picture, shownPart(picture), *scaled, scaled->cleanRect()) != noErr)
+    if (!source || !scaled
+        || scaler.transfer.transfer(*source, shownPart(layer, picture), *scaled, scaled->cleanRect()) != noErr)
         return false;
     paint(*scaled, DWAffineTransform::scaling(1.0 / scaled->width(), 1.0 / scaled->height()).then(placement), canvas,
         _layers[layer].mode);

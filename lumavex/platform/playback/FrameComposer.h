@@ -5,6 +5,8 @@
 #include <lumavex/platform/media/PixelTransfer.h>
 #include <lumavex/platform/playback/VideoSettings.h>
 
+#include <deque>
+
 namespace lumavex {
 
 /// Makes a movie's picture from those of its video tracks. One thread at a time may use it.
@@ -31,20 +33,32 @@ public:
     [[nodiscard]] PXPixelBufferRef compose(const std::vector<PXPixelBufferRef>& pictures);
 
 private:
-    [[nodiscard]] DWRect shownPart(const PXPixelBuffer& picture) const;
+    [[nodiscard]] DWRect shownPart(std::size_t layer, const PXPixelBuffer& picture) const;
     [[nodiscard]] PXPixelBufferRef passedThrough(const PXPixelBuffer& picture);
     [[nodiscard]] PXPixelBufferRef blankCanvas();
     [[nodiscard]] bool draw(std::size_t layer, const PXPixelBuffer& picture, PXPixelBuffer& canvas);
 
+    [[nodiscard]] bool needsDrawing(std::size_t layer) const;
+    /// The picture itself, or a copy of it with its fields joined as the layer's track asks.
+    [[nodiscard]] PXPixelBufferRef prepared(std::size_t layer, const PXPixelBuffer& picture);
+
     /// What a layer keeps from frame to frame.
     struct Scaler {
-        PixelTransfer transfer {PixelTransfer::Quality::Fast};
+        explicit Scaler(PixelTransfer::Quality quality)
+            : transfer(quality)
+        {
+        }
+
+        PixelTransfer transfer;
         PXPixelBufferPool pool;
+        /// For pictures whose fields are joined before they are scaled.
+        PixelTransfer unscaled {PixelTransfer::Quality::Fast};
+        PXPixelBufferPool unscaledPool;
     };
 
     const VideoSettings _settings;
     std::vector<Layer> _layers;
-    std::vector<Scaler> _scalers;
+    std::deque<Scaler> _scalers;
     DWSize _size;
     PXPixelBufferPool _canvases;
 };

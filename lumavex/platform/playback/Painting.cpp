@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
+#include <vector>
 
 namespace lumavex {
 namespace {
@@ -213,6 +215,37 @@ void adjustColors(PXPixelBuffer& canvas, const ColorAdjustments& adjustments)
             };
             pixel = {part(matrix[0]), part(matrix[1]), part(matrix[2]), opaque};
         }
+    }
+}
+
+void joinFields(PXPixelBuffer& picture, const PictureHints& hints)
+{
+    const int height = picture.height();
+    const auto width = std::size_t(picture.width());
+    if (!hints.changesFields() || height < 2)
+        return;
+    auto average = [](std::span<const Pixel> first, std::span<const Pixel> second, std::span<Pixel> into) {
+        for (std::size_t x = 0; x < into.size(); ++x) {
+            for (std::size_t part = 0; part < into[x].size(); ++part)
+                into[x][part] = std::uint8_t((first[x][part] + second[x][part] + 1) / 2);
+        }
+    };
+    auto row = [&](int y) { return std::span(rowOf(picture, std::clamp(y, 0, height - 1)), width); };
+    if (hints.showsOneField) {
+        // The second field's lines lie between the first's: each takes the mean of the two around it.
+        for (int y = 1; y < height; y += 2)
+            average(row(y - 1), row(y + 1), row(y));
+        return;
+    }
+    // Each line with a quarter of each neighbour: half of its own field and half of the other.
+    std::vector<Pixel> above(row(0).begin(), row(0).end());
+    std::vector<Pixel> own(width);
+    std::vector<Pixel> sides(width);
+    for (int y = 0; y < height; ++y) {
+        std::ranges::copy(row(y), own.begin());
+        average(above, row(y + 1), sides);
+        average(own, sides, row(y));
+        above = own;
     }
 }
 

@@ -15,5 +15,7 @@ void fill(PXPixelBuffer& canvas, std::array<std::uint8_t, 3> redGreenBlue, bool 
 void paint(const PXPixelBuffer& picture, const DWAffineTransform& placement, PXPixelBuffer& canvas,
     const GraphicsMode& mode = {});
 void adjustColors(PXPixelBuffer& canvas, const ColorAdjustments& adjustments);
+/// Takes an interlaced picture's combing out, in place, as the hints say; nothing unless they change fields.
+void joinFields(PXPixelBuffer& picture, const PictureHints& hints);
 
 } // namespace lumavex

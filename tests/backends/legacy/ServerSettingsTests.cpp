@@ -2,12 +2,16 @@
 #include <lumavex/core/ColorConversions.h>
 #include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/container/SaveMovie.h>
+#include <lumavex/platform/media/PixelTransfer.h>
 #include <lumavex/view/LVMoviePlaybackControllerMovieProxy.h>
 #include <tests/backends/legacy/EditableMovies.h>
 #include <tests/support/Clips.h>
 #include <tests/support/TemporaryDirectory.h>
 
 #include <gmock/gmock.h>
+
+#include <fstream>
+#include <ranges>
 
 namespace lumavex::test {
 namespace {
@@ -93,6 +97,75 @@ TEST(MovieServerSettings, KeepsTheClientsNotesAndStopsWhenPutAway)
 
     EXPECT_FALSE(movie->isStreaming());
     EXPECT_TRUE(movie->usesVisualContext());
+}
+
+/// The movie header's preferred volume, as 8.8 fixed point with its sign.
+std::int16_t storedPreferredVolume(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes {std::istreambuf_iterator<char>(file), {}};
+    const auto header = bytes.find("mvhd");
+    if (header == std::string::npos)
+        return 0;
+    const std::size_t at = header + (bytes.at(header + 4) == 1 ? 40 : 28);
+    return std::int16_t(std::uint8_t(bytes.at(at)) << 8 | std::uint8_t(bytes.at(at + 1)));
+}
+
+TEST(MovieServerSettings, SavesThePreferenceToBeMutedAndOpensSilent)
+{
+    TemporaryDirectory directory;
+    auto movie = openEditable(clip({.frameCount = 30}));
+    movie->setPreferredVolume(0.5);
+    movie->setPreferredMuted(true);
+    ASSERT_TRUE(movie->writeToFile(directory.file("muted.mov"), {{LVMovieFlatten, true}}));
+    EXPECT_EQ(storedPreferredVolume(directory.file("muted.mov")), -0x80) << "muted, at half volume";
+
+    auto reopened = openEditable(directory.file("muted.mov"));
+    EXPECT_TRUE(reopened->preferredMuted());
+    EXPECT_FLOAT_EQ(reopened->preferredVolume(), 0.5f);
+    EXPECT_TRUE(reopened->isMuted()) << "a movie that prefers silence opens muted";
+    reopened->setMuted(false);
+    EXPECT_FLOAT_EQ(reopened->volume(), 0.5f);
+
+    // Unmuted again, the header holds the plain volume; a muted movie without volume stays muted.
+    reopened->setPreferredMuted(false);
+    ASSERT_TRUE(reopened->writeToFile(directory.file("unmuted.mov"), {{LVMovieFlatten, true}}));
+    EXPECT_EQ(storedPreferredVolume(directory.file("unmuted.mov")), 0x80);
+    EXPECT_FALSE(openEditable(directory.file("unmuted.mov"))->isMuted());
+    reopened->setPreferredVolume(0);
+    reopened->setPreferredMuted(true);
+    ASSERT_TRUE(reopened->writeToFile(directory.file("silent.mov"), {{LVMovieFlatten, true}}));
+    EXPECT_TRUE(openEditable(directory.file("silent.mov"))->preferredMuted());
+}
+
+TEST(MovieServerSettings, SavesHowTheMovieWantsToBePresentedAndPlaysOnOpeningWhenItAsks)
+{
+    TemporaryDirectory directory;
+    auto movie = openEditable(clip({.frameCount = 30}));
+    EXPECT_FALSE(movie->isAutoPlay());
+    movie->setAutoPlay(true);
+    movie->setAutoCloseWhenDone(true);
+    EXPECT_TRUE(movie->isAutoPlay());
+    EXPECT_EQ(movie->rate(), 0) << "the wish is for the next opening";
+    ASSERT_TRUE(movie->writeToFile(directory.file("autoplay.mov"), {{LVMovieFlatten, true}}));
+    const std::string wishes
+        = "format_tags=org.lumavex.presentation.autoplay,org.lumavex.presentation.autoclose,org.lumavex.presentation.autoquit";
+    EXPECT_EQ(probe(directory.file("autoplay.mov"), wishes), std::vector<std::string> {"1,1"});
+
+    auto reopened = openEditable(directory.file("autoplay.mov"));
+    EXPECT_TRUE(reopened->isAutoPlay());
+    EXPECT_TRUE(reopened->autoCloseWhenDone());
+    EXPECT_FALSE(reopened->autoQuitWhenDone());
+    EXPECT_NE(reopened->rate(), 0) << "it plays once it is open";
+    reopened->stop();
+
+    reopened->setAutoPlay(false);
+    reopened->setAutoCloseWhenDone(false);
+    ASSERT_TRUE(reopened->writeToFile(directory.file("plain.mov"), {{LVMovieFlatten, true}}));
+    EXPECT_THAT(probe(directory.file("plain.mov"), wishes), testing::IsEmpty());
+    auto plain = openEditable(directory.file("plain.mov"));
+    EXPECT_FALSE(plain->isAutoPlay());
+    EXPECT_EQ(plain->rate(), 0);
 }
 
 TEST(MovieServerSettings, SaysItIsAFileSoThatControllersMayChangeItsRate)
@@ -217,6 +290,176 @@ TEST(MovieServerSettings, LaysATracksPicturesOverThoseBelowInItsGraphicsMode)
     auto saved = openEditable(directory.file("saved.mov"));
     EXPECT_EQ(saved->tracks().at(1)->transferMode(), GraphicsMode::Transparent);
     EXPECT_TRUE(near(colorAt(*saved), green));
+}
+
+TEST(MovieServerSettings, ShowsOnlyThePartOfATracksPicturesThatItsSourceRectangleChooses)
+{
+    auto movie = openEditable(clip({.frameCount = 30, .audioCodec = ""}));
+    auto track = movie->tracks().at(0);
+    const DWSize whole = track->sourceDimensions();
+    ASSERT_FALSE(whole.isEmpty());
+    EXPECT_EQ(track->sourcePosition(), DWPoint());
+    const DWSize shown = movie->naturalSize();
+    auto frame = [&] {
+        return std::dynamic_pointer_cast<PXPixelBuffer>(
+            movie->frameImageAtTime(frames(10), {{LVMovieFrameImageType, LVMovieFrameImageTypePXPixelBufferRef}}));
+    };
+    ASSERT_EQ(readBarCode(*frame()), 10);
+
+    // The right half of the patches, the bottom quarter of the picture, fills the track.
+    track->setSourceDimensions({whole.width / 2, whole.height / 4});
+    track->setSourcePosition({whole.width / 2, whole.height * 3 / 4});
+    EXPECT_EQ(track->sourcePosition(), DWPoint(whole.width / 2, whole.height * 3 / 4));
+    EXPECT_EQ(track->sourceDimensions(), DWSize(whole.width / 2, whole.height / 4));
+    EXPECT_EQ(movie->naturalSize(), shown);
+    auto cropped = frame();
+    ASSERT_TRUE(cropped);
+    EXPECT_EQ(DWSize(cropped->width(), cropped->height()), shown);
+    const Picture picture = pictureOf(*cropped);
+    for (double y : {0.1, 0.5, 0.9}) {
+        EXPECT_LT(picture(0.25, y).distanceTo(patchColors[2]), 24) << y;
+        EXPECT_LT(picture(0.75, y).distanceTo(patchColors[3]), 24) << y;
+    }
+
+    // Parts outside the picture are refused and change nothing; the whole picture is no crop.
+    auto proxy = track->proxy();
+    EXPECT_NE(callServerForStatus(routine::setSourcePosition, proxy, DWPoint(whole.width, 0)).status, noErr);
+    EXPECT_NE(callServerForStatus(routine::setSourceDimensions, proxy, DWSize(0, 10)).status, noErr);
+    EXPECT_EQ(track->sourcePosition(), DWPoint(whole.width / 2, whole.height * 3 / 4));
+    track->setSourcePosition({});
+    track->setSourceDimensions(whole);
+    EXPECT_EQ(readBarCode(*frame()), 10);
+}
+
+/// How much neighbouring lines of the bars differ, from 0 to 255.
+double combingOf(const PXPixelBuffer& pixels)
+{
+    const Picture picture = pictureOf(pixels);
+    const int lines = pixels.height() / 2;
+    double sum = 0;
+    int count = 0;
+    for (int line = 0; line + 1 < lines; ++line) {
+        for (double x = 0.01; x < 1; x += 0.02, ++count) {
+            auto at = [&](int row) { return picture(x, (row + 0.5) / pixels.height()).green; };
+            sum += std::abs(at(line) - at(line + 1));
+        }
+    }
+    return sum / count;
+}
+
+TEST(MovieServerSettings, JoinsOrDropsTheFieldsOfInterlacedPicturesAsItsHintsSay)
+{
+    // Each picture weaves two frames: its upper field is one, its lower field the next.
+    auto movie = openEditable(clip({.frameCount = 30,
+        .audioCodec = "",
+        .options = {"-vf",
+            "scale=160:96:flags=neighbor,format=rgb24,setsar=1,scale=out_color_matrix=bt601,tinterlace=mode=merge",
+            "-r", "15"}}));
+    auto track = movie->tracks().at(0);
+    auto frame = [&] {
+        return std::dynamic_pointer_cast<PXPixelBuffer>(movie->frameImageAtTime(
+            LVMakeTime(7, 30), {{LVMovieFrameImageType, LVMovieFrameImageTypePXPixelBufferRef}}));
+    };
+    const double woven = combingOf(*frame());
+    ASSERT_GT(woven, 5);
+
+    track->setDeinterlaceVideo(true);
+    EXPECT_TRUE(track->deinterlaceVideo());
+    const double joined = combingOf(*frame());
+    EXPECT_LT(joined, woven / 2);
+
+    track->setSingleFieldVideo(true);
+    auto oneField = frame();
+    EXPECT_EQ(readBarCode(*oneField), 6) << "the upper field alone";
+    EXPECT_LT(combingOf(*oneField), woven / 2);
+
+    track->setDeinterlaceVideo(false);
+    track->setSingleFieldVideo(false);
+    EXPECT_NEAR(combingOf(*frame()), woven, 1);
+    EXPECT_FALSE(movie->isChanged()) << "hints aren't saved, so they leave nothing to save";
+}
+
+/// How far the pixels of one line through the colour patches lie from the nearest patch's colour, in all.
+int blurOf(const PXPixelBuffer& pixels)
+{
+    const Picture picture = pictureOf(pixels);
+    int sum = 0;
+    for (int x = 0; x < pixels.width(); ++x) {
+        const Color seen = picture((x + 0.5) / pixels.width(), 0.9);
+        sum += std::ranges::min(
+            patchColors | std::views::transform([&](Color patch) { return seen.distanceTo(patch); }));
+    }
+    return sum;
+}
+
+TEST(MovieServerSettings, ScalesATracksPicturesItselfWithTheSharperFilterWhenAskedForQuality)
+{
+    auto movie = openEditable(clip({.frameCount = 30, .audioCodec = ""}));
+    auto track = movie->tracks().at(0);
+    const DWSize stored = track->sourceDimensions();
+    const DWSize enlarged {stored.width * 3, stored.height * 3};
+    track->setDimensions(enlarged);
+    struct Consumer : LVImageConsumer {
+        std::mutex lock;
+        std::shared_ptr<PXPixelBuffer> latest;
+        void setImageBuffer(const PXImageBufferRef& frame, HostTime) override
+        {
+            std::lock_guard locked(lock);
+            latest = std::dynamic_pointer_cast<PXPixelBuffer>(frame);
+        }
+        void flushImageBuffersAfterHostTime(HostTime) override { }
+        std::shared_ptr<PXPixelBuffer> frameOfWidth(double width)
+        {
+            std::shared_ptr<PXPixelBuffer> found;
+            (void)waitUntil([&] {
+                std::lock_guard locked(lock);
+                found = latest && latest->width() == int(width) && readBarCode(*latest) >= 0 ? latest : nullptr;
+                return found != nullptr;
+            });
+            return found;
+        }
+    };
+    auto consumer = std::make_shared<Consumer>();
+    movie->addImageConsumer(consumer);
+    // As stored, to be enlarged where it is shown; then enlarged here.
+    auto plain = consumer->frameOfWidth(stored.width);
+    ASSERT_TRUE(plain);
+    track->setHighQualityVideo(true);
+    movie->stepForward();
+    auto sharp = consumer->frameOfWidth(enlarged.width);
+    ASSERT_TRUE(sharp);
+    EXPECT_EQ(sharp->height(), int(enlarged.height));
+    auto quick = PixelTransfer(PixelTransfer::Quality::Fast).converted(*plain, kPXPixelFormatType_32BGRA, enlarged);
+    ASSERT_TRUE(quick);
+    EXPECT_LT(blurOf(*sharp), blurOf(*quick));
+}
+
+TEST(MovieServerSettings, KeepsATracksMatteThroughSavesUntilItIsCleared)
+{
+    auto boxesOf = [](const std::string& path) { return openMovie(ZKURL::fileURLWithPath(path))->composition; };
+    auto hasMatte = [](const Composition& movie) {
+        return std::ranges::any_of(
+            movie.tracks.at(0).otherBoxes, [](const Data& box) { return box.text().substr(4, 4) == "matt"; });
+    };
+    Composition composition = boxesOf(clip({.frameCount = 15, .audioCodec = ""}));
+    // A matte box as a file may hold one; its contents are carried, not read.
+    const std::string matte = std::string("\0\0\0\x10", 4) + "mattsomedata";
+    composition.tracks.at(0).otherBoxes.push_back(Data::copying(matte));
+    TemporaryDirectory directory;
+    ASSERT_TRUE(saveMovie(composition, directory.file("matted.mov")));
+
+    auto movie = openEditable(directory.file("matted.mov"));
+    auto track = movie->tracks().at(0);
+    EXPECT_TRUE(track->hasMask());
+    ASSERT_TRUE(movie->writeToFile(directory.file("kept.mov"), {{LVMovieFlatten, true}}));
+    EXPECT_TRUE(hasMatte(boxesOf(directory.file("kept.mov"))));
+
+    track->clearMask();
+    EXPECT_FALSE(track->hasMask());
+    EXPECT_TRUE(movie->isChanged());
+    ASSERT_TRUE(movie->writeToFile(directory.file("cleared.mov"), {{LVMovieFlatten, true}}));
+    EXPECT_FALSE(hasMatte(boxesOf(directory.file("cleared.mov"))));
+    EXPECT_THAT(decodedBarCodes(directory.file("cleared.mov")), testing::ElementsAreArray(numbers(0, 14)));
 }
 
 TEST(MovieServerSettings, ResizesATracksPicturesWhereTheMovieShowsThem)
