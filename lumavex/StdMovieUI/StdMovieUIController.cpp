@@ -14,6 +14,9 @@ namespace {
 constexpr double levelsPerVolume = 255;
 /// A timer any quicker than a display frame would only keep the run loop busy.
 constexpr double shortestTick = 1.0 / 60;
+/// The playhead needn't move between a movie's frames, but frames that change more slowly than this
+/// would make it jump.
+constexpr double longestFrameTick = 1.0 / 30;
 /// Loaded this close to the end counts as all of it.
 constexpr double loadedTolerance = double(0.001f);
 
@@ -230,13 +233,20 @@ void StdMovieUIController::_startPlayheadTimer()
     if (_playHeadTimer || !bar)
         return;
     const double interval = bar->playHeadUpdateInterval();
+    const double frameRate = _theMovie && _theMovie->hasFrameRate() ? _theMovie->staticFrameRate() : 0;
+    const double shortest = frameRate > 0 ? std::clamp(1 / frameRate, shortestTick, longestFrameTick) : shortestTick;
     const std::weak_ptr<StdMovieUIController> weak = std::static_pointer_cast<StdMovieUIController>(shared_from_this());
-    _playHeadTimer = ZKTimer::timerWithTimeInterval(
-        std::isfinite(interval) ? std::max(interval, shortestTick) : 1.0, true, [weak] {
-            if (const auto self = weak.lock())
-                self->_playHeadUpdater();
-        });
+    _playHeadTimer
+        = ZKTimer::timerWithTimeInterval(std::isfinite(interval) ? std::max(interval, shortest) : 1.0, true, [weak] {
+              if (const auto self = weak.lock())
+                  self->_playHeadUpdater();
+          });
     ZKRunLoop::currentRunLoop()->add(_playHeadTimer, ZKRunLoopCommonModes);
+}
+
+std::optional<double> StdMovieUIController::playHeadTimerInterval() const
+{
+    return _playHeadTimer ? std::optional(_playHeadTimer->timeInterval()) : std::nullopt;
 }
 
 void StdMovieUIController::_stopPlayheadTimer()

@@ -42,6 +42,8 @@ public:
     void suspendPlayHeadUpdates(bool suspends) { _suspendPlayheadUpdates = suspends; }
     [[nodiscard]] bool arePlayHeadUpdatesSuspended() const { return _suspendPlayheadUpdates; }
     [[nodiscard]] bool isPlayHeadTimerRunning() const { return _playHeadTimer != nullptr; }
+    /// Seconds between the playhead's moves while the movie plays; none while it doesn't.
+    [[nodiscard]] std::optional<double> playHeadTimerInterval() const;
 
     void indicatePlayingStarted();
     void indicatePlayingStopped();

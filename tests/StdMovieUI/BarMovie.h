@@ -32,6 +32,7 @@ struct BarMovieHelper final : LVMovieMediaHelper {
     bool isEditable = true;
     LVTime now = LVZeroTime;
     LVTime length = LVMakeTime(60, 1);
+    float framesPerSecond = 0;
     std::vector<std::string> chapterNames;
     std::optional<LVTimeRange> selected;
     std::vector<LVTimeRange> loaded;
@@ -52,6 +53,8 @@ struct BarMovieHelper final : LVMovieMediaHelper {
     }
 
     LVTime duration() override { return length; }
+    bool hasFrameRate() override { return framesPerSecond > 0; }
+    float staticFrameRate() override { return framesPerSecond; }
     float rate() override { return speed; }
     void setRate(float rate) override
     {

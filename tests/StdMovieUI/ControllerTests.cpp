@@ -86,6 +86,36 @@ TEST_F(Controller, FollowsTheMoviesNotifications)
     EXPECT_EQ(bar->chapterIndex(), 2u);
 }
 
+TEST_F(Controller, MovesThePlayheadOnceAFrameAtMostAndAtLeastAPixelAtATime)
+{
+    struct Case {
+        float framesPerSecond;
+        LVTime length;
+        double interval;
+    };
+    const double pixel = 1 / bar->movieSlider()->frame().width();
+    const Case cases[] = {
+        {0, LVMakeTime(1, 1), 1.0 / 60},
+        {24, LVMakeTime(1, 1), 1.0 / 30},
+        {30, LVMakeTime(1, 1), 1.0 / 30},
+        {50, LVMakeTime(1, 1), 1.0 / 50},
+        {120, LVMakeTime(1, 1), 1.0 / 60},
+        // A long movie moves its playhead a pixel at a time.
+        {30, LVMakeTime(7200, 1), 7200 * pixel},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(testing::Message() << each.framesPerSecond << " fps, " << each.length.timeValue << " s");
+        const auto [other, otherHelper] = BarMovieBackend::open();
+        otherHelper->framesPerSecond = each.framesPerSecond;
+        otherHelper->length = each.length;
+        bar->setMovie(other);
+        EXPECT_FALSE(controller().playHeadTimerInterval());
+        otherHelper->setRate(1);
+        EXPECT_NEAR(controller().playHeadTimerInterval().value_or(0), each.interval, 1e-9);
+        bar->setMovie(nullptr);
+    }
+}
+
 TEST_F(Controller, MovesThePlayheadWhilePlaying)
 {
     bar->setMovie(movie);
