@@ -147,13 +147,13 @@ public:
     {
         OpenedMovie opened {.source = _pool->source(), .container = std::string(container()), .isLive = isLive()};
         Composition& movie = opened.composition;
-        auto [variantTracks, variantStreams] = tracksOfVariants();
+        auto [variantTrack, variantStreams] = trackOfVariants();
         for (const AVStream* stream : _streams) {
             if (auto format = formatOf(*stream); format && !variantStreams.contains(stream->index))
                 movie.addTrack(trackFor(*stream, format));
         }
-        for (Track& track : variantTracks)
-            movie.addTrack(std::move(track));
+        if (variantTrack)
+            movie.addTrack(*std::move(variantTrack));
         if (const Track* video = movie.mainTrack(kTLMediaType_Video))
             movie.timescale = video->media->timescale() * std::max(1, movie.timescale / video->media->timescale());
         else if (!movie.tracks.empty())
@@ -189,45 +189,35 @@ private:
         return container() == "hls" && programs.size() > 1 ? programs : std::vector<const AVProgram*>();
     }
 
-    /// A track for each kind of stream that every variant has a rendition of, with the streams that they
-    /// stand for. A rendition that all variants share is a track of its own.
-    std::pair<std::vector<Track>, std::set<int>> tracksOfVariants() const
+    /// A track of the picture that every variant has a rendition of, with the streams that it stands for.
+    /// Sound stays with one variant's, so that it plays on without a break.
+    std::pair<std::optional<Track>, std::set<int>> trackOfVariants() const
     {
         auto programs = variantPrograms();
-        if (programs.empty())
-            return {};
+        std::vector<const AVStream*> renditions;
+        std::vector<MediaRef> media;
         std::vector<double> bitRates;
-        for (const AVProgram* program : programs)
-            bitRates.push_back(
-                std::strtod(av_dict_get(program->metadata, "variant_bitrate", nullptr, 0)->value, nullptr));
-        auto variants = std::make_shared<StreamVariants>(_pool, std::move(bitRates));
-
-        std::vector<Track> tracks;
-        std::set<int> used;
-        for (Tetrakind type : {kTLMediaType_Video, kTLMediaType_Audio}) {
-            std::vector<const AVStream*> renditions;
-            std::vector<MediaRef> media;
-            for (const AVProgram* program : programs) {
-                for (unsigned index : std::span(program->stream_index, program->nb_stream_indexes)) {
-                    const AVStream& stream = *_streams[index];
-                    if (auto format = formatOf(stream); format && format->mediaType == type) {
-                        renditions.push_back(&stream);
-                        media.push_back(trackFor(stream, format).media);
-                        break;
-                    }
+        for (const AVProgram* program : programs) {
+            for (unsigned index : std::span(program->stream_index, program->nb_stream_indexes)) {
+                const AVStream& stream = *_streams[index];
+                if (auto format = formatOf(stream); format && format->mediaType == kTLMediaType_Video) {
+                    renditions.push_back(&stream);
+                    media.push_back(trackFor(stream, format).media);
+                    bitRates.push_back(
+                        std::strtod(av_dict_get(program->metadata, "variant_bitrate", nullptr, 0)->value, nullptr));
+                    break;
                 }
             }
-            std::set<int> streams;
-            for (const AVStream* stream : renditions)
-                streams.insert(stream->index);
-            bool isAlike = std::ranges::all_of(
-                media, [&](const MediaRef& each) { return each->timescale() == media[0]->timescale(); });
-            if (renditions.size() != programs.size() || streams.size() != programs.size() || !isAlike)
-                continue;
-            used.insert(streams.begin(), streams.end());
-            tracks.push_back(placedTrack(*renditions[0], std::make_shared<VariantMedia>(variants, std::move(media))));
         }
-        return {std::move(tracks), std::move(used)};
+        std::set<int> streams;
+        for (const AVStream* stream : renditions)
+            streams.insert(stream->index);
+        bool isAlike = std::ranges::all_of(
+            media, [&](const MediaRef& each) { return each->timescale() == media[0]->timescale(); });
+        if (programs.empty() || renditions.size() != programs.size() || streams.size() != programs.size() || !isAlike)
+            return {};
+        auto variants = std::make_shared<StreamVariants>(_pool, std::move(bitRates));
+        return {placedTrack(*renditions[0], std::make_shared<VariantMedia>(variants, std::move(media))), streams};
     }
 
     Track trackFor(const AVStream& stream, const TLFormatDescriptionRef& format) const

@@ -55,6 +55,9 @@ public:
         _connection = WebConnection::open(address, 0, _options.timeoutSeconds, stop.get_token(), error);
         if (!_connection)
             return false;
+        // Cancelled just as the connection was made: a download that never starts would keep its readers waiting.
+        if (stop.stop_requested())
+            return failWith(error, ZKError::errorWithStatus(errCancelled, "The download was cancelled."));
         url = _connection->url();
         size = _connection->size();
         _canJump = size && _connection->serverTakesRanges();

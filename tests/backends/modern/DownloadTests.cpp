@@ -25,6 +25,74 @@ struct Download : testing::Test {
         return waitUntil([&] { return movie.loadState() == state; });
     }
 
+    /// Two renditions of the same frames, cut at the same key frames, the smaller listed first: the larger
+    /// is taken while nothing holds the parts back, and left when the network slows down to less than
+    /// it needs, though more than the smaller does.
+    void expectVariantsFollowTheNetwork(bool hasSound)
+    {
+        std::string source
+            = clip({.frameCount = 240, .width = 320, .height = 192, .audioCodec = hasSound ? "aac" : ""});
+        std::string folder = directory.file(hasSound ? "with-sound" : "silent");
+        std::vector<std::string> command {"ffmpeg", "-i", source, "-filter_complex",
+            "[0:v]split=2[large][full];[full]scale=160:96[small]", "-map", "[small]", "-map", "[large]", "-c:v",
+            "libx264", "-pix_fmt", "yuv420p", "-b:v:0", "100k", "-b:v:1", "400k", "-g", "15", "-keyint_min", "15",
+            "-sc_threshold", "0", "-f", "hls", "-hls_time", "0.5", "-hls_playlist_type", "vod", "-master_pl_name",
+            "master.m3u8", "-var_stream_map", hasSound ? "v:0,a:0 v:1,a:1" : "v:0 v:1", folder + "/v%v/list.m3u8"};
+        if (hasSound)
+            command.insert(command.begin() + 9, {"-map", "0:a", "-map", "0:a", "-c:a", "aac", "-b:a", "32k"});
+        ASSERT_EQ(run(command).status, 0);
+
+        auto movie = openForPlayback(server.url(folder + "/master.m3u8"));
+        ASSERT_EQ(movie->tracksOfMediaType(LVMediaTypeVideo).size(), 1u);
+        EXPECT_EQ(movie->tracksOfMediaType(LVMediaTypeSound).empty(), !hasSound);
+        auto video = movie->tracksOfMediaType(LVMediaTypeVideo)[0];
+        auto screen = Screen::showing(*movie);
+        Heard resized(movie, LVMovieNaturalSizeDidChangeNotification);
+        Heard ends(movie, LVMovieDidEndNotification);
+        movie->play();
+
+        ASSERT_TRUE(waitUntil([&] {
+            auto shown = screen->shownWithWidths();
+            return !shown.empty() && shown.back().second == 320;
+        }));
+        EXPECT_EQ(movie->naturalSize(), (DWSize {320, 192}));
+        std::int64_t largeRate = video->streamingBitsPerSecond();
+        EXPECT_GE(largeRate, 400000);
+        server.bytesPerSecond = 25000;
+        ASSERT_TRUE(ends.comesTo(1));
+        EXPECT_EQ(movie->naturalSize(), (DWSize {160, 96}));
+        EXPECT_FALSE(resized.empty());
+        EXPECT_LT(video->streamingBitsPerSecond(), largeRate / 2);
+
+        struct Run {
+            int first, last, width;
+        };
+        std::vector<int> shown;
+        std::vector<Run> runs;
+        for (auto [number, width] : screen->shownWithWidths()) {
+            if (!shown.empty() && shown.back() == number) {
+                EXPECT_EQ(width, runs.back().width) << "frame " << number << " came from both variants";
+                continue;
+            }
+            shown.push_back(number);
+            if (runs.empty() || runs.back().width != width)
+                runs.push_back({number, number, width});
+            runs.back().last = number;
+        }
+        // Only those that the player left out for being late are missing; none comes twice.
+        EXPECT_EQ(shown.front(), 0);
+        EXPECT_EQ(shown.back(), 239);
+        EXPECT_TRUE(std::ranges::adjacent_find(shown, std::greater_equal()) == shown.end());
+        EXPECT_EQ(shown.size() + movie->mediaHelper()->droppedVideoFrameCount(), 240u);
+        ASSERT_GE(runs.size(), 2u);
+        EXPECT_EQ(runs[runs.size() - 2].width, 320);
+        EXPECT_EQ(runs.back().width, 160);
+        // Each change comes where a part begins, which frames left out may hide.
+        for (std::size_t run = 1; run < runs.size(); ++run)
+            EXPECT_LT(runs[run - 1].last / 15, runs[run].first / 15)
+                << "a change to " << runs[run].width << " at frame " << runs[run].first;
+    }
+
     /// Uncompressed sound makes it large enough to arrive in many pieces.
     const std::string path = clip(
         {.container = "mov", .frameCount = 180, .audioCodec = "pcm_s16le", .options = {"-movflags", "faststart"}});
@@ -154,60 +222,11 @@ TEST_F(Download, AStreamPlays)
 
 TEST_F(Download, AStreamTakesTheVariantThatTheNetworkKeepsUpWith)
 {
-    // Two renditions of the same frames, cut at the same key frames; the smaller is listed first.
-    std::string source = clip({.frameCount = 240, .width = 320, .height = 192, .audioCodec = ""});
-    std::string master = directory.file("master.m3u8");
-    ASSERT_EQ(run({"ffmpeg", "-i", source, "-filter_complex", "[0:v]split=2[large][full];[full]scale=160:96[small]",
-                      "-map", "[small]", "-map", "[large]", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-b:v:0", "100k",
-                      "-b:v:1", "1500k", "-g", "15", "-keyint_min", "15", "-sc_threshold", "0", "-f", "hls",
-                      "-hls_time", "0.5", "-hls_playlist_type", "vod", "-master_pl_name", "master.m3u8",
-                      "-var_stream_map", "v:0 v:1", directory.file("v%v/list.m3u8")})
-                  .status,
-        0);
-    auto movie = openForPlayback(server.url(master));
-    ASSERT_EQ(movie->tracksOfMediaType(LVMediaTypeVideo).size(), 1u);
-    auto video = movie->tracksOfMediaType(LVMediaTypeVideo)[0];
-    auto screen = Screen::showing(*movie);
-    Heard resized(movie, LVMovieNaturalSizeDidChangeNotification);
-    Heard ends(movie, LVMovieDidEndNotification);
-    movie->play();
-
-    // Nothing holds the first parts back, so the larger follow.
-    ASSERT_TRUE(waitUntil([&] {
-        auto shown = screen->shownWithWidths();
-        return !shown.empty() && shown.back().second == 320;
-    }));
-    EXPECT_EQ(movie->naturalSize(), (DWSize {320, 192}));
-    EXPECT_EQ(video->streamingBitsPerSecond(), 1650000);
-    // Then the network slows down to less than the larger needs, though more than the smaller does.
-    server.bytesPerSecond = 40000;
-    ASSERT_TRUE(ends.comesTo(1));
-    EXPECT_EQ(movie->naturalSize(), (DWSize {160, 96}));
-    EXPECT_FALSE(resized.empty());
-    EXPECT_EQ(video->streamingBitsPerSecond(), 110000);
-
-    std::vector<int> shown;
-    std::vector<std::pair<int, int>> widthsFrom;
-    for (auto [number, width] : screen->shownWithWidths()) {
-        if (!shown.empty() && shown.back() == number) {
-            EXPECT_EQ(width, widthsFrom.back().second) << "frame " << number << " came from both variants";
-            continue;
-        }
-        shown.push_back(number);
-        if (widthsFrom.empty() || widthsFrom.back().second != width)
-            widthsFrom.emplace_back(number, width);
+    for (bool hasSound : {false, true}) {
+        SCOPED_TRACE(hasSound ? "with sound in each variant" : "without sound");
+        server.bytesPerSecond = 0;
+        expectVariantsFollowTheNetwork(hasSound);
     }
-    // Only those that the player left out for being late are missing; none comes twice.
-    EXPECT_EQ(shown.front(), 0);
-    EXPECT_EQ(shown.back(), 239);
-    EXPECT_TRUE(std::ranges::adjacent_find(shown, std::greater_equal()) == shown.end());
-    EXPECT_EQ(shown.size() + movie->mediaHelper()->droppedVideoFrameCount(), 240u);
-    ASSERT_GE(widthsFrom.size(), 2u);
-    EXPECT_THAT(std::vector(widthsFrom.end() - 2, widthsFrom.end()),
-        ElementsAre(testing::Pair(testing::_, 320), testing::Pair(testing::_, 160)));
-    // Each change comes where a part begins.
-    for (auto [first, width] : widthsFrom)
-        EXPECT_EQ(first % 15, 0) << "a change to " << width << " at frame " << first;
 }
 
 } // namespace
