@@ -48,6 +48,7 @@ struct Download : testing::Test {
         auto video = movie->tracksOfMediaType(LVMediaTypeVideo)[0];
         auto screen = Screen::showing(*movie);
         Heard resized(movie, LVMovieNaturalSizeDidChangeNotification);
+        Heard edited(movie, LVMovieEditedNotification);
         Heard ends(movie, LVMovieDidEndNotification);
         movie->play();
 
@@ -62,6 +63,7 @@ struct Download : testing::Test {
         ASSERT_TRUE(ends.comesTo(1));
         EXPECT_EQ(movie->naturalSize(), (DWSize {160, 96}));
         EXPECT_FALSE(resized.empty());
+        EXPECT_FALSE(edited.empty());
         EXPECT_LT(video->streamingBitsPerSecond(), largeRate / 2);
 
         struct Run {
