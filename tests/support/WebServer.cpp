@@ -82,7 +82,8 @@ void WebServer::respond(int socket, const std::stop_token& stop) const
     const bool resumes = offset >= stallsFrom && offset < stallsUntil;
     while (offset < file->size() && !stop.stop_requested()) {
         std::uint64_t limit = offset < stallsUntil ? stallsFrom.load() : UINT64_MAX;
-        Data block = file->slice(offset, std::min<std::uint64_t>(16384, limit - std::min(limit, offset)));
+        const std::uint64_t rate = bytesPerSecond;
+        Data block = file->slice(offset, std::min<std::uint64_t>(rate ? 1024 : 16384, limit - std::min(limit, offset)));
         if (block.empty() && drops) {
             ++dropCount;
             resumedDropCount += resumes;
@@ -92,6 +93,8 @@ void WebServer::respond(int socket, const std::stop_token& stop) const
             return;
         if (block.empty())
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        else if (rate)
+            std::this_thread::sleep_for(std::chrono::duration<double>(double(block.size()) / double(rate)));
         offset += block.size();
     }
 }

@@ -23,6 +23,8 @@ public:
     std::atomic<std::uint64_t> stallsUntil = UINT64_MAX;
     /// Whether such a response is cut off instead.
     std::atomic<bool> drops = false;
+    /// When not 0, no response goes faster than this.
+    std::atomic<std::uint64_t> bytesPerSecond = 0;
     /// How many responses were cut off so far, and how many of them began in the withheld bytes, as one that
     /// resumes a broken download does.
     mutable std::atomic<int> dropCount = 0;

@@ -79,6 +79,8 @@ Errstat LVMovie_OxilMedia::open(const Dictionary& attributes)
     auto validated = attributes[LVMovie_OxilMediaValidatedMovieAttribute].object<ValidatedMovie>();
     _engine.player = OxilPlayer::create(
         {_url, _securityPolicy, _usesDiskCache, validated && validated->url == _url ? validated->movie : nullptr});
+    if (_containsStreamingSource)
+        _engine.player->setAutoSwitchesStreamQuality(true);
     auto item = oxilPlaybackItem();
     _registerForPropertyChanges();
 

@@ -69,6 +69,8 @@ public:
     [[nodiscard]] virtual std::shared_ptr<ZKError> failure() const { return nullptr; }
     /// Whether a download goes only a few megabytes beyond what was last read.
     virtual void setLimitsReadAhead(bool) const { }
+    /// Bytes a second from the request to the last byte, once all of a download has arrived.
+    [[nodiscard]] virtual std::optional<double> transferRate() const { return std::nullopt; }
 
     /// Reads at least one byte, or none at the end.
     [[nodiscard]] virtual std::optional<std::size_t> readSome(

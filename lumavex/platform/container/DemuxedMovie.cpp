@@ -8,6 +8,9 @@
 #include <lumavex/platform/container/PictureOrder.h>
 #include <lumavex/platform/container/SubtitlePackets.h>
 #include <lumavex/platform/container/TimedText.h>
+#include <lumavex/platform/container/VariantMedia.h>
+
+#include <set>
 
 namespace lumavex {
 namespace {
@@ -144,10 +147,13 @@ public:
     {
         OpenedMovie opened {.source = _pool->source(), .container = std::string(container()), .isLive = isLive()};
         Composition& movie = opened.composition;
+        auto [variantTrack, variantStreams] = trackOfVariants();
         for (const AVStream* stream : _streams) {
-            if (auto format = formatOf(*stream))
+            if (auto format = formatOf(*stream); format && !variantStreams.contains(stream->index))
                 movie.addTrack(trackFor(*stream, format));
         }
+        if (variantTrack)
+            movie.addTrack(*std::move(variantTrack));
         if (const Track* video = movie.mainTrack(kTLMediaType_Video))
             movie.timescale = video->media->timescale() * std::max(1, movie.timescale / video->media->timescale());
         else if (!movie.tracks.empty())
@@ -172,6 +178,48 @@ private:
     bool hasDuration() const { return _context.duration > 0; }
     bool isLive() const { return !hasDuration() && (container() == "hls" || !_pool->source()->size()); }
 
+    /// A playlist that offers its streams at several bit rates makes a program of each variant.
+    std::vector<const AVProgram*> variantPrograms() const
+    {
+        std::vector<const AVProgram*> programs;
+        for (const AVProgram* program : std::span(_context.programs, _context.nb_programs)) {
+            if (program->nb_stream_indexes > 0 && av_dict_get(program->metadata, "variant_bitrate", nullptr, 0))
+                programs.push_back(program);
+        }
+        return container() == "hls" && programs.size() > 1 ? programs : std::vector<const AVProgram*>();
+    }
+
+    /// A track of the picture that every variant has a rendition of, with the streams that it stands for.
+    /// Sound stays with one variant's, so that it plays on without a break.
+    std::pair<std::optional<Track>, std::set<int>> trackOfVariants() const
+    {
+        auto programs = variantPrograms();
+        std::vector<const AVStream*> renditions;
+        std::vector<MediaRef> media;
+        std::vector<double> bitRates;
+        for (const AVProgram* program : programs) {
+            for (unsigned index : std::span(program->stream_index, program->nb_stream_indexes)) {
+                const AVStream& stream = *_streams[index];
+                if (auto format = formatOf(stream); format && format->mediaType == kTLMediaType_Video) {
+                    renditions.push_back(&stream);
+                    media.push_back(trackFor(stream, format).media);
+                    bitRates.push_back(
+                        std::strtod(av_dict_get(program->metadata, "variant_bitrate", nullptr, 0)->value, nullptr));
+                    break;
+                }
+            }
+        }
+        std::set<int> streams;
+        for (const AVStream* stream : renditions)
+            streams.insert(stream->index);
+        bool isAlike = std::ranges::all_of(
+            media, [&](const MediaRef& each) { return each->timescale() == media[0]->timescale(); });
+        if (programs.empty() || renditions.size() != programs.size() || streams.size() != programs.size() || !isAlike)
+            return {};
+        auto variants = std::make_shared<StreamVariants>(_pool, std::move(bitRates));
+        return {placedTrack(*renditions[0], std::make_shared<VariantMedia>(variants, std::move(media))), streams};
+    }
+
     Track trackFor(const AVStream& stream, const TLFormatDescriptionRef& format) const
     {
         StreamClock clock(stream, _origin);
@@ -185,10 +233,16 @@ private:
         else if (isMeasured)
             estimates.duration = measuredEnd(stream, clock);
 
-        Track track = Track::withMedia(makeMedia());
+        return placedTrack(stream, makeMedia());
+    }
+
+    Track placedTrack(const AVStream& stream, MediaRef media) const
+    {
+        StreamClock clock(stream, _origin);
+        Tetrakind type = media->type();
+        Track track = Track::withMedia(std::move(media));
         TLTime start = track.media->time(clock.start());
-        if (format->mediaType == kTLMediaType_Audio
-            || (format->mediaType == kTLMediaType_Video && start > longestCoveredLead))
+        if (type == kTLMediaType_Audio || (type == kTLMediaType_Video && start > longestCoveredLead))
             track.edits = EditList().inserting(track.edits.removing({kTLTimeZero, start}), start);
         track.matrix = matrixOf(stream, track.size);
         track.language = languageOf(stream);

@@ -8,6 +8,8 @@ namespace {
 
 constexpr std::size_t mostIdleDemuxers = 3;
 constexpr std::size_t mostRecentParts = 6;
+/// A single part can be quick or slow by chance; these many of the latest even that out.
+constexpr std::size_t measuredParts = 2;
 
 } // namespace
 
@@ -62,6 +64,20 @@ std::shared_ptr<const ByteSource> DemuxerPool::openPart(const ZKURL& url, std::s
         }
     }
     return part;
+}
+
+std::optional<double> DemuxerPool::measuredTransferRate()
+{
+    std::lock_guard lock(_mutex);
+    double sum = 0;
+    std::size_t count = 0;
+    for (auto part = _recentParts.rbegin(); part != _recentParts.rend() && count < measuredParts; ++part) {
+        if (auto rate = part->second->transferRate()) {
+            sum += *rate;
+            ++count;
+        }
+    }
+    return count ? std::optional(sum / double(count)) : std::nullopt;
 }
 
 } // namespace lumavex

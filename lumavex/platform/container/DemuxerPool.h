@@ -21,6 +21,8 @@ public:
     /// The demuxer must not outlive the pool.
     [[nodiscard]] std::unique_ptr<Demuxer> take(Position position, std::shared_ptr<ZKError>* error);
     void giveBack(std::unique_ptr<Demuxer> demuxer);
+    /// In bytes a second, over the latest parts of a playlist that have arrived whole. Nothing before the first.
+    [[nodiscard]] std::optional<double> measuredTransferRate();
 
 private:
     [[nodiscard]] std::shared_ptr<const ByteSource> openPart(const ZKURL& url, std::shared_ptr<ZKError>* error);

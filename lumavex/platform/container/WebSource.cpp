@@ -47,6 +47,7 @@ public:
 
     bool connect(const ZKURL& address, std::shared_ptr<ZKError>* error)
     {
+        _requested = std::chrono::steady_clock::now();
         _cache = namelessTemporaryFile();
         if (!_cache)
             return failWith(error, ZKError::errorWithErrno(errno, "The download's temporary file"));
@@ -54,6 +55,9 @@ public:
         _connection = WebConnection::open(address, 0, _options.timeoutSeconds, stop.get_token(), error);
         if (!_connection)
             return false;
+        // Cancelled just as the connection was made: a download that never starts would keep its readers waiting.
+        if (stop.stop_requested())
+            return failWith(error, ZKError::errorWithStatus(errCancelled, "The download was cancelled."));
         url = _connection->url();
         size = _connection->size();
         _canJump = size && _connection->serverTakesRanges();
@@ -118,6 +122,7 @@ public:
     std::optional<std::uint64_t> size;
     std::vector<ByteRange> loaded;
     std::shared_ptr<ZKError> failure;
+    std::optional<double> transferRate;
 
 private:
     std::uint64_t firstMissing(std::uint64_t from) const
@@ -193,6 +198,10 @@ private:
             size = offset;
         else
             addLoaded({offset, *count});
+        if (isComplete() && !transferRate) {
+            std::chrono::duration<double> taken = std::chrono::steady_clock::now() - _requested;
+            transferRate = double(*size) / std::max(taken.count(), 1e-6);
+        }
         return true;
     }
 
@@ -211,6 +220,7 @@ private:
     }
 
     const NetworkOptions _options;
+    std::chrono::steady_clock::time_point _requested;
     FileDescriptor _cache;
     std::unique_ptr<WebConnection> _connection;
     std::vector<std::uint8_t> _block = std::vector<std::uint8_t>(blockSize);
@@ -269,6 +279,12 @@ std::shared_ptr<ZKError> WebSource::failure() const
 }
 
 void WebSource::setLimitsReadAhead(bool limits) const { _download->setLimitsReadAhead(limits); }
+
+std::optional<double> WebSource::transferRate() const
+{
+    std::lock_guard lock(_download->mutex);
+    return _download->transferRate;
+}
 
 std::optional<std::size_t> WebSource::readSome(
     std::uint64_t offset, std::span<std::uint8_t> buffer, std::shared_ptr<ZKError>* error) const

@@ -20,6 +20,7 @@ public:
     std::vector<ByteRange> loadedRanges() const override;
     std::shared_ptr<ZKError> failure() const override;
     void setLimitsReadAhead(bool limits) const override;
+    std::optional<double> transferRate() const override;
     std::optional<std::size_t> readSome(
         std::uint64_t offset, std::span<std::uint8_t> buffer, std::shared_ptr<ZKError>* error) const override;
 

@@ -32,14 +32,17 @@ Errstat OxilPlaybackItem::load()
         loaded->chaptersByTrack[track->id] = textsOfTrack(*track);
     auto player = std::make_shared<Player>(loaded->opened.composition, engineEvents());
 
-    std::scoped_lock lock(_mutex);
-    if (_lifetime.stop_requested())
-        return errCancelled;
-    _contents = loaded;
-    _engine = player;
-    post(kOxilPlaybackItemNotification_TimebaseChanged);
-    post(kOxilPlaybackItemNotification_SeekableRangeChanged);
-    _queue->async(weakly(this, &OxilPlaybackItem::downloadDidProgress));
+    {
+        std::scoped_lock lock(_mutex);
+        if (_lifetime.stop_requested())
+            return errCancelled;
+        _contents = loaded;
+        _engine = player;
+        post(kOxilPlaybackItemNotification_TimebaseChanged);
+        post(kOxilPlaybackItemNotification_SeekableRangeChanged);
+        _queue->async(weakly(this, &OxilPlaybackItem::downloadDidProgress));
+    }
+    setSwitchesStreamQuality(_switchesStreamQuality);
     return noErr;
 }
 

@@ -90,6 +90,9 @@ public:
     [[nodiscard]] bool limitsReadAhead() const { return _limitsReadAhead; }
     /// Whether a download stays only a little ahead of what is being played.
     void setLimitsReadAhead(bool limits);
+    /// Whether a stream offered at several bit rates goes over to the best that the network keeps up with.
+    /// Off, it stays with the variant that it started with, the playlist's first.
+    void setSwitchesStreamQuality(bool switches);
 
 private:
     friend class OxilPlayer;
@@ -120,12 +123,14 @@ private:
     void downloadDidProgress();
     void timeDidJump();
     void stallDidChange(bool isStalled);
+    void variantDidChange();
 
     const Source _source;
     const std::shared_ptr<DispatchQueue> _queue;
     const Player::Events _playerEvents;
     std::stop_source _lifetime;
     std::atomic<bool> _limitsReadAhead = false;
+    std::atomic<bool> _switchesStreamQuality = false;
 
     mutable std::mutex _mutex;
     std::shared_ptr<const Contents> _contents = std::make_shared<Contents>();

@@ -1,3 +1,4 @@
+#include <lumavex/platform/container/VariantMedia.h>
 #include <lumavex/platform/oxil/OxilDiskCache.h>
 #include <lumavex/platform/oxil/OxilPlaybackItem.h>
 #include <lumavex/platform/playback/Timeline.h>
@@ -54,6 +55,8 @@ std::vector<TLTimeRange> spansBetween(std::vector<TLTimeRange> gaps, TLTime end)
     return spans;
 }
 
+const VariantMedia* variantsOf(const Track& track) { return dynamic_cast<const VariantMedia*>(track.media.get()); }
+
 } // namespace
 
 std::uint64_t OxilPlaybackItem::expectedFileSize() const
@@ -87,6 +90,37 @@ void OxilPlaybackItem::setLimitsReadAhead(bool limits)
     _limitsReadAhead = limits;
     for (const auto& source : movie()->sources())
         source->setLimitsReadAhead(limits);
+}
+
+void OxilPlaybackItem::setSwitchesStreamQuality(bool switches)
+{
+    _switchesStreamQuality = switches;
+    auto now = contents();
+    for (const Track& track : now->opened.composition.tracks) {
+        if (const VariantMedia* media = variantsOf(track)) {
+            media->variants()->setSwitches(switches);
+            media->variants()->setDidSwitch(performingOn(_queue, weakly(this, &OxilPlaybackItem::variantDidChange)));
+        }
+    }
+}
+
+/// The movie takes the size of the variant that it shows.
+void OxilPlaybackItem::variantDidChange()
+{
+    std::unique_lock lock(_mutex);
+    auto next = std::make_shared<Contents>(*_contents);
+    bool isResized = false;
+    for (Track& track : next->opened.composition.tracks) {
+        if (const VariantMedia* media = variantsOf(track); media && track.type() == kTLMediaType_Video) {
+            DWSize size = media->formatOfVariant(media->variants()->current())->displaySize();
+            isResized |= std::exchange(track.size, size) != size;
+        }
+    }
+    if (!isResized)
+        return;
+    _contents = next;
+    lock.unlock();
+    announce(kOxilPlaybackItemNotification_DimensionsChanged);
 }
 
 void OxilPlaybackItem::setInPlayQueue(bool isInPlayQueue)

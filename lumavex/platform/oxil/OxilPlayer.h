@@ -27,6 +27,8 @@ public:
     /// By frames, back for a negative count, and never past the item's end times.
     void step(int count);
     void setActionAtEnd(ActionAtEnd action);
+    /// For a stream offered at several bit rates: whether it follows the network's throughput.
+    void setAutoSwitchesStreamQuality(bool switches) { _item->setSwitchesStreamQuality(switches); }
 
     [[nodiscard]] float volume() const;
     void setVolume(float volume);

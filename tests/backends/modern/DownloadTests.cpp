@@ -25,6 +25,99 @@ struct Download : testing::Test {
         return waitUntil([&] { return movie.loadState() == state; });
     }
 
+    /// Two renditions of the same 240 frames, cut at the same key frames every 15 frames, the smaller listed
+    /// first. Returns the playlist.
+    std::string makeVariants(bool hasSound)
+    {
+        std::string source
+            = clip({.frameCount = 240, .width = 320, .height = 192, .audioCodec = hasSound ? "aac" : ""});
+        std::string folder = directory.file(hasSound ? "with-sound" : "silent");
+        std::vector<std::string> command {"ffmpeg", "-i", source, "-filter_complex",
+            "[0:v]split=2[large][full];[full]scale=160:96[small]", "-map", "[small]", "-map", "[large]", "-c:v",
+            "libx264", "-pix_fmt", "yuv420p", "-b:v:0", "100k", "-b:v:1", "400k", "-g", "15", "-keyint_min", "15",
+            "-sc_threshold", "0", "-f", "hls", "-hls_time", "0.5", "-hls_playlist_type", "vod", "-master_pl_name",
+            "master.m3u8", "-var_stream_map", hasSound ? "v:0,a:0 v:1,a:1" : "v:0 v:1", folder + "/v%v/list.m3u8"};
+        if (hasSound)
+            command.insert(command.begin() + 9, {"-map", "0:a", "-map", "0:a", "-c:a", "aac", "-b:a", "32k"});
+        if (run(command).status != 0)
+            throw std::runtime_error("ffmpeg couldn't make the variants");
+        return folder + "/master.m3u8";
+    }
+
+    /// The larger variant is taken while nothing holds the parts back, and left when the network slows
+    /// down to less than it needs, though more than the smaller does.
+    void expectVariantsFollowTheNetwork(bool hasSound)
+    {
+        auto movie = openForPlayback(server.url(makeVariants(hasSound)));
+        ASSERT_EQ(movie->tracksOfMediaType(LVMediaTypeVideo).size(), 1u);
+        EXPECT_EQ(movie->tracksOfMediaType(LVMediaTypeSound).empty(), !hasSound);
+        auto video = movie->tracksOfMediaType(LVMediaTypeVideo)[0];
+        auto screen = Screen::showing(*movie);
+        Heard resized(movie, LVMovieNaturalSizeDidChangeNotification);
+        Heard edited(movie, LVMovieEditedNotification);
+        Heard ends(movie, LVMovieDidEndNotification);
+        movie->play();
+
+        ASSERT_TRUE(comesToShowWidth(*screen, 320));
+        EXPECT_EQ(movie->naturalSize(), (DWSize {320, 192}));
+        std::int64_t largeRate = video->streamingBitsPerSecond();
+        EXPECT_GE(largeRate, 400000);
+        server.bytesPerSecond = 25000;
+        ASSERT_TRUE(ends.comesTo(1));
+        EXPECT_EQ(movie->naturalSize(), (DWSize {160, 96}));
+        EXPECT_FALSE(resized.empty());
+        EXPECT_FALSE(edited.empty());
+        EXPECT_LT(video->streamingBitsPerSecond(), largeRate / 2);
+        expectSeamless(screen->shownWithWidths(), movie->mediaHelper()->droppedVideoFrameCount());
+    }
+
+    static bool comesToShowWidth(Screen& screen, int width)
+    {
+        return waitUntil([&] {
+            auto shown = screen.shownWithWidths();
+            return !shown.empty() && shown.back().second == width;
+        });
+    }
+
+    struct Run {
+        int first, last, width;
+    };
+
+    /// The frames without repeats, and where each width begins and ends.
+    static std::pair<std::vector<int>, std::vector<Run>> runsOf(const std::vector<std::pair<int, int>>& shownWithWidths)
+    {
+        std::vector<int> shown;
+        std::vector<Run> runs;
+        for (auto [number, width] : shownWithWidths) {
+            if (!shown.empty() && shown.back() == number) {
+                EXPECT_EQ(width, runs.back().width) << "frame " << number << " came from both variants";
+                continue;
+            }
+            shown.push_back(number);
+            if (runs.empty() || runs.back().width != width)
+                runs.push_back({number, number, width});
+            runs.back().last = number;
+        }
+        return {shown, runs};
+    }
+
+    /// Every frame once, in order, but for those that the player left out for being late; the width
+    /// changes only where a part begins, which such frames may hide, and ends at the smaller.
+    static void expectSeamless(const std::vector<std::pair<int, int>>& shownWithWidths, std::uint64_t droppedCount)
+    {
+        auto [shown, runs] = runsOf(shownWithWidths);
+        ASSERT_GE(runs.size(), 2u);
+        EXPECT_EQ(shown.front(), 0);
+        EXPECT_EQ(shown.back(), 239);
+        EXPECT_TRUE(std::ranges::adjacent_find(shown, std::greater_equal()) == shown.end());
+        EXPECT_EQ(shown.size() + droppedCount, 240u);
+        EXPECT_EQ(runs[runs.size() - 2].width, 320);
+        EXPECT_EQ(runs.back().width, 160);
+        for (std::size_t run = 1; run < runs.size(); ++run)
+            EXPECT_LT(runs[run - 1].last / 15, runs[run].first / 15)
+                << "a change to " << runs[run].width << " at frame " << runs[run].first;
+    }
+
     /// Uncompressed sound makes it large enough to arrive in many pieces.
     const std::string path = clip(
         {.container = "mov", .frameCount = 180, .audioCodec = "pcm_s16le", .options = {"-movflags", "faststart"}});
@@ -150,6 +243,15 @@ TEST_F(Download, AStreamPlays)
     ASSERT_TRUE(ends.comesTo(1));
     EXPECT_GE(screen->shown().back(), 57);
     EXPECT_TRUE(std::ranges::is_sorted(screen->shown()));
+}
+
+TEST_F(Download, AStreamTakesTheVariantThatTheNetworkKeepsUpWith)
+{
+    for (bool hasSound : {false, true}) {
+        SCOPED_TRACE(hasSound ? "with sound in each variant" : "without sound");
+        server.bytesPerSecond = 0;
+        expectVariantsFollowTheNetwork(hasSound);
+    }
 }
 
 } // namespace

@@ -58,15 +58,30 @@ public:
 
     void setImageBuffer(const PXImageBufferRef& buffer, HostTime hostTime) override
     {
-        int number = readBarCode(dynamic_cast<const PXPixelBuffer&>(*buffer));
+        const auto& pixels = dynamic_cast<const PXPixelBuffer&>(*buffer);
+        int number = readBarCode(pixels);
         std::scoped_lock lock(_mutex);
         _numbers[hostTime] = number;
+        _widths[hostTime] = pixels.width();
     }
 
     void flushImageBuffersAfterHostTime(HostTime hostTime) override
     {
         std::scoped_lock lock(_mutex);
         _numbers.erase(_numbers.upper_bound(hostTime), _numbers.end());
+        _widths.erase(_widths.upper_bound(hostTime), _widths.end());
+    }
+
+    /// Every frame that has been on screen, with its width in pixels, repeats and all.
+    std::vector<std::pair<int, int>> shownWithWidths()
+    {
+        std::scoped_lock lock(_mutex);
+        std::vector<std::pair<int, int>> seen;
+        for (auto [time, number] : _numbers) {
+            if (time <= currentHostTime())
+                seen.emplace_back(number, _widths[time]);
+        }
+        return seen;
     }
 
     /// The bar codes that have been on screen since then, without repeats.
@@ -98,6 +113,7 @@ public:
 private:
     std::mutex _mutex;
     std::map<HostTime, int> _numbers;
+    std::map<HostTime, int> _widths;
 };
 
 /// A loaded machine makes a player drop frames, so what depends on real time has several tries.
