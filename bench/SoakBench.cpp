@@ -7,15 +7,16 @@
 // Two memories are told apart. The live heap is what is allocated and not yet freed: a leak, or a
 // cache or list that never stops growing, lifts it. Resident memory is what the system sees, and it
 // also counts what the allocator holds after it was freed: glibc keeps freed memory for reuse in an
-// arena for each thread that allocated it, and a one-second recording takes some 50 MB at its
-// height (the camera's frames, and a fragment's bytes before they are written) on threads that end
-// with it, so resident memory climbs for a while with no byte leaked. Both are printed; the live
-// heap, threads and descriptors are judged.
+// arena for each thread that allocated it, and a one-second recording takes tens of megabytes at
+// its height (the camera's frames, and a fragment's samples before they are written) on threads
+// that end with it, so resident memory climbs for a while with no byte leaked. Both are printed;
+// the live heap, threads and descriptors are judged.
 //
 // usage: soak_bench [MINUTES [SECONDS_BETWEEN_FIGURES [ACTIVITY]]]
 // 20 minutes and 60 seconds unless given; ACTIVITY (modern, server, edit, record or kill) soaks only that.
 // Run it on a desktop of its own: scripts/isolated build/release/benchmarks/soak_bench
 
+#include <bench/Bench.h>
 #include <lumavex/backends/legacy/LumavexServerController.h>
 #include <lumavex/lumavex.h>
 #include <tests/support/Clips.h>
@@ -269,48 +270,58 @@ void printQuarters(std::span<const Figures> rounds)
     }
 }
 
+/// Prints the first quarter beside the last, and says whether the library's figures stayed flat.
+bool isFlat(std::span<const Figures> rounds, int failures)
+{
+    if (rounds.size() < 4)
+        return false;
+    auto parts = quarters(rounds);
+    auto first = typical(parts.front()), last = typical(parts.back());
+    bool flat = last.liveMegabytes <= first.liveMegabytes * 1.1 && last.threads <= first.threads
+        && last.descriptors <= first.descriptors;
+    // The middles of the first and last quarters are three quarters of the rounds apart.
+    double bytesPerRound = (last.liveMegabytes - first.liveMegabytes) * (1 << 20) / (double(rounds.size()) * 3 / 4);
+    std::printf("%zu rounds, %d failures; first quarter and last: live heap %.2f and %.2f MB (%+.0f bytes a round), "
+                "%ld and %ld threads, %ld and %ld descriptors: %s; resident %.0f and %.0f MB, while the allocator "
+                "holds %.0f and %.0f MB freed for reuse\n",
+        rounds.size(), failures, first.liveMegabytes, last.liveMegabytes, bytesPerRound, first.threads, last.threads,
+        first.descriptors, last.descriptors, flat ? "flat" : "NOT flat", double(first.kilobytes) / 1024,
+        double(last.kilobytes) / 1024, first.keptMegabytes, last.keptMegabytes);
+    return flat;
+}
+
 } // namespace
 
 int main(int count, char** words)
 {
-    double minutes = count > 1 ? std::stod(words[1]) : 20;
-    double interval = count > 2 ? std::stod(words[2]) : 60;
-    std::string only = count > 3 ? words[3] : "";
-    setenv("LUMAVEX_VIRTUAL_DEVICES", "1", 1);
-    Soak soak(1);
+    return test::runBench([&] {
+        double minutes = count > 1 ? std::stod(words[1]) : 20;
+        double interval = count > 2 ? std::stod(words[2]) : 60;
+        std::string only = count > 3 ? words[3] : "";
+        setenv("LUMAVEX_VIRTUAL_DEVICES", "1", 1);
+        Soak soak(1);
 
-    std::printf("%7s %6s | %24s | %9s %7s | %24s\n", "seconds", "rounds", "this process: memory thr  fds", "live heap",
-        "free", "server: memory  thr  fds");
-    std::vector<Figures> rounds;
-    auto started = std::chrono::steady_clock::now();
-    auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
-    for (double next = 0; seconds() < minutes * 60;) {
-        soak.round(only);
-        rounds.push_back(ourFigures());
-        // Less this record of the rounds, which grows with them.
-        rounds.back().liveMegabytes -= double(rounds.capacity() * sizeof(Figures)) / (1 << 20);
-        if (seconds() < next)
-            continue;
-        int server = serverProcess();
-        std::printf("%7.0f %6d | %s | %6.2f MB %4.0f MB | %s\n", seconds(), soak.rounds(),
-            describe(rounds.back()).c_str(), rounds.back().liveMegabytes, rounds.back().keptMegabytes,
-            describe(server ? figuresOf(std::to_string(server)) : std::nullopt).c_str());
-        std::fflush(stdout);
-        next += interval;
-    }
-    printQuarters(rounds);
-    if (rounds.size() < 4)
-        return 1;
-    auto parts = quarters(rounds);
-    auto first = typical(parts.front()), last = typical(parts.back());
-    bool isFlat = last.liveMegabytes <= first.liveMegabytes * 1.1 && last.threads <= first.threads
-        && last.descriptors <= first.descriptors;
-    double bytesPerRound = (last.liveMegabytes - first.liveMegabytes) * (1 << 20) / double(rounds.size() * 3 / 4);
-    std::printf("%d rounds, %d failures; first quarter and last: live heap %.2f and %.2f MB (%+.0f bytes a round), "
-                "%ld and %ld threads, %ld and %ld descriptors: %s; resident %.0f and %.0f MB, while the allocator "
-                "holds %.0f and %.0f MB freed for reuse\n",
-        soak.rounds(), soak.failures(), first.liveMegabytes, last.liveMegabytes, bytesPerRound, first.threads,
-        last.threads, first.descriptors, last.descriptors, isFlat ? "flat" : "NOT flat", double(first.kilobytes) / 1024,
-        double(last.kilobytes) / 1024, first.keptMegabytes, last.keptMegabytes);
-    return isFlat && soak.failures() == 0 ? 0 : 1;
+        std::printf("%7s %6s | %24s | %9s %7s | %24s\n", "seconds", "rounds", "this process: memory thr  fds",
+            "live heap", "free", "server: memory  thr  fds");
+        std::vector<Figures> rounds;
+        auto started = std::chrono::steady_clock::now();
+        auto seconds
+            = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+        for (double next = 0; seconds() < minutes * 60;) {
+            soak.round(only);
+            rounds.push_back(ourFigures());
+            // Less this record of the rounds, which grows with them.
+            rounds.back().liveMegabytes -= double(rounds.capacity() * sizeof(Figures)) / (1 << 20);
+            if (seconds() < next)
+                continue;
+            int server = serverProcess();
+            std::printf("%7.0f %6d | %s | %6.2f MB %4.0f MB | %s\n", seconds(), soak.rounds(),
+                describe(rounds.back()).c_str(), rounds.back().liveMegabytes, rounds.back().keptMegabytes,
+                describe(server ? figuresOf(std::to_string(server)) : std::nullopt).c_str());
+            std::fflush(stdout);
+            next += interval;
+        }
+        printQuarters(rounds);
+        return isFlat(rounds, soak.failures()) && soak.failures() == 0 ? 0 : 1;
+    });
 }
