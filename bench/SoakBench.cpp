@@ -1,24 +1,36 @@
 // A long run of everything a busy application does at once, over and over: playing and seeking in
 // both engines, editing and saving through the server, recording from the virtual devices, and
-// killing the server now and then. Every interval it prints this process's memory, threads and
-// descriptors, and the server's; at the end it says whether they stayed flat.
+// killing the server now and then. After every round it takes this process's figures; every
+// interval it prints them and the server's; at the end it sets the first quarter of the rounds
+// beside the last and says whether what the library holds stayed flat.
+//
+// Two memories are told apart. The live heap is what is allocated and not yet freed: a leak, or a
+// cache or list that never stops growing, lifts it. Resident memory is what the system sees, and it
+// also counts what the allocator holds after it was freed: glibc keeps freed memory for reuse in an
+// arena for each thread that allocated it, and a one-second recording takes tens of megabytes at
+// its height (the camera's frames, and a fragment's samples before they are written) on threads
+// that end with it, so resident memory climbs for a while with no byte leaked. Both are printed;
+// the live heap, threads and descriptors are judged.
 //
 // usage: soak_bench [MINUTES [SECONDS_BETWEEN_FIGURES [ACTIVITY]]]
 // 20 minutes and 60 seconds unless given; ACTIVITY (modern, server, edit, record or kill) soaks only that.
 // Run it on a desktop of its own: scripts/isolated build/release/benchmarks/soak_bench
 
+#include <bench/Bench.h>
 #include <lumavex/backends/legacy/LumavexServerController.h>
 #include <lumavex/lumavex.h>
 #include <tests/support/Clips.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/Wait.h>
 
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
 #include <random>
+#include <span>
 
 using namespace lumavex;
 using namespace lumavex::test;
@@ -29,6 +41,9 @@ struct Figures {
     long kilobytes = 0;
     long threads = 0;
     long descriptors = 0;
+    /// Of this process only: allocated and not freed, and freed but held by the allocator for reuse.
+    double liveMegabytes = 0;
+    double keptMegabytes = 0;
 };
 
 /// Of a process, or nothing when it isn't there.
@@ -48,6 +63,17 @@ std::optional<Figures> figuresOf(const std::string& process)
     for (std::filesystem::directory_iterator entry("/proc/" + process + "/fd", failure), end; !failure && entry != end;
         entry.increment(failure))
         ++figures.descriptors;
+    return figures;
+}
+
+Figures ourFigures()
+{
+    auto figures = figuresOf("self").value_or(Figures {});
+    // Summed over every arena; blocks waiting in a thread's cache count as allocated.
+    struct mallinfo2 heap = mallinfo2();
+    constexpr double megabyte = 1 << 20;
+    figures.liveMegabytes = double(heap.uordblks + heap.hblkhd) / megabyte;
+    figures.keptMegabytes = double(heap.fordblks) / megabyte;
     return figures;
 }
 
@@ -204,47 +230,98 @@ std::string describe(const std::optional<Figures>& figures)
     return text;
 }
 
+/// The middle of each figure over some rounds: what a round leaves behind, where a peak would only
+/// show which work happened to be under way.
+Figures typical(std::span<const Figures> rounds)
+{
+    auto median = [&](auto figure) {
+        std::vector<std::remove_cvref_t<decltype(Figures {}.*figure)>> values;
+        for (const auto& round : rounds)
+            values.push_back(round.*figure);
+        std::ranges::nth_element(values, values.begin() + std::ptrdiff_t(values.size() / 2));
+        return values[values.size() / 2];
+    };
+    return {median(&Figures::kilobytes), median(&Figures::threads), median(&Figures::descriptors),
+        median(&Figures::liveMegabytes), median(&Figures::keptMegabytes)};
+}
+
+/// The rounds in four parts of a size, in their order.
+std::array<std::span<const Figures>, 4> quarters(std::span<const Figures> rounds)
+{
+    std::array<std::span<const Figures>, 4> parts;
+    for (std::size_t quarter = 0; quarter < parts.size(); ++quarter) {
+        std::size_t begin = rounds.size() * quarter / 4, end = rounds.size() * (quarter + 1) / 4;
+        parts[quarter] = rounds.subspan(begin, end - begin);
+    }
+    return parts;
+}
+
+void printQuarters(std::span<const Figures> rounds)
+{
+    std::printf("\nquarter rounds | live heap   free | resident  highest | thr  fds   (medians of this process)\n");
+    for (int number = 1; auto part : quarters(rounds)) {
+        if (part.empty())
+            continue;
+        auto middle = typical(part);
+        long highest = std::ranges::max(part, {}, &Figures::kilobytes).kilobytes;
+        std::printf("%7d %6zu | %6.2f MB %4.0f MB | %5.0f MB %5.0f MB | %3ld %4ld\n", number++, part.size(),
+            middle.liveMegabytes, middle.keptMegabytes, double(middle.kilobytes) / 1024, double(highest) / 1024,
+            middle.threads, middle.descriptors);
+    }
+}
+
+/// Prints the first quarter beside the last, and says whether the library's figures stayed flat.
+bool isFlat(std::span<const Figures> rounds, int failures)
+{
+    if (rounds.size() < 4)
+        return false;
+    auto parts = quarters(rounds);
+    auto first = typical(parts.front()), last = typical(parts.back());
+    bool flat = last.liveMegabytes <= first.liveMegabytes * 1.1 && last.threads <= first.threads
+        && last.descriptors <= first.descriptors;
+    // The middles of the first and last quarters are three quarters of the rounds apart.
+    double bytesPerRound = (last.liveMegabytes - first.liveMegabytes) * (1 << 20) / (double(rounds.size()) * 3 / 4);
+    std::printf("%zu rounds, %d failures; first quarter and last: live heap %.2f and %.2f MB (%+.0f bytes a round), "
+                "%ld and %ld threads, %ld and %ld descriptors: %s; resident %.0f and %.0f MB, while the allocator "
+                "holds %.0f and %.0f MB freed for reuse\n",
+        rounds.size(), failures, first.liveMegabytes, last.liveMegabytes, bytesPerRound, first.threads, last.threads,
+        first.descriptors, last.descriptors, flat ? "flat" : "NOT flat", double(first.kilobytes) / 1024,
+        double(last.kilobytes) / 1024, first.keptMegabytes, last.keptMegabytes);
+    return flat;
+}
+
 } // namespace
 
 int main(int count, char** words)
 {
-    double minutes = count > 1 ? std::stod(words[1]) : 20;
-    double interval = count > 2 ? std::stod(words[2]) : 60;
-    std::string only = count > 3 ? words[3] : "";
-    setenv("LUMAVEX_VIRTUAL_DEVICES", "1", 1);
-    Soak soak(1);
+    return test::runBench([&] {
+        double minutes = count > 1 ? std::stod(words[1]) : 20;
+        double interval = count > 2 ? std::stod(words[2]) : 60;
+        std::string only = count > 3 ? words[3] : "";
+        setenv("LUMAVEX_VIRTUAL_DEVICES", "1", 1);
+        Soak soak(1);
 
-    std::printf(
-        "%7s %6s | %24s | %24s\n", "seconds", "rounds", "this process: memory thr  fds", "server: memory  thr  fds");
-    // The highest figures of each half of the run, leaving out the first tenth, in which caches,
-    // pools and the allocator's arenas grow to what the work needs. Memory swings with the encoders'
-    // buffers, so a leak shows as peaks that climb, where a thread or descriptor more is one at once.
-    Figures early, late;
-    auto started = std::chrono::steady_clock::now();
-    auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
-    for (double next = 0; seconds() < minutes * 60;) {
-        soak.round(only);
-        if (seconds() < next)
-            continue;
-        // Freed memory goes back to the system first, so that what is left is what is held.
-        malloc_trim(0);
-        auto ours = figuresOf("self").value_or(Figures {});
-        int server = serverProcess();
-        std::printf("%7.0f %6d | %s | %s\n", seconds(), soak.rounds(), describe(ours).c_str(),
-            describe(server ? figuresOf(std::to_string(server)) : std::nullopt).c_str());
-        std::fflush(stdout);
-        if (seconds() >= minutes * 6) {
-            Figures& half = seconds() < minutes * 30 ? early : late;
-            half = {std::max(half.kilobytes, ours.kilobytes), std::max(half.threads, ours.threads),
-                std::max(half.descriptors, ours.descriptors)};
+        std::printf("%7s %6s | %24s | %9s %7s | %24s\n", "seconds", "rounds", "this process: memory thr  fds",
+            "live heap", "free", "server: memory  thr  fds");
+        std::vector<Figures> rounds;
+        auto started = std::chrono::steady_clock::now();
+        auto seconds
+            = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+        for (double next = 0; seconds() < minutes * 60;) {
+            soak.round(only);
+            rounds.push_back(ourFigures());
+            // Less this record of the rounds, which grows with them.
+            rounds.back().liveMegabytes -= double(rounds.capacity() * sizeof(Figures)) / (1 << 20);
+            if (seconds() < next)
+                continue;
+            int server = serverProcess();
+            std::printf("%7.0f %6d | %s | %6.2f MB %4.0f MB | %s\n", seconds(), soak.rounds(),
+                describe(rounds.back()).c_str(), rounds.back().liveMegabytes, rounds.back().keptMegabytes,
+                describe(server ? figuresOf(std::to_string(server)) : std::nullopt).c_str());
+            std::fflush(stdout);
+            next += interval;
         }
-        next += interval;
-    }
-    bool isFlat = late.kilobytes <= early.kilobytes + early.kilobytes / 10 && late.threads <= early.threads
-        && late.descriptors <= early.descriptors;
-    std::printf("%d rounds, %d failures; highest in the first half and in the second: %.1f and %.1f MB, %ld and "
-                "%ld threads, %ld and %ld descriptors: %s\n",
-        soak.rounds(), soak.failures(), double(early.kilobytes) / 1024, double(late.kilobytes) / 1024, early.threads,
-        late.threads, early.descriptors, late.descriptors, isFlat ? "flat" : "NOT flat");
-    return isFlat && soak.failures() == 0 ? 0 : 1;
+        printQuarters(rounds);
+        return isFlat(rounds, soak.failures()) && soak.failures() == 0 ? 0 : 1;
+    });
 }

@@ -180,8 +180,11 @@ private:
         ++_fragmentCount;
         std::uint64_t dataOffset = fragmentBox(0).size() + BoxHeader::longest;
         std::vector<Data> parts {fragmentBox(dataOffset), mediaDataHeader(waitingSize())};
-        for (auto& [id, track] : _tracks)
-            dataOffset += parts.emplace_back(track.takeWaiting(_size + dataOffset)).size();
+        for (auto& [id, track] : _tracks) {
+            std::uint64_t size = track.waitingSize();
+            std::ranges::move(track.takeWaiting(_size + dataOffset), std::back_inserter(parts));
+            dataOffset += size;
+        }
         return appendToFile(parts);
     }
 

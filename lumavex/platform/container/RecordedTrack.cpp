@@ -87,7 +87,8 @@ void RecordedTrack::add(
     });
     _earliest = std::min(_earliest, presentationTime);
     _end = std::max(_end, sample.presentationEnd());
-    _waiting.bytes(bytes.bytes());
+    _waiting.push_back(bytes);
+    _waitingSize += bytes.size();
 }
 
 void RecordedTrack::writeFragment(BoxWriter& writer, std::uint64_t dataOffset) const
@@ -118,12 +119,13 @@ void RecordedTrack::writeFragment(BoxWriter& writer, std::uint64_t dataOffset) c
     });
 }
 
-Data RecordedTrack::takeWaiting(std::uint64_t fileOffset)
+std::vector<Data> RecordedTrack::takeWaiting(std::uint64_t fileOffset)
 {
     if (std::size_t count = waitingSamples().size())
         _stored.chunks.push_back({fileOffset, count, _description});
     _firstWaiting = _stored.samples.size();
-    return _waiting.take();
+    _waitingSize = 0;
+    return std::exchange(_waiting, {});
 }
 
 TLTime RecordedTrack::start() const { return TLTimeMake(std::max<std::int64_t>(_earliest, 0), _stored.timescale); }

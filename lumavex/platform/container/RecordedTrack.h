@@ -15,7 +15,7 @@ public:
     [[nodiscard]] bool hasFormat(const TLFormatDescriptionRef& format) const;
     /// Where the last sample's presentation ends on the movie's timeline.
     [[nodiscard]] TLTime end() const { return TLTimeMake(_end, _stored.timescale); }
-    [[nodiscard]] std::size_t waitingSize() const { return _waiting.size(); }
+    [[nodiscard]] std::size_t waitingSize() const { return _waitingSize; }
     [[nodiscard]] double waitingSeconds() const;
 
     /// A fragment has one format, so nothing may be waiting if this changes it.
@@ -23,8 +23,8 @@ public:
 
     /// Indexes the waiting samples, whose bytes will be that far from the start of the fragment.
     void writeFragment(BoxWriter& writer, std::uint64_t dataOffset) const;
-    /// Gives up the waiting bytes, which will be at that offset of the file.
-    [[nodiscard]] Data takeWaiting(std::uint64_t fileOffset);
+    /// Gives up the waiting samples' bytes, in order, which will be at that offset of the file.
+    [[nodiscard]] std::vector<Data> takeWaiting(std::uint64_t fileOffset);
 
     /// For the start of a fragmented file: the descriptions and edits, without samples.
     [[nodiscard]] StoredTrack heading() const;
@@ -46,7 +46,11 @@ private:
     std::optional<StoredFormat> _storedFormat;
     std::size_t _description = 0;
     std::size_t _firstWaiting = 0;
-    ByteWriter _waiting;
+    /// Shared with the samples rather than gathered into one buffer: a fragment of raw pictures
+    /// comes to megabytes, and a buffer that grows to that size for each fragment, on a writer's
+    /// thread that ends with the recording, leaves the allocator holding far more than it needs.
+    std::vector<Data> _waiting;
+    std::size_t _waitingSize = 0;
     std::int64_t _earliest = INT64_MAX;
     std::int64_t _end = 0;
 };
