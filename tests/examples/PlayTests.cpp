@@ -142,11 +142,16 @@ public:
         _display.xdotool("windowsize " + _window + " " + std::to_string(newWidth) + " " + std::to_string(newHeight));
     }
     /// The frame on screen once it has stopped changing.
+    /// The number of the frame that the window shows now, or -1 for none.
+    [[nodiscard]] int frameNow() const
+    {
+        return readBarCode(pictureIn(_display.screenshot({_origin, {width, height}})));
+    }
     [[nodiscard]] int settledFrame() const
     {
         int last = -2;
         for (int same = 0; same < 3;) {
-            const int now = readBarCode(pictureIn(_display.screenshot({_origin, {width, height}})));
+            const int now = frameNow();
             same = now == last ? same + 1 : 0;
             last = now;
         }
@@ -231,6 +236,8 @@ struct OnEachEngine : testing::TestWithParam<bool> {
         screen = std::make_unique<PlayerOnScreen>(
             isLegacy ? std::vector<std::string> {"--editable"} : std::vector<std::string> {}, path);
         ASSERT_TRUE(screen->isShowing());
+        // Paused once it has begun to play, so that there are frames on either side of the one shown.
+        ASSERT_TRUE(waitUntil([&] { return screen->frameNow() > 0; }));
         screen->key("space");
     }
 
