@@ -305,11 +305,9 @@ void bindNotes(Dispatcher& on)
         }
         return noErr;
     });
-    for (auto note : {selector::previewMode, selector::allowDynamicResize}) {
-        on.property(
-            note, [code = note.code](ServerMovie& movie) { return movie.notes[code]; },
-            [code = note.code](ServerMovie& movie, bool flag) { movie.notes[code] = flag; });
-    }
+    on.property(
+        selector::allowDynamicResize, [](ServerMovie& movie) { return movie.notes[selector::allowDynamicResize.code]; },
+        [](ServerMovie& movie, bool flag) { movie.notes[selector::allowDynamicResize.code] = flag; });
 
     constexpr std::pair<wire::BoolSelector, bool> notesWithDefaults[]
         = {{selector::saveable, true}, {selector::draggable, true}, {selector::isIdling, true},

@@ -214,11 +214,18 @@ void ServerMovie::setLimits(
     updateEndTimes();
 }
 
+void ServerMovie::setPreviewMode(bool flag)
+{
+    _previewMode = flag;
+    updateEndTimes();
+}
+
 void ServerMovie::updateEndTimes()
 {
     TLTimeRange range {kTLTimeZero, _composition.duration()};
     for (const auto& limit :
-        {_playbackRange, _activeSegment, _playsSelectionOnly ? std::optional(_composition.selection) : std::nullopt}) {
+        {_playbackRange, _activeSegment, _playsSelectionOnly ? std::optional(_composition.selection) : std::nullopt,
+            _previewMode ? std::optional(_composition.preview) : std::nullopt}) {
         if (limit && limit->intersection(range).duration > kTLTimeZero)
             range = limit->intersection(range);
     }

@@ -71,6 +71,9 @@ public:
     [[nodiscard]] const std::optional<TLTimeRange>& playbackRange() const { return _playbackRange; }
     [[nodiscard]] const std::optional<TLTimeRange>& activeSegment() const { return _activeSegment; }
     [[nodiscard]] bool playsSelectionOnly() const { return _playsSelectionOnly; }
+    /// In preview mode the movie plays only its preview, where it has one.
+    void setPreviewMode(bool flag);
+    [[nodiscard]] bool previewMode() const { return _previewMode; }
 
     /// Posts the chapter notification if the movie is in another chapter than it was. The watch
     /// calls it while the movie plays.
@@ -133,6 +136,7 @@ private:
     std::optional<TLTimeRange> _playbackRange;
     std::optional<TLTimeRange> _activeSegment;
     bool _playsSelectionOnly = false;
+    bool _previewMode = false;
     std::shared_ptr<ImageSender> _imageSender;
     std::unique_ptr<VideoReader> _stillReader;
     std::unique_ptr<Player> _player;

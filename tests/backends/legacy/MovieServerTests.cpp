@@ -460,6 +460,28 @@ TEST(MovieServer, SendsItsSubtitlesWithTheFramesThatItPlays)
     EXPECT_EQ(whiteIn(22), 0);
 }
 
+TEST(MovieServer, PlaysOnlyItsPreviewInPreviewMode)
+{
+    auto movie = openEditable(clip());
+    auto screen = Screen::showing(*movie);
+    ASSERT_TRUE(screen->comesToShow(0));
+    movie->setPreviewRange(span(20, 10));
+    movie->setPreviewMode(true);
+    ASSERT_TRUE(movie->previewMode());
+    HostTime started = currentHostTime();
+    movie->play();
+    ASSERT_TRUE(waitUntil([&] { return !movie->isPlaying(); }));
+    EXPECT_EQ(LVTimeCompare(movie->currentTime(), frames(30)), 0);
+    EXPECT_TRUE(waitUntil([&] { return !screen->shown(started).empty() && screen->shown(started).back() == 29; }));
+    auto shown = screen->shown(started);
+    EXPECT_THAT(shown, testing::Each(testing::AllOf(testing::Ge(20), testing::Le(29))));
+
+    // Out of preview mode the whole movie plays again, on from where the preview ended.
+    movie->setPreviewMode(false);
+    movie->play();
+    EXPECT_TRUE(screen->comesToShow(59));
+}
+
 TEST(MovieServer, DrawsTheLineTwentyOneCaptionsOfItsCaptionTrack)
 {
     // "HI" pops on at once and is erased at one second.
