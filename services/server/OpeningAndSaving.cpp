@@ -310,9 +310,9 @@ void bindNotes(Dispatcher& on)
         [](ServerMovie& movie, bool flag) { movie.notes[selector::allowDynamicResize.code] = flag; });
 
     constexpr std::pair<wire::BoolSelector, bool> notesWithDefaults[]
-        = {{selector::saveable, true}, {selector::draggable, true}, {selector::isIdling, true},
-            {selector::blocksAllWiredActions, false}, {selector::originalDontInteractFlag, false},
-            {selector::originalDontResolveDataRefsFlag, false}, {selector::originalDontAskUnresolvedDataRefsFlag, true},
+        = {{selector::saveable, true}, {selector::draggable, true}, {selector::blocksAllWiredActions, false},
+            {selector::originalDontInteractFlag, false}, {selector::originalDontResolveDataRefsFlag, false},
+            {selector::originalDontAskUnresolvedDataRefsFlag, true},
             {selector::originalPreventExternalURLLinksFlag, false}, {selector::originalKeepInactiveFlag, false}};
     for (auto [wish, key] : presentationWishes) {
         on.property(

@@ -482,6 +482,32 @@ TEST(MovieServer, PlaysOnlyItsPreviewInPreviewMode)
     EXPECT_TRUE(screen->comesToShow(59));
 }
 
+TEST(MovieServer, HoldsItsFrameWhileItIsNotIdled)
+{
+    auto movie = openEditable(clip());
+    auto screen = Screen::showing(*movie);
+    ASSERT_TRUE(screen->comesToShow(0));
+    const std::pair<std::string_view, std::function<void(bool)>> switches[] = {
+        {"this movie", [&](bool isOn) { movie->setIdling(isOn); }},
+        {"all movies", [](bool isOn) { LVMovie::setIdlingEnabled(isOn); }},
+    };
+    int frame = 0;
+    for (const auto& [which, idles] : switches) {
+        SCOPED_TRACE(which);
+        movie->setCurrentTime(frames(frame));
+        idles(false);
+        movie->play();
+        EXPECT_FALSE(waitUntil([&] { return LVTimeCompare(movie->currentTime(), frames(frame)) > 0; }, 0.5));
+        EXPECT_FALSE(movie->isPlaying());
+        idles(true);
+        frame += 20;
+        EXPECT_TRUE(screen->comesToShow(frame));
+        movie->stop();
+    }
+    EXPECT_TRUE(movie->isIdling());
+    EXPECT_TRUE(LVMovie::idlingEnabled());
+}
+
 TEST(MovieServer, DrawsTheLineTwentyOneCaptionsOfItsCaptionTrack)
 {
     // "HI" pops on at once and is erased at one second.
