@@ -455,9 +455,10 @@ void DeviceLayer::refresh() { DeviceRegistry::shared().announce(_kind, kDeviceSy
 
 Errstat DeviceSource::setFormat(const TLFormatDescriptionRef& format)
 {
-    for (auto& offered : formats())
-        if (offered == format || (offered && format && *offered == *format))
-            return noErr;
+    // A device that can't change its format takes only the one it has.
+    auto current = currentFormat();
+    if (current == format || (current && format && *current == *format))
+        return noErr;
     return kDeviceIllegalOperationError;
 }
 

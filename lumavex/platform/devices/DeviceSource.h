@@ -42,6 +42,8 @@ public:
     /// What it can deliver; the first is the current one until `setFormat`.
     [[nodiscard]] virtual std::vector<TLFormatDescriptionRef> formats() const = 0;
     [[nodiscard]] virtual TLFormatDescriptionRef currentFormat() const = 0;
+    /// Frames delivered after a success have the format. Unless overridden, only the current format
+    /// is taken.
     virtual Errstat setFormat(const TLFormatDescriptionRef& format);
     [[nodiscard]] virtual std::vector<double> frameRates() const { return {}; }
     [[nodiscard]] virtual double frameRate() const { return 0; }

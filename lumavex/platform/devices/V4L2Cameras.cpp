@@ -113,12 +113,14 @@ public:
             return kDeviceIllegalOperationError;
         for (std::size_t index = 0; index < _modes.size(); ++index)
             if (*formatOf(_modes[index]) == *format) {
+                double rate = _modes[index].rates.back();
                 {
                     std::lock_guard lock(_lock);
-                    _current = index;
-                    if (!std::ranges::count(_modes[index].rates, _rate))
-                        _rate = _modes[index].rates.back();
+                    if (std::ranges::count(_modes[index].rates, _rate))
+                        rate = _rate;
                 }
+                if (auto status = choose(index, rate))
+                    return status;
                 announceChange();
                 return noErr;
             }
@@ -137,18 +139,57 @@ public:
     }
     Errstat setFrameRate(double rate) override
     {
-        std::lock_guard lock(_lock);
-        if (!std::ranges::count(_modes[_current].rates, rate))
-            return kDeviceIllegalOperationError;
-        _rate = rate;
-        return noErr;
+        std::size_t current;
+        {
+            std::lock_guard lock(_lock);
+            if (!std::ranges::count(_modes[_current].rates, rate))
+                return kDeviceIllegalOperationError;
+            current = _current;
+        }
+        return choose(current, rate);
     }
 
     Errstat start(Delivery deliver) override
     {
         std::lock_guard lock(_lock);
+        return startLocked(std::move(deliver));
+    }
+
+    void stop() override { stopCaptureThread(_lock, _thread); }
+
+private:
+    /// Takes a mode and a rate. The kernel fixes both when streaming starts, so a camera that is
+    /// delivering starts again with them, and goes back to what it had when it can't.
+    Errstat choose(std::size_t mode, double rate)
+    {
+        std::lock_guard changing(_choosing);
+        std::size_t previousMode;
+        double previousRate;
+        bool isRunning;
+        {
+            std::lock_guard lock(_lock);
+            previousMode = std::exchange(_current, mode);
+            previousRate = std::exchange(_rate, rate);
+            isRunning = _thread.joinable();
+        }
+        if (!isRunning || (mode == previousMode && rate == previousRate))
+            return noErr;
+        stop();
+        std::lock_guard lock(_lock);
+        auto status = startLocked(_deliver);
+        if (status) {
+            _current = previousMode;
+            _rate = previousRate;
+            (void)startLocked(_deliver);
+        }
+        return status;
+    }
+
+    Errstat startLocked(Delivery deliver)
+    {
         if (_thread.joinable())
             return kDeviceIllegalOperationError;
+        _deliver = deliver;
         auto system = currentSystem();
         int fd = system.open(_path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
@@ -205,9 +246,6 @@ public:
         return noErr;
     }
 
-    void stop() override { stopCaptureThread(_lock, _thread); }
-
-private:
     static TLFormatDescriptionRef formatOf(const CameraMode& mode)
     {
         return pictureFormat(mode.width, mode.height, pixelFormatOf(mode.fourcc).value_or(0));
@@ -280,9 +318,14 @@ private:
     const std::string _uniqueID;
     const std::string _name;
     const std::vector<CameraMode> _modes;
+    /// Held while the mode or rate changes, so that two changes don't restart the camera at once.
+    std::mutex _choosing;
+    /// Guards _current, _rate, _deliver and _thread.
     mutable std::mutex _lock;
     std::size_t _current = 0;
     double _rate = 30;
+    /// Where the running capture delivers, for starting it again in another mode.
+    Delivery _deliver;
     std::jthread _thread;
 };
 

@@ -1,5 +1,6 @@
 #include <lumavex/platform/devices/BufferThread.h>
 #include <lumavex/platform/devices/DeviceObjects.h>
+#include <lumavex/platform/devices/DeviceSource.h>
 #include <lumavex/platform/devices/MediaBuffers.h>
 #include <lumavex/platform/devices/MediaGraph.h>
 #include <lumavex/platform/devices/Units.h>
@@ -151,6 +152,31 @@ TEST(Units, TheDecompressorsFieldModeChoosesOrWeavesTheFieldsOfAnInterlacedPictu
         EXPECT_EQ(seen, rows) << mode << " of a picture of " << fieldCount << " fields";
         EXPECT_EQ(pixels->width(), 4);
     }
+}
+
+/// Offers two sizes but has no way to change between them.
+class FixedCamera final : public DeviceSource {
+public:
+    Description description() const override
+    {
+        return {.uniqueID = "units.fixed", .name = "Fixed", .mediaType = kTLMediaType_Video};
+    }
+    std::vector<TLFormatDescriptionRef> formats() const override { return {_current, _other}; }
+    TLFormatDescriptionRef currentFormat() const override { return _current; }
+    Errstat start(Delivery) override { return noErr; }
+    void stop() override { }
+
+private:
+    TLFormatDescriptionRef _current = pictureFormat(320, 240, kPXPixelFormatType_422YpCbCr8);
+    TLFormatDescriptionRef _other = pictureFormat(640, 480, kPXPixelFormatType_422YpCbCr8);
+};
+
+TEST(Units, ADeviceThatCannotChangeItsFormatRefusesAnother)
+{
+    auto camera = std::make_shared<FixedCamera>();
+    EXPECT_EQ(camera->setFormat(camera->formats()[0]), noErr);
+    EXPECT_EQ(camera->setFormat(camera->formats()[1]), kDeviceIllegalOperationError);
+    EXPECT_EQ(camera->currentFormat()->video.width, 320);
 }
 
 TEST(Units, PropertiesRefuseWhatAUnitLacksOrCannotTake)

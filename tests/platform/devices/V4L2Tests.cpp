@@ -110,6 +110,7 @@ private:
         case VIDIOC_REQBUFS: {
             auto& buffers = *static_cast<v4l2_requestbuffers*>(argument);
             buffers.count = 3;
+            _queued.clear();
             _buffers.assign(3, std::vector<std::uint8_t>(std::size_t(_width * _height * 2)));
             return 0;
         }
@@ -250,6 +251,48 @@ TEST_F(V4L2, CapturedFramesArriveInOrderAndStreamingEndsCleanly)
     auto requests = camera.requests();
     EXPECT_EQ(std::ranges::count(requests, VIDIOC_STREAMON), 1);
     EXPECT_EQ(std::ranges::count(requests, VIDIOC_STREAMOFF), 1);
+}
+
+TEST_F(V4L2, AFormatChosenWhileTheCameraDeliversReachesTheNextFrames)
+{
+    auto object = cameraNamed(std::string(uniqueID));
+    ASSERT_TRUE(object);
+    Value streams, formats;
+    ASSERT_EQ(DeviceLayer::video().getProperty(*object, {fourCC("stm#"), kDeviceScopeInput}, streams), noErr);
+    auto stream = DeviceObjectID(streams.arrayValue().at(0).unsignedValue());
+    ASSERT_EQ(DeviceLayer::video().getProperty(stream, {fourCC("pfta")}, formats), noErr);
+    auto unit = DeviceLayer::video().makeInputUnit(*object);
+    std::mutex lock;
+    std::vector<int> widths;
+    ASSERT_EQ(unit->setProperty({graph::RenderNotification},
+                  Value(std::make_shared<GraphRenderNotification>([&](const TLSampleBuffer& buffer) {
+                      std::lock_guard guard(lock);
+                      widths.push_back(buffer.imageBuffer ? buffer.imageBuffer->width() : 0);
+                  }))),
+        noErr);
+    auto graph = MediaGraph::create();
+    GraphNode node;
+    ASSERT_EQ(graph->createNodeWithUnit(graph::InputUnit, 0, unit, node), noErr);
+    ASSERT_EQ(graph->start(), noErr);
+    auto seen = [&](int width) {
+        return waitFor([&] {
+            std::lock_guard guard(lock);
+            return !widths.empty() && widths.back() == width;
+        });
+    };
+    EXPECT_TRUE(seen(320));
+    ASSERT_EQ(DeviceLayer::video().setProperty(stream, {fourCC("pft ")}, formats.arrayValue()[1]), noErr);
+    EXPECT_TRUE(seen(640));
+    ASSERT_EQ(DeviceLayer::video().setProperty(stream, {fourCC("nfrt")}, Value(15.0)), noErr);
+    EXPECT_TRUE(seen(640));
+    graph->stop();
+    auto requests = camera.requests();
+    // Each change of mode took the stream down and up again, in the new mode.
+    EXPECT_EQ(std::ranges::count(requests, VIDIOC_STREAMON), 3);
+    EXPECT_EQ(std::ranges::count(requests, VIDIOC_STREAMOFF), 3);
+    Value current;
+    ASSERT_EQ(DeviceLayer::video().getProperty(stream, {fourCC("pft ")}, current), noErr);
+    EXPECT_EQ(current.object<GraphFormat>()->format->video.width, 640);
 }
 
 TEST_F(V4L2, AStillOpensAnIdleCameraForOnePictureAndLetsItGo)
