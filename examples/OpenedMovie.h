@@ -1,29 +1,8 @@
 #pragma once
 
-#include <lumavex/lumavex.h>
-
-#include <charconv>
-#include <iostream>
+#include "Program.h"
 
 namespace example {
-
-/// Takes a flag off the front of the arguments, if it is there.
-inline bool takeFlag(std::vector<std::string>& arguments, std::string_view flag)
-{
-    bool isThere = !arguments.empty() && arguments.front() == flag;
-    if (isThere)
-        arguments.erase(arguments.begin());
-    return isThere;
-}
-
-/// From decimal seconds.
-inline std::optional<lumavex::LVTime> timeFromText(std::string_view text)
-{
-    double seconds = 0;
-    auto [end, failure] = std::from_chars(text.begin(), text.end(), seconds);
-    bool isNumber = failure == std::errc() && end == text.end();
-    return isNumber ? std::optional(lumavex::LVMakeTimeWithTimeInterval(seconds)) : std::nullopt;
-}
 
 /// Opens a file or a URL, and waits until it has loaded. On failure it says why, and gives null.
 inline std::shared_ptr<lumavex::LVMovie> openedMovie(const std::string& source, bool isEditable)
@@ -35,6 +14,10 @@ inline std::shared_ptr<lumavex::LVMovie> openedMovie(const std::string& source, 
     else
         attributes.set(LVMovieFileNameAttribute, source);
 
+    if (std::filesystem::is_directory(source)) {
+        std::cerr << source << ": is a folder, not a movie\n";
+        return nullptr;
+    }
     std::shared_ptr<ZKError> error;
     if (auto movie = LVMovie::movieWithAttributes(attributes, &error)) {
         ZKRunLoop::currentRunLoop()->runUntil([&] { return movie->loadState() != LVMovieLoadStateLoading; });

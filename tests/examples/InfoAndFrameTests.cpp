@@ -36,9 +36,13 @@ void expectAgreementWithProbe(const std::string& path, const std::string& output
     EXPECT_NEAR(
         std::stod(linesAfter(output, "duration: ").at(0)), std::stod(probe(path, "format=duration").at(0)), 0.08);
 
+    // A movie without pictures has no size to tell.
     auto sizes = probe(path, "stream=width,height", {"-select_streams", "V"});
-    std::string size = sizes.empty() ? "0,0" : sizes[0];
-    EXPECT_THAT(size, testing::StartsWith(linesAfter(output, "size: ").at(0).replace(size.find(','), 1, ",")));
+    auto size = linesAfter(output, "size: ");
+    if (sizes.empty())
+        EXPECT_THAT(size, testing::IsEmpty());
+    else
+        EXPECT_THAT(sizes[0], testing::StartsWith(size.at(0).replace(size.at(0).find('x'), 1, ",")));
     for (auto [selector, type] : {std::pair("V", ": vide "), {"a", ": soun "}}) {
         auto count = std::ranges::count_if(
             linesAfter(output, "track "), [&](const auto& line) { return line.find(type) == 1; });
