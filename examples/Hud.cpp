@@ -186,16 +186,21 @@ struct Kit {
 
         auto stage = std::make_shared<StageView>(
             DWRect(0, timelineHeight + 2 * gap, stageSize.width, stageSize.height), movie);
+        // The window's size goes to the stage and the timeline's length; the panel keeps its size at the
+        // stage's foot, in the middle.
+        stage->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
         content->addSubview(stage);
 
         indicator = std::make_shared<LVHUDRemoteIndicatorView>(DWRect(40, 232, 560, 56));
         // Only the kit's own picture has room for it; over a movie it would hide the picture.
+        indicator->setAutoresizingMask(FlexibleMinXMargin | FlexibleMaxXMargin | FlexibleMinYMargin);
         if (!movie)
             stage->addSubview(indicator);
 
         auto panel = std::make_shared<LVHUDBackgroundView>(DWRect(40, 16, 560, 68));
         panel->setBackgroundStyle(1);
         panel->setWantsLayer(true);
+        panel->setAutoresizingMask(FlexibleMinXMargin | FlexibleMaxXMargin);
         stage->addSubview(panel);
         // The upper band: the transport, the time and the volume.
         button(*panel, {16, 38, 28, 22}, "Beginning", target, "gotoBeginning:");
@@ -230,6 +235,7 @@ struct Kit {
 
         timeline
             = std::make_shared<LVHUDMediaTimelineView>(DWRect(gap, gap, stageSize.width - 2 * gap, timelineHeight));
+        timeline->setAutoresizingMask(FlexibleWidth);
         content->addSubview(timeline);
         track = LVHUDMediaTimelineTrack::initWithIdentifier("picture");
         if (movie)
