@@ -8,16 +8,20 @@ namespace example {
 inline std::shared_ptr<lumavex::LVMovie> openedMovie(const std::string& source, bool isEditable)
 {
     using namespace lumavex;
-    Dictionary attributes {{LVMovieOpenForPlaybackAttribute, !isEditable}};
-    if (source.find("://") != std::string::npos)
-        attributes.set(LVMovieURLAttribute, ZKURL::URLWithString(source));
-    else
-        attributes.set(LVMovieFileNameAttribute, source);
-
-    if (std::filesystem::is_directory(source)) {
+    const bool isFile = source.find("://") == std::string::npos;
+    if (isFile && !std::filesystem::exists(source)) {
+        std::cerr << source << ": no such file\n";
+        return nullptr;
+    }
+    if (isFile && std::filesystem::is_directory(source)) {
         std::cerr << source << ": is a folder, not a movie\n";
         return nullptr;
     }
+    Dictionary attributes {{LVMovieOpenForPlaybackAttribute, !isEditable}};
+    if (isFile)
+        attributes.set(LVMovieFileNameAttribute, source);
+    else
+        attributes.set(LVMovieURLAttribute, ZKURL::URLWithString(source));
     std::shared_ptr<ZKError> error;
     if (auto movie = LVMovie::movieWithAttributes(attributes, &error)) {
         ZKRunLoop::currentRunLoop()->runUntil([&] { return movie->loadState() != LVMovieLoadStateLoading; });

@@ -60,7 +60,7 @@ std::variant<Options, int> parse(example::CommandLine& command)
         return command.fail("nothing to record: give --screen, --video ID or --audio ID");
     if (!example::isWritableName(options.output, example::movieExtensions))
         return *(command.status = 2);
-    if (options.screen && !std::getenv("DISPLAY"))
+    if (const char* display = std::getenv("DISPLAY"); options.screen && (!display || !*display))
         return command.fail("no display to record: --screen needs a desktop (DISPLAY isn't set)");
     return options;
 }

@@ -93,6 +93,25 @@ TEST(Info, ListsChaptersAndMetadataAlsoOverTheWeb)
     EXPECT_THAT(missing.errors, HasSubstr("/no/such/file.mp4: "));
 }
 
+TEST(Info, DescribesTracksAlikeOnBothEngines)
+{
+    const std::string path = clip({.framesPerSecond = 25, .options = {"-b:v", "400k"}});
+    ProcessResult modern = info(path);
+    ProcessResult legacy = run({builtFile("bin/lumavex-info"), "--editable", path});
+    ASSERT_THAT(modern.output, testing::StartsWith("engine: modern\n"));
+    ASSERT_THAT(legacy.output, testing::StartsWith("engine: legacy\n"));
+    auto tracks = linesAfter(modern.output, "track ");
+    EXPECT_EQ(tracks, linesAfter(legacy.output, "track "));
+    ASSERT_EQ(tracks.size(), 2u);
+    EXPECT_THAT(tracks[0], testing::MatchesRegex("1: vide H\\.264, 160 × 96, Millions, 25 fps, [0-9]+ kbit/s"));
+    EXPECT_THAT(tracks[1], testing::StartsWith("2: soun AAC, 48000 Hz, Stereo, "));
+
+    // A movie that only the legacy engine plays says which of its tracks keep it there.
+    std::string old = clip({.container = "mov", .videoCodec = "cinepak"});
+    EXPECT_THAT(
+        info(old).output, testing::StartsWith("engine: legacy (the modern engine can't play track 1, Cinepak)\n"));
+}
+
 TEST(Frame, WritesTheFrameInForceThroughEdits)
 {
     TemporaryDirectory directory;
