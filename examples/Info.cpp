@@ -27,34 +27,27 @@ std::string capitalized(std::string text)
     return text;
 }
 
-/// Frames a second: the track's own count, or else the length of a frame in the middle of the movie.
-double frameRate(const LVMovie& movie, const LVTrack& track)
+/// Frames a second, as the track counts them; 0 for none.
+double frameRate(const LVTrack& track)
 {
     if (float rate = track.floatFrameRate(); rate > 0)
         return rate;
-    double whole = 0;
-    LVGetTimeInterval(&whole, movie.duration());
-    LVTime middle = LVMakeTimeWithTimeInterval(whole / 2);
-    double length = 0;
-    LVGetTimeInterval(&length, LVTimeDecrement(movie.frameEndTime(middle), movie.frameStartTime(middle)));
-    return length > 0 ? 1 / length : 0;
+    return track.fixedFrameRate() / 65536.0;
 }
 
 /// The codec and its particulars; both engines describe a track alike.
-std::string summary(const LVMovie& movie, const LVTrack& track)
+std::string summary(const LVTrack& track)
 {
     std::ostringstream text;
-    if (track.mediaType() == LVMediaTypeVideo) {
+    if (track.mediaType() != LVMediaTypeVideo) {
+        text
+            << (track.mediaType() == LVMediaTypeSound ? track.audioFormatString() : track.formatSummary()).value_or("");
+    } else {
         // The codec's name, where a file may hold its encoder's in place of a format name.
         auto [width, height] = track.attributeForKey(LVTrackDimensionsAttribute).as<DWSize>().value_or(DWSize());
         text << track.codecName().value_or(track.mediaSubType().value_or("")) << ", " << std::lround(width) << " × "
              << std::lround(height) << ", " << capitalized(track.depthString().value_or(""));
-    } else {
-        text
-            << (track.mediaType() == LVMediaTypeSound ? track.audioFormatString() : track.formatSummary()).value_or("");
-    }
-    if (track.mediaType() == LVMediaTypeVideo) {
-        if (double rate = frameRate(movie, track); rate > 0)
+        if (double rate = frameRate(track); rate > 0)
             text << ", " << std::setprecision(4) << rate << " fps";
         // How far the picture is turned, clockwise, to be shown. A movie open for playback keeps its
         // tracks' matrices to itself.
@@ -97,8 +90,7 @@ void describe(LVMovie& movie, bool isEditable)
         std::cout << "size: " << std::lround(width) << 'x' << std::lround(height) << '\n';
 
     for (int number = 1; const auto& track : movie.tracks())
-        std::cout << "track " << number++ << ": " << track->mediaType().value_or("") << ' ' << summary(movie, *track)
-                  << '\n';
+        std::cout << "track " << number++ << ": " << track->mediaType().value_or("") << ' ' << summary(*track) << '\n';
     for (int number = 1; const Dictionary& chapter : movie.chapters()) {
         std::cout << "chapter " << number++ << ": "
                   << example::secondsText(LVTimeValue(chapter[LVMovieChapterStartTime])) << ' '
