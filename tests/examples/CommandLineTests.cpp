@@ -131,6 +131,7 @@ TEST_F(Mistakes, TimesAndNamesAreCheckedBeforeAnyWork)
         {"cut", {directory.file("out.mkv"), movie, "0", "1"}, 2, "out.mkv: can't write .mkv files; " + movieNames},
         {"cut", {nowhere, movie, "0", "1"}, 2, "the folder " + directory.file("nowhere") + " doesn't exist"},
         {"modernize", {movie, directory.file("out.avi")}, 2, "out.avi: can't write .avi files"},
+        {"modernize", {movie, movie}, 2, movie + ": is already there"},
         {"modernize", {movie, nowhere}, 2, "the folder " + directory.file("nowhere") + " doesn't exist"},
         {"export", {"LVExportOptionsKestraneMovie480p", movie, directory.file("out.mp4")}, 2,
             "can't write .mp4 files; the name must end in .mov"},
