@@ -311,13 +311,33 @@ void ServerMovie::receiverDidChange()
         return _player->setFrameReceiver({});
     _player->setFrameReceiver({
         .show =
-            [sender = _imageSender, playing = _playing](const ScheduledFrame& frame) {
+            [sender = _imageSender, playing = _playing, seen = _seen](const ScheduledFrame& frame) {
                 auto movie = playing->load();
-                sender->setImageBuffer(
-                    movie ? withSubtitles(*movie, frame.pixels, frame.dueTime) : frame.pixels, frame.hostTime);
+                auto view = seen->load();
+                PXPixelBufferRef pixels = view ? view->applied(frame.pixels) : frame.pixels;
+                sender->setImageBuffer(movie ? withSubtitles(*movie, pixels, frame.dueTime) : pixels, frame.hostTime);
             },
         .flush = [sender = _imageSender] { sender->flushImageBuffersAfterHostTime(currentHostTime()); },
     });
+}
+
+FlatView ServerMovie::flatView() const
+{
+    auto setting = [this](wire::FloatSelector selector) {
+        auto found = viewSettings.find(selector.code);
+        return found == viewSettings.end() ? 0.0f : found->second;
+    };
+    return {setting(selector::fieldOfView), setting(selector::panAngle), setting(selector::tiltAngle)};
+}
+
+void ServerMovie::viewDidChange()
+{
+    auto view = std::make_shared<const FlatView>(flatView());
+    auto before = _seen->load();
+    if (before ? *before == *view : *view == FlatView())
+        return;
+    _seen->store(std::move(view));
+    updatePlayer();
 }
 
 VideoReader& ServerMovie::stillReader()

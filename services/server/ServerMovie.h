@@ -5,6 +5,7 @@
 #include <lumavex/platform/playback/Player.h>
 #include <lumavex/platform/playback/VideoReader.h>
 #include <services/server/ChapterWatch.h>
+#include <services/server/FlatView.h>
 #include <services/server/ServerDataReference.h>
 
 #include <atomic>
@@ -87,6 +88,11 @@ public:
     /// calls it while the movie plays.
     void watchChapters(bool announces = true);
 
+    /// What the panorama settings show of the picture.
+    [[nodiscard]] FlatView flatView() const;
+    /// Shows the frame again as the panorama settings now say.
+    void viewDidChange();
+
     [[nodiscard]] ImageSender& imageSender();
     /// Reads still pictures, apart from the player.
     [[nodiscard]] VideoReader& stillReader();
@@ -118,8 +124,9 @@ public:
     std::optional<ZKColor> backgroundColor;
     std::optional<ZKColor> movieBoxColor;
     bool drawsMovieBoxColor = false;
-    /// Panorama settings by float selector code, and limits by kind. Nothing here plays panoramas;
-    /// it keeps what the client sets.
+    /// Panorama settings by float selector code, and limits by kind. Nothing here plays panoramas, so
+    /// the field of view, pan and tilt choose what is seen of the flat picture; after changing
+    /// them, call `viewDidChange`.
     std::map<std::uint32_t, float> viewSettings;
     std::map<std::uint32_t, std::pair<float, float>> viewLimits;
     /// What the client notes on a track that the player has no use for: its hints by selector code. By track.
@@ -156,27 +163,31 @@ private:
     std::unique_ptr<ChapterWatch> _chapterWatch;
     std::vector<std::pair<std::uint64_t, std::function<void(std::string_view)>>> _postListeners;
     std::uint64_t _lastPostListener = 0;
-    /// A copy of the movie that another thread may take. A plain lock, which the thread sanitizer
+    /// A copy of a value that another thread may take. A plain lock, which the thread sanitizer
     /// understands, where the standard library's atomic shared pointer spins on bits of its own.
-    class SharedComposition {
+    template <class T>
+    class Shared {
     public:
-        void store(std::shared_ptr<const Composition> composition)
+        void store(std::shared_ptr<const T> value)
         {
             std::lock_guard lock(_lock);
-            _composition = std::move(composition);
+            _value = std::move(value);
         }
-        [[nodiscard]] std::shared_ptr<const Composition> load() const
+        [[nodiscard]] std::shared_ptr<const T> load() const
         {
             std::lock_guard lock(_lock);
-            return _composition;
+            return _value;
         }
 
     private:
         mutable std::mutex _lock;
-        std::shared_ptr<const Composition> _composition;
+        /// Guarded by `_lock`.
+        std::shared_ptr<const T> _value;
     };
-    /// What the player plays, for its queue, which draws the subtitles over the frames.
-    std::shared_ptr<SharedComposition> _playing = std::make_shared<SharedComposition>();
+    /// What the player plays, and how it is seen, for its queue, which draws the subtitles over the
+    /// frames and shows them through the view.
+    std::shared_ptr<Shared<Composition>> _playing = std::make_shared<Shared<Composition>>();
+    std::shared_ptr<Shared<FlatView>> _seen = std::make_shared<Shared<FlatView>>();
 };
 
 [[nodiscard]] inline TLTimeRange oxilRange(LVTimeRange range)
