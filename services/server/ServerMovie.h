@@ -71,6 +71,17 @@ public:
     [[nodiscard]] const std::optional<TLTimeRange>& playbackRange() const { return _playbackRange; }
     [[nodiscard]] const std::optional<TLTimeRange>& activeSegment() const { return _activeSegment; }
     [[nodiscard]] bool playsSelectionOnly() const { return _playsSelectionOnly; }
+    /// A movie plays only while it is idled: while the server idles its movies and this one is not
+    /// kept out. Otherwise it holds its frame, and plays on at its rate once it is idled again.
+    void setIdling(bool flag);
+    [[nodiscard]] bool isIdling() const { return _isIdling; }
+    /// Whether the server idles its movies at all: a switch for every movie of the process.
+    [[nodiscard]] static bool idlesMovies();
+    static void setIdlesMovies(bool flag);
+
+    /// In preview mode the movie plays only its preview, where it has one.
+    void setPreviewMode(bool flag);
+    [[nodiscard]] bool previewMode() const { return _previewMode; }
 
     /// Posts the chapter notification if the movie is in another chapter than it was. The watch
     /// calls it while the movie plays.
@@ -125,6 +136,8 @@ private:
     void updatePlayer(std::optional<TLTime> time = std::nullopt);
     void updateEndTimes();
     void receiverDidChange();
+    [[nodiscard]] bool isIdled() const { return _isIdling && idlesMovies(); }
+    void idlingDidChange();
 
     Server& _server;
     Composition _composition;
@@ -133,6 +146,10 @@ private:
     std::optional<TLTimeRange> _playbackRange;
     std::optional<TLTimeRange> _activeSegment;
     bool _playsSelectionOnly = false;
+    bool _previewMode = false;
+    bool _isIdling = true;
+    /// The rate at which a movie that is held plays on once it is idled; 0 for one that is to stay still.
+    double _heldRate = 0;
     std::shared_ptr<ImageSender> _imageSender;
     std::unique_ptr<VideoReader> _stillReader;
     std::unique_ptr<Player> _player;

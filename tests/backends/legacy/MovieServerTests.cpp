@@ -460,6 +460,54 @@ TEST(MovieServer, SendsItsSubtitlesWithTheFramesThatItPlays)
     EXPECT_EQ(whiteIn(22), 0);
 }
 
+TEST(MovieServer, PlaysOnlyItsPreviewInPreviewMode)
+{
+    auto movie = openEditable(clip());
+    auto screen = Screen::showing(*movie);
+    ASSERT_TRUE(screen->comesToShow(0));
+    movie->setPreviewRange(span(20, 10));
+    movie->setPreviewMode(true);
+    ASSERT_TRUE(movie->previewMode());
+    HostTime started = currentHostTime();
+    movie->play();
+    ASSERT_TRUE(waitUntil([&] { return !movie->isPlaying(); }));
+    EXPECT_EQ(LVTimeCompare(movie->currentTime(), frames(30)), 0);
+    EXPECT_TRUE(waitUntil([&] { return !screen->shown(started).empty() && screen->shown(started).back() == 29; }));
+    auto shown = screen->shown(started);
+    EXPECT_THAT(shown, testing::Each(testing::AllOf(testing::Ge(20), testing::Le(29))));
+
+    // Out of preview mode the whole movie plays again, on from where the preview ended.
+    movie->setPreviewMode(false);
+    movie->play();
+    EXPECT_TRUE(screen->comesToShow(59));
+}
+
+TEST(MovieServer, HoldsItsFrameWhileItIsNotIdled)
+{
+    auto movie = openEditable(clip());
+    auto screen = Screen::showing(*movie);
+    ASSERT_TRUE(screen->comesToShow(0));
+    const std::pair<std::string_view, std::function<void(bool)>> switches[] = {
+        {"this movie", [&](bool isOn) { movie->setIdling(isOn); }},
+        {"all movies", [](bool isOn) { LVMovie::setIdlingEnabled(isOn); }},
+    };
+    int frame = 0;
+    for (const auto& [which, idles] : switches) {
+        SCOPED_TRACE(which);
+        movie->setCurrentTime(frames(frame));
+        idles(false);
+        movie->play();
+        EXPECT_FALSE(waitUntil([&] { return LVTimeCompare(movie->currentTime(), frames(frame)) > 0; }, 0.5));
+        EXPECT_FALSE(movie->isPlaying());
+        idles(true);
+        frame += 20;
+        EXPECT_TRUE(screen->comesToShow(frame));
+        movie->stop();
+    }
+    EXPECT_TRUE(movie->isIdling());
+    EXPECT_TRUE(LVMovie::idlingEnabled());
+}
+
 TEST(MovieServer, DrawsTheLineTwentyOneCaptionsOfItsCaptionTrack)
 {
     // "HI" pops on at once and is erased at one second.
