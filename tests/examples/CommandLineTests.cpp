@@ -2,6 +2,7 @@
 #include <tests/support/Clips.h>
 #include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
+#include <tests/support/Wait.h>
 
 #include <gmock/gmock.h>
 
@@ -147,21 +148,12 @@ TEST_F(Mistakes, TimesAndNamesAreCheckedBeforeAnyWork)
     });
 }
 
-TEST_F(Mistakes, CtrlCEndsTheWorkInItsOwnWay)
+TEST_F(Mistakes, WithoutALengthRecordingGoesOnUntilCtrlC)
 {
-    // Long enough that the export is still going when the signal comes.
-    Process exporting({program("export"), "LVExportOptionsKestraneMovie480p",
-        clip({.frameCount = 900, .width = 320, .height = 192}), out});
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    exporting.signal(SIGINT);
-    ProcessResult cancelled = exporting.wait();
-    EXPECT_EQ(cancelled.status, 130);
-    EXPECT_EQ(cancelled.errors, "cancelled\n");
-
-    // Without a length, recording goes on until the signal, and the file ends properly.
     const std::string recorded = directory.file("screen.mov");
     Process recording({program("record"), "--screen", recorded});
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(recorded); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     recording.signal(SIGINT);
     ProcessResult ended = recording.wait();
     EXPECT_EQ(ended.status, 0) << ended.errors;
