@@ -142,8 +142,21 @@ int main(int count, char** words)
     const Subscription ending
         = quitsAtEnd || !hasDisplay ? center.addObserver(LVMovieDidEndNotification, movie, quit) : Subscription();
 
+    // A movie that can't go on, because its server has died, says why; the view shows it too.
+    bool hasFailed = false;
+    const Subscription failing
+        = center.addObserver(LVMovieLoadStateDidChangeNotification, movie, [&](const ZKNotification&) {
+              if (movie->loadState() >= 0 || hasFailed)
+                  return;
+              hasFailed = true;
+              std::cerr << arguments[0] << ": " << movie->loadStateError()->localizedDescription() << '\n';
+              if (quitsAtEnd || !hasDisplay)
+                  ZKApp().terminate();
+          });
+
     movie->setSubtitlesVisible(true);
     movie->setPostsNonForcedSubtitleDidChangeNotifications(true);
     movie->play();
     ZKApp().run();
+    return hasFailed ? 1 : 0;
 }

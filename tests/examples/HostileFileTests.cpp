@@ -170,16 +170,24 @@ std::string emptyBoxes(const std::string& path, std::size_t count)
     return path;
 }
 
-/// The greatest peak memory, in kilobytes, of the processes that were left to this one when their
-/// parent ended, such as a program's server. Waits until they have all ended.
-long peakOfOrphans()
+/// The processes that were left to this one when their parent ended, such as a program's server.
+struct Orphans {
+    int count = 0;
+    /// The greatest, in kilobytes.
+    long peakMemory = 0;
+};
+
+/// Waits until they have all ended.
+Orphans endedOrphans()
 {
-    long peak = 0;
+    Orphans orphans;
     int status = 0;
     rusage usage {};
-    for (pid_t child; (child = wait4(-1, &status, 0, &usage)) > 0 || errno == EINTR;)
-        peak = std::max(peak, child > 0 ? usage.ru_maxrss : 0);
-    return peak;
+    for (pid_t child; (child = wait4(-1, &status, 0, &usage)) > 0 || errno == EINTR;) {
+        if (child > 0)
+            orphans = {orphans.count + 1, std::max(orphans.peakMemory, usage.ru_maxrss)};
+    }
+    return orphans;
 }
 
 struct Bound {
@@ -248,9 +256,12 @@ TEST(HostileFile, CostsWhatItHoldsNotWhatItClaims)
             for (const std::string& argument : bound.arguments)
                 command.push_back(argument.ends_with(".png") ? directory.file(argument) : argument);
             ProcessResult result = run(command);
+            Orphans servers = endedOrphans();
             EXPECT_EQ(result.status, bound.isRefused ? 1 : 0) << result.errors;
             EXPECT_THAT(result.errors, HasSubstr(bound.reason));
-            EXPECT_LT(std::max(result.peakKilobytes, peakOfOrphans()) / 1024, bound.mostMegabytes);
+            EXPECT_LT(std::max(result.peakKilobytes, servers.peakMemory) / 1024, bound.mostMegabytes);
+            // What the modern engine refuses for its own sake isn't tried again in the server.
+            EXPECT_EQ(servers.count, engine.empty() ? 0 : 1);
             EXPECT_LT(result.wallSeconds, bound.mostSeconds);
         }
     }

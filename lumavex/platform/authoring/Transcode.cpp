@@ -1,7 +1,9 @@
 #include <lumavex/platform/authoring/Transcode.h>
 #include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/base/Text.h>
+#include <lumavex/platform/base/ZKLocale.h>
 #include <lumavex/platform/container/ByteSource.h>
+#include <lumavex/platform/container/Language.h>
 #include <lumavex/platform/container/MovieRecorder.h>
 #include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/container/SaveMovie.h>
@@ -178,19 +180,27 @@ struct Plan {
         auto text = item.value.as<std::string>();
         if (!key || !text)
             return;
+        // The item's locale is the language that the file states for it.
+        std::string language = "und";
+        if (auto locale = item.attributes["locale"].as<std::string>(); locale && !locale->empty())
+            language = ZKLocale(*locale).threeLetterLanguageCode();
         auto put = [&](std::vector<MetadataEntry>& entries) {
             auto sameKey = [&](const MetadataEntry& entry) { return entry.key == *key; };
-            if (std::ranges::any_of(entries,
-                    [&](const MetadataEntry& entry) { return sameKey(entry) && entry.value() == Value(*text); }))
+            if (std::ranges::any_of(entries, [&](const MetadataEntry& entry) {
+                    return sameKey(entry) && entry.value() == Value(*text)
+                        && entry.language().value_or("und") == language;
+                }))
                 return;
             MetadataEntry given = MetadataEntry::withText(*key, *text);
+            if (language != "und")
+                given.locale = packedLanguageCode(language);
             if (auto held = std::ranges::find_if(entries, sameKey); held != entries.end())
                 *held = std::move(given);
             else
                 entries.push_back(std::move(given));
         };
         if (item.keySpace == "udta" && code)
-            metadata.setUserDataText(*code, *text);
+            metadata.setUserDataText(*code, *text, language);
         else
             put(item.keySpace == "mdta" ? metadata.keyed : metadata.tags);
     }

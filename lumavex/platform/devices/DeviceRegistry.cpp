@@ -605,27 +605,19 @@ void DeviceSource::offerStill(const TLSampleBuffer& buffer)
     _stillTaken.notify_all();
 }
 
-void DeviceSource::announceChange()
+void DeviceSource::tellLayer(std::function<void()> DeviceSource::* hook)
 {
-    std::function<void()> changed;
+    std::function<void()> tell;
     {
         std::lock_guard lock(_changedLock);
-        changed = _changed;
+        tell = this->*hook;
     }
-    if (changed)
-        changed();
+    if (tell)
+        tell();
 }
 
-void DeviceSource::announceSuspension()
-{
-    std::function<void()> changed;
-    {
-        std::lock_guard lock(_changedLock);
-        changed = _suspensionChanged;
-    }
-    if (changed)
-        changed();
-}
+void DeviceSource::announceChange() { tellLayer(&DeviceSource::_changed); }
+void DeviceSource::announceSuspension() { tellLayer(&DeviceSource::_suspensionChanged); }
 
 void plugDevice(const std::shared_ptr<DeviceSource>& device) { DeviceRegistry::shared().plug(device); }
 void unplugDevice(const std::shared_ptr<DeviceSource>& device) { DeviceRegistry::shared().unplug(device); }

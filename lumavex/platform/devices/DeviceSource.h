@@ -90,6 +90,8 @@ protected:
 private:
     friend class DeviceRegistry;
     void offerStill(const TLSampleBuffer& buffer);
+    /// Calls one of the layer's hooks below, outside their lock.
+    void tellLayer(std::function<void()> DeviceSource::* hook);
 
     std::function<void()> _changed;
     std::function<void()> _suspensionChanged;

@@ -84,12 +84,12 @@ OxilMediaValidator::Verdict OxilMediaValidator::validate(const ZKURL& url) const
     std::shared_ptr<ZKError> error;
     auto bytes = ByteSource::withURL(url, {}, &error);
     if (!bytes)
-        return {error->status()};
+        return {error->status(), error};
     // After a redirection, the movie belongs to the site that really sent it.
     auto movie
         = openMovie(bytes, {.allowsReference = securityPolicy.referenceCheck(bytes->url().value_or(url))}, &error);
     if (!movie)
-        return {error->status()};
+        return {error->status(), error};
     if (!movie->unresolved.empty())
         return {errUnresolvedReference};
 
