@@ -15,7 +15,8 @@ namespace lumavex {
 class LVMovieMachPortRenderHelper;
 
 /// A movie in LumavexServer, which plays, edits and saves it. Each operation is a call there, and
-/// gives a default answer if the server has died.
+/// gives a default answer if the server has died. An operation that does nothing but call is a row:
+/// the helper's method, then the selector or routine that answers it.
 class LVMovie_Kestrane final : public LVMovieMediaHelper {
     using Forwarded = LVMovieMediaHelper;
 

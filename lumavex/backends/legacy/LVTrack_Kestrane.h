@@ -10,7 +10,8 @@
 
 namespace lumavex {
 
-/// A track in LumavexServer. Each operation is a call there; nothing is kept here.
+/// A track in LumavexServer. Each operation is a call there; nothing is kept here. An operation that
+/// does nothing but call is a row: the helper's method, then the selector or routine that answers it.
 class LVTrack_Kestrane final : public LVTrackHelper {
     using Forwarded = LVTrackHelper;
 
