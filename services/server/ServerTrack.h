@@ -17,7 +17,6 @@ public:
 
     const Track& operator*() const
     {
-        constexpr Errstat errInvalidTrack = -2009;
         if (const Track* track = movie->composition().track(id))
             return *track;
         throw RoutineFailure {errInvalidTrack};
