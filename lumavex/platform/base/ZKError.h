@@ -61,7 +61,6 @@ public:
     [[nodiscard]] Errstat status() const;
     /// Never empty: without a text of its own it names the domain and the code.
     [[nodiscard]] std::string localizedDescription() const;
-    [[nodiscard]] std::optional<std::string> localizedFailureReason() const;
     [[nodiscard]] std::optional<std::string> localizedRecoverySuggestion() const;
     [[nodiscard]] std::shared_ptr<ZKError> underlyingError() const;
 
