@@ -23,6 +23,8 @@ public:
     }
     const Track* operator->() const { return &**this; }
 
+    void didRefuseOneWayRequest(Errstat status) override { movie->didRefuseOneWayRequest(status); }
+
     /// As ServerMovie's.
     void change(const std::function<void(Track&)>& apply) { movie->change(onTrack(apply)); }
     void edit(const std::function<void(Track&)>& apply) { movie->edit(onTrack(apply)); }
