@@ -1,8 +1,11 @@
 #include "CaptureFixtures.h"
 
 #include <lumavex/LumavexCapture/Classes/LVCaptureDecompressedVideoOutput.h>
+#include <lumavex/core/LVSampleBuffer.h>
 #include <lumavex/platform/base/Log.h>
+#include <lumavex/platform/media/Encoder.h>
 #include <lumavex/platform/media/PXPixelBuffer.h>
+#include <lumavex/platform/media/TLIOSampleBuffer.h>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,8 @@ struct DecompressedVideoOutputTest : ::testing::Test {
         delegate->didDropVideoFrame = [this](auto&, const std::shared_ptr<LVSampleBuffer>& buffer, auto&) {
             std::lock_guard lock(mutex);
             dropped.push_back(buffer->presentationTime().timeValue);
+            droppedUseCounts.push_back(buffer->sampleUseCount());
+            droppedHostTimes.push_back(buffer->attributeForKey(LVSampleBufferHostTimeAttribute).integerValue());
         };
         session->startRunning();
         runMainLoop();
@@ -44,6 +49,7 @@ struct DecompressedVideoOutputTest : ::testing::Test {
     {
         TLSampleBuffer buffer;
         buffer.presentationTime = TLTimeMake(frame, 30);
+        buffer.attachments.set(kTLIOSampleBufferAttachmentKey_HostTime, 1000 + frame);
         if (withPicture)
             buffer.imageBuffer = PXPixelBuffer::create(16, 16, kPXPixelFormatType_32BGRA);
         consumer->render(buffer);
@@ -73,6 +79,8 @@ struct DecompressedVideoOutputTest : ::testing::Test {
     std::vector<std::int64_t> delivered;
     std::vector<PictureTraits> traits;
     std::vector<std::int64_t> dropped;
+    std::vector<std::int64_t> droppedUseCounts;
+    std::vector<std::int64_t> droppedHostTimes;
 };
 
 TEST_F(DecompressedVideoOutputTest, ASlowDelegateGetsTheNewestFrameAndHearsOfTheOthers)
@@ -87,6 +95,9 @@ TEST_F(DecompressedVideoOutputTest, ASlowDelegateGetsTheNewestFrameAndHearsOfThe
     std::lock_guard lock(mutex);
     EXPECT_EQ(delivered, (std::vector<std::int64_t> {0, 5}));
     EXPECT_EQ(dropped, (std::vector<std::int64_t> {1, 2, 3, 4}));
+    // A dropped frame's data has gone back to the device by then; its times and attachments have not.
+    EXPECT_EQ(droppedUseCounts, (std::vector<std::int64_t> {0, 0, 0, 0}));
+    EXPECT_EQ(droppedHostTimes, (std::vector<std::int64_t> {1001, 1002, 1003, 1004}));
 }
 
 TEST_F(DecompressedVideoOutputTest, WithoutDroppingEveryFrameArrivesInOrder)
@@ -145,6 +156,25 @@ TEST_F(DecompressedVideoOutputTest, ADecodingFailureIsLoggedButTheRecoveryIsNot)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("while decompressing video"), std::string::npos);
     EXPECT_NE(lines[0].find(std::to_string(kGraphFormatNotSupported)), std::string::npos);
+}
+
+TEST_F(DecompressedVideoOutputTest, DeinterlacingReachesTheRunningDecoderWithoutARebuild)
+{
+    release();
+    auto fieldModes = [&] {
+        std::vector<std::string> modes;
+        auto graph = graphs.last();
+        for (auto node : graph->nodesOf(graph::VideoDecompressor))
+            modes.push_back(graph->property(node, {graph::DecompressionProperties})
+                    .dictionaryValue()[kCXDecompressionPropertyKey_FieldMode]
+                    .stringValue());
+        return modes;
+    };
+    EXPECT_EQ(std::ranges::count(fieldModes(), kCXDecompressionProperty_FieldMode_DeinterlaceFields), 0);
+    output->setDeinterlacesVideo(true);
+    runMainLoop();
+    EXPECT_EQ(graphs.count(), 1u);
+    EXPECT_EQ(std::ranges::count(fieldModes(), kCXDecompressionProperty_FieldMode_DeinterlaceFields), 1);
 }
 
 TEST_F(DecompressedVideoOutputTest, SettingAttributesWhereThereWereNoneRebuilds)
