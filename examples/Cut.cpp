@@ -1,6 +1,6 @@
 // Joins ranges of movies into a new file, exact to the frame and without encoding anything.
 
-#include <examples/OpenedMovie.h>
+#include "OpenedMovie.h"
 
 using namespace lumavex;
 

@@ -1,7 +1,8 @@
 // Exports a movie by preset.
 
-#include <examples/OpenedMovie.h>
+#include "OpenedMovie.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <thread>

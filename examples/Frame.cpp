@@ -1,6 +1,6 @@
 // Writes the frames that a movie shows at some times, as PNG files.
 
-#include <examples/OpenedMovie.h>
+#include "OpenedMovie.h"
 #include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/graphics/ImageFile.h>
 

@@ -1,7 +1,7 @@
 // Shows every control of the heads-up kit: with a movie, a translucent panel bound to a playback controller over the
 // picture, above a media timeline with thumbnails and trim handles.
 
-#include <examples/OpenedMovie.h>
+#include "OpenedMovie.h"
 #include <lumavex/hud/remote/LVHUDRemoteIndicatorView.h>
 #include <lumavex/hud/timeline/LVHUDMediaTimelineView.h>
 #include <lumavex/platform/base/Files.h>

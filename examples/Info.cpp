@@ -1,6 +1,6 @@
 // Says what a movie holds.
 
-#include <examples/OpenedMovie.h>
+#include "OpenedMovie.h"
 
 #include <cmath>
 #include <iomanip>

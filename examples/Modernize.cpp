@@ -1,6 +1,6 @@
 // Turns a legacy movie into one that the modern engine plays.
 
-#include <examples/OpenedMovie.h>
+#include "OpenedMovie.h"
 
 #include <atomic>
 #include <csignal>

@@ -1,6 +1,6 @@
 // Plays a movie in a window, with a controller bar under the picture.
 
-#include <examples/OpenedMovie.h>
+#include "OpenedMovie.h"
 #include <lumavex/platform/base/KeyTable.h>
 #include <lumavex/platform/base/ZKUserDefaults.h>
 #include <lumavex/platform/ui/ZKApplication.h>
