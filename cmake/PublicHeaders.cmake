@@ -30,7 +30,6 @@ set(LUMAVEX_PUBLIC_ROOTS
   lumavex/platform/base/KeyTable.h
   lumavex/platform/base/SharedMemory.h
   lumavex/platform/base/ZKBundle.h
-  lumavex/platform/base/ZKUserDefaults.h
   lumavex/platform/compositor/RZContext.h
   lumavex/platform/compositor/RZGradientLayer.h
   lumavex/platform/compositor/RZTextLayer.h
