@@ -56,9 +56,9 @@ public:
 
     explicit PlayerOnScreen(const std::vector<std::string>& options, const std::string& path)
         : _player(commandFor(options, path), _display.environment())
+        , _name(std::filesystem::path(path).filename().string())
     {
-        _window
-            = _display.xdotool("search --sync --onlyvisible --name " + std::filesystem::path(path).filename().string());
+        _window = _display.xdotool("search --sync --onlyvisible --name " + _name);
         std::erase(_window, '\n');
         std::istringstream geometry(_display.xdotool("getwindowgeometry --shell " + _window));
         for (std::string line; std::getline(geometry, line);) {
@@ -133,6 +133,13 @@ public:
         return colors;
     }
     void pressButton(int button) const { _display.xdotool("click " + std::to_string(button)); }
+    /// Waits for the player to end, once its window has gone.
+    [[nodiscard]] std::optional<int> statusOnceClosed()
+    {
+        if (!waitUntil([&] { return _display.xdotool("search --onlyvisible --name " + _name).empty(); }))
+            return std::nullopt;
+        return _player.wait().status;
+    }
     [[nodiscard]] int visibleWindowCount() const
     {
         const auto found = _display.xdotool("search --onlyvisible --name .*");
@@ -169,6 +176,7 @@ private:
 
     XDisplay _display;
     Process _player;
+    std::string _name;
     std::string _window;
     DWPoint _origin;
 };
@@ -304,6 +312,16 @@ TEST_P(OnEachEngine, TurnsTheVolumeDownWithTheWheelTurnedRight)
     screen->moveTo(PlayerOnScreen::width / 2.0, PlayerOnScreen::height / 2.0);
     screen->scroll("7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7");
     EXPECT_TRUE(waitUntil([&] { return screen->pixels(volumeButton) != loud; }));
+}
+
+TEST(Play, ClosesAsDesktopProgramsDo)
+{
+    for (const std::string keys : {"ctrl+q", "ctrl+w", "Escape"}) {
+        PlayerOnScreen screen({}, clip());
+        ASSERT_TRUE(screen.isShowing());
+        screen.key(keys);
+        EXPECT_EQ(screen.statusOnceClosed(), 0) << keys;
+    }
 }
 
 TEST(Play, PicksAChapterFromTheBar)

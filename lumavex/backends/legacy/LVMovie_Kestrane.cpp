@@ -348,8 +348,9 @@ void LVMovie_Kestrane::appendSelectionFromMovie(const std::shared_ptr<LVMovie>& 
 bool LVMovie_Kestrane::writeToFile(
     const std::string& path, const Dictionary& attributes, std::shared_ptr<ZKError>* error)
 {
+    // No path is no call, and the caller's error stays as it was.
     if (path.empty())
-        return failWith(error, LVErrorFromErrstat(errInvalidArgument));
+        return false;
     std::filesystem::path whole = pathForServer(path);
     _tokens.grant(SandboxAccess::ReadWrite, whole.parent_path());
     _tokens.grant(SandboxAccess::ReadWrite, whole);

@@ -153,7 +153,9 @@ void OxilPlaybackItem::chooseAlternate(TrackID track)
     _contents = next;
     auto player = _engine;
     lock.unlock();
-    if (!next->chaptersByTrack.contains(track))
+    if (next->chaptersByTrack.contains(track))
+        post(kOxilPlayerNotification_ChapterNameChanged);
+    else
         player->setComposition(next->opened.composition);
 }
 
