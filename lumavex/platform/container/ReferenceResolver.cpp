@@ -45,7 +45,10 @@ std::shared_ptr<const ByteSource> openReference(
                 errPermissionDenied, "The movie may not refer to " + target.absoluteString() + "."));
         return false;
     };
-    auto source = isAllowed(url) ? ByteSource::withURL(url, options.network, error) : nullptr;
+    // Each place that a server sends us on to is judged before it is asked for anything.
+    NetworkOptions network = options.network;
+    network.allowsRedirect = [check = options.allowsReference](const ZKURL& target) { return check && check(target); };
+    auto source = isAllowed(url) ? ByteSource::withURL(url, network, error) : nullptr;
     bool wasRedirected = source && source->isRemote() && source->url() != url;
     return wasRedirected && !isAllowed(*source->url()) ? nullptr : source;
 }
