@@ -4,6 +4,7 @@
 #include <lumavex/core/LVMediaTypes.h>
 #include <lumavex/movie/LVMovieConstants.h>
 #include <lumavex/platform/base/Format.h>
+#include <lumavex/platform/graphics/DWColorSpace.h>
 #include <services/server/Bindings.h>
 #include <services/server/ServerTrack.h>
 
@@ -192,13 +193,27 @@ void bindPictureHints(Dispatcher& on)
     }
 }
 
-/// Kept for the client: the compositor matches no colour profile of a track's own, and keeps nothing that it
-/// could drop.
+/// What the client notes on a track: its colour profile, which the compositor follows, and hints that it
+/// has no use for.
 void bindNotes(Dispatcher& on)
 {
-    on.on(routine::setColorProfile, [](ServerTrack& track, const wire::Blob&, const std::string&) {
-        (void)*track;
-        return false;
+    // An ICC profile of RGB colours, of the kind that a "colr" box names "prof"; no profile takes it away.
+    on.on(routine::setColorProfile, [](ServerTrack& track, const wire::Blob& profile, const std::string& type) {
+        Data given = profile.value_or(Data());
+        if (type != "prof" || track->type() != kTLMediaType_Video)
+            return false;
+        if (!given.empty()) {
+            auto space = DWColorSpace::createWithICCProfile(given);
+            if (!space || space->numberOfComponents() != 3)
+                return false;
+        }
+        if (track->colorProfile != given) {
+            // The profile isn't saved, so it leaves the movie as unchanged as it was.
+            const bool wasChanged = track.movie->isChanged;
+            track.change([&](Track& changed) { changed.colorProfile = given; });
+            track.movie->isChanged = wasChanged;
+        }
+        return true;
     });
     // A track's mask is the matte that its file may hold, which we carry from file to file unread: a save keeps
     // it, and clearing it takes it out of the next save. The compositor draws no matte, so inverting one does nothing.

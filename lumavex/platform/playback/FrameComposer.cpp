@@ -61,6 +61,29 @@ PixelFormatDescription describe(const PXPixelBuffer& picture)
     return PixelFormatDescription::of(picture.pixelFormat()).value_or(PixelFormatDescription {});
 }
 
+/// Takes the BGRA pixels to be in `space` and gives them the device RGB colours that they stand for.
+void convertFromProfile(PXPixelBuffer& pixels, const DWColorSpace& space, std::vector<std::uint8_t>& row)
+{
+    const auto width = std::size_t(pixels.width());
+    row.resize(width * 6);
+    std::uint8_t* components = row.data();
+    std::uint8_t* converted = row.data() + width * 3;
+    for (int y = 0; y < pixels.height(); ++y) {
+        std::uint8_t* bgra = pixels.baseAddress() + y * pixels.bytesPerRow();
+        for (std::size_t x = 0; x < width; ++x) {
+            components[x * 3] = bgra[x * 4 + 2];
+            components[x * 3 + 1] = bgra[x * 4 + 1];
+            components[x * 3 + 2] = bgra[x * 4];
+        }
+        space.convertToDeviceRGB(components, converted, width);
+        for (std::size_t x = 0; x < width; ++x) {
+            bgra[x * 4 + 2] = converted[x * 3];
+            bgra[x * 4 + 1] = converted[x * 3 + 1];
+            bgra[x * 4] = converted[x * 3 + 2];
+        }
+    }
+}
+
 } // namespace
 
 FrameComposer::FrameComposer(const Composition& movie, VideoSettings settings)
@@ -81,8 +104,13 @@ FrameComposer::FrameComposer(const Composition& movie, VideoSettings settings)
         layer.placement = layer.placement.then(DWAffineTransform::translation(-bounds.minX(), -bounds.minY()));
     std::ranges::stable_sort(_layers, std::greater(), [](const Layer& layer) { return layer.track.layer; });
     for (const Layer& layer : _layers) {
-        _scalers.emplace_back(
+        Scaler& scaler = _scalers.emplace_back(
             layer.track.pictureHints.prefersQuality ? PixelTransfer::Quality::Best : PixelTransfer::Quality::Fast);
+        if (!layer.track.colorProfile.empty()) {
+            auto space = DWColorSpace::createWithICCProfile(layer.track.colorProfile);
+            if (space && space->numberOfComponents() == 3)
+                scaler.profileSpace = std::move(space);
+        }
     }
     _size = bounds.size;
 }
@@ -111,21 +139,24 @@ bool FrameComposer::needsDrawing(std::size_t layer) const
     const DWSize size = sizeOfTrack(drawn.track, _settings.apertureMode);
     const bool isScaled = size != drawn.track.media->format()->encodedSize();
     return !isUpright(drawn.placement) || !drawn.mode.drawsByAlpha() || drawn.track.sourceRect || hints.changesFields()
-        || (hints.prefersQuality && isScaled);
+        || (hints.prefersQuality && isScaled) || _scalers[layer].profileSpace;
 }
 
 PXPixelBufferRef FrameComposer::prepared(std::size_t layer, const PXPixelBuffer& picture)
 {
     const PictureHints& hints = _layers[layer].track.pictureHints;
-    if (!hints.changesFields())
+    Scaler& scaler = _scalers[layer];
+    if (!hints.changesFields() && !scaler.profileSpace)
         return picture.alias();
-    auto& [transfer, pool, unscaled, unscaledPool] = _scalers[layer];
-    auto joined = unscaledPool.createPixelBuffer(picture.width(), picture.height(), kPXPixelFormatType_32BGRA);
-    if (!joined || unscaled.transfer(picture, *joined) != noErr)
+    auto copy = scaler.unscaledPool.createPixelBuffer(picture.width(), picture.height(), kPXPixelFormatType_32BGRA);
+    if (!copy || scaler.unscaled.transfer(picture, *copy) != noErr)
         return nullptr;
-    joined->setTraits(picture.traits());
-    joinFields(*joined, hints);
-    return joined;
+    copy->setTraits(picture.traits());
+    if (hints.changesFields())
+        joinFields(*copy, hints);
+    if (scaler.profileSpace)
+        convertFromProfile(*copy, *scaler.profileSpace, scaler.row);
+    return copy;
 }
 
 DWRect FrameComposer::shownPart(std::size_t layer, const PXPixelBuffer& picture) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <lumavex/platform/container/Composition.h>
+#include <lumavex/platform/graphics/DWColorSpace.h>
 #include <lumavex/platform/media/PXPixelBufferPool.h>
 #include <lumavex/platform/media/PixelTransfer.h>
 #include <lumavex/platform/playback/VideoSettings.h>
@@ -39,7 +40,8 @@ private:
     [[nodiscard]] bool draw(std::size_t layer, const PXPixelBuffer& picture, PXPixelBuffer& canvas);
 
     [[nodiscard]] bool needsDrawing(std::size_t layer) const;
-    /// The picture itself, or a copy of it with its fields joined as the layer's track asks.
+    /// The picture itself, or a copy of it with its fields joined and its colours taken from its
+    /// profile, as the layer's track asks.
     [[nodiscard]] PXPixelBufferRef prepared(std::size_t layer, const PXPixelBuffer& picture);
 
     /// What a layer keeps from frame to frame.
@@ -54,6 +56,10 @@ private:
         /// For pictures whose fields are joined before they are scaled.
         PixelTransfer unscaled {PixelTransfer::Quality::Fast};
         PXPixelBufferPool unscaledPool;
+        /// The RGB space of the track's own profile, if it has one.
+        DWColorSpaceRef profileSpace;
+        /// Room for a row of pixels on their way out of that space.
+        std::vector<std::uint8_t> row;
     };
 
     const VideoSettings _settings;
