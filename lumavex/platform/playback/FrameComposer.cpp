@@ -61,29 +61,6 @@ PixelFormatDescription describe(const PXPixelBuffer& picture)
     return PixelFormatDescription::of(picture.pixelFormat()).value_or(PixelFormatDescription {});
 }
 
-/// Takes the BGRA pixels to be in `space` and gives them the device RGB colours that they stand for.
-void convertFromProfile(PXPixelBuffer& pixels, const DWColorSpace& space, std::vector<std::uint8_t>& row)
-{
-    const auto width = std::size_t(pixels.width());
-    row.resize(width * 6);
-    std::uint8_t* components = row.data();
-    std::uint8_t* converted = row.data() + width * 3;
-    for (int y = 0; y < pixels.height(); ++y) {
-        std::uint8_t* bgra = pixels.baseAddress() + y * pixels.bytesPerRow();
-        for (std::size_t x = 0; x < width; ++x) {
-            components[x * 3] = bgra[x * 4 + 2];
-            components[x * 3 + 1] = bgra[x * 4 + 1];
-            components[x * 3 + 2] = bgra[x * 4];
-        }
-        space.convertToDeviceRGB(components, converted, width);
-        for (std::size_t x = 0; x < width; ++x) {
-            bgra[x * 4 + 2] = converted[x * 3];
-            bgra[x * 4 + 1] = converted[x * 3 + 1];
-            bgra[x * 4] = converted[x * 3 + 2];
-        }
-    }
-}
-
 } // namespace
 
 FrameComposer::FrameComposer(const Composition& movie, VideoSettings settings)
@@ -106,11 +83,7 @@ FrameComposer::FrameComposer(const Composition& movie, VideoSettings settings)
     for (const Layer& layer : _layers) {
         Scaler& scaler = _scalers.emplace_back(
             layer.track.pictureHints.prefersQuality ? PixelTransfer::Quality::Best : PixelTransfer::Quality::Fast);
-        if (!layer.track.colorProfile.empty()) {
-            auto space = DWColorSpace::createWithICCProfile(layer.track.colorProfile);
-            if (space && space->numberOfComponents() == 3)
-                scaler.profileSpace = std::move(space);
-        }
+        scaler.fromProfile = profileConversionFor(layer.track.colorProfile);
     }
     _size = bounds.size;
 }
@@ -139,14 +112,14 @@ bool FrameComposer::needsDrawing(std::size_t layer) const
     const DWSize size = sizeOfTrack(drawn.track, _settings.apertureMode);
     const bool isScaled = size != drawn.track.media->format()->encodedSize();
     return !isUpright(drawn.placement) || !drawn.mode.drawsByAlpha() || drawn.track.sourceRect || hints.changesFields()
-        || (hints.prefersQuality && isScaled) || _scalers[layer].profileSpace;
+        || (hints.prefersQuality && isScaled) || _scalers[layer].fromProfile;
 }
 
 PXPixelBufferRef FrameComposer::prepared(std::size_t layer, const PXPixelBuffer& picture)
 {
     const PictureHints& hints = _layers[layer].track.pictureHints;
     Scaler& scaler = _scalers[layer];
-    if (!hints.changesFields() && !scaler.profileSpace)
+    if (!hints.changesFields() && !scaler.fromProfile)
         return picture.alias();
     auto copy = scaler.unscaledPool.createPixelBuffer(picture.width(), picture.height(), kPXPixelFormatType_32BGRA);
     if (!copy || scaler.unscaled.transfer(picture, *copy) != noErr)
@@ -154,8 +127,8 @@ PXPixelBufferRef FrameComposer::prepared(std::size_t layer, const PXPixelBuffer&
     copy->setTraits(picture.traits());
     if (hints.changesFields())
         joinFields(*copy, hints);
-    if (scaler.profileSpace)
-        convertFromProfile(*copy, *scaler.profileSpace, scaler.row);
+    if (scaler.fromProfile)
+        scaler.fromProfile(*copy);
     return copy;
 }
 

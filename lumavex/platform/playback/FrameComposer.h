@@ -1,9 +1,9 @@
 #pragma once
 
 #include <lumavex/platform/container/Composition.h>
-#include <lumavex/platform/graphics/DWColorSpace.h>
 #include <lumavex/platform/media/PXPixelBufferPool.h>
 #include <lumavex/platform/media/PixelTransfer.h>
+#include <lumavex/platform/playback/ProfileConversion.h>
 #include <lumavex/platform/playback/VideoSettings.h>
 
 #include <deque>
@@ -56,10 +56,8 @@ private:
         /// For pictures whose fields are joined before they are scaled.
         PixelTransfer unscaled {PixelTransfer::Quality::Fast};
         PXPixelBufferPool unscaledPool;
-        /// The RGB space of the track's own profile, if it has one.
-        DWColorSpaceRef profileSpace;
-        /// Room for a row of pixels on their way out of that space.
-        std::vector<std::uint8_t> row;
+        /// From the colours of the track's own profile, if it has one.
+        ProfileConversion fromProfile;
     };
 
     const VideoSettings _settings;
