@@ -230,13 +230,19 @@ std::optional<std::string> LVMovieModernizer::outputFormat() const
 
 void LVMovieModernizer::setOutputFormat(std::string_view format)
 {
-    if (status() != LVMovieModernizerStatusUnknown)
-        raise(LVMovieModernizerErrorSettingOutputFormat);
     constexpr std::string_view known[] = {LVMovieModernizerOutputFormat_Default, LVMovieModernizerOutputFormat_H264,
         LVMovieModernizerOutputFormat_OrvaneMastrel422, LVMovieModernizerOutputFormat_OrvaneMastrel4444};
-    if (std::ranges::find(known, format) == std::end(known))
+    // Checked and stored at once: a run that begins meanwhile either sees the new format or makes
+    // this call fail, never takes the old one while the new is kept.
+    std::unique_lock lock(_mutex);
+    if (_status != LVMovieModernizerStatusUnknown) {
+        lock.unlock();
+        raise(LVMovieModernizerErrorSettingOutputFormat);
+    }
+    if (std::ranges::find(known, format) == std::end(known)) {
+        lock.unlock();
         raise(LVMovieModernizerErrorInvalidOutputFormat);
-    std::lock_guard lock(_mutex);
+    }
     _outputFormat = std::string(format);
 }
 
@@ -379,20 +385,14 @@ void LVMovieModernizer::modernizeWithCompletionHandler(std::function<void()> han
     }
     if (!handler)
         raise(LVMovieModernizerErrorHandlerMustNotBeNIL);
-    // Set here rather than on the queue, so that the format can't change once the run is asked for.
-    setStatus(LVMovieModernizerStatusPreparing);
+    // The status stays unknown while the run waits its turn; it prepares once it begins.
     ModernizerQueue::shared().start(
         [self = shared(this), handler = std::move(handler)] { self->finishRun(self->runModernizer(), handler); });
 }
 
 void LVMovieModernizer::becomeCancelled()
 {
-    // A cancel that comes once the file is written still leaves nothing: the run made that file,
-    // for nothing was at the destination before.
-    if (status() == LVMovieModernizerStatusCompleted) {
-        std::error_code ignored;
-        std::filesystem::remove(_destinationURL.path(), ignored);
-    }
+    // What the run finished before it saw the cancel stays at the destination.
     setStatus(LVMovieModernizerStatusCancelled);
 }
 

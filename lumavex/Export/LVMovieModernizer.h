@@ -100,7 +100,8 @@ public:
     [[nodiscard]] const ZKURL& destinationURL() const { return _destinationURL; }
     /// Nothing until set; the video is then H.264.
     [[nodiscard]] std::optional<std::string> outputFormat() const;
-    /// Raises ZKInvalidArgumentException once the run has started, or for an unknown format.
+    /// Raises ZKInvalidArgumentException once the run has begun, or for an unknown format. A run that
+    /// was asked for but still waits its turn on the shared queue takes a format set meanwhile.
     void setOutputFormat(std::string_view format);
     [[nodiscard]] std::shared_ptr<ZKError> error() const;
     [[nodiscard]] std::int64_t status() const;
@@ -108,10 +109,13 @@ public:
     /// Null before the run; cancelling it cancels the run.
     [[nodiscard]] std::shared_ptr<ZKProgress> modernizerProgress() const;
 
-    /// Starts the run on a queue shared by all runs. `handler` is called once, on that queue, when
-    /// the status and error are final. Raises ZKInvalidArgumentException without a handler.
+    /// Starts the run on a queue shared by all runs; the status stays unknown until the run begins.
+    /// `handler` is called once, on that queue, when the status and error are final. Raises
+    /// ZKInvalidArgumentException without a handler.
     void modernizeWithCompletionHandler(std::function<void()> handler);
-    /// The run ends with LVMovieModernizerStatusCancelled, leaving nothing. Nothing before the run.
+    /// The run ends with LVMovieModernizerStatusCancelled. Cancelled while the samples move, it still
+    /// finishes the file with what each track had come to; cancelled before, it writes nothing.
+    /// Nothing before the run.
     void cancel();
 
     /// What the run decided for each kept track of the source, once it has looked at them: one
@@ -180,7 +184,7 @@ private:
     bool failRun(std::shared_ptr<ZKError> failure);
     /// The run's end: the status and error, the removal of what it made, and its report.
     void finishRun(bool result, const std::function<void()>& handler);
-    /// The cancelled status, and no file at the destination.
+    /// The cancelled status; a file that the run finished stays.
     void becomeCancelled();
     bool setupAssetsForModernization(std::shared_ptr<ZKError>* error);
     [[nodiscard]] std::optional<ModernizerProcessList> newTrackProcessArrayFromURL(

@@ -140,12 +140,13 @@ bool LVMovieModernizer::processTracks()
             hasFailed = _hasTrackFailed;
             failure = _trackFailure;
         }
-        if (hasFailed || isCancelled()) {
-            // What was written goes: a cancelled or broken run leaves no file behind.
+        if (hasFailed) {
+            // What was written goes: a broken run leaves no file behind.
             _destinationWriter->cancelWriting();
-            if (hasFailed)
-                setError(failure);
+            setError(failure);
         } else {
+            // A cancel is no failure: each input stopped after the sample in hand, and the file is
+            // finished as far as they came, a whole movie only shorter.
             DispatchGroup finishing;
             finishing.enter();
             _destinationWriter->finishWritingWithCompletionHandler([finishing] { finishing.leave(); });

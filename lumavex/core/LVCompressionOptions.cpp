@@ -77,7 +77,10 @@ std::optional<std::string> LVCompressionOptions::localizedText(std::string_view 
 
 std::string LVCompressionOptions::localizedDisplayName() const
 {
-    return localizedText("_displayName").value_or(_identifier);
+    // A name that the table lacks reads as its key, which tells a translator what to add; only the
+    // table's catch-all text falls back to the identifier.
+    std::string text = LVLocalizedStringFromKey(_identifier + "_displayName");
+    return text == LVLocalizedStringFromKey("lumavexErrorCatchAll") ? _identifier : text;
 }
 
 std::string LVCompressionOptions::localizedCompressionOptionsSummary() const

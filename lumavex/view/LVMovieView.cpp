@@ -69,7 +69,8 @@ LVMovieView::~LVMovieView()
 
 std::shared_ptr<LVMovieView> LVMovieView::initWithCoder(ZKDecoder& coder) { return decodeNew<LVMovieView>(coder); }
 
-bool LVMovieView::archivesSubview(const ZKView& view) const { return &view != _renderer.get() && &view != _bar.get(); }
+// The view's own renderer and bar are made afresh for its movie, and an archive keeps none of its subviews.
+bool LVMovieView::archivesSubview(const ZKView&) const { return false; }
 
 void LVMovieView::encodeWithCoder(ZKCoder& coder) const
 {

@@ -117,7 +117,8 @@ ZKDragOperation LVMovieView::draggingEntered(const ZKDraggingInfo& info)
         || !info.draggingPasteboard || !LVMovie::canInitWithPasteboard(*info.draggingPasteboard))
         return ZKDragOperation::None;
     setDragHighlight(true);
-    return info.draggingSourceOperationMask == ZKDragOperation::Copy ? ZKDragOperation::Copy : ZKDragOperation::None;
+    // A source may offer more than a copy; the view takes only that.
+    return ZKDragOperation(int(info.draggingSourceOperationMask) & int(ZKDragOperation::Copy));
 }
 
 void LVMovieView::draggingExited(const ZKDraggingInfo&) { setDragHighlight(false); }

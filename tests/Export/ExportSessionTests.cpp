@@ -131,10 +131,19 @@ TEST_F(ExportSession, MetadataGivenToTheOptionsIsWhatTheFileHolds)
             }
     ASSERT_FALSE(retitled.empty());
     options->setExportMetadata(retitled, format, true);
+    // An item's locale is the language that the file gives it.
+    auto comment = std::make_shared<LVMutableMetadataItem>();
+    comment->setKeySpace("udta");
+    comment->setKey(Value(std::int64_t(fourCC("\xA9"
+                                              "cmt"))));
+    comment->setValue(Value("Bonjour"));
+    comment->setLocale(std::make_shared<ZKLocale>("fr_FR"));
+    options->setExportMetadata({comment}, LVMetadataFormatKestraneUserData, false);
     auto session = LVExportSession::initWithOptions(options, ZKURL::fileURLWithPath(_folder.file("out.mov")));
     session->run();
     ASSERT_TRUE(session->waitUntilFinished());
     EXPECT_THAT(probe(_folder.file("out.mov"), "format_tags=title"), testing::ElementsAre("Trip"));
+    EXPECT_THAT(probe(_folder.file("out.mov"), "format_tags=comment-fra"), testing::ElementsAre("Bonjour"));
 }
 
 TEST_F(ExportSession, ADelegateThatThrowsDoesntStopTheSession)

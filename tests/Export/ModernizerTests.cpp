@@ -395,11 +395,36 @@ TEST_F(Modernizer, OldVideoMayBecomeAnEditingCodecThatKeepsAlpha)
     auto isDone = std::make_shared<std::atomic<bool>>(false);
     modernizer->modernizeWithCompletionHandler(
         [isDone] { DispatchQueue::main()->async([isDone] { *isDone = true; }); });
+    ZKRunLoop::currentRunLoop()->runUntil([&] { return modernizer->status() != LVMovieModernizerStatusUnknown; }, 60);
     EXPECT_THROW(modernizer->setOutputFormat(LVMovieModernizerOutputFormat_H264), ZKException);
     ASSERT_TRUE(ZKRunLoop::currentRunLoop()->runUntil([&] { return bool(*isDone); }, 60));
     EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusCompleted);
     EXPECT_THAT(probe(_folder.file("422.mov"), "stream=codec_name,codec_tag_string,profile,pix_fmt"),
         testing::ElementsAre("prores,HQ,apch,yuv422p10le"));
+}
+
+TEST_F(Modernizer, ARunWaitingItsTurnIsNotYetPreparingAndTakesAFormatSetMeanwhile)
+{
+    // Two runs go first. Whatever the queue's width, a barrier then stands between them and the
+    // third, which waits until one of them has ended.
+    const std::string old = clip({.container = "mov", .videoCodec = "cinepak", .audioCodec = ""});
+    std::vector<std::shared_ptr<LVMovieModernizer>> runs;
+    auto ended = std::make_shared<std::atomic<int>>(0);
+    auto start = [&](const std::string& source, const std::string& name) {
+        runs.push_back(LVMovieModernizer::initWithSourceURL(
+            ZKURL::fileURLWithPath(source), ZKURL::fileURLWithPath(_folder.file(name))));
+        runs.back()->modernizeWithCompletionHandler([ended] { DispatchQueue::main()->async([ended] { ++*ended; }); });
+        return runs.back();
+    };
+    start(old, "first.mov");
+    start(old, "second.mov");
+    auto waiting = start(old, "third.mov");
+    EXPECT_EQ(waiting->status(), LVMovieModernizerStatusUnknown);
+    EXPECT_NO_THROW(waiting->setOutputFormat(LVMovieModernizerOutputFormat_OrvaneMastrel422));
+    ASSERT_TRUE(ZKRunLoop::currentRunLoop()->runUntil([&] { return *ended == 3; }, 120));
+    ASSERT_EQ(waiting->status(), LVMovieModernizerStatusCompleted);
+    EXPECT_THAT(
+        probe(_folder.file("third.mov"), "stream=codec_name,codec_tag_string"), testing::ElementsAre("prores,apch"));
 }
 
 TEST_F(Modernizer, AReferenceOutsideTheComputerIsRefused)
@@ -484,7 +509,7 @@ TEST_F(Modernizer, TracesAsMuchAsItsSettingAsks)
         testing::Contains("copyTrackProcessList: \tgot track to ModernizeWithKestrane of type:vide, (track:1)."));
 }
 
-TEST_F(Modernizer, FailuresAndCancellingEndInTheirStatusAndLeaveNothing)
+TEST_F(Modernizer, FailuresEndInTheirStatusAndLeaveNothingAndACancelFinishesTheFile)
 {
     const std::string old = clip({.container = "mov",
         .frameCount = 300,
@@ -508,6 +533,12 @@ TEST_F(Modernizer, FailuresAndCancellingEndInTheirStatusAndLeaveNothing)
             running.cancel();
         });
         EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusCancelled);
+        // Cancelled while the tracks were converted, the run had not begun the file; had it
+        // begun, the file would be finished.
+        if (std::filesystem::exists(_folder.file("cancelled.mov"))) {
+            EXPECT_EQ(decodingComplaints(_folder.file("cancelled.mov")), "");
+            std::filesystem::remove(_folder.file("cancelled.mov"));
+        }
     }
     {
         SCOPED_TRACE("the destination exists");
@@ -540,6 +571,15 @@ TEST_F(Modernizer, FailuresAndCancellingEndInTheirStatusAndLeaveNothing)
             whenWriting([&] { cancelling->cancel(); })(running);
         });
         EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusCancelled);
+        // The file is finished where the tracks stopped: a whole movie, shorter than its source.
+        const std::string cut = _folder.file("cancelled-late.mov");
+        ASSERT_TRUE(std::filesystem::exists(cut));
+        EXPECT_EQ(decodingComplaints(cut), "");
+        const auto duration = probe(cut, "format=duration");
+        ASSERT_EQ(duration.size(), 1u);
+        EXPECT_LT(std::stod(duration[0]), 59);
+        EXPECT_THAT(probe(cut, "stream=codec_name"), testing::ElementsAre("h264", "h264"));
+        std::filesystem::remove(cut);
     }
     {
         SCOPED_TRACE("a source that breaks in the middle");

@@ -55,7 +55,8 @@ TEST(CompressionOptions, RefusesWhatCannotBeUsed)
         return LVCompressionOptions::compressionOptionsWithDescription(
             {{"identifier", "mine"}, {"mediaType", "soun"}, {"channelLayout", Data(std::move(layout))}});
     };
-    EXPECT_EQ(withLayout({0, 100, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0})->localizedDisplayName(), "mine");
+    // A preset that the string table doesn't name shows the key that it lacks.
+    EXPECT_EQ(withLayout({0, 100, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0})->localizedDisplayName(), "mine_displayName");
     EXPECT_FALSE(withLayout({0, 100, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_FALSE(withLayout({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
 }

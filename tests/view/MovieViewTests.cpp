@@ -390,6 +390,8 @@ TEST_F(EditableMovieView, SurvivesItsArchiveAndADamagedOneGivesNothing)
     view->setFillColor(DWColor {0.2, 0.4, 0.6});
     view->setPreservesAspectRatio(true);
     view->setControllerVisible(false);
+    // What the application put into the view stays out of its archive, as the view's own parts do.
+    view->addSubview(std::make_shared<ZKView>(DWRect(0, 0, 20, 20)));
     const Data archive = ZKArchiver::archivedDataWithRootObject(Value(std::static_pointer_cast<ZKObject>(view)));
     const ZKDecoder::Classes classes {
         ArchivedClass::of<LVMovieView>("LVMovieView"), ArchivedClass::of<LVMovie>("LVMovie")};
@@ -401,8 +403,9 @@ TEST_F(EditableMovieView, SurvivesItsArchiveAndADamagedOneGivesNothing)
     ASSERT_TRUE(twin->movie());
     EXPECT_TRUE(twin->isEditable());
     EXPECT_EQ(secondsOf(twin->movie()->duration()), 3);
-    // Its renderer was made afresh, not decoded.
-    EXPECT_EQ(twin->subviews().size(), 1u);
+    // Its renderer was made afresh, not decoded, and nothing else came back.
+    ASSERT_EQ(twin->subviews().size(), 1u);
+    EXPECT_EQ(twin->subviews().front(), twin->_rendererView());
 
     std::string damaged(reinterpret_cast<const char*>(archive.bytes().data()), archive.size());
     for (std::size_t at = 0; at < damaged.size(); at += 7)
@@ -418,8 +421,12 @@ TEST_F(EditableMovieView, PastesTheMoviesDroppedOnItAndRefusesItsOwn)
     pasteboard->setPropertyList(
         std::vector<std::string> {clip({.frameCount = 15}), "/no/such/movie.mov", clip({.frameCount = 30})},
         ZKFilenamesPboardType);
-    ZKDraggingInfo drag {.draggingPasteboard = pasteboard};
+    // A source that offers a copy among other operations is answered with the copy alone.
+    ZKDraggingInfo drag {.draggingPasteboard = pasteboard, .draggingSourceOperationMask = ZKDragOperation(17)};
     EXPECT_EQ(view->draggingEntered(drag), ZKDragOperation::Copy);
+    drag.draggingSourceOperationMask = ZKDragOperation(16);
+    EXPECT_EQ(view->draggingEntered(drag), ZKDragOperation::None);
+    drag.draggingSourceOperationMask = ZKDragOperation::Copy;
     EXPECT_TRUE(view->performDragOperation(drag));
     EXPECT_EQ(secondsOf(edited->duration()), 4.5);
     EXPECT_EQ(window->undoManager()->undoActionName(), "Drop");

@@ -233,6 +233,7 @@ private:
     void lvOMMovieTimeDidChange(const ZKNotification&);
     void lvOMMovieDidPlayToTheEnd(const ZKNotification&);
     void lvOMMovieNaturalSizeDidChange(const ZKNotification&);
+    void lvOMMovieChapterDidChange(const ZKNotification&);
     void lvOMMovieTimebaseDidChange(const ZKNotification&);
     void lvOMMovieSeekableRangeDidChange(const ZKNotification&);
     void lvOMMoviePlayableRangeDidChange(const ZKNotification&);

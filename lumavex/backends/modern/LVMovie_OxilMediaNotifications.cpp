@@ -30,6 +30,8 @@ void LVMovie_OxilMedia::_registerForPropertyChanges()
         {kOxilPlaybackItemNotification_StreamUnlikelyToKeepUp, item, &Self::lvOMMovieLoadStateDidChange},
         {kOxilPlaybackItemNotification_StreamRanDry, item, &Self::lvOMMovieLoadStateDidChange},
         {kOxilPlaybackItemNotification_DimensionsChanged, item, &Self::lvOMMovieNaturalSizeDidChange},
+        // The player's notification, which names the item that it is about.
+        {kOxilPlayerNotification_ChapterNameChanged, item, &Self::lvOMMovieChapterDidChange},
         {kOxilPlaybackItemNotification_TimebaseChanged, item, &Self::lvOMMovieTimebaseDidChange},
         {kOxilPlaybackItemNotification_SeekableRangeChanged, item, &Self::lvOMMovieSeekableRangeDidChange},
         {kOxilPlaybackItemNotification_PlayableRangeChanged, item, &Self::lvOMMoviePlayableRangeDidChange},
@@ -134,6 +136,8 @@ void LVMovie_OxilMedia::lvOMMovieNaturalSizeDidChange(const ZKNotification&)
     if (_containsStreamingSource)
         post(LVMovieEditedNotification, {}, true);
 }
+
+void LVMovie_OxilMedia::lvOMMovieChapterDidChange(const ZKNotification&) { post(LVMovieChapterDidChangeNotification); }
 
 void LVMovie_OxilMedia::lvOMMovieTimebaseDidChange(const ZKNotification&)
 {

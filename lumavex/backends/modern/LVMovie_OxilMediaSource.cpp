@@ -103,9 +103,11 @@ LVMovie_OxilMedia::Text LVMovie_OxilMedia::fileName()
 
 LVMovie_OxilMedia::Text LVMovie_OxilMedia::sourceString()
 {
-    if (auto path = fileName())
-        return path;
+    // The URL as a person reads it: escapes decoded, and a local host left out.
     std::string text = percentDecoded(_url.absoluteString());
+    constexpr std::string_view localHost = "file://localhost";
+    for (auto at = text.find(localHost); at != std::string::npos; at = text.find(localHost, at))
+        text.erase(at, localHost.size());
     return URL() && isValidUTF8(text) ? Text(text) : std::nullopt;
 }
 

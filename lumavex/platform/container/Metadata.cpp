@@ -115,11 +115,11 @@ std::optional<std::string> Metadata::userDataText(Tetrakind type) const
     return texts.empty() ? std::nullopt : std::optional(texts.front().text);
 }
 
-void Metadata::setUserDataText(Tetrakind type, std::string_view text)
+void Metadata::setUserDataText(Tetrakind type, std::string_view text, std::string_view language)
 {
     std::erase_if(userData, [&](const UserDataEntry& entry) { return entry.type == type; });
     if (!text.empty())
-        userData.push_back(UserDataEntry::withText(type, {std::string(text)}));
+        userData.push_back(UserDataEntry::withText(type, {std::string(text), std::string(language)}));
 }
 
 } // namespace lumavex

@@ -72,8 +72,8 @@ struct Metadata {
 
     /// The first text of the first user data of that type.
     [[nodiscard]] std::optional<std::string> userDataText(Tetrakind type) const;
-    /// Replaces all user data of that type; empty text just removes it.
-    void setUserDataText(Tetrakind type, std::string_view text);
+    /// Replaces all user data of that type; empty text just removes it. `language` has three letters.
+    void setUserDataText(Tetrakind type, std::string_view text, std::string_view language = "und");
 
     bool operator==(const Metadata&) const = default;
 };

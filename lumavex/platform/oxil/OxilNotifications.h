@@ -25,6 +25,10 @@ inline constexpr std::string_view kOxilPlayerParameter_CaptionCommand = "Command
 /// The bytes of an OxilCaptionCommandData, if the command has any.
 inline constexpr std::string_view kOxilPlayerParameter_CaptionCommandData = "CommandData";
 
+/// When another chapter track is chosen, so that the chapters have other names. Its object is the
+/// playback item rather than the player.
+inline constexpr std::string_view kOxilPlayerNotification_ChapterNameChanged = "OxilPlayerChapterNameChanged";
+
 inline constexpr std::string_view kOxilPlayerNotification_TimedMetadata = "OxilPlayerTimedMetadata";
 /// What `OxilTimedMetadataValues` gives.
 inline constexpr std::string_view kOxilPlayerTimedMetadataNotificationKey_ValueArray = "ValueArray";

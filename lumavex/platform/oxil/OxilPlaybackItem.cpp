@@ -153,7 +153,9 @@ void OxilPlaybackItem::chooseAlternate(TrackID track)
     _contents = next;
     auto player = _engine;
     lock.unlock();
-    if (!next->chaptersByTrack.contains(track))
+    if (next->chaptersByTrack.contains(track))
+        post(kOxilPlayerNotification_ChapterNameChanged);
+    else
         player->setComposition(next->opened.composition);
 }
 
@@ -242,7 +244,7 @@ OxilPlaybackItem::Image OxilPlaybackItem::copyImageAtTime(TLTime time, DWSize la
     auto frame = _stillsReader->imageAt(
         acceptsKeyframe ? keyFrameTimeAtOrBefore(*composition, time) : time, kPXPixelFormatType_32BGRA, size, &error);
     if (!frame)
-        return {error->status()};
+        return {.status = error->status(), .reason = error};
     return {noErr, frame->pixels, frame->range.start};
 }
 

@@ -11,6 +11,7 @@
 #include <lumavex/platform/container/BoxWriter.h>
 #include <lumavex/platform/container/IndexedMedia.h>
 #include <lumavex/platform/container/SaveMovie.h>
+#include <lumavex/platform/container/TimedText.h>
 #include <tests/backends/modern/Playback.h>
 #include <tests/support/TemporaryDirectory.h>
 
@@ -142,6 +143,35 @@ TEST(Chapters, AreAnnouncedAsPlayPassesThem)
         EXPECT_EQ(helper.currentChapterName(), name);
         ASSERT_TRUE(ends.comesTo(1));
     }
+}
+
+TEST(Chapters, ChoosingAnotherChapterTrackAnnouncesItsNames)
+{
+    auto movie = openChanged(
+        [](Composition& composition) {
+            const Track& english = *chapterTracks(composition).front();
+            std::vector<TimedText> french = textsOfTrack(english);
+            ASSERT_EQ(french.size(), 3u);
+            const char* names[] = {"Un", "Deux", "Trois"};
+            for (std::size_t index = 0; index < french.size(); ++index)
+                french[index].text = names[index];
+            Track track = trackWithTexts(kTLMediaType_Text, std::move(french));
+            track.isEnabled = false;
+            TrackID id = composition.addTrack(std::move(track)).id;
+            composition.track(composition.mainTrack(kTLMediaType_Video)->id)
+                ->references.push_back({TrackReference::chapters, id});
+        },
+        {.frameCount = 30, .chapters = {"One", "Two", "Three"}});
+    auto& helper = *movie->mediaHelper();
+    ASSERT_EQ(helper.currentChapterName(), "One");
+    auto texts = movie->tracksOfMediaType(LVMediaTypeText);
+    ASSERT_EQ(texts.size(), 2u);
+
+    Heard changes(movie, LVMovieChapterDidChangeNotification);
+    helper.setChapterTrack(texts[1]);
+    ASSERT_TRUE(changes.comesTo(1));
+    EXPECT_EQ(helper.currentChapterName(), "Un");
+    EXPECT_EQ(movie->chapterCount(), 3);
 }
 
 TEST(TimeObservers, WaitForATimebaseAndComplainIfNotInvalidated)

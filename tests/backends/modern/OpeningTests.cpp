@@ -73,6 +73,16 @@ TEST(Opening, ReadsALocalMovieOnce)
     EXPECT_EQ(movie->naturalSize(), (DWSize {160, 96}));
 }
 
+TEST(Opening, NamesItsSourceAsItsURLReads)
+{
+    TemporaryDirectory folder;
+    const std::string path = folder.file("a clip%.mp4");
+    std::filesystem::copy_file(clip({.frameCount = 30}), path);
+    auto movie = openForPlayback(path);
+    EXPECT_EQ(movie->fileName(), path);
+    EXPECT_EQ(movie->sourceString(), "file://" + path);
+}
+
 TEST(Opening, SaysWhyItCannot)
 {
     EXPECT_EQ(refusalOf({}), errInvalidDataReference);
