@@ -1,10 +1,26 @@
 // Joins ranges of movies into a new file, exact to the frame and without encoding anything.
 
-#include <examples/OpenedMovie.h>
+#include "OpenedMovie.h"
+
+#include <atomic>
+#include <csignal>
 
 using namespace lumavex;
 
 namespace {
+
+const example::Description description {
+    .name = "lumavex-cut",
+    .usage = "usage: lumavex-cut [--reference] OUT IN START DURATION [IN START DURATION]...\n",
+    .purpose = "Joins ranges of movies into a new movie file, exact to the frame and without encoding anything.",
+    .arguments
+    = {{"OUT", "the movie file to write: .mov, .mp4, .m4v, .m4a or .3gp"}, {"IN", "a movie file to take a range from"},
+        {"START", "where the range starts, in decimal seconds"}, {"DURATION", "how long it is, in decimal seconds"}},
+    .options = {{"--reference", "", "write a movie that refers to the sources' samples instead of holding them"}},
+    .examples = "  lumavex-cut short.mov holiday.mp4 1 2 holiday.mp4 5 1    (1 s to 3 s, then 5 s to 6 s)\n",
+};
+
+std::atomic<bool> wasInterrupted = false;
 
 /// Decimal seconds can't name every frame's start, so a time within a millisecond of one means it.
 LVTime onFrameBoundary(const LVMovie& movie, LVTime time)
@@ -32,20 +48,40 @@ bool append(LVMovie& result, const std::string& path, LVTime start, LVTime durat
     return true;
 }
 
+/// Shows how far the save has gone, on a terminal, and stops it at Ctrl-C.
+std::shared_ptr<LVMovieDelegate> savingDelegate()
+{
+    auto delegate = std::make_shared<LVMovieDelegate>();
+    delegate->movieShouldContinueOperation = [percent = -1](LVMovie&, const std::string&, LVMovieOperationPhase phase,
+                                                 double fraction, const Dictionary&) mutable {
+        if (int now = int(fraction * 100);
+            example::showsProgress() && phase == LVMovieOperationPhase::UpdatePercent && now != percent && now < 100)
+            std::cerr << "\rsaving: " << (percent = now) << "%" << std::flush;
+        return !wasInterrupted;
+    };
+    return delegate;
+}
+
 } // namespace
 
 int main(int count, char** words)
 {
-    std::vector<std::string> arguments(words + 1, words + count);
-    bool wantsHelp = example::takeFlag(arguments, "--help");
-    bool isReference = example::takeFlag(arguments, "--reference");
-    auto usage = [wantsHelp] {
-        (wantsHelp ? std::cout : std::cerr)
-            << "usage: lumavex-cut [--reference] OUT IN START DURATION [IN START DURATION]...\n";
-        return wantsHelp ? 0 : 2;
-    };
-    if (wantsHelp || arguments.size() < 4 || arguments.size() % 3 != 1)
-        return usage();
+    example::CommandLine command(description, count, words);
+    if (command.status)
+        return *command.status;
+    const auto& arguments = command.operands;
+    if (arguments.size() < 4 || arguments.size() % 3 != 1)
+        return command.failWithUsage();
+    if (!example::isWritableName(arguments[0], example::movieExtensions))
+        return 2;
+    for (std::size_t index = 1; index < arguments.size(); index += 3) {
+        for (auto [text, least] :
+            {std::pair(arguments[index + 1], "0 or more"), {arguments[index + 2], "more than 0"}}) {
+            auto time = example::timeFromText(text);
+            if (!time || time->timeValue < 0 || (time->timeValue == 0 && least[0] == 'm'))
+                return command.fail(text + ": not a time; give decimal seconds, " + least + ", such as 1.5");
+        }
+    }
 
     std::shared_ptr<ZKError> error;
     auto result = LVMovie::movie(&error);
@@ -55,15 +91,22 @@ int main(int count, char** words)
     }
     result->setEditable(true);
     for (std::size_t index = 1; index < arguments.size(); index += 3) {
-        auto start = example::timeFromText(arguments[index + 1]);
-        auto duration = example::timeFromText(arguments[index + 2]);
-        if (!start || !duration || start->timeValue < 0 || duration->timeValue <= 0)
-            return usage();
-        if (!append(*result, arguments[index], *start, *duration))
+        if (!append(*result, arguments[index], *example::timeFromText(arguments[index + 1]),
+                *example::timeFromText(arguments[index + 2])))
             return 1;
     }
-    if (result->writeToFile(arguments[0], {{LVMovieFlatten, !isReference}}, &error))
+    auto delegate = savingDelegate();
+    result->setDelegate(delegate);
+    std::signal(SIGINT, [](int) { wasInterrupted = true; });
+    bool isSaved = result->writeToFile(arguments[0], {{LVMovieFlatten, !command.has("--reference")}}, &error);
+    if (example::showsProgress())
+        std::cerr << "\r\033[K" << std::flush;
+    if (isSaved)
         return 0;
-    std::cerr << error->localizedDescription() << '\n';
+    if (wasInterrupted) {
+        std::cerr << "cancelled\n";
+        return 130;
+    }
+    std::cerr << arguments[0] << ": " << error->localizedDescription() << '\n';
     return 1;
 }

@@ -1,6 +1,6 @@
 // Exports a movie by preset.
 
-#include <examples/OpenedMovie.h>
+#include "OpenedMovie.h"
 
 #include <atomic>
 #include <csignal>
@@ -9,6 +9,18 @@
 using namespace lumavex;
 
 namespace {
+
+const example::Description description {
+    .name = "lumavex-export",
+    .usage = "usage: lumavex-export --list\n"
+             "       lumavex-export PRESET IN OUT\n",
+    .purpose = "Encodes a movie into a new file by a preset, which chooses the codecs, the size and the kind of file.",
+    .arguments = {{"PRESET", "the identifier of a preset, as --list shows them"}, {"IN", "the movie to export"},
+        {"OUT", "the file to write, which must not exist yet; its extension fits the preset"}},
+    .options = {{"--list", "", "list the presets, an identifier and a name a line"}},
+    .examples
+    = "  lumavex-export --list\n  lumavex-export LVExportOptionsKestraneMovie720p holiday.mp4 holiday-720p.mov\n",
+};
 
 std::atomic<bool> wasInterrupted = false;
 
@@ -19,22 +31,47 @@ int list()
     return 0;
 }
 
+/// The extensions of the kinds of file that a preset writes.
+std::vector<std::string_view> extensionsFor(const LVExportOptions& options)
+{
+    static const std::pair<std::string_view, std::vector<std::string_view>> known[] = {
+        {"org.lumavex.movie", {".mov"}},
+        {"org.lumavex.mpeg-4", {".mp4", ".m4v"}},
+        {"org.lumavex.mpeg-4-audio", {".m4a", ".m4b"}},
+        {"org.lumavex.3gpp", {".3gp", ".3g2"}},
+    };
+    std::vector<std::string_view> extensions;
+    for (const std::string& type :
+        options.recommendedFileTypesForExportedFile().value_or(std::vector<std::string> {})) {
+        for (const auto& [identifier, theirs] : known) {
+            if (identifier == type)
+                extensions.insert(extensions.end(), theirs.begin(), theirs.end());
+        }
+    }
+    return extensions;
+}
+
 int exportMovie(const std::string& preset, const std::string& source, const std::string& destination)
 {
+    auto options = LVExportOptions::exportOptionsWithIdentifier(preset);
+    if (auto extensions = extensionsFor(*options);
+        !example::isWritableName(destination, extensions.empty() ? example::movieExtensions : extensions))
+        return 2;
     auto movie = example::openedMovie(source, false);
     if (!movie)
         return 1;
     std::shared_ptr<ZKError> error;
-    auto session = LVExportSession::initWithMovie(
-        *movie, LVExportOptions::exportOptionsWithIdentifier(preset), ZKURL::fileURLWithPath(destination), &error);
+    auto session = LVExportSession::initWithMovie(*movie, options, ZKURL::fileURLWithPath(destination), &error);
     if (error) {
         std::cerr << destination << ": " << error->localizedDescription() << '\n';
         return 1;
     }
+    // The last step is shown once the file is whole: a failure or a cancel may come after every
+    // sample has been read.
     auto delegate = std::make_shared<LVExportSessionDelegate>();
     std::atomic<int> percent = -1;
     delegate->exportSessionDidReachProgress = [&](LVExportSession&, double progress) {
-        if (int now = int(progress * 100); percent.exchange(now) != now)
+        if (int now = std::min(int(progress * 100), 99); example::showsProgress() && percent.exchange(now) != now)
             std::cerr << "\rexporting: " << now << "%" << std::flush;
     };
     session->setDelegate(delegate);
@@ -46,7 +83,8 @@ int exportMovie(const std::string& preset, const std::string& source, const std:
     if (wasInterrupted)
         session->cancel();
     bool succeeded = session->waitUntilFinished(&error);
-    std::cerr << '\n';
+    if (example::showsProgress())
+        std::cerr << (succeeded && !session->isCancelled() ? "\rexporting: 100%\n" : "\r\033[K") << std::flush;
     if (session->isCancelled()) {
         std::cerr << "cancelled\n";
         return 130;
@@ -62,18 +100,15 @@ int exportMovie(const std::string& preset, const std::string& source, const std:
 
 int main(int count, char** words)
 {
-    std::vector<std::string> arguments(words + 1, words + count);
-    if (example::takeFlag(arguments, "--list") && arguments.empty())
+    example::CommandLine command(description, count, words);
+    if (command.status)
+        return *command.status;
+    const auto& arguments = command.operands;
+    if (command.has("--list") && arguments.empty())
         return list();
-    bool wantsHelp = example::takeFlag(arguments, "--help");
-    if (wantsHelp || arguments.size() != 3) {
-        (wantsHelp ? std::cout : std::cerr) << "usage: lumavex-export --list\n"
-                                            << "       lumavex-export PRESET IN OUT\n";
-        return wantsHelp ? 0 : 2;
-    }
-    if (std::ranges::count(LVExportOptions::allExportOptionsIdentifiers(), arguments[0]) == 0) {
-        std::cerr << arguments[0] << ": no such preset; lumavex-export --list shows them\n";
-        return 2;
-    }
+    if (command.has("--list") || arguments.size() != 3)
+        return command.failWithUsage();
+    if (std::ranges::count(LVExportOptions::allExportOptionsIdentifiers(), arguments[0]) == 0)
+        return command.fail(arguments[0] + ": no such preset; lumavex-export --list shows them");
     return exportMovie(arguments[0], arguments[1], arguments[2]);
 }

@@ -1,43 +1,82 @@
-// Writes the frames that a movie shows at some times, as PNG files.
+// Writes the frames that a movie shows at some times, as PNG, JPEG or TIFF files.
 
-#include <examples/OpenedMovie.h>
-#include <lumavex/platform/base/Files.h>
-#include <lumavex/platform/graphics/ImageFile.h>
+#include "OpenedMovie.h"
 
 using namespace lumavex;
 
 namespace {
 
-bool writeFrame(LVMovie& movie, const std::string& seconds, const std::string& path)
+const example::Description description {
+    .name = "lumavex-frame",
+    .usage = "usage: lumavex-frame [--editable] FILE SECONDS OUT.png [SECONDS OUT.png]...\n",
+    .purpose = "Writes the frame that a movie shows at each time into a picture file, in the format that its\n"
+               "name says: .png, .jpg or .jpeg, .tif or .tiff.",
+    .arguments = {{"FILE", "a movie file, or the http or https URL of one"},
+        {"SECONDS", "a time in the movie, in decimal seconds, such as 1.5"}, {"OUT.png", "the picture file to write"}},
+    .options = {{"--editable", "", "open it for editing, so that the legacy engine reads it"}},
+    .examples = "  lumavex-frame holiday.mp4 1.5 first.png 3 second.jpg\n",
+};
+
+const std::vector<std::string_view> pictureExtensions {".png", ".jpg", ".jpeg", ".tif", ".tiff"};
+
+ImageFileType typeOf(const std::string& path)
+{
+    std::string extension = example::extensionOf(path);
+    return extension.starts_with(".j") ? ImageFileType::JPEG
+        : extension.starts_with(".t")  ? ImageFileType::TIFF
+                                       : ImageFileType::PNG;
+}
+
+bool writeFrame(LVMovie& movie, LVTime time, const std::string& seconds, const std::string& path)
 {
     std::shared_ptr<ZKError> error;
-    if (auto time = example::timeFromText(seconds)) {
-        auto image = std::dynamic_pointer_cast<DWImage>(
-            movie.frameImageAtTime(*time, {{LVMovieFrameImageType, LVMovieFrameImageTypeDWImageRef}}, &error));
-        if (image && writeFile(path, encodeImageFile(*image, ImageFileType::PNG).bytes(), &error))
-            return true;
+    if (LVTimeCompare(time, movie.duration()) >= 0) {
+        std::cerr << seconds << ": the movie ends at " << example::secondsText(movie.duration()) << " seconds\n";
+        return false;
     }
-    std::cerr << seconds << ": " << (error ? error->localizedDescription() : "The movie has no such time.") << '\n';
-    return false;
+    auto image = std::dynamic_pointer_cast<DWImage>(
+        movie.frameImageAtTime(time, {{LVMovieFrameImageType, LVMovieFrameImageTypeDWImageRef}}, &error));
+    if (!image) {
+        std::cerr << seconds << ": " << (error ? error->localizedDescription() : "The movie has no picture then.")
+                  << '\n';
+        return false;
+    }
+    if (!writeFile(path, encodeImageFile(*image, typeOf(path)).bytes(), &error)) {
+        std::cerr << error->localizedDescription() << '\n';
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
 int main(int count, char** words)
 {
-    std::vector<std::string> arguments(words + 1, words + count);
-    bool isEditable = example::takeFlag(arguments, "--editable");
-    bool wantsHelp = example::takeFlag(arguments, "--help");
-    if (wantsHelp || arguments.size() < 3 || arguments.size() % 2 == 0) {
-        (wantsHelp ? std::cout : std::cerr)
-            << "usage: lumavex-frame [--editable] FILE SECONDS OUT.png [SECONDS OUT.png]...\n";
-        return wantsHelp ? 0 : 2;
+    example::CommandLine command(description, count, words);
+    if (command.status)
+        return *command.status;
+    const auto& operands = command.operands;
+    if (operands.size() < 3 || operands.size() % 2 == 0)
+        return command.failWithUsage();
+    // Mistakes in the command line are named before the movie is opened.
+    std::vector<LVTime> times;
+    for (std::size_t index = 1; index < operands.size(); index += 2) {
+        auto time = example::timeFromText(operands[index]);
+        if (!time || time->timeValue < 0)
+            return command.fail(operands[index] + ": not a time; give decimal seconds from 0, such as 1.5");
+        if (!example::isWritableName(operands[index + 1], pictureExtensions))
+            return *(command.status = 2);
+        times.push_back(*time);
     }
-    auto movie = example::openedMovie(arguments[0], isEditable);
+    auto movie = example::openedMovie(operands[0], command.has("--editable"));
     if (!movie)
         return 1;
-    for (std::size_t index = 1; index < arguments.size(); index += 2) {
-        if (!writeFrame(*movie, arguments[index], arguments[index + 1]))
+    if (!movie->hasVideo()) {
+        std::cerr << operands[0] << ": the movie has no pictures\n";
+        return 1;
+    }
+    for (std::size_t index = 1; index < operands.size(); index += 2) {
+        if (!writeFrame(*movie, times[index / 2], operands[index], operands[index + 1]))
             return 1;
     }
 }

@@ -1,7 +1,7 @@
 // Shows every control of the heads-up kit: with a movie, a translucent panel bound to a playback controller over the
 // picture, above a media timeline with thumbnails and trim handles.
 
-#include <examples/OpenedMovie.h>
+#include "OpenedMovie.h"
 #include <lumavex/hud/remote/LVHUDRemoteIndicatorView.h>
 #include <lumavex/hud/timeline/LVHUDMediaTimelineView.h>
 #include <lumavex/platform/base/Files.h>
@@ -22,7 +22,14 @@ using namespace lumavex;
 
 namespace {
 
-constexpr std::string_view usage = "usage: lumavex-hud [--png OUT] [FILE]\n";
+const example::Description description {
+    .name = "lumavex-hud",
+    .usage = "usage: lumavex-hud [--png OUT] [FILE]\n",
+    .purpose = "Shows the heads-up controls in a window: buttons, a pop-up, a timeline of a movie's tracks.",
+    .arguments = {{"FILE", "a movie whose tracks the timeline shows; without one it shows a made-up movie"}},
+    .options = {{"--png", "OUT", "draw the window once into the PNG file OUT instead of showing it"}},
+    .examples = "  lumavex-hud holiday.mp4\n  lumavex-hud --png kit.png holiday.mp4\n",
+};
 constexpr DWSize stageSize {640, 360};
 constexpr double timelineHeight = 64;
 constexpr double gap = 8;
@@ -179,16 +186,21 @@ struct Kit {
 
         auto stage = std::make_shared<StageView>(
             DWRect(0, timelineHeight + 2 * gap, stageSize.width, stageSize.height), movie);
+        // The window's size goes to the stage and the timeline's length; the panel keeps its size at the
+        // stage's foot, in the middle.
+        stage->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
         content->addSubview(stage);
 
         indicator = std::make_shared<LVHUDRemoteIndicatorView>(DWRect(40, 232, 560, 56));
         // Only the kit's own picture has room for it; over a movie it would hide the picture.
+        indicator->setAutoresizingMask(FlexibleMinXMargin | FlexibleMaxXMargin | FlexibleMinYMargin);
         if (!movie)
             stage->addSubview(indicator);
 
         auto panel = std::make_shared<LVHUDBackgroundView>(DWRect(40, 16, 560, 68));
         panel->setBackgroundStyle(1);
         panel->setWantsLayer(true);
+        panel->setAutoresizingMask(FlexibleMinXMargin | FlexibleMaxXMargin);
         stage->addSubview(panel);
         // The upper band: the transport, the time and the volume.
         button(*panel, {16, 38, 28, 22}, "Beginning", target, "gotoBeginning:");
@@ -223,6 +235,7 @@ struct Kit {
 
         timeline
             = std::make_shared<LVHUDMediaTimelineView>(DWRect(gap, gap, stageSize.width - 2 * gap, timelineHeight));
+        timeline->setAutoresizingMask(FlexibleWidth);
         content->addSubview(timeline);
         track = LVHUDMediaTimelineTrack::initWithIdentifier("picture");
         if (movie)
@@ -323,24 +336,15 @@ struct Kit {
 
 int main(int count, char** words)
 {
-    std::vector<std::string> arguments(words + 1, words + count);
-    if (example::takeFlag(arguments, "--help")) {
-        std::cout << usage;
-        return 0;
-    }
-    std::optional<std::string> pictureFile;
-    if (example::takeFlag(arguments, "--png")) {
-        if (arguments.empty()) {
-            std::cerr << usage;
-            return 2;
-        }
-        pictureFile = arguments.front();
-        arguments.erase(arguments.begin());
-    }
-    if (arguments.size() > 1 || (!arguments.empty() && arguments[0].starts_with("--"))) {
-        std::cerr << usage;
+    example::CommandLine command(description, count, words);
+    if (command.status)
+        return *command.status;
+    const auto& arguments = command.operands;
+    if (arguments.size() > 1)
+        return command.failWithUsage();
+    std::optional<std::string> pictureFile = command.value("--png");
+    if (pictureFile && !example::isWritableName(*pictureFile, {".png"}))
         return 2;
-    }
     const auto movie = arguments.empty() ? nullptr : example::openedMovie(arguments[0], false);
     if (!arguments.empty() && !movie)
         return 1;

@@ -1,6 +1,6 @@
 // Says what a movie holds.
 
-#include <examples/OpenedMovie.h>
+#include "OpenedMovie.h"
 
 #include <cmath>
 #include <iomanip>
@@ -10,27 +10,90 @@ using namespace lumavex;
 
 namespace {
 
-std::string seconds(LVTime time)
+const example::Description description {
+    .name = "lumavex-info",
+    .usage = "usage: lumavex-info [--editable] FILE|URL\n",
+    .purpose = "Says what a movie holds: the engine that plays it, its duration and picture size, its tracks\n"
+               "(codec, frame rate, bit rate, rotation), its chapters and its metadata.",
+    .arguments = {{"FILE|URL", "a movie file, or the http or https URL of one"}},
+    .options = {{"--editable", "", "open it for editing, so that the legacy engine reads it"}},
+    .examples = "  lumavex-info holiday.mp4\n  lumavex-info --editable https://example.com/holiday.mov\n",
+};
+
+std::string capitalized(std::string text)
 {
-    double interval = 0;
-    if (!LVGetTimeInterval(&interval, time))
-        return "indefinite";
-    return (std::ostringstream() << std::fixed << std::setprecision(3) << interval).str();
+    if (!text.empty())
+        text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+    return text;
 }
 
-void describe(LVMovie& movie)
+/// Frames a second, as the track counts them; 0 for none.
+double frameRate(const LVTrack& track)
+{
+    if (float rate = track.floatFrameRate(); rate > 0)
+        return rate;
+    return track.fixedFrameRate() / 65536.0;
+}
+
+/// The codec and its particulars; both engines describe a track alike.
+std::string summary(const LVTrack& track)
+{
+    std::ostringstream text;
+    if (track.mediaType() != LVMediaTypeVideo) {
+        text
+            << (track.mediaType() == LVMediaTypeSound ? track.audioFormatString() : track.formatSummary()).value_or("");
+    } else {
+        // The codec's name, where a file may hold its encoder's in place of a format name.
+        auto [width, height] = track.attributeForKey(LVTrackDimensionsAttribute).as<DWSize>().value_or(DWSize());
+        text << track.codecName().value_or(track.mediaSubType().value_or("")) << ", " << std::lround(width) << " × "
+             << std::lround(height) << ", " << capitalized(track.depthString().value_or(""));
+        if (double rate = frameRate(track); rate > 0)
+            text << ", " << std::setprecision(4) << rate << " fps";
+        // How far the picture is turned, clockwise, to be shown. A movie open for playback keeps its
+        // tracks' matrices to itself.
+        if (!track.restrictedToPlaybackAPI()) {
+            const DWAffineTransform m = track.affineTransform();
+            if (long degrees = std::lround(std::atan2(-m.b, m.a) * 180 / std::numbers::pi); degrees != 0)
+                text << ", rotated " << (degrees + 360) % 360 << "°";
+        }
+    }
+    if (int bitsPerSecond = track.dataRate() * 8; bitsPerSecond > 0)
+        text << ", " << (bitsPerSecond + 500) / 1000 << " kbit/s";
+    return text.str();
+}
+
+/// Why a movie that was opened for playback went to the legacy engine: the tracks that the modern one can't play.
+std::string whyLegacy(const LVMovie& movie)
+{
+    std::string tracks;
+    for (int number = 1; const auto& track : movie.tracks()) {
+        Tetrakind type = LVTetrakindForString(track->mediaType().value_or(""));
+        Tetrakind codec = LVTetrakindForString(track->mediaSubType().value_or(""));
+        if (!isDecodable(type, codec)) {
+            tracks += tracks.empty() ? "" : "; ";
+            tracks += "track " + std::to_string(number) + ", "
+                + track->codecName().value_or(track->mediaSubType().value_or("?"));
+        }
+        ++number;
+    }
+    return tracks.empty() ? " (the modern engine can't open the file)"
+                          : " (the modern engine can't play " + tracks + ")";
+}
+
+void describe(LVMovie& movie, bool isEditable)
 {
     auto [width, height] = movie.naturalSize();
-    std::cout << "engine: " << (movie.usesOxilMedia() ? "modern" : "legacy") << '\n'
-              << "duration: " << seconds(movie.duration()) << '\n'
-              << "size: " << std::lround(width) << 'x' << std::lround(height) << '\n';
+    std::cout << "engine: " << (movie.usesOxilMedia() ? "modern" : "legacy")
+              << (movie.usesOxilMedia() || isEditable ? "" : whyLegacy(movie)) << '\n'
+              << "duration: " << example::secondsText(movie.duration()) << '\n';
+    if (movie.hasVideo())
+        std::cout << "size: " << std::lround(width) << 'x' << std::lround(height) << '\n';
 
-    for (int number = 1; const auto& track : movie.tracks()) {
-        std::cout << "track " << number++ << ": " << track->mediaType().value_or("") << ' '
-                  << track->attributeForKey(LVTrackFormatSummaryAttribute).stringValue() << '\n';
-    }
+    for (int number = 1; const auto& track : movie.tracks())
+        std::cout << "track " << number++ << ": " << track->mediaType().value_or("") << ' ' << summary(*track) << '\n';
     for (int number = 1; const Dictionary& chapter : movie.chapters()) {
-        std::cout << "chapter " << number++ << ": " << seconds(LVTimeValue(chapter[LVMovieChapterStartTime])) << ' '
+        std::cout << "chapter " << number++ << ": "
+                  << example::secondsText(LVTimeValue(chapter[LVMovieChapterStartTime])) << ' '
                   << chapter[LVMovieChapterName] << '\n';
     }
     for (const auto& item : movie.commonMetadata()) {
@@ -46,15 +109,13 @@ void describe(LVMovie& movie)
 
 int main(int count, char** words)
 {
-    std::vector<std::string> arguments(words + 1, words + count);
-    bool isEditable = example::takeFlag(arguments, "--editable");
-    bool wantsHelp = example::takeFlag(arguments, "--help");
-    if (wantsHelp || arguments.size() != 1) {
-        (wantsHelp ? std::cout : std::cerr) << "usage: lumavex-info [--editable] FILE|URL\n";
-        return wantsHelp ? 0 : 2;
-    }
-    auto movie = example::openedMovie(arguments[0], isEditable);
+    example::CommandLine command(description, count, words);
+    if (command.status)
+        return *command.status;
+    if (command.operands.size() != 1)
+        return command.failWithUsage();
+    auto movie = example::openedMovie(command.operands[0], command.has("--editable"));
     if (!movie)
         return 1;
-    describe(*movie);
+    describe(*movie, command.has("--editable"));
 }

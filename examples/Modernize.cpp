@@ -1,6 +1,6 @@
 // Turns a legacy movie into one that the modern engine plays.
 
-#include <examples/OpenedMovie.h>
+#include "OpenedMovie.h"
 
 #include <atomic>
 #include <csignal>
@@ -9,18 +9,39 @@ using namespace lumavex;
 
 namespace {
 
+const example::Description description {
+    .name = "lumavex-modernize",
+    .usage = "usage: lumavex-modernize IN OUT\n",
+    .purpose = "Turns a movie that only the legacy engine plays into a movie file that the modern engine plays.\n"
+               "Prints \"modernized\", or \"not required\" (writing nothing) for a movie that needs no change.",
+    .arguments = {{"IN", "the movie file to modernize"}, {"OUT", "the movie file to write, which must not exist yet"}},
+    .options = {},
+    .examples = "  lumavex-modernize old.mov new.mov\n",
+};
+
 std::atomic<bool> wasInterrupted = false;
+
+/// Says in one line why a source isn't a movie, which the run would only tell in its own terms.
+bool isMovie(const std::string& path) { return example::openedMovie(path, false) != nullptr; }
 
 } // namespace
 
 int main(int count, char** words)
 {
-    std::vector<std::string> arguments(words + 1, words + count);
-    bool wantsHelp = example::takeFlag(arguments, "--help");
-    if (wantsHelp || arguments.size() != 2) {
-        (wantsHelp ? std::cout : std::cerr) << "usage: lumavex-modernize IN OUT\n";
-        return wantsHelp ? 0 : 2;
+    example::CommandLine command(description, count, words);
+    if (command.status)
+        return *command.status;
+    const auto& arguments = command.operands;
+    if (arguments.size() != 2)
+        return command.failWithUsage();
+    if (!example::isWritableName(arguments[1], example::movieExtensions))
+        return 2;
+    if (std::filesystem::exists(arguments[1])) {
+        std::cerr << arguments[1] << ": is already there; the modernized movie goes into a new file\n";
+        return 2;
     }
+    if (!isMovie(arguments[0]))
+        return 1;
     auto modernizer = LVMovieModernizer::initWithSourceURL(
         ZKURL::fileURLWithPath(arguments[0]), ZKURL::fileURLWithPath(arguments[1]));
     std::atomic<bool> isDone = false;
@@ -31,10 +52,12 @@ int main(int count, char** words)
     while (!ZKRunLoop::currentRunLoop()->runUntil([&] { return bool(isDone); }, 0.1)) {
         if (wasInterrupted)
             modernizer->cancel();
-        if (int now = int(modernizer->modernizerProgress()->fractionCompleted() * 100); now != percent)
+        if (int now = std::min(int(modernizer->modernizerProgress()->fractionCompleted() * 100), 99);
+            example::showsProgress() && now != percent)
             std::cerr << "\rmodernizing: " << (percent = now) << "%" << std::flush;
     }
-    std::cerr << '\n';
+    if (example::showsProgress())
+        std::cerr << "\r\033[K" << std::flush;
     switch (modernizer->status()) {
     case LVMovieModernizerStatusCompleted:
         std::cout << "modernized\n";

@@ -1,40 +1,27 @@
 #pragma once
 
-#include <lumavex/lumavex.h>
-
-#include <charconv>
-#include <iostream>
+#include "Program.h"
 
 namespace example {
-
-/// Takes a flag off the front of the arguments, if it is there.
-inline bool takeFlag(std::vector<std::string>& arguments, std::string_view flag)
-{
-    bool isThere = !arguments.empty() && arguments.front() == flag;
-    if (isThere)
-        arguments.erase(arguments.begin());
-    return isThere;
-}
-
-/// From decimal seconds.
-inline std::optional<lumavex::LVTime> timeFromText(std::string_view text)
-{
-    double seconds = 0;
-    auto [end, failure] = std::from_chars(text.begin(), text.end(), seconds);
-    bool isNumber = failure == std::errc() && end == text.end();
-    return isNumber ? std::optional(lumavex::LVMakeTimeWithTimeInterval(seconds)) : std::nullopt;
-}
 
 /// Opens a file or a URL, and waits until it has loaded. On failure it says why, and gives null.
 inline std::shared_ptr<lumavex::LVMovie> openedMovie(const std::string& source, bool isEditable)
 {
     using namespace lumavex;
+    const bool isFile = source.find("://") == std::string::npos;
+    if (isFile && !std::filesystem::exists(source)) {
+        std::cerr << source << ": no such file\n";
+        return nullptr;
+    }
+    if (isFile && std::filesystem::is_directory(source)) {
+        std::cerr << source << ": is a folder, not a movie\n";
+        return nullptr;
+    }
     Dictionary attributes {{LVMovieOpenForPlaybackAttribute, !isEditable}};
-    if (source.find("://") != std::string::npos)
-        attributes.set(LVMovieURLAttribute, ZKURL::URLWithString(source));
-    else
+    if (isFile)
         attributes.set(LVMovieFileNameAttribute, source);
-
+    else
+        attributes.set(LVMovieURLAttribute, ZKURL::URLWithString(source));
     std::shared_ptr<ZKError> error;
     if (auto movie = LVMovie::movieWithAttributes(attributes, &error)) {
         ZKRunLoop::currentRunLoop()->runUntil([&] { return movie->loadState() != LVMovieLoadStateLoading; });

@@ -1,6 +1,6 @@
 // Plays a movie in a window, with a controller bar under the picture.
 
-#include <examples/OpenedMovie.h>
+#include "OpenedMovie.h"
 #include <lumavex/platform/base/KeyTable.h>
 #include <lumavex/platform/base/ZKUserDefaults.h>
 #include <lumavex/platform/ui/ZKApplication.h>
@@ -16,8 +16,18 @@ using namespace lumavex;
 
 namespace {
 
-constexpr std::string_view usage
-    = "usage: lumavex-play [--editable] [--renderer layer|surface|context] [--quit-at-end] FILE|URL\n";
+const example::Description description {
+    .name = "lumavex-play",
+    .usage = "usage: lumavex-play [--editable] [--renderer layer|surface|context] [--quit-at-end] FILE|URL\n",
+    .purpose = "Plays a movie in a window, with a controller bar under the picture. Space plays and pauses, the\n"
+               "arrows and the vertical wheel step, the horizontal wheel turns the volume; Ctrl-Q, Ctrl-W or\n"
+               "Escape closes the window. With --editable, Ctrl-X, C, V, Z and Shift-Z edit, and Ctrl-S saves.",
+    .arguments = {{"FILE|URL", "a movie file, or the http or https URL of one"}},
+    .options = {{"--editable", "", "open it for editing, in the legacy engine, with the editing keys"},
+        {"--renderer", "NAME", "draw with the layer (the usual), surface or context renderer"},
+        {"--quit-at-end", "", "close the window when the movie ends"}},
+    .examples = "  lumavex-play holiday.mp4\n  lumavex-play --editable --quit-at-end holiday.mov\n",
+};
 
 constexpr double barHeight = 16;
 
@@ -30,7 +40,7 @@ DWSize windowSizeFor(const LVMovie& movie)
     return screen.contains(DWRect({}, size)) ? size : screen.fitting(size).size;
 }
 
-/// Saves the movie into its own file when the user asks.
+/// Saves the movie into its own file, and closes the player, when the user asks.
 class Saver final : public ZKObject {
 public:
     explicit Saver(std::shared_ptr<LVMovie> movie)
@@ -44,9 +54,12 @@ public:
             std::cerr << "The movie couldn't be saved.\n";
     }
 
+    void close() { ZKApp().terminate(); }
+
     [[nodiscard]] const KeyTable& keyTable() const override
     {
-        static const KeyTable table(&ZKObject::keyTable(), {}, {action("saveDocument:", &Saver::save)});
+        static const KeyTable table(
+            &ZKObject::keyTable(), {}, {action("saveDocument:", &Saver::save), action("performClose:", &Saver::close)});
         return table;
     }
 
@@ -68,9 +81,14 @@ std::shared_ptr<ZKMenu> editingMenu(const std::shared_ptr<Saver>& saver)
     for (auto [action, key] : {std::pair("cut:", "x"), {"copy:", "c"}, {"paste:", "v"}, {"undo:", "z"}})
         menu->addItem(item(action, key));
     menu->addItem(item("redo:", "z", ZKCommandKeyMask | ZKShiftKeyMask));
-    auto save = item("saveDocument:", "s");
-    save->setTarget(saver);
-    menu->addItem(save);
+    // Ctrl-Q and Ctrl-W close the player, as Escape does.
+    for (auto [action, key, modifiers] :
+        {std::tuple("saveDocument:", "s", ZKCommandKeyMask), {"performClose:", "q", ZKCommandKeyMask},
+            {"performClose:", "w", ZKCommandKeyMask}, {"performClose:", "\x1b", 0u}}) {
+        auto made = item(action, key, modifiers);
+        made->setTarget(saver);
+        menu->addItem(made);
+    }
     return menu;
 }
 
@@ -78,31 +96,17 @@ std::shared_ptr<ZKMenu> editingMenu(const std::shared_ptr<Saver>& saver)
 
 int main(int count, char** words)
 {
-    std::vector<std::string> arguments(words + 1, words + count);
-    if (example::takeFlag(arguments, "--help")) {
-        std::cout << usage;
-        return 0;
-    }
-    bool isEditable = false;
-    bool quitsAtEnd = false;
-    std::string renderer = "layer";
-    while (!arguments.empty() && arguments.front().starts_with("--")) {
-        if (example::takeFlag(arguments, "--editable")) {
-            isEditable = true;
-        } else if (example::takeFlag(arguments, "--quit-at-end")) {
-            quitsAtEnd = true;
-        } else if (arguments.front() == "--renderer" && arguments.size() > 1) {
-            renderer = arguments[1];
-            arguments.erase(arguments.begin(), arguments.begin() + 2);
-        } else {
-            break;
-        }
-    }
-    const bool isKnownRenderer = renderer == "layer" || renderer == "surface" || renderer == "context";
-    if (arguments.size() != 1 || arguments[0].starts_with("--") || !isKnownRenderer) {
-        std::cerr << usage;
-        return 2;
-    }
+    example::CommandLine command(description, count, words);
+    if (command.status)
+        return *command.status;
+    const auto& arguments = command.operands;
+    const bool isEditable = command.has("--editable");
+    const bool quitsAtEnd = command.has("--quit-at-end");
+    const std::string renderer = command.value("--renderer").value_or("layer");
+    if (renderer != "layer" && renderer != "surface" && renderer != "context")
+        return command.fail("--renderer " + renderer + ": give layer, surface or context");
+    if (arguments.size() != 1)
+        return command.failWithUsage();
     const auto movie = example::openedMovie(arguments[0], isEditable);
     if (!movie)
         return 1;
@@ -138,8 +142,21 @@ int main(int count, char** words)
     const Subscription ending
         = quitsAtEnd || !hasDisplay ? center.addObserver(LVMovieDidEndNotification, movie, quit) : Subscription();
 
+    // A movie that can't go on, because its server has died, says why; the view shows it too.
+    bool hasFailed = false;
+    const Subscription failing
+        = center.addObserver(LVMovieLoadStateDidChangeNotification, movie, [&](const ZKNotification&) {
+              if (movie->loadState() >= 0 || hasFailed)
+                  return;
+              hasFailed = true;
+              std::cerr << arguments[0] << ": " << movie->loadStateError()->localizedDescription() << '\n';
+              if (quitsAtEnd || !hasDisplay)
+                  ZKApp().terminate();
+          });
+
     movie->setSubtitlesVisible(true);
     movie->setPostsNonForcedSubtitleDidChangeNotifications(true);
     movie->play();
     ZKApp().run();
+    return hasFailed ? 1 : 0;
 }

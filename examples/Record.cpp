@@ -1,11 +1,10 @@
 // Records the screen, a camera and a microphone into a movie file, in H.264 and AAC.
 
-#include <lumavex/lumavex.h>
+#include "Program.h"
 
 #include <atomic>
-#include <charconv>
 #include <csignal>
-#include <iostream>
+#include <variant>
 
 using namespace lumavex;
 
@@ -13,9 +12,19 @@ namespace {
 
 std::atomic<bool> interrupted = false;
 
-constexpr std::string_view usage
-    = "usage: lumavex-record --list\n"
-      "       lumavex-record [--screen] [--video ID] [--audio ID] [--preview] --seconds N OUT\n";
+const example::Description description {
+    .name = "lumavex-record",
+    .usage = "usage: lumavex-record --list\n"
+             "       lumavex-record [--screen] [--video ID] [--audio ID] [--preview] [--seconds N] OUT\n",
+    .purpose = "Records the screen, a camera and a microphone into a movie file, in H.264 and AAC. It records\n"
+               "for the seconds asked, or else until Ctrl-C, and ends the file properly either way.",
+    .arguments = {{"OUT", "the movie file to write: .mov, .mp4, .m4v, .m4a or .3gp"}},
+    .options = {{"--list", "", "list the devices, an identifier, a name and media types a line"},
+        {"--screen", "", "record the screen"}, {"--video", "ID", "record the camera with that identifier"},
+        {"--audio", "ID", "record the microphone with that identifier"},
+        {"--preview", "", "show what is recorded in a window"}, {"--seconds", "N", "stop after N seconds of media"}},
+    .examples = "  lumavex-record --list\n  lumavex-record --screen --audio ID --seconds 10 screen.mov\n",
+};
 
 struct Options {
     bool list = false;
@@ -23,49 +32,36 @@ struct Options {
     bool preview = false;
     std::string video;
     std::string audio;
-    double seconds = 0;
+    std::optional<double> seconds;
     std::string output;
 };
 
-std::optional<Options> parse(std::vector<std::string> arguments)
+/// The options, or the status to end with once a mistake has been named.
+std::variant<Options, int> parse(example::CommandLine& command)
 {
-    Options options;
-    bool hasSeconds = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        auto& word = arguments[i];
-        auto value = [&]() -> std::optional<std::string> {
-            return i + 1 < arguments.size() ? std::optional(arguments[++i]) : std::nullopt;
-        };
-        if (word == "--list") {
-            options.list = true;
-        } else if (word == "--screen") {
-            options.screen = true;
-        } else if (word == "--preview") {
-            options.preview = true;
-        } else if (word == "--video" || word == "--audio") {
-            auto identifier = value();
-            if (!identifier)
-                return std::nullopt;
-            (word == "--video" ? options.video : options.audio) = *identifier;
-        } else if (word == "--seconds") {
-            auto text = value();
-            if (!text)
-                return std::nullopt;
-            auto [end, failure] = std::from_chars(text->data(), text->data() + text->size(), options.seconds);
-            if (failure != std::errc() || end != text->data() + text->size() || !(options.seconds > 0))
-                return std::nullopt;
-            hasSeconds = true;
-        } else if (!word.starts_with("--") && options.output.empty()) {
-            options.output = word;
-        } else {
-            return std::nullopt;
-        }
-    }
+    Options options {.list = command.has("--list"),
+        .screen = command.has("--screen"),
+        .preview = command.has("--preview"),
+        .video = command.value("--video").value_or(""),
+        .audio = command.value("--audio").value_or("")};
     if (options.list)
-        return arguments.size() == 1 ? std::optional(options) : std::nullopt;
-    bool hasSource = options.screen || !options.video.empty() || !options.audio.empty();
-    if (!hasSeconds || options.output.empty() || !hasSource)
-        return std::nullopt;
+        return command.operands.empty() ? std::variant<Options, int>(options) : command.failWithUsage();
+    if (auto text = command.value("--seconds")) {
+        auto time = example::timeFromText(*text);
+        double seconds = 0;
+        if (!time || !LVGetTimeInterval(&seconds, *time) || !(seconds > 0))
+            return command.fail("--seconds " + *text + ": not a number of seconds above 0");
+        options.seconds = seconds;
+    }
+    if (command.operands.size() != 1)
+        return command.failWithUsage();
+    options.output = command.operands[0];
+    if (!options.screen && options.video.empty() && options.audio.empty())
+        return command.fail("nothing to record: give --screen, --video ID or --audio ID");
+    if (!example::isWritableName(options.output, example::movieExtensions))
+        return *(command.status = 2);
+    if (const char* display = std::getenv("DISPLAY"); options.screen && (!display || !*display))
+        return command.fail("no display to record: --screen needs a desktop (DISPLAY isn't set)");
     return options;
 }
 
@@ -169,15 +165,21 @@ int record(const Options& options)
 
     // The file ends itself at the length asked for, counted in the media it holds, however long
     // the devices take to start and however far behind the encoders run.
-    output->setMaximumRecordedDuration(LVMakeTimeWithTimeInterval(options.seconds));
+    if (options.seconds)
+        output->setMaximumRecordedDuration(LVMakeTimeWithTimeInterval(*options.seconds));
     std::signal(SIGINT, [](int) { interrupted = true; });
     session->startRunning();
     output->recordToOutputFileURL(ZKURL::fileURLWithPath(options.output));
     auto loop = ZKRunLoop::currentRunLoop();
     auto isDone = [&] { return interrupted || finished; };
     // The loop sleeps while nothing comes for it, so it looks at the signal often.
-    while (!isDone())
-        loop->runUntil(isDone, 0.05);
+    for (std::string shown; !isDone(); loop->runUntil(isDone, 0.05)) {
+        if (std::string now = example::secondsText(output->recordedDuration());
+            example::showsProgress() && now != shown)
+            std::cerr << "\rrecording: " << (shown = now).substr(0, now.size() - 2) << " s" << std::flush;
+    }
+    if (example::showsProgress())
+        std::cerr << "\r\033[K" << std::flush;
     // Ending the file from the writer's side keeps every buffer that was captured until now.
     if (!finished) {
         output->recordToOutputFileURL(std::nullopt);
@@ -202,19 +204,16 @@ int record(const Options& options)
 
 int main(int count, char** words)
 {
-    std::vector<std::string> arguments(words + 1, words + count);
-    if (arguments.size() == 1 && arguments[0] == "--help") {
-        std::cout << usage;
-        return 0;
-    }
-    auto options = parse(arguments);
-    if (!options) {
-        std::cerr << usage;
-        return 2;
-    }
-    if (options->list) {
+    example::CommandLine command(description, count, words);
+    if (command.status)
+        return *command.status;
+    auto parsed = parse(command);
+    if (auto* status = std::get_if<int>(&parsed))
+        return *status;
+    auto& options = std::get<Options>(parsed);
+    if (options.list) {
         list();
         return 0;
     }
-    return record(*options);
+    return record(options);
 }

@@ -42,12 +42,14 @@
 #include <lumavex/movie/LVMovie.h>
 #include <lumavex/movie/LVTrack.h>
 #include <lumavex/platform/base/Files.h>
+#include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/base/ZKArchiver.h>
 #include <lumavex/platform/base/ZKNotificationCenter.h>
 #include <lumavex/platform/base/ZKRunLoop.h>
 #include <lumavex/platform/base/ZKThread.h>
 #include <lumavex/platform/base/ZKUnarchiver.h>
 #include <lumavex/platform/base/ZKUndoManager.h>
+#include <lumavex/platform/base/ZKUserDefaults.h>
 #include <lumavex/platform/graphics/ImageFile.h>
 #include <lumavex/platform/graphics/ZKAffineTransform.h>
 #include <lumavex/platform/ui/ZKApplication.h>

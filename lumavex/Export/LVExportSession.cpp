@@ -11,12 +11,19 @@
 namespace lumavex {
 namespace {
 
-std::shared_ptr<ZKError> exportError(LVErrorCode code, std::string_view name)
+/// `reason`, where there is one, says what in the movie stood in the way.
+std::shared_ptr<ZKError> exportError(
+    LVErrorCode code, std::string_view name, const std::shared_ptr<ZKError>& reason = nullptr)
 {
     std::string key = "LumavexErrorDomain_" + std::string(name);
-    return ZKError::errorWithDomain(LumavexErrorDomain, code,
-        {{ZKLocalizedDescriptionKey, LVLocalizedStringFromKey(key)},
-            {ZKLocalizedRecoverySuggestionErrorKey, LVLocalizedStringFromKey(key + "RecoverySuggestion")}});
+    std::string description = LVLocalizedStringFromKey(key);
+    Dictionary userInfo {{ZKLocalizedRecoverySuggestionErrorKey, LVLocalizedStringFromKey(key + "RecoverySuggestion")}};
+    if (reason) {
+        description += " " + reason->localizedDescription();
+        userInfo.set(ZKLocalizedFailureReasonErrorKey, reason->localizedDescription());
+    }
+    userInfo.set(ZKLocalizedDescriptionKey, description);
+    return ZKError::errorWithDomain(LumavexErrorDomain, code, std::move(userInfo));
 }
 
 /// Calls a delegate's method; whatever it throws is logged and goes no further.
@@ -130,7 +137,7 @@ void LVExportSession::setRunState(std::int32_t state)
     _runState = state;
 }
 
-std::shared_ptr<ZKError> LVExportSession::errorForDunmossError(WPStatus status)
+std::shared_ptr<ZKError> LVExportSession::errorForDunmossError(WPStatus status, const std::shared_ptr<ZKError>& reason)
 {
     switch (status) {
     case kWPStatusNoSuchFile:
@@ -140,7 +147,7 @@ std::shared_ptr<ZKError> LVExportSession::errorForDunmossError(WPStatus status)
     case kWPStatusNoSpace:
         return exportError(LVErrorExportInsufficientSpace, "LVErrorExportInsufficientSpace");
     default:
-        return exportError(LVErrorExportExecutionFailed, "LVErrorExportExecutionFailed");
+        return exportError(LVErrorExportExecutionFailed, "LVErrorExportExecutionFailed", reason);
     }
 }
 
@@ -156,7 +163,9 @@ void LVExportSession::setExportCompleted(WPStatus status)
     if (!(status == kWPStatusCancelled && runState() == Cancelled))
         setRunState(Finished);
     removeListeners();
-    auto error = status == noErr ? nullptr : errorForDunmossError(status);
+    auto error = status == noErr
+        ? nullptr
+        : errorForDunmossError(status, _exportSessionRef ? _exportSessionRef->error() : nullptr);
     {
         std::lock_guard lock(_mutex);
         _completionError = error ? error : _completionError;

@@ -57,8 +57,9 @@ public:
     bool waitUntilFinished(std::shared_ptr<ZKError>* error = nullptr);
     [[nodiscard]] std::string localizedExportSessionOutputSummary() const;
 
-    /// The error of our domain for an authoring status.
-    [[nodiscard]] static std::shared_ptr<ZKError> errorForDunmossError(WPStatus status);
+    /// The error of our domain for an authoring status; a failure of the export itself tells `reason` too.
+    [[nodiscard]] static std::shared_ptr<ZKError> errorForDunmossError(
+        WPStatus status, const std::shared_ptr<ZKError>& reason = nullptr);
 
     [[nodiscard]] const KeyTable& keyTable() const override;
 

@@ -143,8 +143,14 @@ void LVSampleBuffer::decrementSampleUseCount()
     auto samples = retainedOxilSampleBuffer();
     Views views;
     std::scoped_lock lock(_mutex);
-    _samples = std::make_shared<const TLSampleBuffer>(
-        TLSampleBuffer {.format = samples->format, .sampleCount = 0, .attachments = samples->attachments});
+    // Only the media data goes: whoever hears of the buffer later still learns when it was.
+    _samples = std::make_shared<const TLSampleBuffer>(TLSampleBuffer {.format = samples->format,
+        .presentationTime = samples->presentationTime,
+        .decodeTime = samples->decodeTime,
+        .duration = samples->duration,
+        .sampleCount = 0,
+        .isSync = samples->isSync,
+        .attachments = samples->attachments});
     std::swap(views, _views);
 }
 

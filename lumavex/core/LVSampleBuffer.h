@@ -28,7 +28,7 @@ inline constexpr std::uint64_t LVSampleBufferAudioBufferListOptionAssure16ByteAl
 /// Captured video or sound, with its format and times. Any thread may use it.
 ///
 /// Devices have few buffers, so the data is given back when the use count drops to 0, even if this
-/// object lives on; only the format and the attachments remain. To read the data after the call that
+/// object lives on; only the format, the times and the attachments remain. To read the data after the call that
 /// delivered it, increment the count during that call and decrement it when done.
 class LVSampleBuffer final : public ZKObject {
 public:

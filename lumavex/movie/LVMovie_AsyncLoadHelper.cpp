@@ -132,13 +132,10 @@ void LVMovie_AsyncLoadHelper::didBecomeMediaHelperForMovie(LVMovie& movie)
         startLoading();
 }
 
-std::shared_ptr<LVMovieMediaHelper> LVMovie_AsyncLoadHelper::copyForParent(const std::shared_ptr<LVMovie>& parent)
+std::shared_ptr<LVMovieMediaHelper> LVMovie_AsyncLoadHelper::copyForParent(const std::shared_ptr<LVMovie>&)
 {
-    Dictionary attributes = initializationAttributes();
-    attributes.set(LVMovieDelegateAttribute, delegate());
-    auto copy = std::make_shared<LVMovie_AsyncLoadHelper>(attributes, parent);
-    copy->_loadingError = _loadingError;
-    copy->_loadsWhenAdopted = !_loadingError && !_wasInvalidated;
+    auto copy = std::make_shared<LVMovie_AsyncLoadHelper>(Dictionary(), nullptr);
+    copy->_loadsWhenAdopted = true;
     copy->copyStateFromMediaHelper(*this);
     return copy;
 }

@@ -17,7 +17,9 @@ public:
     void startLoading();
     void invalidate() override;
     void didBecomeMediaHelperForMovie(LVMovie& movie) override;
-    /// A copy opens the same media for itself once a movie has adopted it, or fails as this one did.
+    /// A copy takes only the volume and the muting, none of the open attributes, and starts a load of
+    /// its own once a movie has adopted it. With nothing to open, that load ends in the copy's own error
+    /// unless a backend makes something of no attributes.
     std::shared_ptr<LVMovieMediaHelper> copyForParent(const std::shared_ptr<LVMovie>& parent) override;
     void copyStateFromMediaHelper(LVMovieMediaHelper& other) override;
     void transferStateToMediaHelper(LVMovieMediaHelper& helper);

@@ -54,6 +54,8 @@ bool loadsInBackground(const Dictionary& attributes)
             && (isAllowed.isNil() || isAllowed.boolValue()));
 }
 
+bool isAboutTheFile(Errstat status) { return status == errDamagedMovie || status == errOutOfMemory; }
+
 } // namespace
 
 std::vector<std::string> MovieBackend::movieTypesWithOptions(std::uint32_t options)
@@ -98,6 +100,10 @@ MovieBackendChoice mediaHelperClassForAttributes(const Dictionary& attributes)
         if (auto validated = modern->validationAttributes(*location, fileTypes, attributes, &refusal);
             validated && !refusal)
             return {.backend = modern, .additionalAttributes = *validated};
+        // The other engine reads files with the same reader, so a file that is damaged or too large
+        // for the one is so for the other: trying again would only cost as much once more.
+        if (refusal && isAboutTheFile(refusal->status()))
+            return {.error = refusal};
     }
     if (auto legacy = MovieBackends::legacy())
         return {.backend = legacy, .additionalAttributes = {{LVMovieMediaHelperClassNameAttribute, legacy->name()}}};

@@ -305,16 +305,14 @@ void bindNotes(Dispatcher& on)
         }
         return noErr;
     });
-    for (auto note : {selector::previewMode, selector::allowDynamicResize}) {
-        on.property(
-            note, [code = note.code](ServerMovie& movie) { return movie.notes[code]; },
-            [code = note.code](ServerMovie& movie, bool flag) { movie.notes[code] = flag; });
-    }
+    on.property(
+        selector::allowDynamicResize, [](ServerMovie& movie) { return movie.notes[selector::allowDynamicResize.code]; },
+        [](ServerMovie& movie, bool flag) { movie.notes[selector::allowDynamicResize.code] = flag; });
 
     constexpr std::pair<wire::BoolSelector, bool> notesWithDefaults[]
-        = {{selector::saveable, true}, {selector::draggable, true}, {selector::isIdling, true},
-            {selector::blocksAllWiredActions, false}, {selector::originalDontInteractFlag, false},
-            {selector::originalDontResolveDataRefsFlag, false}, {selector::originalDontAskUnresolvedDataRefsFlag, true},
+        = {{selector::saveable, true}, {selector::draggable, true}, {selector::blocksAllWiredActions, false},
+            {selector::originalDontInteractFlag, false}, {selector::originalDontResolveDataRefsFlag, false},
+            {selector::originalDontAskUnresolvedDataRefsFlag, true},
             {selector::originalPreventExternalURLLinksFlag, false}, {selector::originalKeepInactiveFlag, false}};
     for (auto [wish, key] : presentationWishes) {
         on.property(

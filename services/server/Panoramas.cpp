@@ -1,6 +1,7 @@
 // Panoramas, object movies, wired actions and skins have no format that this server reads, so its
-// movies have no nodes or hotspots. It keeps what the client sets, so that a copy of the movie's
-// state, or a controller that reads back what it set, gets its own values.
+// movies have no nodes or hotspots. The field of view, pan and tilt look over the flat picture
+// instead; the rest it keeps, so that a copy of the movie's state, or a controller that reads back
+// what it set, gets its own values.
 
 #include <services/server/Bindings.h>
 #include <services/server/ServerMovie.h>
@@ -47,13 +48,19 @@ void bindPanoramas(Dispatcher& on)
         on.property(
             setting, [code = setting.code](ServerMovie& movie) { return movie.viewSettings[code]; },
             [code = setting.code](ServerMovie& movie, float value) {
-                if (std::isfinite(value))
-                    movie.viewSettings[code] = value;
+                if (!std::isfinite(value))
+                    return;
+                movie.viewSettings[code] = value;
+                movie.viewDidChange();
             });
     }
+    // From a field of view that isn't set yet, zooming starts from the whole picture.
     on.on(routine::zoom, [](ServerMovie& movie, double factor) {
-        if (std::isfinite(factor) && factor > 0)
-            movie.viewSettings[selector::fieldOfView.code] /= float(factor);
+        if (!std::isfinite(factor) || factor <= 0)
+            return;
+        float& fieldOfView = movie.viewSettings[selector::fieldOfView.code];
+        fieldOfView = (fieldOfView > 0 ? fieldOfView : FlatView::wholeFieldOfView) / float(factor);
+        movie.viewDidChange();
     });
     on.on(routine::constraintsOfKind, [](ServerMovie& movie, std::uint32_t kind) { return movie.viewLimits[kind]; });
     on.on(routine::setConstraintsOfKind, [](ServerMovie& movie, double minimum, double maximum, std::uint32_t kind) {

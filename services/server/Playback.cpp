@@ -165,6 +165,8 @@ void bindLimits(Dispatcher& on)
         });
     on.property(selector::playsSelectionOnly, &ServerMovie::playsSelectionOnly,
         [](ServerMovie& movie, bool flag) { movie.setLimits(movie.playbackRange(), movie.activeSegment(), flag); });
+    on.property(selector::previewMode, &ServerMovie::previewMode, &ServerMovie::setPreviewMode);
+    on.property(selector::isIdling, &ServerMovie::isIdling, &ServerMovie::setIdling);
     on.get(selector::done, [](ServerMovie& movie) { return movie.player().time() >= movie.composition().duration(); });
     on.get(selector::doneConsideringPlaySelectionOnly,
         [](ServerMovie& movie) { return movie.player().time() >= movie.player().range().end(); });

@@ -10,10 +10,27 @@
 #include <services/server/Subtitles.h>
 
 namespace lumavex {
+namespace {
+
+/// The server's idling of its movies, on the main thread.
+struct Idling {
+    bool isEnabled = true;
+    std::vector<std::weak_ptr<ServerMovie>> movies;
+};
+
+Idling& idling()
+{
+    static Idling state;
+    return state;
+}
+
+} // namespace
 
 std::shared_ptr<ServerMovie> ServerMovie::create(Server& server, Composition composition)
 {
     std::shared_ptr<ServerMovie> movie(new ServerMovie(server, std::move(composition)));
+    std::erase_if(idling().movies, [](const auto& each) { return each.expired(); });
+    idling().movies.push_back(movie);
     movie->_player = std::make_unique<Player>(movie->_composition, movie->playerEvents());
     movie->_playing->store(std::make_shared<const Composition>(movie->_composition));
     movie->_player->setVideoSettings({.apertureMode = ApertureMode::Classic});
@@ -196,6 +213,11 @@ void ServerMovie::setRate(double rate)
 {
     if (!std::isfinite(rate) || (rate != 0 && !isActive()))
         return;
+    if (!isIdled()) {
+        _heldRate = rate;
+        return;
+    }
+    _heldRate = 0;
     TLTimeRange range = _player->range();
     TLTime now = _player->time();
     if (rate > 0 && (now >= range.end() || now < range.start))
@@ -214,11 +236,47 @@ void ServerMovie::setLimits(
     updateEndTimes();
 }
 
+bool ServerMovie::idlesMovies() { return idling().isEnabled; }
+
+void ServerMovie::setIdlesMovies(bool flag)
+{
+    idling().isEnabled = flag;
+    std::erase_if(idling().movies, [](const auto& each) { return each.expired(); });
+    for (const auto& each : idling().movies) {
+        if (auto movie = each.lock())
+            movie->idlingDidChange();
+    }
+}
+
+void ServerMovie::setIdling(bool flag)
+{
+    _isIdling = flag;
+    idlingDidChange();
+}
+
+void ServerMovie::idlingDidChange()
+{
+    if (isIdled()) {
+        if (double rate = std::exchange(_heldRate, 0); rate != 0)
+            setRate(rate);
+    } else if (double rate = _player->rate(); rate != 0) {
+        _player->setRate(0);
+        _heldRate = rate;
+    }
+}
+
+void ServerMovie::setPreviewMode(bool flag)
+{
+    _previewMode = flag;
+    updateEndTimes();
+}
+
 void ServerMovie::updateEndTimes()
 {
     TLTimeRange range {kTLTimeZero, _composition.duration()};
     for (const auto& limit :
-        {_playbackRange, _activeSegment, _playsSelectionOnly ? std::optional(_composition.selection) : std::nullopt}) {
+        {_playbackRange, _activeSegment, _playsSelectionOnly ? std::optional(_composition.selection) : std::nullopt,
+            _previewMode ? std::optional(_composition.preview) : std::nullopt}) {
         if (limit && limit->intersection(range).duration > kTLTimeZero)
             range = limit->intersection(range);
     }
@@ -253,13 +311,33 @@ void ServerMovie::receiverDidChange()
         return _player->setFrameReceiver({});
     _player->setFrameReceiver({
         .show =
-            [sender = _imageSender, playing = _playing](const ScheduledFrame& frame) {
+            [sender = _imageSender, playing = _playing, seen = _seen](const ScheduledFrame& frame) {
                 auto movie = playing->load();
-                sender->setImageBuffer(
-                    movie ? withSubtitles(*movie, frame.pixels, frame.dueTime) : frame.pixels, frame.hostTime);
+                auto view = seen->load();
+                PXPixelBufferRef pixels = view ? view->applied(frame.pixels) : frame.pixels;
+                sender->setImageBuffer(movie ? withSubtitles(*movie, pixels, frame.dueTime) : pixels, frame.hostTime);
             },
         .flush = [sender = _imageSender] { sender->flushImageBuffersAfterHostTime(currentHostTime()); },
     });
+}
+
+FlatView ServerMovie::flatView() const
+{
+    auto setting = [this](wire::FloatSelector selector) {
+        auto found = viewSettings.find(selector.code);
+        return found == viewSettings.end() ? 0.0f : found->second;
+    };
+    return {setting(selector::fieldOfView), setting(selector::panAngle), setting(selector::tiltAngle)};
+}
+
+void ServerMovie::viewDidChange()
+{
+    auto view = std::make_shared<const FlatView>(flatView());
+    auto before = _seen->load();
+    if (before ? *before == *view : *view == FlatView())
+        return;
+    _seen->store(std::move(view));
+    updatePlayer();
 }
 
 VideoReader& ServerMovie::stillReader()

@@ -5,6 +5,7 @@
 #include <lumavex/platform/playback/Player.h>
 #include <lumavex/platform/playback/VideoReader.h>
 #include <services/server/ChapterWatch.h>
+#include <services/server/FlatView.h>
 #include <services/server/ServerDataReference.h>
 
 #include <atomic>
@@ -71,10 +72,26 @@ public:
     [[nodiscard]] const std::optional<TLTimeRange>& playbackRange() const { return _playbackRange; }
     [[nodiscard]] const std::optional<TLTimeRange>& activeSegment() const { return _activeSegment; }
     [[nodiscard]] bool playsSelectionOnly() const { return _playsSelectionOnly; }
+    /// A movie plays only while it is idled: while the server idles its movies and this one is not
+    /// kept out. Otherwise it holds its frame, and plays on at its rate once it is idled again.
+    void setIdling(bool flag);
+    [[nodiscard]] bool isIdling() const { return _isIdling; }
+    /// Whether the server idles its movies at all: a switch for every movie of the process.
+    [[nodiscard]] static bool idlesMovies();
+    static void setIdlesMovies(bool flag);
+
+    /// In preview mode the movie plays only its preview, where it has one.
+    void setPreviewMode(bool flag);
+    [[nodiscard]] bool previewMode() const { return _previewMode; }
 
     /// Posts the chapter notification if the movie is in another chapter than it was. The watch
     /// calls it while the movie plays.
     void watchChapters(bool announces = true);
+
+    /// What the panorama settings show of the picture.
+    [[nodiscard]] FlatView flatView() const;
+    /// Shows the frame again as the panorama settings now say.
+    void viewDidChange();
 
     [[nodiscard]] ImageSender& imageSender();
     /// Reads still pictures, apart from the player.
@@ -107,8 +124,9 @@ public:
     std::optional<ZKColor> backgroundColor;
     std::optional<ZKColor> movieBoxColor;
     bool drawsMovieBoxColor = false;
-    /// Panorama settings by float selector code, and limits by kind. Nothing here plays panoramas;
-    /// it keeps what the client sets.
+    /// Panorama settings by float selector code, and limits by kind. Nothing here plays panoramas, so
+    /// the field of view, pan and tilt choose what is seen of the flat picture; after changing
+    /// them, call `viewDidChange`.
     std::map<std::uint32_t, float> viewSettings;
     std::map<std::uint32_t, std::pair<float, float>> viewLimits;
     /// What the client notes on a track that the player has no use for: its hints by selector code. By track.
@@ -125,6 +143,8 @@ private:
     void updatePlayer(std::optional<TLTime> time = std::nullopt);
     void updateEndTimes();
     void receiverDidChange();
+    [[nodiscard]] bool isIdled() const { return _isIdling && idlesMovies(); }
+    void idlingDidChange();
 
     Server& _server;
     Composition _composition;
@@ -133,33 +153,41 @@ private:
     std::optional<TLTimeRange> _playbackRange;
     std::optional<TLTimeRange> _activeSegment;
     bool _playsSelectionOnly = false;
+    bool _previewMode = false;
+    bool _isIdling = true;
+    /// The rate at which a movie that is held plays on once it is idled; 0 for one that is to stay still.
+    double _heldRate = 0;
     std::shared_ptr<ImageSender> _imageSender;
     std::unique_ptr<VideoReader> _stillReader;
     std::unique_ptr<Player> _player;
     std::unique_ptr<ChapterWatch> _chapterWatch;
     std::vector<std::pair<std::uint64_t, std::function<void(std::string_view)>>> _postListeners;
     std::uint64_t _lastPostListener = 0;
-    /// A copy of the movie that another thread may take. A plain lock, which the thread sanitizer
+    /// A copy of a value that another thread may take. A plain lock, which the thread sanitizer
     /// understands, where the standard library's atomic shared pointer spins on bits of its own.
-    class SharedComposition {
+    template <class T>
+    class Shared {
     public:
-        void store(std::shared_ptr<const Composition> composition)
+        void store(std::shared_ptr<const T> value)
         {
             std::lock_guard lock(_lock);
-            _composition = std::move(composition);
+            _value = std::move(value);
         }
-        [[nodiscard]] std::shared_ptr<const Composition> load() const
+        [[nodiscard]] std::shared_ptr<const T> load() const
         {
             std::lock_guard lock(_lock);
-            return _composition;
+            return _value;
         }
 
     private:
         mutable std::mutex _lock;
-        std::shared_ptr<const Composition> _composition;
+        /// Guarded by `_lock`.
+        std::shared_ptr<const T> _value;
     };
-    /// What the player plays, for its queue, which draws the subtitles over the frames.
-    std::shared_ptr<SharedComposition> _playing = std::make_shared<SharedComposition>();
+    /// What the player plays, and how it is seen, for its queue, which draws the subtitles over the
+    /// frames and shows them through the view.
+    std::shared_ptr<Shared<Composition>> _playing = std::make_shared<Shared<Composition>>();
+    std::shared_ptr<Shared<FlatView>> _seen = std::make_shared<Shared<FlatView>>();
 };
 
 [[nodiscard]] inline TLTimeRange oxilRange(LVTimeRange range)

@@ -9,6 +9,7 @@
 #include <lumavex/platform/container/Language.h>
 #include <lumavex/platform/media/Codecs.h>
 #include <services/server/Bindings.h>
+#include <services/server/ServerMovie.h>
 
 namespace lumavex {
 namespace {
@@ -51,8 +52,8 @@ bool writesRightToLeft(std::uint16_t language)
 /// What the client sets on the server as a whole. It lasts as long as the server.
 struct ServerWideState {
     std::map<std::uint32_t, bool> switches {{selector::idleTimer.code, false}, {selector::frequentTimer.code, false},
-        {selector::idlingEnabled.code, true}, {selector::isIdlingEnabledForNonLumavexMovies.code, true},
-        {selector::legacyCodecsEnabled.code, true}, {selector::isAutoTransport.code, true}};
+        {selector::isIdlingEnabledForNonLumavexMovies.code, true}, {selector::legacyCodecsEnabled.code, true},
+        {selector::isAutoTransport.code, true}};
     std::int64_t transportProtocol = 0;
     std::int64_t transportPort = 0;
     std::map<std::uint32_t, std::uint32_t> processProperties;
@@ -67,6 +68,9 @@ void bindSwitches(Dispatcher& on, const std::shared_ptr<ServerWideState>& state)
             selector, [state, code](ServerItself) { return state->switches[code]; },
             [state, code](ServerItself, bool isOn) { state->switches[code] = isOn; });
     }
+    on.property(
+        selector::idlingEnabled, [](ServerItself) { return ServerMovie::idlesMovies(); },
+        [](ServerItself, bool isOn) { ServerMovie::setIdlesMovies(isOn); });
     on.property(
         selector::transportProtocol, [state](ServerItself) { return state->transportProtocol; },
         [state](ServerItself, std::int64_t value) { state->transportProtocol = value; });

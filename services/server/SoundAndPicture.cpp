@@ -217,7 +217,7 @@ PXPixelBufferRef pictureAt(ServerMovie& movie, TLTime time, const Dictionary& at
                    .fitting(size)
                    .size;
     auto frame = movie.stillReader().imageAt(time, kPXPixelFormatType_32ARGB, size, error);
-    return frame ? withSubtitles(movie.composition(), frame->pixels, time) : nullptr;
+    return frame ? withSubtitles(movie.composition(), movie.flatView().applied(frame->pixels), time) : nullptr;
 }
 
 wire::Blob encoded(const PXPixelBufferRef& pixels)

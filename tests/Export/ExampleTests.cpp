@@ -29,7 +29,8 @@ TEST(ExportExample, ListsThePresetsAndExports)
     ProcessResult exported = run(
         {builtFile("bin/lumavex-export"), "LVExportOptionsOrvaneM4V480pSD", clip({.frameCount = 45}), destination});
     ASSERT_EQ(exported.status, 0) << exported.errors;
-    EXPECT_THAT(exported.errors, testing::HasSubstr("exporting: 100%"));
+    // Progress is for a terminal; in a pipe there is nothing to say.
+    EXPECT_EQ(exported.errors, "");
     EXPECT_EQ(decodedBarCodes(destination), numbers(0, 44));
     EXPECT_EQ(run({builtFile("bin/lumavex-export"), "nonsense", clip(), destination}).status, 2);
 }
@@ -47,7 +48,7 @@ TEST(ExportExample, CancelsOnInterrupt)
     exporting.signal(SIGINT);
     ProcessResult result = exporting.wait();
     EXPECT_EQ(result.status, 130);
-    EXPECT_THAT(result.errors, testing::HasSubstr("cancelled"));
+    EXPECT_EQ(result.errors, "cancelled\n");
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 

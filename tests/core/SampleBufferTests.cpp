@@ -149,6 +149,7 @@ TEST(SampleBuffer, GivesItsDataBackWhenTheUseCountReachesZero)
     LVSampleBuffer buffer({.format = shareable(widescreenVideo()),
         .imageBuffer = std::move(pixels),
         .presentationTime = TLTimeMake(3, 30),
+        .duration = TLTimeMake(1, 30),
         .attachments = {{kTLIOSampleBufferAttachmentKey_HostTime, 99}}});
     buffer.incrementSampleUseCount();
     buffer.decrementSampleUseCount();
@@ -160,7 +161,9 @@ TEST(SampleBuffer, GivesItsDataBackWhenTheUseCountReachesZero)
     buffer.decrementSampleUseCount();
     EXPECT_TRUE(held.expired());
     EXPECT_EQ(buffer.numberOfSamples(), 0);
-    EXPECT_EQ(buffer.presentationTime(), LVIndefiniteTime);
+    // The times stay with the emptied buffer, as the attachments do.
+    EXPECT_EQ(buffer.presentationTime(), LVMakeTime(3, 30));
+    EXPECT_EQ(buffer.duration(), LVMakeTime(1, 30));
     EXPECT_EQ(buffer.formatDescription()->formatType(), fourCC("avc1"));
     EXPECT_EQ(buffer.valueForKey(LVSampleBufferHostTimeAttribute), Value(99));
     EXPECT_THAT(complaintOf([&] { (void)buffer.bytesForAllSamples(); }), HasSubstr("decremented to 0"));

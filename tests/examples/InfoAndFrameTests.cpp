@@ -36,9 +36,13 @@ void expectAgreementWithProbe(const std::string& path, const std::string& output
     EXPECT_NEAR(
         std::stod(linesAfter(output, "duration: ").at(0)), std::stod(probe(path, "format=duration").at(0)), 0.08);
 
+    // A movie without pictures has no size to tell.
     auto sizes = probe(path, "stream=width,height", {"-select_streams", "V"});
-    std::string size = sizes.empty() ? "0,0" : sizes[0];
-    EXPECT_THAT(size, testing::StartsWith(linesAfter(output, "size: ").at(0).replace(size.find(','), 1, ",")));
+    auto size = linesAfter(output, "size: ");
+    if (sizes.empty())
+        EXPECT_THAT(size, testing::IsEmpty());
+    else
+        EXPECT_THAT(sizes[0], testing::StartsWith(size.at(0).replace(size.at(0).find('x'), 1, ",")));
     for (auto [selector, type] : {std::pair("V", ": vide "), {"a", ": soun "}}) {
         auto count = std::ranges::count_if(
             linesAfter(output, "track "), [&](const auto& line) { return line.find(type) == 1; });
@@ -87,6 +91,33 @@ TEST(Info, ListsChaptersAndMetadataAlsoOverTheWeb)
     ProcessResult missing = info("/no/such/file.mp4");
     EXPECT_EQ(missing.status, 1);
     EXPECT_THAT(missing.errors, HasSubstr("/no/such/file.mp4: "));
+}
+
+TEST(Info, DescribesTracksAlikeOnBothEngines)
+{
+    const std::string path = clip({.framesPerSecond = 25, .options = {"-b:v", "400k"}});
+    ProcessResult modern = info(path);
+    ProcessResult legacy = run({builtFile("bin/lumavex-info"), "--editable", path});
+    ASSERT_THAT(modern.output, testing::StartsWith("engine: modern\n"));
+    ASSERT_THAT(legacy.output, testing::StartsWith("engine: legacy\n"));
+    auto tracks = linesAfter(modern.output, "track ");
+    EXPECT_EQ(tracks, linesAfter(legacy.output, "track "));
+    ASSERT_EQ(tracks.size(), 2u);
+    EXPECT_THAT(tracks[0], testing::MatchesRegex("1: vide H\\.264, 160 × 96, Millions, 25 fps, [0-9]+ kbit/s"));
+    EXPECT_THAT(tracks[1], testing::StartsWith("2: soun AAC, 48000 Hz, Stereo, "));
+
+    // Turned for showing, as a phone records upright.
+    TemporaryDirectory directory;
+    const std::string turned = directory.file("turned.mp4");
+    ASSERT_EQ(
+        run({"ffmpeg", "-v", "error", "-i", path, "-c", "copy", "-metadata:s:v:0", "rotate=90", turned}).status, 0);
+    EXPECT_THAT(run({builtFile("bin/lumavex-info"), "--editable", turned}).output,
+        HasSubstr("track 1: vide H.264, 160 × 96, Millions, 25 fps, rotated 90°, "));
+
+    // A movie that only the legacy engine plays says which of its tracks keep it there.
+    std::string old = clip({.container = "mov", .videoCodec = "cinepak"});
+    EXPECT_THAT(
+        info(old).output, testing::StartsWith("engine: legacy (the modern engine can't play track 1, Cinepak)\n"));
 }
 
 TEST(Frame, WritesTheFrameInForceThroughEdits)

@@ -56,9 +56,9 @@ public:
 
     explicit PlayerOnScreen(const std::vector<std::string>& options, const std::string& path)
         : _player(commandFor(options, path), _display.environment())
+        , _name(std::filesystem::path(path).filename().string())
     {
-        _window
-            = _display.xdotool("search --sync --onlyvisible --name " + std::filesystem::path(path).filename().string());
+        _window = _display.xdotool("search --sync --onlyvisible --name " + _name);
         std::erase(_window, '\n');
         std::istringstream geometry(_display.xdotool("getwindowgeometry --shell " + _window));
         for (std::string line; std::getline(geometry, line);) {
@@ -71,6 +71,7 @@ public:
     }
 
     [[nodiscard]] bool isShowing() const { return !_window.empty(); }
+    [[nodiscard]] const Process& process() const { return _player; }
     [[nodiscard]] const XDisplay& display() const { return _display; }
     /// The window's top left on the screen, as "x,y".
     [[nodiscard]] std::string originText() const
@@ -132,6 +133,13 @@ public:
         return colors;
     }
     void pressButton(int button) const { _display.xdotool("click " + std::to_string(button)); }
+    /// Waits for the player to end, once its window has gone.
+    [[nodiscard]] std::optional<int> statusOnceClosed()
+    {
+        if (!waitUntil([&] { return _display.xdotool("search --onlyvisible --name " + _name).empty(); }))
+            return std::nullopt;
+        return _player.wait().status;
+    }
     [[nodiscard]] int visibleWindowCount() const
     {
         const auto found = _display.xdotool("search --onlyvisible --name .*");
@@ -168,6 +176,7 @@ private:
 
     XDisplay _display;
     Process _player;
+    std::string _name;
     std::string _window;
     DWPoint _origin;
 };
@@ -305,6 +314,16 @@ TEST_P(OnEachEngine, TurnsTheVolumeDownWithTheWheelTurnedRight)
     EXPECT_TRUE(waitUntil([&] { return screen->pixels(volumeButton) != loud; }));
 }
 
+TEST(Play, ClosesAsDesktopProgramsDo)
+{
+    for (const std::string keys : {"ctrl+q", "ctrl+w", "Escape"}) {
+        PlayerOnScreen screen({}, clip());
+        ASSERT_TRUE(screen.isShowing());
+        screen.key(keys);
+        EXPECT_EQ(screen.statusOnceClosed(), 0) << keys;
+    }
+}
+
 TEST(Play, PicksAChapterFromTheBar)
 {
     TemporaryDirectory directory;
@@ -435,6 +454,66 @@ TEST(Play, EndsWithTheRightStatus)
     EXPECT_EQ(run({player(), "--help"}).status, 0);
     EXPECT_EQ(run({player(), "/no/such/file.mp4"}).status, 1);
     EXPECT_EQ(run({player()}).status, 2);
+}
+
+/// The processes that `parent` has started, by their identifiers.
+std::vector<int> childrenOf(int parent)
+{
+    std::vector<int> children;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(parent) + "/task")) {
+        std::ifstream list(task.path() / "children");
+        for (int child = 0; list >> child;)
+            children.push_back(child);
+    }
+    return children;
+}
+
+/// Kills the server of a player once the player has begun to play.
+void killServer(const std::function<int()>& player, const std::function<bool()>& isPlaying)
+{
+    std::vector<int> servers;
+    ASSERT_TRUE(waitUntil([&] {
+        int found = player();
+        servers = found ? childrenOf(found) : std::vector<int>();
+        return !servers.empty() && isPlaying();
+    }));
+    ASSERT_EQ(kill(servers.front(), SIGKILL), 0);
+}
+
+TEST(Play, SaysSoAndEndsWhenTheServerDies)
+{
+    // Long, so that it can't end by itself while the test waits.
+    const std::string path = clip({.frameCount = 600});
+    Process bounded({"timeout", "60", player(), "--editable", "--quit-at-end", path}, {"DISPLAY="});
+    killServer(
+        [&] {
+            auto players = childrenOf(bounded.pid());
+            return players.empty() ? 0 : players.front();
+        },
+        [&] { return bounded.errorsSoFar().find("no display") != std::string::npos; });
+    const ProcessResult played = bounded.wait();
+    // Not the status of `timeout`, which would say that the player had to be stopped.
+    EXPECT_EQ(played.status, 1) << played.errors;
+    EXPECT_THAT(played.errors, testing::HasSubstr("The movie's server has died."));
+}
+
+TEST(Play, ShowsInTheBarThatTheServerHasDied)
+{
+    const std::string path
+        = clip({.frameCount = 600, .width = PlayerOnScreen::width, .height = PlayerOnScreen::height});
+    PlayerOnScreen screen({"--editable"}, path);
+    ASSERT_TRUE(screen.isShowing());
+    killServer([&] { return screen.process().pid(); }, [] { return true; });
+    // The bar gives way to a plain strip with the reason on it.
+    const DWRect bar {0, PlayerOnScreen::height, PlayerOnScreen::width, 16};
+    EXPECT_TRUE(waitUntil([&] {
+        auto colors = screen.pixels(bar);
+        auto plain = std::ranges::count_if(colors, [](const DWColor& color) {
+            return std::abs(color.red - 0.85) < 0.02 && color.red == color.green && color.green == color.blue;
+        });
+        auto dark = std::ranges::count_if(colors, [](const DWColor& color) { return color.red < 0.4; });
+        return plain > std::ssize(colors) / 2 && dark > 20;
+    }));
 }
 
 } // namespace

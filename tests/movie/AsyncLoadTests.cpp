@@ -46,21 +46,32 @@ TEST_F(AsyncLoad, ReplaysSettingsMovesConsumersAndAnnouncesTheLoadStateFirst)
             LVMovieWouldUseVisualContextDidChangeNotification));
 }
 
-TEST_F(AsyncLoad, ACopyMadeMeanwhileLoadsOrFailsLikeTheMovie)
+TEST_F(AsyncLoad, ACopyMadeMeanwhileTakesOnlyTheSoundSettingsAndLoadsForItself)
 {
     auto movie = open();
     movie->setVolume(0.5f);
+    movie->setMuted(true);
+    movie->setLoops(true);
     auto copy = movie->copy();
     ASSERT_TRUE(settles(copy));
-    EXPECT_EQ(helperOf(copy).engine, "modern");
-    EXPECT_EQ(helperOf(copy).level, 0.5f);
     ASSERT_TRUE(settles(movie));
-    EXPECT_NE(copy->mediaHelper(), movie->mediaHelper());
+    EXPECT_EQ(helperOf(movie).engine, "modern");
+    // Without the movie's file, only the engine that takes anything is chosen.
+    auto& copied = helperOf(copy);
+    EXPECT_EQ(copied.engine, "legacy");
+    EXPECT_FALSE(copied.initializationAttributes().contains(LVMovieFileNameAttribute));
+    EXPECT_EQ(copied.level, 0.5f);
+    EXPECT_TRUE(copied.isSilenced);
+    EXPECT_THAT(copied.calls, IsEmpty());
 
+    // Nor does a copy keep the error of a movie that failed: it makes its own attempt.
     modern->didMake = [](auto& helper, auto*) { helper = nullptr; };
     auto failed = open();
     ASSERT_TRUE(settles(failed));
-    EXPECT_EQ(failed->copy()->loadState(), LVMovieLoadStateError);
+    ASSERT_EQ(failed->loadState(), LVMovieLoadStateError);
+    auto again = failed->copy();
+    ASSERT_TRUE(settles(again));
+    EXPECT_EQ(helperOf(again).engine, "legacy");
 }
 
 TEST_F(AsyncLoad, TheUndoManagerGivenMeanwhileServesTheLoadedMovie)

@@ -73,6 +73,7 @@ Process::~Process()
 }
 
 std::string Process::outputSoFar() const { return contents(_output); }
+std::string Process::errorsSoFar() const { return contents(_errors); }
 
 void Process::signal(int number) const
 {

@@ -28,6 +28,7 @@ public:
 
     [[nodiscard]] int pid() const { return _pid; }
     [[nodiscard]] std::string outputSoFar() const;
+    [[nodiscard]] std::string errorsSoFar() const;
     void signal(int number) const;
     ProcessResult wait();
 

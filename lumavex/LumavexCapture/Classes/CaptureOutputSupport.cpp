@@ -107,9 +107,11 @@ void deliverOnQueue(LVBackgroundQueue& queue, const TLSampleBuffer& buffer,
             wrapper->decrementSampleUseCount();
         },
         [wrapper, dropped = std::move(dropped)](LVBackgroundQueue* droppedBy) {
+            // The device gets its buffer back before anyone hears of the drop: a late frame's data
+            // is of no use, and a slow listener must not keep the device short of buffers.
+            wrapper->decrementSampleUseCount();
             if (dropped)
                 dropped(wrapper, droppedBy);
-            wrapper->decrementSampleUseCount();
         },
     });
 }

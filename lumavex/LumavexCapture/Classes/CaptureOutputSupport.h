@@ -77,9 +77,10 @@ void tellSessionOfDecompressionChange(LVCaptureOutput& output, bool requirementC
 /// whose `%@` stands for the error.
 Subscription logRenderErrors(CaptureGraph& graph, GraphNode node, std::string_view warning);
 
-/// Hands `buffer` to `deliver` on `queue`, as the application's sample buffer. A buffer that the
-/// queue drops goes to `dropped` instead, if there is one, with the queue that dropped it (null when
-/// the queue went). Either way the sample buffer's use count is given back afterwards.
+/// Hands `buffer` to `deliver` on `queue`, as the application's sample buffer, and gives its use
+/// count back afterwards. A buffer that the queue drops has its use count given back first and then
+/// goes to `dropped`, if there is one, with the queue that dropped it (null when the queue went): its
+/// times and attachments remain, its data is gone.
 void deliverOnQueue(LVBackgroundQueue& queue, const TLSampleBuffer& buffer,
     std::function<void(const std::shared_ptr<LVSampleBuffer>&)> deliver,
     std::function<void(const std::shared_ptr<LVSampleBuffer>&, LVBackgroundQueue*)> dropped = {});

@@ -216,7 +216,6 @@ void LVCaptureDecompressedVideoOutput::render(const Connection& connection, cons
         *queue, buffer,
         [output, frame, connection](auto& sampleBuffer) { output->outputVideoFrame(frame, sampleBuffer, connection); },
         [output, connection](auto& sampleBuffer, LVBackgroundQueue* droppedBy) {
-            // Told before the data goes, so that the delegate still sees the frame's times.
             if (auto held = output->delegate(); droppedBy && held && held->didDropVideoFrame)
                 runCatching([&] { held->didDropVideoFrame(*output, sampleBuffer, connection); },
                     "*** Ignoring exception raised during invocation of "

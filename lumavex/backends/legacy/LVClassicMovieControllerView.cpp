@@ -5,6 +5,8 @@
 #include <lumavex/backends/legacy/ServerCalls.h>
 #include <lumavex/platform/base/ZKNotificationCenter.h>
 #include <lumavex/platform/graphics/DWImage.h>
+#include <lumavex/platform/graphics/ZKFont.h>
+#include <lumavex/platform/ui/ControlStyle.h>
 #include <lumavex/platform/ui/ZKWindow.h>
 
 #include <cmath>
@@ -118,11 +120,14 @@ void LVClassicMovieControllerView::setMovie(const std::shared_ptr<LVMovie>& movi
         _observations.clear();
     }
     _volumeObservation.reset();
+    _loadStateObservation.reset();
     callServer(routine::setMovie, _proxy, movie ? movie->proxy() : 0);
     _movie = movie;
     if (_movie) {
         _volumeObservation = center.addObserver(
             LVMovieVolumeDidChangeNotification, _movie, [this](const ZKNotification&) { setNeedsDisplay(); });
+        _loadStateObservation = center.addObserver(
+            LVMovieLoadStateDidChangeNotification, _movie, [this](const ZKNotification&) { setNeedsDisplay(); });
         updateMovieControllerBounds();
     }
 }
@@ -231,7 +236,14 @@ void LVClassicMovieControllerView::drawRect(const DWRect&)
 {
     DWContext& port = currentGraphicsPort();
     const bool isFading = window() && window()->alphaValue() != 1.0 && inLiveResize();
-    if (!isFading && _proxy != 0) {
+    if (auto failure = _movie && _movie->loadState() < 0 ? _movie->loadStateError() : nullptr) {
+        port.setFillColor(DWColor {0.85, 0.85, 0.85});
+        port.fillRect(bounds());
+        constexpr double textSize = 10;
+        drawTextLine(*styledText(failure->localizedDescription(), ZKFont::systemFontOfSize(textSize),
+                         ControlStyle::textColor(true)),
+            bounds().insetBy(4, 0));
+    } else if (!isFading && _proxy != 0) {
         auto [status, picture] = callServerForStatus(routine::getControllerImage, _proxy);
         auto& [pixels, width, height] = picture;
         if (status == noErr && !pixels.empty()) {

@@ -79,6 +79,8 @@ private:
     std::unique_ptr<PortListener> _needsDisplayWorkLoop;
     std::vector<Subscription> _observations;
     Subscription _volumeObservation;
+    /// A movie whose server has died draws why, in place of the bar that it can no longer have.
+    Subscription _loadStateObservation;
     bool _isRegistered = false;
 };
 

@@ -9,6 +9,7 @@
 #include <lumavex/core/LVMetadataKeys.h>
 #include <lumavex/movie/LVMetadataItem.h>
 #include <lumavex/platform/base/ByteWriter.h>
+#include <lumavex/platform/base/ZKNotificationCenter.h>
 
 #include <filesystem>
 #include <unistd.h>
@@ -117,6 +118,10 @@ void LVMovie_Kestrane::setLVMovie(const std::shared_ptr<LVMovie>& movie)
 {
     LVMovieMediaHelper::setLVMovie(movie);
     _remote.setStandIn(movie);
+    if (movie && !_serverDeath) {
+        _serverDeath = ZKNotificationCenter::defaultCenter().addObserver(
+            LumavexServerDidDieNotification, nullptr, weakly(this, &LVMovie_Kestrane::serverDidDie));
+    }
 }
 
 void LVMovie_Kestrane::setDelegate(const std::shared_ptr<LVMovieDelegate>& delegate)
@@ -127,7 +132,21 @@ void LVMovie_Kestrane::setDelegate(const std::shared_ptr<LVMovieDelegate>& deleg
 
 std::shared_ptr<ZKError> LVMovie_Kestrane::loadStateError()
 {
+    if (_hasLostServer)
+        return ZKError::errorWithStatus(errInputOutput, "The movie's server has died.");
     return loadState() < 0 ? LVErrorFromErrstat(status()) : nullptr;
+}
+
+void LVMovie_Kestrane::serverDidDie(const ZKNotification& notification)
+{
+    if (_hasLostServer || notification.userInfo[LumavexServerDidDieProcessIDKey].intValue() != _serverProcess)
+        return;
+    _hasLostServer = true;
+    auto movie = lvMovie();
+    auto& center = ZKNotificationCenter::defaultCenter();
+    center.postNotificationName(LVMovieLoadStateDidChangeNotification, movie);
+    center.postNotificationName(
+        LVMovieRateDidChangeNotification, movie, {{LVMovieRateDidChangeNotificationParameter, 0.0f}});
 }
 
 // Copying
@@ -329,8 +348,9 @@ void LVMovie_Kestrane::appendSelectionFromMovie(const std::shared_ptr<LVMovie>& 
 bool LVMovie_Kestrane::writeToFile(
     const std::string& path, const Dictionary& attributes, std::shared_ptr<ZKError>* error)
 {
+    // No path is no call, and the caller's error stays as it was.
     if (path.empty())
-        return failWith(error, LVErrorFromErrstat(errInvalidArgument));
+        return false;
     std::filesystem::path whole = pathForServer(path);
     _tokens.grant(SandboxAccess::ReadWrite, whole.parent_path());
     _tokens.grant(SandboxAccess::ReadWrite, whole);

@@ -7,6 +7,7 @@
 #include <lumavex/movie/LVMovieMediaHelper.h>
 #include <lumavex/movie/LVTrack.h>
 #include <lumavex/platform/base/Numbers.h>
+#include <lumavex/platform/base/ZKNotificationCenter.h>
 
 namespace lumavex {
 
@@ -25,7 +26,11 @@ public:
         const Dictionary& attributes, const std::shared_ptr<LVMovie>& parent, std::shared_ptr<ZKError>* error);
 
     std::string diagnosticString() override { return "Kestrane 7 (64-bit)"; }
-    std::int64_t loadState() override { return _remote.get(selector::loadState); }
+    /// An error once the server has died: the movie can't go on.
+    std::int64_t loadState() override
+    {
+        return _hasLostServer ? LVMovieLoadStateError : std::int64_t(_remote.get(selector::loadState));
+    }
     void invalidate() override;
     void setLVMovie(const std::shared_ptr<LVMovie>& movie) override;
     void setDelegate(const std::shared_ptr<LVMovieDelegate>& delegate) override;
@@ -41,7 +46,7 @@ public:
     void autoplay() override { _remote.call(routine::autoplay); }
     void autoplay(float rate) override { _remote.call(routine::autoplayAtRate, rate); }
     bool isPlaying() override { return _remote.get(selector::isPlaying); }
-    float rate() override { return _remote.get(selector::rate); }
+    float rate() override { return _hasLostServer ? 0 : float(_remote.get(selector::rate)); }
     void setRate(float value) override { _remote.set(selector::rate, value); }
     bool done() override { return _remote.get(selector::done); }
     bool doneConsideringPlaySelectionOnly() override { return _remote.get(selector::doneConsideringPlaySelectionOnly); }
@@ -731,6 +736,8 @@ private:
     [[nodiscard]] std::shared_ptr<LVNode> foundNode(wire::Proxy proxy);
     [[nodiscard]] std::optional<Data> fabricatedUserDataOfType(Tetrakind type);
     [[nodiscard]] static std::vector<Dictionary> chaptersIn(const wire::List& list);
+    /// Tells the movie's observers that it has stopped for good, if the server that died was its own.
+    void serverDidDie(const ZKNotification& notification);
 
     /// Outlasts the tokens, which go back to the server after the movie's reference.
     Subscription _serverUse = LumavexServerController::sharedServerController().startUsingServer();
@@ -739,6 +746,10 @@ private:
     std::unique_ptr<LVMovieMachPortRenderHelper> _renderHelper;
     bool _usesPenCanvases = false;
     bool _limitsReadAhead = false;
+    const int _serverProcess = LumavexServerController::sharedServerController().serverProcessIdentifier();
+    /// Set on the main thread, read on any.
+    std::atomic<bool> _hasLostServer = false;
+    Subscription _serverDeath;
 };
 
 } // namespace lumavex

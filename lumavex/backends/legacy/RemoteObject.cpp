@@ -76,8 +76,14 @@ LVMetadataItem::Items metadataItemsIn(const wire::List& list) { return Value(lis
 
 std::string pathForServer(const std::string& path)
 {
+    if (path.empty() || path.front() == '/')
+        return path;
     std::error_code ignored;
-    return std::filesystem::absolute(path, ignored);
+    std::filesystem::path whole = (std::filesystem::current_path(ignored) / path).lexically_normal();
+    // "a/b/" names the same folder as "a/b", and the server compares paths as they are written.
+    if (whole.has_filename() || whole == whole.root_path())
+        return whole.string();
+    return whole.parent_path().string();
 }
 
 } // namespace lumavex

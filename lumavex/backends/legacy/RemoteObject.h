@@ -128,7 +128,8 @@ template <Record T>
 }
 [[nodiscard]] std::vector<std::shared_ptr<LVTrack>> tracksFor(const wire::Proxies& proxies);
 [[nodiscard]] std::vector<std::shared_ptr<LVMetadataItem>> metadataItemsIn(const wire::List& list);
-/// The server has a working directory of its own, so it is given whole paths.
+/// The server has a working directory of its own, so it is given whole paths: a relative path is
+/// taken from ours, with its "." and ".." steps resolved; a whole path goes as it is written.
 [[nodiscard]] std::string pathForServer(const std::string& path);
 
 } // namespace lumavex

@@ -36,7 +36,7 @@ auto callServerForStatus(Routine<Result(Parameters...)> routine, const std::type
     return routine(LumavexServerController::sharedServerController().serverMachPort(), arguments...);
 }
 
-/// Sends a routine and answers its result, which is `wire::unanswered` if the call fails:
+/// Sends a routine and answers its result, or what its row gives when the call fails:
 /// `callServer(routine::naturalSize, _proxy)`.
 template <class Result, class... Parameters>
 auto callServer(Routine<Result(Parameters...)> routine, const std::type_identity_t<Parameters>&... arguments)

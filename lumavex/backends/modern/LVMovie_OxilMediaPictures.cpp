@@ -113,7 +113,7 @@ std::shared_ptr<ZKObject> LVMovie_OxilMedia::frameImageAtTime(
     if (!attributes[LVMovieFrameImageSessionMode].boolValue())
         _sessionClone = nullptr;
     if (!still.pixels)
-        return failWith(error, LVErrorFromErrstat(still.status));
+        return failWith(error, still.reason ? still.reason : LVErrorFromErrstat(still.status));
     return imageOfRequestedType(DWImage::createWithPixelBuffer(still.pixels), still.actualTime, size, attributes)
         .objectValue();
 }

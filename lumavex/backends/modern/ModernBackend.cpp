@@ -73,6 +73,8 @@ std::optional<Dictionary> ModernBackend::validationAttributes(const MovieLocatio
         permissibleTypes(allowedFileTypesKey).value_or(std::vector<std::string>()),
         permissibleTypes(allowedMIMETypesKey).value_or(std::vector<std::string>())};
     auto verdict = validator.validate(*url);
+    if (verdict.openingError)
+        failWith(error, verdict.openingError);
     if (verdict.status != noErr || (verdict.containsProtectedMedia && !(fileTypes & allowsProtectedMedia)))
         return std::nullopt;
     Dictionary validated {{LVMovie_OxilMediaContainsStreamingSourceAttribute, verdict.containsStreamingSource},

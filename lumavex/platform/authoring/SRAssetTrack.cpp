@@ -18,15 +18,6 @@ std::vector<SRAssetTrackSegment> segmentsOf(const Track& track)
     return segments;
 }
 
-bool isProtectedFormat(Tetrakind subtype)
-{
-    for (Tetrakind wrapped : {fourCC("encv"), fourCC("enca"), fourCC("enct"), fourCC("encs"), fourCC("drms"),
-             fourCC("drmi"), fourCC("drmt")})
-        if (subtype == wrapped)
-            return true;
-    return false;
-}
-
 } // namespace
 
 SRAssetTrack::SRAssetTrack(
@@ -48,8 +39,8 @@ float SRAssetTrack::estimatedDataRate() const { return float(_track.media->bytes
 
 bool SRAssetTrack::hasProtectedContent() const
 {
-    return std::any_of(_formats.begin(), _formats.end(),
-        [](const TLFormatDescriptionRef& format) { return isProtectedFormat(format->mediaSubType); });
+    return std::any_of(
+        _formats.begin(), _formats.end(), [](const TLFormatDescriptionRef& format) { return format->isProtected(); });
 }
 
 std::vector<std::string> SRAssetTrack::availableMetadataFormats() const { return SRMetadataFormatsOf(_track.metadata); }

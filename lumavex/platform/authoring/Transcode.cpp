@@ -1,4 +1,5 @@
 #include <lumavex/platform/authoring/Transcode.h>
+#include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/base/Text.h>
 #include <lumavex/platform/base/ZKLocale.h>
 #include <lumavex/platform/container/ByteSource.h>
@@ -7,6 +8,7 @@
 #include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/container/SaveMovie.h>
 #include <lumavex/platform/media/AudioFormat.h>
+#include <lumavex/platform/media/Codecs.h>
 #include <lumavex/platform/media/Encoder.h>
 #include <lumavex/platform/media/TLFormatDescription.h>
 #include <lumavex/platform/playback/AudioMixer.h>
@@ -373,14 +375,16 @@ void makePicture(const Composition& movie, const ExportPreset::Video& settings, 
         const TLTime shortest
             = settings.maxFrameRate > 0 ? TLTimeMakeWithSeconds(0.999 / settings.maxFrameRate, 90000) : kTLTimeZero;
         std::optional<PictureFrame> pending;
-        for (TLTime time = start; time < duration && shared.shouldGoOn();) {
+        // Where the sound goes on past the picture, the last picture is held by one long sample.
+        const TLTime pictureEnd = std::min(duration, movie.duration());
+        for (TLTime time = start; time < pictureEnd && shared.shouldGoOn();) {
             std::shared_ptr<ZKError> failure;
             auto frame = reader.imageAt(time, pixelFormat, {double(width), double(height)}, &failure);
             if (!frame) {
                 shared.fail(failure);
                 break;
             }
-            TLTimeRange range = frame->range.intersection({kTLTimeZero, duration});
+            TLTimeRange range = frame->range.intersection({kTLTimeZero, pictureEnd});
             if (range.isEmpty() || range.end() <= time)
                 range = {time, std::max(frame->range.end(), time + TLTimeMake(1, 600)) - time};
             time = range.end();
@@ -392,8 +396,10 @@ void makePicture(const Composition& movie, const ExportPreset::Video& settings, 
                 break;
             pending = PictureFrame {frame->pixels, range};
         }
-        if (pending && shared.shouldGoOn())
+        if (pending && shared.shouldGoOn()) {
+            pending->range.duration = std::max(pending->range.end(), duration) - pending->range.start;
             frames.give(*pending);
+        }
         frames.end();
     });
 
@@ -532,6 +538,30 @@ WPStatus finishFile(const std::string& recording, const Plan& plan, const WPExpo
     return stop.stop_requested() ? kWPStatusCancelled : noErr;
 }
 
+/// Why a track that the export would read can't be read, naming the track; null when all can be.
+std::shared_ptr<ZKError> unreadableTrack(const Plan& plan)
+{
+    for (const auto& [movie, type] :
+        {std::pair(&plan.picture, kTLMediaType_Video), std::pair(&plan.sound, kTLMediaType_Audio)}) {
+        for (const Track* track : *movie ? presentedTracks(**movie, type) : std::vector<const Track*>()) {
+            for (const MediaRef& media : track->allMedia()) {
+                for (const auto& [format, source] : media->storage()) {
+                    if (format->isProtected())
+                        return ZKError::errorWithStatus(errNoCodec,
+                            formatString(
+                                "The movie is protected: the samples of track %u are encrypted.", unsigned(track->id)));
+                    // A picture that can't be decoded is shown blank, but sound has to be heard to be encoded.
+                    if (type == kTLMediaType_Audio && !canDecode(*format))
+                        return ZKError::errorWithStatus(errNoCodec,
+                            formatString("There is no decoder for the sound of track %u (%@).", unsigned(track->id),
+                                codecDisplayName(*format).value_or(printableFourCC(format->mediaSubType))));
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
 /// Why the plan can't be written to the destination, or noErr when it can.
 WPStatus checkPlan(const Plan& plan, const std::string& destination)
 {
@@ -606,6 +636,8 @@ WPStatus transcode(const WPExport& exportRef, std::stop_token stop, const std::f
     Plan plan(exportRef);
     if (WPStatus status = checkPlan(plan, destination))
         return status;
+    if (auto unreadable = unreadableTrack(plan))
+        return failedWith(error, unreadable);
 
     std::shared_ptr<ZKError> failure;
     auto interim = InterimFile::create(destination, &failure);

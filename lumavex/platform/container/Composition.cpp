@@ -161,16 +161,19 @@ void Composition::removeTrack(TrackID id)
         std::erase_if(track.references, [&](const TrackReference& reference) { return reference.track == id; });
 }
 
-Composition Composition::slice(TLTimeRange range) const
+Composition Composition::slice(TLTimeRange range, EmptyTracks empty) const
 {
     Composition piece = *this;
     piece.posterTime = piece.currentTime = kTLTimeZero;
     piece.preview = piece.selection = {kTLTimeZero, kTLTimeZero};
     for (const Track& track : tracks) {
-        if (EditList edits = track.edits.slice(range); presentsNothing(edits))
-            piece.removeTrack(track.id);
-        else
+        EditList edits = track.edits.slice(range);
+        if (!presentsNothing(edits))
             piece.track(track.id)->edits = std::move(edits);
+        else if (empty == EmptyTracks::Kept)
+            piece.track(track.id)->edits = EditList().padded(range.duration);
+        else
+            piece.removeTrack(track.id);
     }
     return piece;
 }
@@ -180,7 +183,8 @@ void Composition::insert(const Composition& source, TLTimeRange range, TLTime ti
     range = range.intersection({kTLTimeZero, source.duration()});
     if (range.isEmpty() || !time.isNumeric())
         return;
-    Composition piece = source.slice(range);
+    // A track keeps its place through a range where it has nothing, and a range that lies in a gap keeps its length.
+    Composition piece = source.slice(range, EmptyTracks::Kept);
     TrackMap matches = matchTracks(piece, *this);
     TLTime newDuration = std::max(duration(), time) + range.duration;
 

@@ -43,11 +43,13 @@ struct Composition {
     /// Also removes the references to it.
     void removeTrack(TrackID id);
 
-    /// What is presented in `range`, moved to time 0, without the tracks that present nothing there.
-    [[nodiscard]] Composition slice(TLTimeRange range) const;
+    enum class EmptyTracks { Removed, Kept };
+    /// What is presented in `range`, moved to time 0. A track that presents nothing there is left out,
+    /// or kept as one empty edit as long as the range.
+    [[nodiscard]] Composition slice(TLTimeRange range, EmptyTracks empty = EmptyTracks::Removed) const;
     /// Opens a gap in every track at `time`, and fills it with `range` of `source`, which may be this
     /// composition. Each track goes into the track of its kind that suits it best, whatever their
-    /// codecs and sizes, or else into a new one.
+    /// codecs and sizes, or else into a new one. A track with nothing in the range still comes, empty.
     void insert(const Composition& source, TLTimeRange range, TLTime time);
     /// Lays `range` of `source` over the movie, in new tracks that start at `time`. Answers them.
     std::vector<TrackID> overlay(const Composition& source, TLTimeRange range, TLTime time);

@@ -33,21 +33,65 @@ struct IndexBoxes {
     std::uint64_t byteCount = 0;
 };
 
+/// Reads the headers of boxes that follow one another through a window of the file, so that a file of
+/// many small boxes costs one read for many boxes rather than one for each. The window grows while the
+/// boxes are small, and shrinks to one header after a large one, so that samples are never read.
+class HeaderWindow {
+public:
+    explicit HeaderWindow(const ByteSource& source)
+        : _source(source)
+    {
+    }
+
+    /// The bytes at `offset` that can hold a header: fewer near the end, none past it.
+    std::optional<Bytes> at(std::uint64_t offset, std::shared_ptr<ZKError>* error)
+    {
+        if (offset < _offset || offset - _offset + BoxHeader::longest > _window.size()) {
+            bool followsClosely = offset >= _previous && offset - _previous <= _size;
+            _size = followsClosely ? std::min(2 * _size, largestWindow) : BoxHeader::longest;
+            auto window = _source.readAtMost({offset, _size}, error);
+            if (!window)
+                return std::nullopt;
+            _window = std::move(*window);
+            _offset = offset;
+        }
+        _previous = offset;
+        std::size_t position = offset - _offset;
+        return _window.bytes().subspan(position, std::min(_window.size() - position, BoxHeader::longest));
+    }
+
+private:
+    static constexpr std::size_t largestWindow = 64 << 10;
+
+    const ByteSource& _source;
+    Data _window;
+    std::uint64_t _offset = 0;
+    std::uint64_t _previous = 0;
+    std::size_t _size = BoxHeader::longest;
+};
+
 std::optional<IndexBoxes> readIndexBoxes(const ByteSource& source, std::shared_ptr<ZKError>* error)
 {
+    // Files put only a few boxes before their index: a type, some data and padding. Past this many, what
+    // follows is junk rather than a movie.
+    constexpr std::size_t mostBoxesBeforeIndex = 1 << 16;
     IndexBoxes index;
+    HeaderWindow headers(source);
     bool needsMore = true;
+    std::size_t boxesBeforeIndex = 0;
     for (std::uint64_t offset = 0; needsMore;) {
-        auto start = source.readAtMost({offset, BoxHeader::longest}, error);
+        auto start = headers.at(offset, error);
         if (!start)
             return std::nullopt;
-        auto header = BoxHeader::parse(start->bytes());
+        auto header = BoxHeader::parse(*start);
         if (!header)
             break;
 
         bool isMovie = header->type == fourCC("moov") && index.movie.empty();
+        if (index.movie.empty() && !isMovie && ++boxesBeforeIndex > mostBoxesBeforeIndex)
+            break;
         if (header->type == fourCC("ftyp")) {
-            index.brand = ByteReader(start->slice(header->headerSize).bytes()).u32();
+            index.brand = ByteReader(start->subspan(std::min(header->headerSize, start->size()))).u32();
         } else if (isMovie || header->type == fourCC("moof")) {
             auto box = source.readAtMost({offset, std::min(header->size, largestIndex - index.byteCount)}, error);
             if (!box)

@@ -1,8 +1,10 @@
 #include <lumavex/platform/container/SampleDescription.h>
 
 #include <lumavex/platform/base/ByteWriter.h>
+#include <lumavex/platform/container/BoxWriter.h>
 #include <lumavex/platform/container/Palette.h>
 #include <lumavex/platform/container/StoredText.h>
+#include <lumavex/platform/media/FFmpeg.h>
 
 #include <bit>
 
@@ -71,9 +73,11 @@ public:
         if (_fits.empty())
             return copy;
         std::vector<std::uint8_t> bytes(copy.bytes().begin(), copy.bytes().end());
-        const std::size_t header = bytes.size() - _contents.size();
-        for (const auto& [offset, groups] : _fits)
-            std::ranges::copy(groups, bytes.begin() + std::ptrdiff_t(header + offset));
+        const std::size_t header = BoxHeader::parse(copy.bytes())->headerSize;
+        for (const auto& [offset, groups] : _fits) {
+            if (header + offset + groups.size() <= bytes.size())
+                std::ranges::copy(groups, bytes.begin() + std::ptrdiff_t(header + offset));
+        }
         return Data(std::move(bytes));
     }
 
@@ -174,7 +178,8 @@ PictureTraits pictureTraits(Bytes boxes, DWSize picture)
     return traits;
 }
 
-void readVideo(ByteReader fields, TLFormatDescription& format, LengthFits& fits)
+/// Answers the boxes that follow the fields.
+Bytes readVideo(ByteReader fields, TLFormatDescription& format, LengthFits& fits)
 {
     constexpr std::size_t nameFieldSize = 31;
     fields.skip(16);
@@ -187,6 +192,7 @@ void readVideo(ByteReader fields, TLFormatDescription& format, LengthFits& fits)
     format.video.palette = readPalette(format.video.depth, fields);
     format.video.traits = pictureTraits(fields.rest(), format.encodedSize());
     readCodecBoxes(fields.rest(), format, fits);
+    return fields.rest();
 }
 
 /// Reads up to the boxes that follow.
@@ -248,6 +254,10 @@ void readCodecLayout(Bytes boxes, TLFormatDescription& format)
             stream.mChannelsPerFrame = channels == 7 ? 8 : channels;
         stream.mFormatID = kAudioFormatAAC;
         stream.mFramesPerPacket = stream.mFramesPerPacket ? stream.mFramesPerPacket : 1024;
+    } else if (format.mediaSubType == fourCC("mp4a") && !format.codec.empty()) {
+        // The entry's object type says what it holds, such as MP3 or DTS, and the sound is named for that.
+        if (Tetrakind tag = movieFileTagOf(codecIDOf(format)))
+            stream.mFormatID = tag;
     } else if (Box dOps = Box::find(boxes, "dOps")) {
         format.configuration = opusHeader(dOps);
         stream.mChannelsPerFrame = ByteReader(dOps.contentsAfter(1)).u8();
@@ -291,7 +301,8 @@ void readPacketLayout(Bytes boxes, Bytes waveBoxes, TLFormatDescription& format)
     }
 }
 
-void readSound(ByteReader fields, std::int32_t timescale, TLFormatDescription& format, LengthFits& fits)
+/// Answers the boxes that follow the fields.
+Bytes readSound(ByteReader fields, std::int32_t timescale, TLFormatDescription& format, LengthFits& fits)
 {
     AudioStreamBasicDescription& stream = format.audio.stream = readSoundFields(fields);
     stream.mFormatID = format.mediaSubType;
@@ -315,6 +326,22 @@ void readSound(ByteReader fields, std::int32_t timescale, TLFormatDescription& f
         Box::find(boxes, "chan").contentsAfter(4), AudioChannelLayout::ByteOrder::BigEndian);
     bool layoutFits = layout && layout->channelCount() == stream.mChannelsPerFrame;
     format.audio.layout = layoutFits ? *layout : AudioChannelLayout::standard(stream.mChannelsPerFrame);
+    return boxes;
+}
+
+/// How many of the bytes hold boxes that end within them. A box that claims more than follows it
+/// would lead a reader past the description and into whatever comes next, so a copy ends before it.
+std::size_t wholeBoxesLength(Bytes boxes)
+{
+    std::size_t length = 0;
+    while (auto header = BoxHeader::parse(boxes.subspan(length))) {
+        if (header->size == UINT64_MAX)
+            return boxes.size();
+        if (header->size > boxes.size() - length)
+            return length;
+        length += std::size_t(header->size);
+    }
+    return boxes.size();
 }
 
 } // namespace
@@ -325,12 +352,18 @@ TLFormatDescription parseSampleDescription(const Box& entry, Tetrakind mediaType
         .mediaType = mediaType, .mediaSubType = entry.type(), .sampleDescription = entry.copy()};
     ByteReader fields(entry.contentsAfter(commonDescriptionFields));
     LengthFits fits(entry.contents());
+    Bytes boxes;
     if (mediaType == kTLMediaType_Video)
-        readVideo(fields, format, fits);
+        boxes = readVideo(fields, format, fits);
     else if (mediaType == kTLMediaType_Audio)
-        readSound(fields, timescale, format, fits);
+        boxes = readSound(fields, timescale, format, fits);
     else
         format.configuration = Data::copying(fields.rest());
+    if (std::size_t cut = boxes.size() - wholeBoxesLength(boxes)) {
+        BoxWriter writer;
+        writer.leaf(entry.type(), entry.contents().first(entry.contents().size() - cut));
+        format.sampleDescription = writer.take();
+    }
     format.sampleDescription = fits.applied(format.sampleDescription);
     return format;
 }

@@ -65,6 +65,11 @@ public:
     }
 
     [[nodiscard]] bool isConstant() const { return _constant != 0; }
+    /// How many of the samples the largest of `sources` could hold.
+    [[nodiscard]] std::uint64_t mostThatFit(std::span<const std::uint64_t> sources) const
+    {
+        return isConstant() ? std::min(count, std::ranges::max(sources) / _constant) : count;
+    }
     std::uint32_t next()
     {
         if (_constant)
@@ -202,8 +207,13 @@ void SampleIndexer::addTable(const Box& stbl)
     RunLengths durations(stbl["stts"]);
     RunLengths presentationOffsets(stbl["ctts"]);
     bool countsFrames = hasFixedPackets(0) && sizes.isConstant() && durations.areAllOnes();
-    if (!countsFrames)
-        _samples.reserve(std::min(sizes.count, _allowance));
+    if (!countsFrames) {
+        // A claim is checked before anything is set aside for it, against what the sources can hold.
+        std::uint64_t possible = sizes.mostThatFit(_sourceSizes);
+        if (possible > _allowance)
+            throw DamagedMovie("the index claims more samples than the file could hold");
+        _samples.reserve(possible);
+    }
 
     std::uint64_t left = sizes.count;
     for (auto chunk = chunks.next(); chunk && left > 0 && !_isCutShort; chunk = chunks.next()) {

@@ -1,5 +1,7 @@
 #include <lumavex/platform/container/TrackLayout.h>
 
+#include <lumavex/platform/base/Format.h>
+
 #include <numeric>
 
 namespace lumavex {
@@ -14,6 +16,13 @@ bool isStoredAsIs(const Media& media)
 {
     return !media.demuxedStream() && std::ranges::none_of(media.storage(), [](const auto& each) {
         return each.format->sampleDescription.empty();
+    });
+}
+
+bool isProtected(const Track& track)
+{
+    return std::ranges::any_of(track.allMedia(), [](const MediaRef& media) {
+        return std::ranges::any_of(media->storage(), [](const auto& each) { return each.format->isProtected(); });
     });
 }
 
@@ -58,6 +67,13 @@ void presentFirstPictureAt(std::vector<Sample>& samples, std::int64_t start)
 
 std::optional<TrackLayout> TrackLayout::of(const Track& track, const Policy& policy, std::shared_ptr<ZKError>* error)
 {
+    // Decrypting takes details of each sample that live outside its description, and a copy without them would
+    // be lost even to a holder of the key.
+    if (isProtected(track))
+        return failWith(error,
+            ZKError::errorWithStatus(errUnsupported,
+                formatString("The movie is protected: the samples of track %u are encrypted, so it can't be saved.",
+                    unsigned(track.id))));
     TrackLayout layout(track.type());
     if (!layout.gatherRuns(track, policy, error))
         return std::nullopt;

@@ -44,13 +44,15 @@ inline constexpr Errstat kDevicePermissionsError = fourCC("!hog");
 ///   "usb ", "1394", "virt", "scrn"); "livn" whether it is there (listened to); "stm#" array of
 ///   stream numbers in a scope (the sound layer answers in the device's own scope, stm# "inpt" or
 ///   "outp"); "oink" the owning process or -1, settable; "ixna" exclusive access; "plud" unique
-///   identifier of a linked sound device; "sbyu" suspended; "pmac" whether it takes tape commands;
-///   "ownd" with a class code as qualifier, the owned feature controls. Sound devices also answer
+///   identifier of a linked sound device; "sbyu" suspended, when the device can say (listened to);
+///   "pmac" whether it takes tape commands; "ownd" with a class code as qualifier ("actl" for all),
+///   the owned feature controls. Sound devices also answer
 ///   "pft " (scope, element 1) GraphFormat of their stream, "ssc#" data source ids, "ssrc" the
 ///   current one (settable), "lscn" with a source id as qualifier its name.
 /// - stream: "pft " current GraphFormat (settable, listened to), "pfta" array of GraphFormats,
 ///   "nfr#" array of frame rates, "nfrt" the frame rate (settable), "stft" and "stmg" still images.
-/// - feature control: "fcam" automatic mode, "fctn" a second switch.
+/// - feature control: "fcam" whether it adjusts itself (settable), "clas" its class ("fcus" focus,
+///   "whbu" white balance, "xpsr" exposure).
 ///
 /// Any thread may call. Listeners run on a thread of the layer, never with one of its locks held.
 class DeviceLayer {

@@ -131,7 +131,10 @@ void DeviceRegistry::plug(const std::shared_ptr<DeviceSource>& device)
                 return;
         object = _nextObject++;
         stream = _nextObject++;
-        _entries[object] = {device, layer, stream};
+        Entry entry {device, layer, stream};
+        for (auto featureClass : device->featureControls())
+            entry.controls.emplace_back(_nextObject++, featureClass);
+        _entries[object] = std::move(entry);
     }
     watch(device, layer, object, stream);
     announce(layer, kDeviceSystemObject, sel("dev#"));
@@ -147,6 +150,7 @@ void DeviceRegistry::watch(
         announce(layer, object, sel("ssc#"));
         announce(layer, object, sel("ssrc"));
     };
+    device->_suspensionChanged = [this, layer, object] { announce(layer, object, sel("sbyu")); };
 }
 
 void DeviceRegistry::unplug(const std::shared_ptr<DeviceSource>& device)
@@ -167,6 +171,7 @@ void DeviceRegistry::unplug(const std::shared_ptr<DeviceSource>& device)
     {
         std::lock_guard lock(device->_changedLock);
         device->_changed = nullptr;
+        device->_suspensionChanged = nullptr;
     }
     announce(layer, object, sel("livn"));
     announce(layer, kDeviceSystemObject, sel("dev#"));
@@ -194,6 +199,36 @@ const DeviceRegistry::Entry* DeviceRegistry::entryLocked(
     return nullptr;
 }
 
+std::shared_ptr<DeviceSource> DeviceRegistry::controlLocked(
+    DeviceLayer::Kind layer, DeviceObjectID object, Tetrakind& featureClass) const
+{
+    for (auto& [number, entry] : _entries)
+        if (entry.layer == layer)
+            for (auto& [control, kind] : entry.controls)
+                if (control == object) {
+                    featureClass = kind;
+                    return entry.device;
+                }
+    return nullptr;
+}
+
+Errstat DeviceRegistry::controlProperty(
+    const DeviceSource& device, Tetrakind featureClass, Tetrakind selector, Value& value) const
+{
+    if (selector == sel("fcam")) {
+        bool automatic = false;
+        if (auto status = device.automaticFeature(featureClass, automatic))
+            return status;
+        value = automatic ? 1 : 0;
+        return noErr;
+    }
+    if (selector == sel("clas")) {
+        value = featureClass;
+        return noErr;
+    }
+    return kDeviceUnknownPropertyError;
+}
+
 std::vector<DeviceObjectID> DeviceRegistry::devicesLocked(DeviceLayer::Kind layer, bool outputs) const
 {
     std::vector<DeviceObjectID> devices;
@@ -215,9 +250,14 @@ Errstat DeviceRegistry::isSettable(
     if (!hasProperty(layer, object, property))
         return kDeviceUnknownPropertyError;
     std::lock_guard lock(_lock);
+    auto selector = property.selector;
+    Tetrakind featureClass = 0;
+    if (controlLocked(layer, object, featureClass)) {
+        settable = selector == sel("fcam");
+        return noErr;
+    }
     bool isStream = false;
     (void)entryLocked(layer, object, &isStream);
-    auto selector = property.selector;
     settable = isStream ? selector == sel("pft ") || selector == sel("nfrt")
                         : selector == sel("oink") || selector == sel("ixna") || selector == sel("ssrc");
     return noErr;
@@ -230,6 +270,12 @@ Errstat DeviceRegistry::get(
     std::unique_lock lock(_lock);
     if (object == kDeviceSystemObject)
         return systemPropertyLocked(layer, selector, qualifier, value);
+    Tetrakind featureClass = 0;
+    if (auto device = controlLocked(layer, object, featureClass)) {
+        // The device may have to be asked, which takes time.
+        lock.unlock();
+        return controlProperty(*device, featureClass, selector, value);
+    }
     bool isStream = false;
     auto* entry = entryLocked(layer, object, &isStream);
     if (!entry)
@@ -266,9 +312,20 @@ Errstat DeviceRegistry::get(
         value = description.linkedSoundDevice;
     else if (selector == sel("pmac") && !isSound)
         value = description.takesTapeCommands;
-    else if (selector == sel("ownd") && !isSound)
-        value = Value(std::vector<DeviceObjectID>());
-    else if (isSound) {
+    else if (selector == sel("ownd") && !isSound) {
+        auto wanted = Tetrakind(qualifier.unsignedValue());
+        std::vector<DeviceObjectID> controls;
+        for (auto& [control, featureClass] : entry->controls)
+            if (wanted == sel("actl") || wanted == featureClass)
+                controls.push_back(control);
+        value = Value(controls);
+    } else if (selector == sel("sbyu") && !isSound) {
+        lock.unlock();
+        auto suspended = device->isSuspended();
+        if (!suspended)
+            return kDeviceUnknownPropertyError;
+        value = *suspended ? 1 : 0;
+    } else if (isSound) {
         lock.unlock();
         return soundDeviceProperty(*device, selector, qualifier, value);
     } else
@@ -311,7 +368,13 @@ Errstat DeviceRegistry::set(DeviceLayer::Kind layer, DeviceObjectID object, Devi
     std::shared_ptr<DeviceSource> device;
     bool isStream = false;
     {
-        std::lock_guard lock(_lock);
+        std::unique_lock lock(_lock);
+        Tetrakind featureClass = 0;
+        if (auto control = controlLocked(layer, object, featureClass)) {
+            lock.unlock();
+            return selector == sel("fcam") ? control->setAutomaticFeature(featureClass, value.boolValue())
+                                           : kDeviceUnknownPropertyError;
+        }
         auto* entry = const_cast<Entry*>(entryLocked(layer, object, &isStream));
         if (!entry)
             return kDeviceBadObjectError;
@@ -455,13 +518,16 @@ void DeviceLayer::refresh() { DeviceRegistry::shared().announce(_kind, kDeviceSy
 
 Errstat DeviceSource::setFormat(const TLFormatDescriptionRef& format)
 {
-    for (auto& offered : formats())
-        if (offered == format || (offered && format && *offered == *format))
-            return noErr;
+    // A device that can't change its format takes only the one it has.
+    auto current = currentFormat();
+    if (current == format || (current && format && *current == *format))
+        return noErr;
     return kDeviceIllegalOperationError;
 }
 
 Errstat DeviceSource::setFrameRate(double) { return kDeviceIllegalOperationError; }
+Errstat DeviceSource::automaticFeature(Tetrakind, bool&) const { return kDeviceUnknownPropertyError; }
+Errstat DeviceSource::setAutomaticFeature(Tetrakind, bool) { return kDeviceUnknownPropertyError; }
 Errstat DeviceSource::setInputSource(std::uint32_t) { return kDeviceIllegalOperationError; }
 
 Errstat DeviceSource::processAVCCommand(std::span<const std::uint8_t>, std::vector<std::uint8_t>&)
@@ -539,16 +605,19 @@ void DeviceSource::offerStill(const TLSampleBuffer& buffer)
     _stillTaken.notify_all();
 }
 
-void DeviceSource::announceChange()
+void DeviceSource::tellLayer(std::function<void()> DeviceSource::* hook)
 {
-    std::function<void()> changed;
+    std::function<void()> tell;
     {
         std::lock_guard lock(_changedLock);
-        changed = _changed;
+        tell = this->*hook;
     }
-    if (changed)
-        changed();
+    if (tell)
+        tell();
 }
+
+void DeviceSource::announceChange() { tellLayer(&DeviceSource::_changed); }
+void DeviceSource::announceSuspension() { tellLayer(&DeviceSource::_suspensionChanged); }
 
 void plugDevice(const std::shared_ptr<DeviceSource>& device) { DeviceRegistry::shared().plug(device); }
 void unplugDevice(const std::shared_ptr<DeviceSource>& device) { DeviceRegistry::shared().unplug(device); }

@@ -39,6 +39,8 @@ private:
         DeviceObjectID stream = 0;
         std::int64_t owner = -1;
         bool isExclusive = false;
+        /// The objects of its feature controls, with their classes.
+        std::vector<std::pair<DeviceObjectID, Tetrakind>> controls;
     };
     struct Listener {
         DeviceLayer::Kind layer;
@@ -48,6 +50,10 @@ private:
     };
     DeviceRegistry() = default;
     [[nodiscard]] const Entry* entryLocked(DeviceLayer::Kind layer, DeviceObjectID object, bool* isStream) const;
+    /// The device of a feature control's object, and the control's class.
+    [[nodiscard]] std::shared_ptr<DeviceSource> controlLocked(
+        DeviceLayer::Kind layer, DeviceObjectID object, Tetrakind& featureClass) const;
+    Errstat controlProperty(const DeviceSource& device, Tetrakind featureClass, Tetrakind selector, Value& value) const;
     [[nodiscard]] std::vector<DeviceObjectID> devicesLocked(DeviceLayer::Kind layer, bool outputs) const;
     Errstat systemPropertyLocked(
         DeviceLayer::Kind layer, Tetrakind selector, const Value& qualifier, Value& value) const;

@@ -42,6 +42,8 @@ public:
     /// What it can deliver; the first is the current one until `setFormat`.
     [[nodiscard]] virtual std::vector<TLFormatDescriptionRef> formats() const = 0;
     [[nodiscard]] virtual TLFormatDescriptionRef currentFormat() const = 0;
+    /// Frames delivered after a success have the format. Unless overridden, only the current format
+    /// is taken.
     virtual Errstat setFormat(const TLFormatDescriptionRef& format);
     [[nodiscard]] virtual std::vector<double> frameRates() const { return {}; }
     [[nodiscard]] virtual double frameRate() const { return 0; }
@@ -50,6 +52,16 @@ public:
     [[nodiscard]] virtual std::uint32_t currentInputSource() const { return 0; }
     virtual Errstat setInputSource(std::uint32_t identifier);
     virtual Errstat processAVCCommand(std::span<const std::uint8_t> command, std::vector<std::uint8_t>& response);
+
+    /// The classes of the features that can adjust themselves: focus ("fcus"), white balance
+    /// ("whbu"), exposure ("xpsr").
+    [[nodiscard]] virtual std::vector<Tetrakind> featureControls() const { return {}; }
+    /// Whether the feature of a class in `featureControls` adjusts itself.
+    virtual Errstat automaticFeature(Tetrakind featureClass, bool& automatic) const;
+    virtual Errstat setAutomaticFeature(Tetrakind featureClass, bool automatic);
+    /// Whether the user has put the device out of use, as a privacy switch does; nothing for a
+    /// device that can't say.
+    [[nodiscard]] virtual std::optional<bool> isSuspended() const { return std::nullopt; }
 
     /// Delivers buffers on a thread of its own until `stop`, with presentation times on the host
     /// clock. A muxed device delivers video and sound buffers alike. Stopping returns once no
@@ -72,12 +84,17 @@ public:
 protected:
     /// Tells the layer that the format, the frame rates or the input sources changed.
     void announceChange();
+    /// Tells the layer that `isSuspended` changed.
+    void announceSuspension();
 
 private:
     friend class DeviceRegistry;
     void offerStill(const TLSampleBuffer& buffer);
+    /// Calls one of the layer's hooks below, outside their lock.
+    void tellLayer(std::function<void()> DeviceSource::* hook);
 
     std::function<void()> _changed;
+    std::function<void()> _suspensionChanged;
     std::mutex _changedLock;
     // Held while the device is started or stopped, and while it runs for a still alone.
     std::mutex _runLock;

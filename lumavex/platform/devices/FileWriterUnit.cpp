@@ -1,5 +1,6 @@
 #include <lumavex/platform/base/HostClock.h>
 #include <lumavex/platform/base/Log.h>
+#include <lumavex/platform/container/BoxWriter.h>
 #include <lumavex/platform/container/MovieRecorder.h>
 #include <lumavex/platform/devices/BufferThread.h>
 #include <lumavex/platform/devices/FileWriting.h>
@@ -78,6 +79,58 @@ TLBlockBuffer packedPixels(const PXImageBuffer& image)
     return TLBlockBuffer(Data(std::move(bytes)));
 }
 
+/// The description of a time code track's samples: each is the number of the frame at which it
+/// starts, counted at `frameDuration` in `timescale`.
+Data timeCodeDescription(std::int32_t timescale, std::int64_t frameDuration)
+{
+    constexpr std::uint32_t dropFrame = 0x1, wrapsAt24Hours = 0x2;
+    double rate = double(timescale) / double(frameDuration);
+    auto framesPerSecond = std::uint32_t(std::lround(rate));
+    // 29.97 and 59.94 a second count as 30 and 60 and skip numbers to keep up with the clock.
+    bool dropsFrames = std::abs(rate - framesPerSecond) > 0.001 && framesPerSecond % 30 == 0;
+    BoxWriter writer;
+    writer.box("tmcd", [&] {
+        writer.zeros(6);
+        writer.u16(1); // data reference
+        writer.u32(0);
+        writer.u32(wrapsAt24Hours | (dropsFrames ? dropFrame : 0));
+        writer.u32(std::uint32_t(timescale));
+        writer.u32(std::uint32_t(frameDuration));
+        writer.u8(std::min<std::uint32_t>(framesPerSecond, 255));
+        writer.u8(0);
+    });
+    return writer.take();
+}
+
+/// The media header of a time code track: how a player that shows time codes draws them.
+Data timeCodeMediaHeader()
+{
+    BoxWriter writer;
+    writer.box("gmhd", [&] {
+        writer.versionedBox("gmin", [&] {
+            writer.u16(0x40); // copy
+            for (int component = 0; component < 3; ++component)
+                writer.u16(0x8000);
+            writer.u16(0); // balance
+            writer.u16(0);
+        });
+        writer.box("tmcd", [&] {
+            writer.versionedBox("tcmi", [&] {
+                writer.u16(0); // font
+                writer.u16(0); // face
+                writer.u16(12); // size
+                writer.u16(0);
+                for (int component = 0; component < 3; ++component)
+                    writer.u16(0xFFFF); // white on
+                for (int component = 0; component < 3; ++component)
+                    writer.u16(0); // black
+                writer.u8(0); // no font name
+            });
+        });
+    });
+    return writer.take();
+}
+
 /// One file being written.
 struct OpenFile {
     std::unique_ptr<MovieRecorder> recorder;
@@ -93,6 +146,10 @@ struct OpenFile {
     std::map<std::uint32_t, TLTime> ends;
     bool isPaused = false;
     bool hasVideo = false;
+    /// The picture's track, and how long one of its frames lasts, for the time code.
+    std::optional<TrackID> videoTrack;
+    TLTime firstPictureTime = kTLTimeInvalid;
+    TLTime frameDuration = kTLTimeInvalid;
     Errstat failure = noErr;
     /// Once it is ending: where it ends unless the next file follows on at a sync sample.
     TLTime stopAt = kTLTimeInvalid;
@@ -194,6 +251,8 @@ private:
             file.hasVideo |= isVideo(buffer);
         }
         file.formats[input] = buffer.format;
+        if (isVideo(buffer))
+            notePicture(file, track->second, buffer);
         TLSampleBuffer retimed = buffer;
         if (retimed.data.size() == 0 && retimed.imageBuffer)
             retimed.data = packedPixels(*retimed.imageBuffer);
@@ -209,6 +268,56 @@ private:
         auto [reached, isFirst] = file.ends.try_emplace(input, end);
         if (!isFirst && end > reached->second)
             reached->second = end;
+    }
+
+    static void notePicture(OpenFile& file, TrackID track, const TLSampleBuffer& buffer)
+    {
+        file.videoTrack = track;
+        if (file.frameDuration.isNumeric())
+            return;
+        if (buffer.duration.isNumeric() && buffer.duration > kTLTimeZero)
+            file.frameDuration = buffer.duration;
+        else if (!file.firstPictureTime.isNumeric())
+            file.firstPictureTime = buffer.presentationTime;
+        else if (buffer.presentationTime > file.firstPictureTime)
+            file.frameDuration = buffer.presentationTime - file.firstPictureTime;
+    }
+
+    /// A file with a picture gets, when its options ask for one, a time code track that counts its
+    /// frames from 00:00:00:00 for as long as the file lasts, and that the picture refers to.
+    static void addTimeCode(OpenFile& file, TLTime end)
+    {
+        if (!file.options[kTLIOFileWritingOptionsKey_TimecodeEnabled].boolValue() || !file.videoTrack || file.failure)
+            return;
+        if (!end.isNumeric())
+            end = file.writtenDuration();
+        if (!(end > kTLTimeZero))
+            return;
+        TLTime frame
+            = file.frameDuration.isNumeric() && file.frameDuration.timescale > 0 && file.frameDuration.value > 0
+            ? file.frameDuration
+            : TLTimeMake(1, 30);
+        auto format = std::make_shared<TLFormatDescription>();
+        format->mediaType = kTLMediaType_TimeCode;
+        format->mediaSubType = fourCC("tmcd");
+        format->sampleDescription = timeCodeDescription(frame.timescale, frame.value);
+        auto track = file.recorder->addTrack(format, frame.timescale);
+        TLSampleBuffer firstFrame;
+        firstFrame.format = format;
+        firstFrame.data = TLBlockBuffer(Data(std::vector<std::uint8_t>(4)));
+        firstFrame.presentationTime = firstFrame.decodeTime = kTLTimeZero;
+        firstFrame.duration = end;
+        if (!file.recorder->append(track, firstFrame))
+            return;
+        auto& movie = file.recorder->movie();
+        if (auto* timeCode = movie.track(track)) {
+            timeCode->mediaHeader = timeCodeMediaHeader();
+            timeCode->handlerName = "Time Code";
+            // Shown only by players that are asked to show it.
+            timeCode->isEnabled = false;
+        }
+        if (auto* picture = movie.track(*file.videoTrack))
+            picture->references.push_back({TrackReference::timeCode, track});
     }
 
     /// With a time, the next file starts there and the ending one keeps what came before it;
@@ -248,6 +357,8 @@ private:
         TLTime endTime = kTLTimeInvalid;
         if (at.isNumeric() && file->start.isValid())
             endTime = file->fileTime(at);
+        if (!status)
+            addTimeCode(*file, endTime);
         std::shared_ptr<ZKError> error;
         if (!file->recorder->finish(endTime, &error) && !status)
             status = errInputOutput;

@@ -81,6 +81,7 @@ public:
 inline constexpr std::string_view kTLIOFileWritingOptionsKey_OutputFilePath = "OutputFilePath";
 inline constexpr std::string_view kTLIOFileWritingOptionsKey_VideoEnabled = "VideoEnabled";
 inline constexpr std::string_view kTLIOFileWritingOptionsKey_AudioEnabled = "AudioEnabled";
+/// Whether a file with a picture also gets a time code track, counting its frames from 00:00:00:00.
 inline constexpr std::string_view kTLIOFileWritingOptionsKey_TimecodeEnabled = "TimecodeEnabled";
 /// GraphFileCompletion.
 inline constexpr std::string_view kTLIOFileWritingOptionsKey_FileCompletionCallback = "FileCompletionCallback";

@@ -65,6 +65,60 @@ struct CameraMode {
     std::vector<double> rates;
 };
 
+/// The switches between automatic and manual adjustment, by the class of feature that they adjust.
+struct FeatureSwitch {
+    Tetrakind featureClass;
+    std::uint32_t control;
+};
+constexpr FeatureSwitch featureSwitches[] = {
+    {fourCC("fcus"), V4L2_CID_FOCUS_AUTO},
+    {fourCC("whbu"), V4L2_CID_AUTO_WHITE_BALANCE},
+    {fourCC("xpsr"), V4L2_CID_EXPOSURE_AUTO},
+};
+
+/// What a camera can do besides delivering, found when it is probed.
+struct CameraControls {
+    std::vector<FeatureSwitch> features;
+    /// A privacy switch, which the user closes to keep the camera from seeing.
+    bool hasPrivacy = false;
+    bool isPrivate = false;
+};
+
+bool hasControl(const V4L2System& system, int fd, std::uint32_t control)
+{
+    v4l2_queryctrl query {};
+    query.id = control;
+    return call(system, fd, VIDIOC_QUERYCTRL, &query) == 0 && !(query.flags & V4L2_CTRL_FLAG_DISABLED);
+}
+
+std::optional<std::int32_t> controlValue(const V4L2System& system, int fd, std::uint32_t control)
+{
+    v4l2_control value {};
+    value.id = control;
+    if (call(system, fd, VIDIOC_G_CTRL, &value) < 0)
+        return std::nullopt;
+    return value.value;
+}
+
+bool setControl(const V4L2System& system, int fd, std::uint32_t control, std::int32_t to)
+{
+    v4l2_control value {};
+    value.id = control;
+    value.value = to;
+    return call(system, fd, VIDIOC_S_CTRL, &value) == 0;
+}
+
+CameraControls controlsOf(const V4L2System& system, int fd)
+{
+    CameraControls controls;
+    for (auto& feature : featureSwitches)
+        if (hasControl(system, fd, feature.control))
+            controls.features.push_back(feature);
+    controls.hasPrivacy = hasControl(system, fd, V4L2_CID_PRIVACY);
+    controls.isPrivate = controls.hasPrivacy && controlValue(system, fd, V4L2_CID_PRIVACY).value_or(0) != 0;
+    return controls;
+}
+
 std::string textOf(const std::uint8_t* bytes, std::size_t size)
 {
     auto* characters = reinterpret_cast<const char*>(bytes);
@@ -74,11 +128,15 @@ std::string textOf(const std::uint8_t* bytes, std::size_t size)
 /// A camera of the kernel's video4linux2 interface, opened only while it delivers.
 class V4L2Camera final : public DeviceSource {
 public:
-    V4L2Camera(std::string path, std::string uniqueID, std::string name, std::vector<CameraMode> modes)
+    V4L2Camera(std::string path, std::string uniqueID, std::string name, std::vector<CameraMode> modes,
+        const CameraControls& controls)
         : _path(std::move(path))
         , _uniqueID(std::move(uniqueID))
         , _name(std::move(name))
         , _modes(std::move(modes))
+        , _features(controls.features)
+        , _hasPrivacy(controls.hasPrivacy)
+        , _isPrivate(controls.isPrivate)
     {
         _rate = _modes.front().rates.back();
     }
@@ -113,12 +171,14 @@ public:
             return kDeviceIllegalOperationError;
         for (std::size_t index = 0; index < _modes.size(); ++index)
             if (*formatOf(_modes[index]) == *format) {
+                double rate = _modes[index].rates.back();
                 {
                     std::lock_guard lock(_lock);
-                    _current = index;
-                    if (!std::ranges::count(_modes[index].rates, _rate))
-                        _rate = _modes[index].rates.back();
+                    if (std::ranges::count(_modes[index].rates, _rate))
+                        rate = _rate;
                 }
+                if (auto status = choose(index, rate))
+                    return status;
                 announceChange();
                 return noErr;
             }
@@ -137,18 +197,147 @@ public:
     }
     Errstat setFrameRate(double rate) override
     {
-        std::lock_guard lock(_lock);
-        if (!std::ranges::count(_modes[_current].rates, rate))
-            return kDeviceIllegalOperationError;
-        _rate = rate;
-        return noErr;
+        std::size_t current;
+        {
+            std::lock_guard lock(_lock);
+            if (!std::ranges::count(_modes[_current].rates, rate))
+                return kDeviceIllegalOperationError;
+            current = _current;
+        }
+        return choose(current, rate);
     }
 
     Errstat start(Delivery deliver) override
     {
         std::lock_guard lock(_lock);
+        return startLocked(std::move(deliver));
+    }
+
+    void stop() override { stopCaptureThread(_lock, _thread); }
+
+    std::vector<Tetrakind> featureControls() const override
+    {
+        std::vector<Tetrakind> classes;
+        for (auto& feature : _features)
+            classes.push_back(feature.featureClass);
+        return classes;
+    }
+
+    Errstat automaticFeature(Tetrakind featureClass, bool& automatic) const override
+    {
+        auto control = switchOf(featureClass);
+        if (!control)
+            return kDeviceUnknownPropertyError;
+        return withNode([&](const V4L2System& system, int fd) {
+            auto value = controlValue(system, fd, *control);
+            if (!value)
+                return kDeviceIllegalOperationError;
+            automatic = *control == V4L2_CID_EXPOSURE_AUTO ? *value != V4L2_EXPOSURE_MANUAL : *value != 0;
+            return noErr;
+        });
+    }
+
+    Errstat setAutomaticFeature(Tetrakind featureClass, bool automatic) override
+    {
+        auto control = switchOf(featureClass);
+        if (!control)
+            return kDeviceUnknownPropertyError;
+        return withNode([&](const V4L2System& system, int fd) {
+            bool done;
+            if (*control != V4L2_CID_EXPOSURE_AUTO)
+                done = setControl(system, fd, *control, automatic ? 1 : 0);
+            else if (!automatic)
+                done = setControl(system, fd, *control, V4L2_EXPOSURE_MANUAL);
+            else
+                // Many cameras choose only the exposure time themselves, not the aperture.
+                done = setControl(system, fd, *control, V4L2_EXPOSURE_AUTO)
+                    || setControl(system, fd, *control, V4L2_EXPOSURE_APERTURE_PRIORITY);
+            return done ? noErr : kDeviceIllegalOperationError;
+        });
+    }
+
+    std::optional<bool> isSuspended() const override
+    {
+        if (!_hasPrivacy)
+            return std::nullopt;
+        std::lock_guard lock(_lock);
+        return _isPrivate;
+    }
+
+    /// Reads the privacy switch again, which the kernel can't be asked to watch without keeping the
+    /// camera open.
+    void refreshSuspension()
+    {
+        if (!_hasPrivacy)
+            return;
+        std::optional<std::int32_t> value;
+        (void)withNode([&](const V4L2System& system, int fd) {
+            value = controlValue(system, fd, V4L2_CID_PRIVACY);
+            return noErr;
+        });
+        if (!value)
+            return;
+        {
+            std::lock_guard lock(_lock);
+            if (std::exchange(_isPrivate, *value != 0) == (*value != 0))
+                return;
+        }
+        announceSuspension();
+    }
+
+private:
+    [[nodiscard]] std::optional<std::uint32_t> switchOf(Tetrakind featureClass) const
+    {
+        for (auto& feature : _features)
+            if (feature.featureClass == featureClass)
+                return feature.control;
+        return std::nullopt;
+    }
+
+    /// Controls can be used on a node of their own while another delivers.
+    Errstat withNode(const std::function<Errstat(const V4L2System&, int)>& use) const
+    {
+        auto system = currentSystem();
+        int fd = system.open(_path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return kDeviceNotRunningError;
+        auto status = use(system, fd);
+        system.close(fd);
+        return status;
+    }
+
+    /// Takes a mode and a rate. The kernel fixes both when streaming starts, so a camera that is
+    /// delivering starts again with them, and goes back to what it had when it can't.
+    Errstat choose(std::size_t mode, double rate)
+    {
+        std::lock_guard changing(_choosing);
+        std::size_t previousMode;
+        double previousRate;
+        bool isRunning;
+        {
+            std::lock_guard lock(_lock);
+            previousMode = std::exchange(_current, mode);
+            previousRate = std::exchange(_rate, rate);
+            isRunning = _thread.joinable();
+        }
+        if (!isRunning || (mode == previousMode && rate == previousRate))
+            return noErr;
+        stop();
+        std::lock_guard lock(_lock);
+        auto status = startLocked(_deliver);
+        if (status) {
+            _current = previousMode;
+            _rate = previousRate;
+            (void)startLocked(_deliver);
+        }
+        return status;
+    }
+
+    Errstat startLocked(Delivery deliver)
+    {
         if (_thread.joinable())
             return kDeviceIllegalOperationError;
+        _deliver = deliver;
         auto system = currentSystem();
         int fd = system.open(_path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
@@ -205,9 +394,6 @@ public:
         return noErr;
     }
 
-    void stop() override { stopCaptureThread(_lock, _thread); }
-
-private:
     static TLFormatDescriptionRef formatOf(const CameraMode& mode)
     {
         return pictureFormat(mode.width, mode.height, pixelFormatOf(mode.fourcc).value_or(0));
@@ -280,9 +466,17 @@ private:
     const std::string _uniqueID;
     const std::string _name;
     const std::vector<CameraMode> _modes;
+    const std::vector<FeatureSwitch> _features;
+    const bool _hasPrivacy;
+    /// Held while the mode or rate changes, so that two changes don't restart the camera at once.
+    std::mutex _choosing;
+    /// Guards _current, _rate, _deliver, _thread and _isPrivate.
     mutable std::mutex _lock;
+    bool _isPrivate;
     std::size_t _current = 0;
     double _rate = 30;
+    /// Where the running capture delivers, for starting it again in another mode.
+    Delivery _deliver;
     std::jthread _thread;
 };
 
@@ -316,6 +510,7 @@ std::shared_ptr<V4L2Camera> probe(const V4L2System& system, const std::string& p
     v4l2_capability capability {};
     std::vector<CameraMode> modes;
     std::string name, uniqueID;
+    CameraControls controls;
     if (call(system, fd, VIDIOC_QUERYCAP, &capability) == 0) {
         auto capabilities
             = capability.capabilities & V4L2_CAP_DEVICE_CAPS ? capability.device_caps : capability.capabilities;
@@ -341,12 +536,13 @@ std::shared_ptr<V4L2Camera> probe(const V4L2System& system, const std::string& p
                         frameRatesOf(system, fd, description.pixelformat, size)});
                 }
             }
+            controls = controlsOf(system, fd);
         }
     }
     system.close(fd);
     if (modes.empty())
         return nullptr;
-    return std::make_shared<V4L2Camera>(path, uniqueID, name, std::move(modes));
+    return std::make_shared<V4L2Camera>(path, uniqueID, name, std::move(modes), controls);
 }
 
 /// Follows the device folder: cameras come as video nodes appear and go as they vanish.
@@ -375,13 +571,16 @@ public:
         }
         _thread = std::jthread([this, inotify](std::stop_token stop) {
             ZKThread::setCurrentName("camera watcher");
-            while (!stop.stop_requested()) {
+            constexpr int wait = 200, privacyChecks = 1000 / wait;
+            for (int round = 1; !stop.stop_requested(); ++round) {
                 pollfd watched {inotify, POLLIN, 0};
-                if (::poll(&watched, 1, 200) > 0) {
+                if (::poll(&watched, 1, wait) > 0) {
                     char events[4096];
                     while (::read(inotify, events, sizeof events) > 0) { }
                     rescan();
                 }
+                if (round % privacyChecks == 0)
+                    refreshSuspensions();
             }
             ::close(inotify);
         });
@@ -418,6 +617,17 @@ public:
         }
         for (auto& camera : added)
             plugDevice(camera);
+    }
+
+    void refreshSuspensions()
+    {
+        std::vector<std::shared_ptr<V4L2Camera>> cameras;
+        {
+            std::lock_guard lock(_lock);
+            cameras = _cameras;
+        }
+        for (auto& camera : cameras)
+            camera->refreshSuspension();
     }
 
     void forgetAll()

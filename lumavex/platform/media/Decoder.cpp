@@ -23,6 +23,10 @@ std::unique_ptr<CodecSession> sessionFor(
 {
     const AVCodec* codec = isDecoderDisabled(format) ? nullptr : avcodec_find_decoder(codecIDOf(format));
     auto session = CodecSession::create(codec && codec->type == type ? codec : nullptr);
+    if (!session && format.isProtected())
+        return failWith(error,
+            ZKError::errorWithStatus(
+                errNoCodec, "The movie is protected: its samples are encrypted and can't be decoded."));
     if (!session) {
         auto name = format.codec.empty() ? printableFourCC(format.mediaSubType) : format.codec;
         return failWith(

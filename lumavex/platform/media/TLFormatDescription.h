@@ -55,6 +55,8 @@ struct TLFormatDescription {
     [[nodiscard]] DWSize encodedSize() const { return {double(video.width), double(video.height)}; }
     /// The size with square pixels, of the clean aperture or of the whole picture.
     [[nodiscard]] DWSize displaySize(bool usesCleanAperture = true) const;
+    /// Whether the samples are encrypted, so that only a holder of the key can decode them.
+    [[nodiscard]] bool isProtected() const;
 
     bool operator==(const TLFormatDescription&) const = default;
 };

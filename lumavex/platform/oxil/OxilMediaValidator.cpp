@@ -34,9 +34,6 @@ constexpr std::string_view modernCodecs[]
     = {"h264", "hevc", "vp8", "vp9", "av1", "mpeg4", "h263", "mpeg2video", "mjpeg", "prores", "dvvideo", "aac", "mp3",
         "mp2", "opus", "vorbis", "flac", "alac", "ac3", "eac3", "amr_nb", "amr_wb"};
 
-constexpr Tetrakind protectedFormats[]
-    = {fourCC("encv"), fourCC("enca"), fourCC("drmi"), fourCC("drms"), fourCC("paac"), fourCC("pac3")};
-
 bool listsAny(const std::vector<std::string>& list, std::string_view words)
 {
     return std::ranges::any_of(
@@ -87,12 +84,12 @@ OxilMediaValidator::Verdict OxilMediaValidator::validate(const ZKURL& url) const
     std::shared_ptr<ZKError> error;
     auto bytes = ByteSource::withURL(url, {}, &error);
     if (!bytes)
-        return {error->status()};
+        return {error->status(), error};
     // After a redirection, the movie belongs to the site that really sent it.
     auto movie
         = openMovie(bytes, {.allowsReference = securityPolicy.referenceCheck(bytes->url().value_or(url))}, &error);
     if (!movie)
-        return {error->status()};
+        return {error->status(), error};
     if (!movie->unresolved.empty())
         return {errUnresolvedReference};
 
@@ -116,9 +113,6 @@ OxilMediaValidator::Verdict OxilMediaValidator::validate(const ZKURL& url) const
 std::vector<std::string> OxilCopySetOfFormatReaderSupportedFileExtensions() { return allWords(&Container::extensions); }
 std::vector<std::string> OxilCopySetOfFormatReaderSupportedMIMETypes() { return allWords(&Container::mimeTypes); }
 
-bool OxilIsFormatDescriptionProtected(const TLFormatDescription& format)
-{
-    return std::ranges::count(protectedFormats, format.mediaSubType) > 0;
-}
+bool OxilIsFormatDescriptionProtected(const TLFormatDescription& format) { return format.isProtected(); }
 
 } // namespace lumavex

@@ -10,6 +10,8 @@ namespace lumavex {
 struct OxilMediaValidator {
     struct Verdict {
         Errstat status = noErr;
+        /// Why the movie couldn't be opened at all, when that was the trouble.
+        std::shared_ptr<ZKError> openingError;
         bool containsStreamingSource = false;
         bool containsProtectedMedia = false;
         /// The movie as it was opened to be judged, when a player may take it as it is: it and all that it refers

@@ -244,7 +244,7 @@ OxilPlaybackItem::Image OxilPlaybackItem::copyImageAtTime(TLTime time, DWSize la
     auto frame = _stillsReader->imageAt(
         acceptsKeyframe ? keyFrameTimeAtOrBefore(*composition, time) : time, kPXPixelFormatType_32BGRA, size, &error);
     if (!frame)
-        return {error->status()};
+        return {.status = error->status(), .reason = error};
     return {noErr, frame->pixels, frame->range.start};
 }
 

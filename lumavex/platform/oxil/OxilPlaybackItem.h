@@ -35,6 +35,8 @@ public:
         PXPixelBufferRef pixels;
         /// When the frame begins.
         TLTime actualTime;
+        /// What failed, in words, where more can be said than the status.
+        std::shared_ptr<ZKError> reason;
     };
 
     /// Reads the movie's index, and waits for a server if it must. Call it once.

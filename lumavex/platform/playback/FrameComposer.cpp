@@ -80,11 +80,43 @@ FrameComposer::FrameComposer(const Composition& movie, VideoSettings settings)
     for (Layer& layer : _layers)
         layer.placement = layer.placement.then(DWAffineTransform::translation(-bounds.minX(), -bounds.minY()));
     std::ranges::stable_sort(_layers, std::greater(), [](const Layer& layer) { return layer.track.layer; });
-    for (const Layer& layer : _layers) {
-        _scalers.emplace_back(
-            layer.track.pictureHints.prefersQuality ? PixelTransfer::Quality::Best : PixelTransfer::Quality::Fast);
-    }
+    _scalers.resize(_layers.size());
     _size = bounds.size;
+}
+
+FrameComposer::Scaler& FrameComposer::scalerOf(std::size_t layer)
+{
+    constexpr std::size_t mostScalers = 8;
+    std::erase(_recentScalers, layer);
+    _recentScalers.push_front(layer);
+    for (; _recentScalers.size() > mostScalers; _recentScalers.pop_back())
+        _scalers[_recentScalers.back()].reset();
+    if (!_scalers[layer]) {
+        _scalers[layer].emplace(_layers[layer].track.pictureHints.prefersQuality ? PixelTransfer::Quality::Best
+                                                                                 : PixelTransfer::Quality::Fast);
+    }
+    return *_scalers[layer];
+}
+
+std::shared_ptr<ZKError> FrameComposer::refusalOfSize(DWSize size)
+{
+    // Twice the side of the largest pictures that are recorded, and as many pixels as a square of 8192.
+    constexpr double longestPicture = 16384;
+    constexpr double mostPixels = longestSide * longestSide;
+    if (size.width <= longestPicture && size.height <= longestPicture && size.width * size.height <= mostPixels)
+        return nullptr;
+    auto side = [](double length) { return std::to_string(saturatingCast<std::int64_t>(std::round(length))); };
+    return ZKError::errorWithStatus(errOutOfMemory,
+        "The picture would be " + side(size.width) + " by " + side(size.height) + " pixels, which is too large.");
+}
+
+bool FrameComposer::hidesAllBelow(std::size_t layer, const PXPixelBuffer& picture) const
+{
+    const Layer& over = _layers[layer];
+    if (!isUpright(over.placement) || !over.mode.drawsByAlpha() || describe(picture).containsAlpha)
+        return false;
+    DWRect placed = over.placement.apply(unitSquare);
+    return placed.minX() <= 0 && placed.minY() <= 0 && placed.maxX() >= _size.width && placed.maxY() >= _size.height;
 }
 
 PXPixelBufferRef FrameComposer::compose(const std::vector<PXPixelBufferRef>& pictures)
@@ -119,7 +151,7 @@ PXPixelBufferRef FrameComposer::prepared(std::size_t layer, const PXPixelBuffer&
     const PictureHints& hints = _layers[layer].track.pictureHints;
     if (!hints.changesFields())
         return picture.alias();
-    auto& [transfer, pool, unscaled, unscaledPool] = _scalers[layer];
+    auto& [transfer, pool, unscaled, unscaledPool] = scalerOf(layer);
     auto joined = unscaledPool.createPixelBuffer(picture.width(), picture.height(), kPXPixelFormatType_32BGRA);
     if (!joined || unscaled.transfer(picture, *joined) != noErr)
         return nullptr;
@@ -154,7 +186,7 @@ PXPixelBufferRef FrameComposer::passedThrough(const PXPixelBuffer& picture)
     }
     if (result)
         result->setTraits(picture.traits());
-    if (!result || _scalers[0].transfer.transfer(picture, *result) != noErr)
+    if (!result || scalerOf(0).transfer.transfer(picture, *result) != noErr)
         result = picture.alias();
     shape(*result, shownPart(0, picture), _size);
     return result;
@@ -180,8 +212,8 @@ bool FrameComposer::draw(std::size_t layer, const PXPixelBuffer& picture, PXPixe
 {
     auto placement = _layers[layer].placement.then(
         DWAffineTransform::scaling(canvas.width() / _size.width, canvas.height() / _size.height));
-    auto& scaler = _scalers[layer];
     auto source = prepared(layer, picture);
+    auto& scaler = scalerOf(layer);
     auto scaled = scaler.pool.createPixelBuffer(sideInPixels(std::hypot(placement.a, placement.b)),
         sideInPixels(std::hypot(placement.c, placement.d)), kPXPixelFormatType_32BGRA);
     if (!source || !scaled

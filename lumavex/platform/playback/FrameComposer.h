@@ -25,8 +25,13 @@ public:
 
     /// Empty when there is nothing to see.
     [[nodiscard]] DWSize size() const { return _size; }
+    /// Why a picture of this size isn't drawn: a matrix may ask for one far too large to hold.
+    [[nodiscard]] static std::shared_ptr<ZKError> refusalOfSize(DWSize size);
     /// From back to front.
     [[nodiscard]] const std::vector<Layer>& layers() const { return _layers; }
+
+    /// Whether the layer's picture hides everything below it, so that those needn't be decoded.
+    [[nodiscard]] bool hidesAllBelow(std::size_t layer, const PXPixelBuffer& picture) const;
 
     /// Takes a picture, or null, for each layer. A lone upright picture that needs no change is
     /// shared, not copied. Null when memory runs out.
@@ -56,9 +61,14 @@ private:
         PXPixelBufferPool unscaledPool;
     };
 
+    /// Each holds buffers as large as its pictures, so only the layers that were drawn last keep theirs.
+    [[nodiscard]] Scaler& scalerOf(std::size_t layer);
+
     const VideoSettings _settings;
     std::vector<Layer> _layers;
-    std::deque<Scaler> _scalers;
+    std::deque<std::optional<Scaler>> _scalers;
+    /// The layers that have scalers, the latest to be drawn first.
+    std::deque<std::size_t> _recentScalers;
     DWSize _size;
     PXPixelBufferPool _canvases;
 };

@@ -5,6 +5,7 @@
 #include <lumavex/platform/playback/RecentReaders.h>
 
 #include <cmath>
+#include <list>
 #include <map>
 
 namespace lumavex {
@@ -17,13 +18,38 @@ std::shared_ptr<ZKError> outOfMemory()
     return ZKError::errorWithStatus(errOutOfMemory, "A picture of this size can't be made.");
 }
 
+/// Every picture that is seen at once is held until they are all drawn, and each track that is seen
+/// keeps a decoder.
+constexpr std::size_t mostPicturesAtOnce = 8;
+
+std::shared_ptr<ZKError> tooManyPictures()
+{
+    return ZKError::errorWithStatus(errOutOfMemory,
+        "The movie shows more than " + std::to_string(mostPicturesAtOnce) + " pictures at once, which is too many.");
+}
+
 } // namespace
 
 struct VideoReader::State {
     TLTime duration;
     std::optional<FrameComposer> composer;
     std::map<TrackID, RecentReaders<MediaFrameReader>> readers;
+    /// The tracks that have readers, the latest to be read first.
+    std::list<TrackID> recentTracks;
     PixelTransfer imageTransfer;
+
+    /// Each reader holds a decoder and its pictures, so only the tracks that were read last keep theirs,
+    /// however many a movie has.
+    RecentReaders<MediaFrameReader>& readersOf(TrackID track)
+    {
+        std::erase(recentTracks, track);
+        recentTracks.push_front(track);
+        while (recentTracks.size() > mostPicturesAtOnce) {
+            readers.erase(recentTracks.back());
+            recentTracks.pop_back();
+        }
+        return readers[track];
+    }
 
     /// Its pixels are null where the track shows nothing.
     std::optional<MovieFrame> frameOfTrack(const Track& track, TLTime time, Side side, std::shared_ptr<ZKError>* error)
@@ -32,7 +58,7 @@ struct VideoReader::State {
         if (!edit || edit->isEmpty())
             return MovieFrame {nullptr, edit ? edit->range() : TLTimeRange::between(track.duration(), duration)};
 
-        MediaFrameReader& reader = readers[track.id].readerOf(edit->media);
+        MediaFrameReader& reader = readersOf(track.id).readerOf(edit->media);
         TLTime mediaTime = edit->toMediaTime(time);
         bool isHeld = edit->mediaRange.isEmpty();
         auto frame
@@ -54,19 +80,28 @@ struct VideoReader::State {
     {
         if (composer->size().isEmpty())
             return failWith(error, ZKError::errorWithStatus(errUnsupported, "The movie has no picture."));
+        if (auto refusal = FrameComposer::refusalOfSize(composer->size()))
+            return failWith(error, refusal);
         if (!time.isValid())
             return failWith(error, ZKError::errorWithStatus(errInvalidTime, "The time is not valid."));
         time = std::clamp(time, kTLTimeZero, duration);
         side = time == kTLTimeZero ? Side::At : time == duration ? Side::Before : side;
 
+        // From the front, so that the tracks that a picture hides are neither decoded nor drawn.
+        const auto& layers = composer->layers();
         TLTimeRange range {kTLTimeZero, duration};
-        std::vector<PXPixelBufferRef> pictures;
-        for (const FrameComposer::Layer& layer : composer->layers()) {
-            auto part = frameOfTrack(layer.track, time, side, error);
+        std::vector<PXPixelBufferRef> pictures(layers.size());
+        std::size_t shownCount = 0;
+        for (std::size_t layer = layers.size(); layer-- > 0;) {
+            auto part = frameOfTrack(layers[layer].track, time, side, error);
             if (!part)
                 return std::nullopt;
             range = range.intersection(part->range);
-            pictures.push_back(std::move(part->pixels));
+            pictures[layer] = std::move(part->pixels);
+            if (pictures[layer] && ++shownCount > mostPicturesAtOnce)
+                return failWith(error, tooManyPictures());
+            if (pictures[layer] && composer->hidesAllBelow(layer, *pictures[layer]))
+                break;
         }
         if (auto pixels = composer->compose(pictures))
             return MovieFrame {std::move(pixels), range};
@@ -95,6 +130,7 @@ void VideoReader::setComposition(const Composition& movie, const VideoSettings& 
         const Track* track = movie.track(entry.first);
         return !track || !track->isEnabled;
     });
+    std::erase_if(_state->recentTracks, [&](TrackID track) { return !_state->readers.contains(track); });
 }
 
 DWSize VideoReader::size() const { return _state->composer->size(); }
@@ -117,6 +153,8 @@ std::optional<MovieFrame> VideoReader::imageAt(
         return std::nullopt;
     if (size.isEmpty())
         size = this->size();
+    if (auto refusal = FrameComposer::refusalOfSize(size))
+        return failWith(error, refusal);
     auto side = [](double length) { return std::max(saturatingCast<int>(std::round(length)), 1); };
     auto image = PXPixelBuffer::create(side(size.width), side(size.height), format);
     if (!image)

@@ -1,8 +1,10 @@
 #include "CaptureFixtures.h"
 
 #include <lumavex/LumavexCapture/Classes/LVCaptureDecompressedVideoOutput.h>
+#include <lumavex/core/LVSampleBuffer.h>
 #include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/media/PXPixelBuffer.h>
+#include <lumavex/platform/media/TLIOSampleBuffer.h>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,8 @@ struct DecompressedVideoOutputTest : ::testing::Test {
         delegate->didDropVideoFrame = [this](auto&, const std::shared_ptr<LVSampleBuffer>& buffer, auto&) {
             std::lock_guard lock(mutex);
             dropped.push_back(buffer->presentationTime().timeValue);
+            droppedUseCounts.push_back(buffer->sampleUseCount());
+            droppedHostTimes.push_back(buffer->attributeForKey(LVSampleBufferHostTimeAttribute).integerValue());
         };
         session->startRunning();
         runMainLoop();
@@ -44,6 +48,7 @@ struct DecompressedVideoOutputTest : ::testing::Test {
     {
         TLSampleBuffer buffer;
         buffer.presentationTime = TLTimeMake(frame, 30);
+        buffer.attachments.set(kTLIOSampleBufferAttachmentKey_HostTime, 1000 + frame);
         if (withPicture)
             buffer.imageBuffer = PXPixelBuffer::create(16, 16, kPXPixelFormatType_32BGRA);
         consumer->render(buffer);
@@ -73,6 +78,8 @@ struct DecompressedVideoOutputTest : ::testing::Test {
     std::vector<std::int64_t> delivered;
     std::vector<PictureTraits> traits;
     std::vector<std::int64_t> dropped;
+    std::vector<std::int64_t> droppedUseCounts;
+    std::vector<std::int64_t> droppedHostTimes;
 };
 
 TEST_F(DecompressedVideoOutputTest, ASlowDelegateGetsTheNewestFrameAndHearsOfTheOthers)
@@ -87,6 +94,9 @@ TEST_F(DecompressedVideoOutputTest, ASlowDelegateGetsTheNewestFrameAndHearsOfThe
     std::lock_guard lock(mutex);
     EXPECT_EQ(delivered, (std::vector<std::int64_t> {0, 5}));
     EXPECT_EQ(dropped, (std::vector<std::int64_t> {1, 2, 3, 4}));
+    // A dropped frame's data has gone back to the device by then; its times and attachments have not.
+    EXPECT_EQ(droppedUseCounts, (std::vector<std::int64_t> {0, 0, 0, 0}));
+    EXPECT_EQ(droppedHostTimes, (std::vector<std::int64_t> {1001, 1002, 1003, 1004}));
 }
 
 TEST_F(DecompressedVideoOutputTest, WithoutDroppingEveryFrameArrivesInOrder)

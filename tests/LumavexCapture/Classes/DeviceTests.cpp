@@ -10,10 +10,16 @@
 #include <lumavex/platform/base/ZKException.h>
 #include <lumavex/platform/base/ZKNotificationCenter.h>
 #include <lumavex/platform/base/ZKRunLoop.h>
+#include <lumavex/platform/devices/V4L2System.h>
 #include <lumavex/platform/devices/VirtualDevices.h>
 #include <lumavex/platform/media/PXPixelBuffer.h>
+#include <tests/support/FakeCamera.h>
+#include <tests/support/TemporaryDirectory.h>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <linux/videodev2.h>
 
 namespace lumavex::testing {
 namespace {
@@ -259,6 +265,47 @@ TEST_F(Devices, ACameraTakesStillsInItsCurrentFormatOnly)
     EXPECT_TRUE(microphone->availableStillImageFormats().empty());
     EXPECT_FALSE(microphone->stillImageSampleBufferWithFormat(formats[0], &error));
     EXPECT_TRUE(error);
+}
+
+/// A built-in camera whose privacy switch is closed, beside a virtual camera that is ready.
+TEST(KernelCameras, ASuspendedBuiltInCameraIsNoDefaultAndItsFeaturesSwitchTogether)
+{
+    lumavex::test::TemporaryDirectory directory;
+    std::ofstream(directory.path() / "video0").put('\n');
+    lumavex::test::FakeCamera kernel(
+        directory.path(), {.busInfo = "platform:camera", .hasFeatureSwitches = true, .privacy = true});
+    setDeviceBackends({.v4l2 = true, .pulse = false});
+    setV4L2System(kernel.system());
+    auto ready = VirtualCamera::install({.uniqueID = "kernel.ready"});
+    settle();
+    auto camera = LVCaptureDevice::deviceWithUniqueID(kernel.uniqueID());
+    ASSERT_TRUE(camera);
+    EXPECT_TRUE(camera->attributeForKey(LVCaptureDeviceSuspendedAttribute).boolValue());
+    auto fallback = LVCaptureDevice::defaultInputDeviceWithMediaType(LVMediaTypeVideo);
+    ASSERT_TRUE(fallback);
+    EXPECT_NE(fallback, camera);
+    EXPECT_FALSE(fallback->attributeForKey(LVCaptureDeviceSuspendedAttribute).boolValue());
+
+    // Once the switch opens, the built-in camera is the one to use.
+    kernel.setPrivacy(false);
+    for (int pass = 0; pass < 300 && camera->attributeForKey(LVCaptureDeviceSuspendedAttribute).boolValue(); ++pass)
+        settle();
+    EXPECT_FALSE(camera->attributeForKey(LVCaptureDeviceSuspendedAttribute).boolValue());
+    EXPECT_EQ(LVCaptureDevice::defaultInputDeviceWithMediaType(LVMediaTypeVideo), camera);
+
+    camera->setAutomaticallyAdjustsFeatureControls(false);
+    EXPECT_EQ(kernel.control(V4L2_CID_FOCUS_AUTO), 0);
+    EXPECT_EQ(kernel.control(V4L2_CID_AUTO_WHITE_BALANCE), 0);
+    EXPECT_EQ(kernel.control(V4L2_CID_EXPOSURE_AUTO), V4L2_EXPOSURE_MANUAL);
+    camera->setAutomaticallyAdjustsFeatureControls(true);
+    EXPECT_EQ(kernel.control(V4L2_CID_FOCUS_AUTO), 1);
+    EXPECT_EQ(kernel.control(V4L2_CID_AUTO_WHITE_BALANCE), 1);
+    EXPECT_EQ(kernel.control(V4L2_CID_EXPOSURE_AUTO), V4L2_EXPOSURE_APERTURE_PRIORITY);
+
+    ready->unplug();
+    setV4L2System(V4L2System::real());
+    setDeviceBackends({.v4l2 = false, .pulse = false});
+    settle();
 }
 
 } // namespace

@@ -159,6 +159,11 @@ TEST(EditableMovie, AFailedSaveSaysWhyAndLeavesTheDestination)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->status(), errFileNotFound);
     EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
+
+    // Without a path there is nothing to ask the server, and the caller's error is left as it was.
+    auto earlier = error;
+    EXPECT_FALSE(movie->writeToFile("", {{LVMovieFlatten, true}}, &error));
+    EXPECT_EQ(error, earlier);
 }
 
 TEST(EditableMovie, FollowsOnlyTheReferencesThatItsPolicyAllows)

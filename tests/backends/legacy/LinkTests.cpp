@@ -48,6 +48,9 @@ TEST_F(ScriptedLink, AServerThatCannotStartLeavesDefaults)
     EXPECT_THAT(log, testing::HasSubstr("Failed to initializeServer(), returned 5"));
     EXPECT_EQ(fixedFromServerWithSelector(selector::frameRate, 1), 0x10000u);
     EXPECT_EQ(timeRangeFromServerWithSelector(selector::selection, 1).duration, LVMakeTime(0, 600));
+    LVMovie_Kestrane movie(1, nullptr);
+    EXPECT_EQ(movie.currentTime(), LVMakeTime(0, 600));
+    EXPECT_EQ(movie.startTimeOfChapter(0), (LVTime {0, 0, 0}));
     EXPECT_FALSE(arrayOfTracksFromServerWithSelector(selector::tracks, 1));
     EXPECT_EQ(LVUtilities::lvUtilities().languageFromLVPreferences(), 32767);
     EXPECT_EQ(LVUtilities::lvUtilities().textEncodingFromLanguageCode(0), 65535);

@@ -28,6 +28,28 @@ TEST(LegacyMovie, OpensAPathThatIsRelativeToTheApplicationsFolder)
     EXPECT_EQ(movie->fileName(), directory.file("here.mp4"));
 }
 
+TEST(LegacyMovie, ResolvesTheStepsOfARelativePathAndTakesAWholePathAsWritten)
+{
+    TemporaryDirectory directory;
+    std::filesystem::copy(clip(), directory.file("here.mp4"));
+    struct InDirectory {
+        explicit InDirectory(const std::string& path) { std::filesystem::current_path(path); }
+        ~InDirectory() { std::filesystem::current_path(before); }
+        std::filesystem::path before = std::filesystem::current_path();
+    } inDirectory(directory.path());
+
+    // No folder "gone" exists, so only a path without its steps reaches the files.
+    std::shared_ptr<ZKError> error;
+    auto movie = LVMovie::movieWithAttributes({{LVMovieFileNameAttribute, "gone/../here.mp4"}}, &error);
+    ASSERT_TRUE(movie) << error->description();
+    ASSERT_TRUE(movie->usesKestrane());
+    EXPECT_EQ(movie->fileName(), directory.file("here.mp4"));
+    EXPECT_TRUE(movie->writeToFile("gone/./../out.mov", {{LVMovieFlatten, true}}, &error)) << error->description();
+    EXPECT_TRUE(std::filesystem::exists(directory.file("out.mov")));
+
+    EXPECT_FALSE(LVMovie::movieWithAttributes({{LVMovieFileNameAttribute, directory.file("gone/../here.mp4")}}));
+}
+
 TEST(LegacyMovie, ACopyOpensTheSameDataWithTheSameSettings)
 {
     const ZKColor red {1, 0, 0};

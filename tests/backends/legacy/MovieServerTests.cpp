@@ -460,6 +460,54 @@ TEST(MovieServer, SendsItsSubtitlesWithTheFramesThatItPlays)
     EXPECT_EQ(whiteIn(22), 0);
 }
 
+TEST(MovieServer, PlaysOnlyItsPreviewInPreviewMode)
+{
+    auto movie = openEditable(clip());
+    auto screen = Screen::showing(*movie);
+    ASSERT_TRUE(screen->comesToShow(0));
+    movie->setPreviewRange(span(20, 10));
+    movie->setPreviewMode(true);
+    ASSERT_TRUE(movie->previewMode());
+    HostTime started = currentHostTime();
+    movie->play();
+    ASSERT_TRUE(waitUntil([&] { return !movie->isPlaying(); }));
+    EXPECT_EQ(LVTimeCompare(movie->currentTime(), frames(30)), 0);
+    EXPECT_TRUE(waitUntil([&] { return !screen->shown(started).empty() && screen->shown(started).back() == 29; }));
+    auto shown = screen->shown(started);
+    EXPECT_THAT(shown, testing::Each(testing::AllOf(testing::Ge(20), testing::Le(29))));
+
+    // Out of preview mode the whole movie plays again, on from where the preview ended.
+    movie->setPreviewMode(false);
+    movie->play();
+    EXPECT_TRUE(screen->comesToShow(59));
+}
+
+TEST(MovieServer, HoldsItsFrameWhileItIsNotIdled)
+{
+    auto movie = openEditable(clip());
+    auto screen = Screen::showing(*movie);
+    ASSERT_TRUE(screen->comesToShow(0));
+    const std::pair<std::string_view, std::function<void(bool)>> switches[] = {
+        {"this movie", [&](bool isOn) { movie->setIdling(isOn); }},
+        {"all movies", [](bool isOn) { LVMovie::setIdlingEnabled(isOn); }},
+    };
+    int frame = 0;
+    for (const auto& [which, idles] : switches) {
+        SCOPED_TRACE(which);
+        movie->setCurrentTime(frames(frame));
+        idles(false);
+        movie->play();
+        EXPECT_FALSE(waitUntil([&] { return LVTimeCompare(movie->currentTime(), frames(frame)) > 0; }, 0.5));
+        EXPECT_FALSE(movie->isPlaying());
+        idles(true);
+        frame += 20;
+        EXPECT_TRUE(screen->comesToShow(frame));
+        movie->stop();
+    }
+    EXPECT_TRUE(movie->isIdling());
+    EXPECT_TRUE(LVMovie::idlingEnabled());
+}
+
 TEST(MovieServer, DrawsTheLineTwentyOneCaptionsOfItsCaptionTrack)
 {
     // "HI" pops on at once and is erased at one second.
@@ -764,6 +812,54 @@ TEST(MovieServer, KeepsPanoramaSettingsButHasNoNodes)
     EXPECT_EQ(movie->nodeCount(), 0);
     EXPECT_TRUE(movie->nodes().empty());
     EXPECT_FALSE(movie->currentNode());
+}
+
+TEST(MovieServer, LooksOverItsPictureThroughItsPanoramaSettings)
+{
+    auto movie = openEditable(clip());
+    // The colours at the left and the right of the frame's lowest eighth.
+    auto bottomColors = [&] {
+        auto pixels = std::dynamic_pointer_cast<PXPixelBuffer>(
+            movie->frameImageAtTime(frames(5), {{LVMovieFrameImageType, LVMovieFrameImageTypePXPixelBufferRef}}));
+        if (!pixels)
+            return std::pair(Color {}, Color {});
+        Picture picture = pictureOf(*pixels);
+        return std::pair(picture(0.2, 0.95), picture(0.8, 0.95));
+    };
+    auto [red, green, blue, yellow] = patchColors;
+    auto near = [](Color seen, Color expected) { return seen.distanceTo(expected) < 40; };
+    struct View {
+        float fieldOfView, panAngle, tiltAngle;
+        Color left, right;
+    };
+    // Half the field of view shows a quarter of the picture; turned far enough, its lower corners.
+    for (const View& view : {
+             View {0, 0, 0, red, yellow},
+             View {45, -90, -90, blue, yellow},
+             View {45, 90, -90, red, green},
+         }) {
+        SCOPED_TRACE(testing::Message() << view.fieldOfView << " " << view.panAngle << " " << view.tiltAngle);
+        movie->setFieldOfView(view.fieldOfView);
+        movie->setPanAngle(view.panAngle);
+        movie->setTiltAngle(view.tiltAngle);
+        auto [left, right] = bottomColors();
+        EXPECT_TRUE(near(left, view.left)) << left.red << " " << left.green << " " << left.blue;
+        EXPECT_TRUE(near(right, view.right)) << right.red << " " << right.green << " " << right.blue;
+    }
+
+    // Zooming in on the middle leaves the patches below the view, and what plays is seen the same way.
+    movie->setFieldOfView(0);
+    movie->setPanAngle(0);
+    movie->setTiltAngle(0);
+    movie->zoom(2);
+    EXPECT_EQ(movie->fieldOfView(), 45);
+    auto [left, right] = bottomColors();
+    EXPECT_FALSE(near(left, red) || near(right, yellow));
+    auto screen = Screen::showing(*movie);
+    movie->setCurrentTime(frames(7));
+    EXPECT_FALSE(waitUntil([&] { return !screen->shown().empty() && screen->shown().back() == 7; }, 1));
+    movie->setFieldOfView(0);
+    EXPECT_TRUE(screen->comesToShow(7));
 }
 
 TEST(MovieServer, RunsEditCommandsAndCopiesAnnotations)

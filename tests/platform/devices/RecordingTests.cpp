@@ -1,4 +1,5 @@
 #include <lumavex/platform/devices/DeviceObjects.h>
+#include <lumavex/platform/devices/FileWriting.h>
 #include <lumavex/platform/devices/VirtualDevices.h>
 #include <tests/platform/devices/RecordingGraph.h>
 #include <tests/support/Clips.h>
@@ -107,6 +108,36 @@ TEST_F(VirtualRecording, APauseLeavesNoGap)
     expectRun(std::vector(codes.begin() + 30, codes.end()), codes.front() + 60);
     // Sixty pictures at 30 a second, with no time between the halves.
     EXPECT_NEAR(streamEntry(path, "v:0", "duration"), 2.0, 0.05);
+}
+
+TEST_F(VirtualRecording, AFileWithATimeCodeTrackShowsItToFFprobe)
+{
+    for (bool timeCode : {true, false}) {
+        RecordingGraph recording;
+        auto& graph = recording.graph();
+        recording.addVideo(addDevice(graph, DeviceLayer::video(), "test.camera"), 0);
+        recording.setOptions({{kTLIOFileWritingOptionsKey_TimecodeEnabled, timeCode}});
+        auto path = directory.file(timeCode ? "timed.mov" : "untimed.mov");
+        recording.setScript({{Kind::Start, 0, path}, {Kind::Stop, 45}});
+        ASSERT_EQ(graph.start(), noErr);
+        ASSERT_TRUE(recording.waitForFiles());
+        graph.stop();
+
+        auto probed = run({"ffprobe", "-v", "error", "-show_entries",
+            "stream=codec_type,codec_tag_string,duration:stream_tags=timecode", "-of", "compact", path});
+        ASSERT_EQ(probed.status, 0) << probed.errors;
+        if (!timeCode) {
+            EXPECT_EQ(probed.output.find("tmcd"), std::string::npos) << probed.output;
+            continue;
+        }
+        EXPECT_NE(probed.output.find("codec_type=data|codec_tag_string=tmcd"), std::string::npos) << probed.output;
+        EXPECT_NE(probed.output.find("timecode=00:00:00:00"), std::string::npos) << probed.output;
+        // It lasts as long as the picture, and the pictures still all decode.
+        EXPECT_NEAR(streamEntry(path, "d:0", "duration"), streamEntry(path, "v:0", "duration"), 0.05);
+        auto codes = barCodesOf(path);
+        ASSERT_EQ(codes.size(), 45u);
+        expectRun(codes, codes.front());
+    }
 }
 
 TEST_F(VirtualRecording, SoundStaysWithThePictureForAMinute)

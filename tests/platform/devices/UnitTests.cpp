@@ -1,7 +1,11 @@
 #include <lumavex/platform/devices/BufferThread.h>
 #include <lumavex/platform/devices/DeviceObjects.h>
+#include <lumavex/platform/devices/DeviceSource.h>
+#include <lumavex/platform/devices/MediaBuffers.h>
 #include <lumavex/platform/devices/MediaGraph.h>
+#include <lumavex/platform/devices/Units.h>
 #include <lumavex/platform/devices/VirtualDevices.h>
+#include <lumavex/platform/media/Encoder.h>
 #include <tests/support/Frames.h>
 
 #include <gtest/gtest.h>
@@ -100,6 +104,79 @@ TEST(Units, DecodedPicturesComeScaledAndThinnedToTheConsumer)
     // Half the camera's thirty a second get through, every other one.
     for (std::size_t index = 1; index < codes.size(); ++index)
         EXPECT_EQ(codes[index] - codes[index - 1], 2) << "at " << index;
+}
+
+/// Six rows of one grey each: the top field's rows are 0, 100 and 200, the bottom field's 30, 130
+/// and 230.
+TEST(Units, TheDecompressorsFieldModeChoosesOrWeavesTheFieldsOfAnInterlacedPicture)
+{
+    auto picture = [](int fieldCount) {
+        auto pixels = PXPixelBuffer::create(4, 6, kPXPixelFormatType_32BGRA);
+        for (int y = 0; y < 6; ++y)
+            std::memset(pixels->baseAddress() + std::size_t(y) * pixels->bytesPerRow(), y / 2 * 100 + y % 2 * 30, 16);
+        PictureTraits traits;
+        traits.fieldCount = fieldCount;
+        pixels->setTraits(traits);
+        return pixels;
+    };
+    struct Case {
+        std::string_view mode;
+        int fieldCount;
+        std::vector<int> rows;
+    };
+    for (auto& [mode, fieldCount, rows] : {
+             Case {kCXDecompressionProperty_FieldMode_BothFields, 2, {0, 30, 100, 130, 200, 230}},
+             Case {kCXDecompressionProperty_FieldMode_TopFieldOnly, 2, {0, 0, 100, 100, 200, 200}},
+             Case {kCXDecompressionProperty_FieldMode_BottomFieldOnly, 2, {30, 30, 130, 130, 230, 230}},
+             Case {kCXDecompressionProperty_FieldMode_DeinterlaceFields, 2, {0, 50, 100, 150, 200, 200}},
+             // Unknown is taken for interlaced, as capture devices often say nothing; progressive is kept.
+             Case {kCXDecompressionProperty_FieldMode_DeinterlaceFields, 0, {0, 50, 100, 150, 200, 200}},
+             Case {kCXDecompressionProperty_FieldMode_DeinterlaceFields, 1, {0, 30, 100, 130, 200, 230}},
+         }) {
+        auto decompressor = makeDecompressorUnit();
+        std::vector<TLSampleBuffer> given;
+        ASSERT_EQ(decompressor->setProperty({graph::RenderNotification},
+                      Value(std::make_shared<GraphRenderNotification>(
+                          [&](const TLSampleBuffer& buffer) { given.push_back(buffer); }))),
+            noErr);
+        ASSERT_EQ(decompressor->setProperty({graph::DecompressionProperties},
+                      Value(Dictionary {{kCXDecompressionPropertyKey_FieldMode, std::string(mode)}})),
+            noErr);
+        decompressor->receive(0, pictureBuffer(picture(fieldCount), TLTimeMake(1, 30), TLTimeMake(1, 30)));
+        ASSERT_EQ(given.size(), 1u) << mode;
+        auto pixels = picturePixels(given[0]);
+        ASSERT_TRUE(pixels);
+        std::vector<int> seen;
+        for (int y = 0; y < 6; ++y)
+            seen.push_back(pixels->baseAddress()[std::size_t(y) * pixels->bytesPerRow() + 5]);
+        EXPECT_EQ(seen, rows) << mode << " of a picture of " << fieldCount << " fields";
+        EXPECT_EQ(pixels->width(), 4);
+    }
+}
+
+/// Offers two sizes but has no way to change between them.
+class FixedCamera final : public DeviceSource {
+public:
+    Description description() const override
+    {
+        return {.uniqueID = "units.fixed", .name = "Fixed", .mediaType = kTLMediaType_Video};
+    }
+    std::vector<TLFormatDescriptionRef> formats() const override { return {_current, _other}; }
+    TLFormatDescriptionRef currentFormat() const override { return _current; }
+    Errstat start(Delivery) override { return noErr; }
+    void stop() override { }
+
+private:
+    TLFormatDescriptionRef _current = pictureFormat(320, 240, kPXPixelFormatType_422YpCbCr8);
+    TLFormatDescriptionRef _other = pictureFormat(640, 480, kPXPixelFormatType_422YpCbCr8);
+};
+
+TEST(Units, ADeviceThatCannotChangeItsFormatRefusesAnother)
+{
+    auto camera = std::make_shared<FixedCamera>();
+    EXPECT_EQ(camera->setFormat(camera->formats()[0]), noErr);
+    EXPECT_EQ(camera->setFormat(camera->formats()[1]), kDeviceIllegalOperationError);
+    EXPECT_EQ(camera->currentFormat()->video.width, 320);
 }
 
 TEST(Units, PropertiesRefuseWhatAUnitLacksOrCannotTake)

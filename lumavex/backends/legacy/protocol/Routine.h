@@ -33,7 +33,7 @@ private:
     std::int32_t _identifier;
 };
 
-/// The outcome of a call. The value is `wire::unanswered` unless the status is 0.
+/// The outcome of a call. Unless the status is 0, the value is what its routine gives when unanswered.
 template <class T>
 struct RoutineReply {
     Errstat status = noErr;
@@ -52,7 +52,17 @@ public:
     static constexpr bool hasResult = !isOneWay && !std::is_void_v<Result>;
     using ResultValue = std::conditional_t<hasResult, Result, wire::OneWay>;
 
-    using RoutineFrame::RoutineFrame;
+    /// What a caller gets when the call fails.
+    using Unanswered = ResultValue (*)();
+
+    /// A row whose failed calls give `unanswered()` rather than the default of their result's type.
+    constexpr Routine(int number, Unanswered unanswered = &wire::unanswered<ResultValue>)
+        : RoutineFrame(number)
+        , _unanswered(unanswered)
+    {
+    }
+
+    [[nodiscard]] ResultValue unanswered() const { return _unanswered(); }
 
     /// Sends the routine and, unless it is one-way, waits for its reply without a limit.
     RoutineReply<ResultValue> operator()(const MachRight& port, const Parameters&... arguments) const
@@ -64,7 +74,7 @@ public:
             (writer.put(arguments), ...);
             ResultValue result {};
             if (Errstat status = exchange(port, writer, [&result](MessageReader& reader) { reader.get(result); }))
-                return {status};
+                return {status, unanswered()};
             return {noErr, std::move(result)};
         }
     }
@@ -105,6 +115,9 @@ public:
         answer(request, results);
         return true;
     }
+
+private:
+    Unanswered _unanswered;
 };
 
 } // namespace lumavex

@@ -116,7 +116,8 @@ inline constexpr Routine<UInt32(Proxy movie)> chapterCount {79};
 inline constexpr Routine<List(Proxy movie)> chapters {80};
 inline constexpr Routine<Error(Proxy movie, List chapters, Attributes)> addChapters {81};
 inline constexpr Routine<bool(Proxy movie)> removeChapters {82};
-inline constexpr Routine<LVTime(Proxy movie, UInt32 index)> startTimeOfChapter {83};
+/// Unanswered, a time of no scale, unlike the typed time calls.
+inline constexpr Routine<LVTime(Proxy movie, UInt32 index)> startTimeOfChapter {83, [] { return LVTime {0, 0, 0}; }};
 inline constexpr Routine<UInt32(Proxy movie, LVTime)> chapterIndexForTime {84};
 inline constexpr Routine<List(Proxy movie)> chapterList {85};
 inline constexpr Routine<Proxy(Proxy movie)> chapterTrack {86};

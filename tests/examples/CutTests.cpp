@@ -1,0 +1,220 @@
+#include <lumavex/platform/base/Files.h>
+#include <lumavex/platform/container/OpenMovie.h>
+#include <lumavex/platform/container/SaveMovie.h>
+#include <tests/support/Clips.h>
+#include <tests/support/Process.h>
+#include <tests/support/TemporaryDirectory.h>
+
+#include <gmock/gmock.h>
+
+#include <functional>
+
+namespace lumavex::test {
+namespace {
+
+using testing::HasSubstr;
+
+const std::string key = "00112233445566778899aabbccddeeff";
+
+ProcessResult program(std::string_view name, std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), builtFile(std::string("bin/lumavex-") + std::string(name)));
+    return run(arguments);
+}
+
+bool ffprobeReads(const std::string& path) { return run({"ffprobe", "-v", "error", path}).status == 0; }
+
+std::vector<std::uint8_t> bytesOf(const std::string& path)
+{
+    auto contents = contentsOfFile(path);
+    if (!contents)
+        throw std::runtime_error("can't read " + path);
+    return {contents->bytes().begin(), contents->bytes().end()};
+}
+
+std::size_t find(const std::vector<std::uint8_t>& bytes, std::string_view text, std::size_t from = 0)
+{
+    auto found = std::search(bytes.begin() + std::ptrdiff_t(from), bytes.end(), text.begin(), text.end());
+    if (found == bytes.end())
+        throw std::runtime_error(std::string(text) + " not found");
+    return std::size_t(found - bytes.begin());
+}
+
+void writeU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = std::uint8_t(value >> (24 - 8 * i));
+}
+
+/// A copy of `path` with some of its bytes changed.
+std::string altered(const std::string& path, const std::string& copy, auto change)
+{
+    auto bytes = bytesOf(path);
+    change(bytes);
+    if (!writeFile(copy, bytes))
+        throw std::runtime_error("can't write " + copy);
+    return copy;
+}
+
+std::string pictureOfOneSecondWithSoundOfTwo(const TemporaryDirectory& folder)
+{
+    std::string path = folder.file("short picture.mp4");
+    if (run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=160x96:rate=30:duration=1", "-f", "lavfi",
+                "-i", "sine=f=440:d=2:r=48000", "-c:v", "libx264", "-c:a", "aac", path})
+            .status)
+        throw std::runtime_error("ffmpeg couldn't make " + path);
+    return path;
+}
+
+/// One kind of source that once made a cut or an export lose data and still report success, and
+/// what a user who tried it must see now.
+struct Case {
+    std::string_view name;
+    std::function<std::string(const TemporaryDirectory&)> source;
+    std::function<void(const std::string& source, const TemporaryDirectory&)> check;
+};
+
+const Case cases[] = {
+    {"a protected movie is refused with a word that says why",
+        [](const TemporaryDirectory&) {
+            return clip({.options = {"-encryption_scheme", "cenc-aes-ctr", "-encryption_key", key, "-encryption_kid",
+                             "0123456789abcdef0123456789abcdef"}});
+        },
+        [](const std::string& source, const TemporaryDirectory& folder) {
+            // The source itself is sound: a holder of the key reads every frame.
+            ASSERT_EQ(
+                run({"ffmpeg", "-v", "error", "-decryption_key", key, "-i", source, "-f", "null", "-"}).status, 0);
+            for (const char* flag : {"", "--reference"}) {
+                SCOPED_TRACE(flag);
+                std::vector<std::string> words {folder.file("cut.mov"), source, "0.5", "1"};
+                if (*flag)
+                    words.insert(words.begin(), flag);
+                auto cut = program("cut", words);
+                EXPECT_NE(cut.status, 0);
+                EXPECT_THAT(cut.errors, HasSubstr("protected"));
+                EXPECT_FALSE(std::filesystem::exists(folder.file("cut.mov")));
+            }
+            auto frame = program("frame", {source, "0.5", folder.file("frame.png")});
+            EXPECT_NE(frame.status, 0);
+            EXPECT_THAT(frame.errors, HasSubstr("The movie is protected"));
+            auto exported = program("export", {"LVExportOptionsOrvaneM4VCellular", source, folder.file("out.m4v")});
+            EXPECT_NE(exported.status, 0);
+            EXPECT_THAT(exported.errors, HasSubstr("protected: the samples of track 1 are encrypted"));
+        }},
+    {"a range inside an empty edit gives a movie of that length",
+        [](const TemporaryDirectory& folder) {
+            Composition movie = openMovie(ZKURL::fileURLWithPath(clip()))->composition;
+            movie.insertEmpty({kTLTimeZero, TLTimeMake(1, 1)});
+            std::string path = folder.file("gap.mov");
+            if (!saveMovie(movie, path))
+                throw std::runtime_error("can't save " + path);
+            return path;
+        },
+        [](const std::string& source, const TemporaryDirectory& folder) {
+            std::string cut = folder.file("cut.mov");
+            ASSERT_EQ(program("cut", {cut, source, "0.2", "0.5", source, "1", "0.5"}).status, 0);
+            EXPECT_NEAR(std::stod(probe(cut, "format=duration").at(0)), 1.0, 0.01);
+            EXPECT_THAT(probe(cut, "stream=codec_type,width"), testing::ElementsAre("video,160", "audio"));
+            // The picture appears only once the gap has passed.
+            EXPECT_EQ(decodedBarCodes(cut), numbers(0, 14));
+
+            ASSERT_EQ(program("cut", {cut, source, "0.2", "0.5"}).status, 0);
+            EXPECT_NEAR(std::stod(probe(cut, "format=duration").at(0)), 0.5, 0.01);
+            EXPECT_THAT(probe(cut, "stream=codec_type,width"), testing::ElementsAre("video,160", "audio"));
+        }},
+    {"a track with nothing in the range is kept, empty",
+        [](const TemporaryDirectory& folder) { return pictureOfOneSecondWithSoundOfTwo(folder); },
+        [](const std::string& source, const TemporaryDirectory& folder) {
+            std::string cut = folder.file("cut.mov");
+            auto result = program("cut", {cut, source, "1.2", "0.6"});
+            ASSERT_EQ(result.status, 0) << result.errors;
+            EXPECT_THAT(probe(cut, "stream=codec_type,width,height"), testing::ElementsAre("video,160,96", "audio"));
+            EXPECT_THAT(program("info", {cut}).output, HasSubstr("size: 160x96"));
+            EXPECT_NEAR(double(decodedSound(cut).size()) / 48000, 0.6, 0.03);
+        }},
+    {"a description cut short by its container is copied whole or not at all",
+        // The picture's description ends with boxes that the shortened media box no longer holds.
+        [](const TemporaryDirectory& folder) {
+            return altered(clip({.container = "m4v"}), folder.file("short.m4v"), [](std::vector<std::uint8_t>& bytes) {
+                std::size_t media = find(bytes, "mdia") - 4;
+                std::size_t lastBox = find(bytes, "uuid", find(bytes, "avcC", media)) - 4;
+                writeU32(bytes, media, std::uint32_t(lastBox + 12 - media));
+            });
+        },
+        [](const std::string& source, const TemporaryDirectory& folder) {
+            ASSERT_TRUE(ffprobeReads(source));
+            std::string cut = folder.file("cut.mov");
+            auto result = program("cut", {cut, source, "0.1", "0.7", source, "1.0", "0.6"});
+            if (result.status == 0) {
+                EXPECT_TRUE(ffprobeReads(cut));
+                EXPECT_THAT(probe(cut, "stream=codec_name,width"), testing::ElementsAre("h264,160", "aac"));
+            }
+        }},
+    {"an export whose sound outlasts its picture holds the last picture",
+        [](const TemporaryDirectory& folder) { return pictureOfOneSecondWithSoundOfTwo(folder); },
+        [](const std::string& source, const TemporaryDirectory& folder) {
+            std::string exported = folder.file("out.m4v");
+            auto result = program("export", {"LVExportOptionsOrvaneM4VCellular", source, exported});
+            ASSERT_EQ(result.status, 0) << result.errors;
+            EXPECT_EQ(decodingComplaints(exported), "");
+            EXPECT_THAT(probe(exported, "stream=nb_frames,duration", {"-select_streams", "v"}),
+                testing::ElementsAre("2.000000,30"));
+        }},
+    {"MP3 in an MPEG-4 sound entry is named and heard as MP3",
+        [](const TemporaryDirectory&) { return clip({.audioCodec = "libmp3lame"}); },
+        [](const std::string& source, const TemporaryDirectory& folder) {
+            for (const char* engine : {"", "--editable"}) {
+                auto info = program("info", *engine ? std::vector<std::string> {engine, source} : std::vector {source});
+                EXPECT_THAT(info.output, HasSubstr("soun MP3, 48000 Hz")) << engine;
+            }
+            std::string exported = folder.file("out.m4a");
+            ASSERT_EQ(program("export", {"LVExportOptionsOrvaneM4A", source, exported}).status, 0);
+            EXPECT_NEAR(pitchOf(decodedSound(exported)), tonePitch, 5);
+        }},
+    {"DTS in an MPEG-4 sound entry is named and heard as DTS",
+        [](const TemporaryDirectory&) { return clip({.audioCodec = "dca", .options = {"-strict", "-2"}}); },
+        [](const std::string& source, const TemporaryDirectory& folder) {
+            for (const char* engine : {"", "--editable"}) {
+                auto info = program("info", *engine ? std::vector<std::string> {engine, source} : std::vector {source});
+                EXPECT_THAT(info.output, HasSubstr("soun DCA (DTS Coherent Acoustics)")) << engine;
+            }
+            std::string exported = folder.file("out.m4a");
+            ASSERT_EQ(program("export", {"LVExportOptionsOrvaneM4A", source, exported}).status, 0);
+            EXPECT_NEAR(pitchOf(decodedSound(exported)), tonePitch, 5);
+        }},
+    {"sound that no decoder takes fails an export with its track and codec",
+        // An MPEG-H entry: another tag and set-up box around the same bytes.
+        [](const TemporaryDirectory& folder) {
+            return altered(clip(), folder.file("mpegh.mp4"), [](std::vector<std::uint8_t>& bytes) {
+                std::ranges::copy(std::string_view("mhm1"), bytes.begin() + std::ptrdiff_t(find(bytes, "mp4a")));
+                std::ranges::copy(std::string_view("mhaC"), bytes.begin() + std::ptrdiff_t(find(bytes, "esds")));
+            });
+        },
+        [](const std::string& source, const TemporaryDirectory& folder) {
+            auto exported = program("export", {"LVExportOptionsOrvaneM4VCellular", source, folder.file("out.m4v")});
+            EXPECT_NE(exported.status, 0);
+            EXPECT_THAT(exported.errors, HasSubstr("no decoder for the sound of track 2 (MPEG-H 3D Audio)"));
+            EXPECT_FALSE(std::filesystem::exists(folder.file("out.m4v")));
+        }},
+};
+
+void PrintTo(const Case& each, std::ostream* stream) { *stream << each.name; }
+
+class NothingLostInACut : public testing::TestWithParam<Case> { };
+
+TEST_P(NothingLostInACut, Case)
+{
+    TemporaryDirectory folder;
+    std::string source = GetParam().source(folder);
+    GetParam().check(source, folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, NothingLostInACut, testing::ValuesIn(cases), [](const auto& info) {
+    std::string name;
+    for (char c : info.param.name)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
+
+} // namespace
+} // namespace lumavex::test

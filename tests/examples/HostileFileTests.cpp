@@ -1,0 +1,271 @@
+// Small files that claim a great deal: what the programs spend on them must follow what they hold.
+
+#include <lumavex/platform/base/Files.h>
+#include <lumavex/platform/base/Geometry.h>
+#include <lumavex/platform/container/Box.h>
+#include <lumavex/platform/container/BoxWriter.h>
+#include <tests/support/Clips.h>
+#include <tests/support/Process.h>
+#include <tests/support/TemporaryDirectory.h>
+
+#include <fcntl.h>
+#include <functional>
+#include <gmock/gmock.h>
+#include <map>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace lumavex::test {
+namespace {
+
+using testing::HasSubstr;
+
+/// What to put in place of a box: nothing keeps it, empty data drops it.
+using Replacement = std::function<std::optional<Data>(const Box&)>;
+
+bool holdsBoxes(const Box& box)
+{
+    for (std::string_view type : {"moov", "trak", "mdia", "minf", "stbl", "dinf", "edts"}) {
+        if (box.is(type))
+            return true;
+    }
+    return false;
+}
+
+/// The box with its descendants replaced as `replace` says.
+Data rebuilt(const Box& box, const Replacement& replace)
+{
+    if (auto replaced = replace(box))
+        return *replaced;
+    if (!holdsBoxes(box))
+        return box.copy();
+    BoxWriter writer;
+    writer.box(box.type(), [&] {
+        for (const Box& child : box.children())
+            writer.bytes(rebuilt(child, replace).bytes());
+    });
+    return writer.take();
+}
+
+/// A copy of a movie file whose index, which comes last, is rebuilt.
+std::string rewritten(const std::string& source, const std::string& destination, const Replacement& replace)
+{
+    Data file = contentsOfFile(source).value();
+    std::vector<Box> boxes = Box::sequence(file.bytes());
+    EXPECT_TRUE(!boxes.empty() && boxes.back().is("moov")) << source;
+    ByteWriter writer;
+    writer.bytes(file.bytes().first(file.size() - boxes.back().copy().size()));
+    writer.bytes(rebuilt(boxes.back(), replace).bytes());
+    EXPECT_TRUE(writeFile(destination, writer.take().bytes()));
+    return destination;
+}
+
+/// A copy of the box with 32-bit fields of its contents, at the offsets given, set.
+Data withFields(const Box& box, const std::map<std::size_t, std::uint32_t>& fields)
+{
+    Data copy = box.copy();
+    std::vector<std::uint8_t> bytes(copy.begin(), copy.end());
+    for (auto [offset, value] : fields) {
+        for (std::size_t byte = 0; byte < 4; ++byte)
+            bytes.at(BoxHeader::shortest + offset + byte) = std::uint8_t(value >> (24 - 8 * byte));
+    }
+    return Data(std::move(bytes));
+}
+
+/// The fields of a track header of version 0 that give its identifier and its matrix.
+std::map<std::size_t, std::uint32_t> trackHeaderFields(int id, const DWAffineTransform& matrix)
+{
+    auto fixed = [](double value) { return std::uint32_t(toFixed(value)); };
+    return {{12, std::uint32_t(id)}, {40, fixed(matrix.a)}, {44, fixed(matrix.b)}, {52, fixed(matrix.c)},
+        {56, fixed(matrix.d)}, {64, fixed(matrix.tx)}, {68, fixed(matrix.ty)}};
+}
+
+std::string fullHD() { return clip({.frameCount = 10, .width = 1920, .height = 1080, .audioCodec = ""}); }
+std::string small() { return clip({.frameCount = 10, .audioCodec = ""}); }
+
+/// Every track is a copy of the picture track, with samples shared, and a matrix of its own.
+std::string manyTracks(const std::string& path, int count, const std::function<DWAffineTransform(int)>& matrix)
+{
+    return rewritten(fullHD(), path, [&](const Box& box) -> std::optional<Data> {
+        if (!box.is("trak"))
+            return std::nullopt;
+        BoxWriter writer;
+        for (int track = 0; track < count; ++track) {
+            writer.box("trak", [&] {
+                for (const Box& child : box.children()) {
+                    writer.bytes((child.is("tkhd") ? withFields(child, trackHeaderFields(track + 1, matrix(track)))
+                                                   : child.copy())
+                            .bytes());
+                }
+            });
+        }
+        return writer.take();
+    });
+}
+
+std::string scaled(const std::string& path, const DWAffineTransform& matrix)
+{
+    return rewritten(small(), path, [&](const Box& box) -> std::optional<Data> {
+        return box.is("tkhd") ? std::optional(withFields(box, trackHeaderFields(1, matrix))) : std::nullopt;
+    });
+}
+
+/// A table of `count` samples of one byte each, one after another in one chunk of the file `referred`.
+std::string claimingSamples(const std::string& path, std::uint32_t count, const std::string& referred)
+{
+    auto table = [](std::string_view type, std::vector<std::uint32_t> fields) {
+        BoxWriter writer;
+        writer.versionedBox(type, [&] {
+            for (std::uint32_t field : fields)
+                writer.u32(field);
+        });
+        return writer.take();
+    };
+    return rewritten(small(), path, [&](const Box& box) -> std::optional<Data> {
+        if (box.is("stsz"))
+            return table("stsz", {1, count});
+        if (box.is("stts"))
+            return table("stts", {1, count, 1});
+        if (box.is("stsc"))
+            return table("stsc", {1, 1, count, 1});
+        if (box.is("stco"))
+            return table("stco", {1, 0});
+        if (box.is("stss") || box.is("ctts"))
+            return Data();
+        if (!box.is("dref"))
+            return std::nullopt;
+        BoxWriter writer;
+        writer.versionedBox("dref", [&] {
+            writer.u32(1);
+            writer.versionedBox(
+                "url ", [&] { writer.terminatedText(std::filesystem::path(referred).filename().string()); });
+        });
+        return writer.take();
+    });
+}
+
+/// A file of that size, all holes.
+void makeSparse(const std::string& path, std::uint64_t size)
+{
+    FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    EXPECT_EQ(ftruncate(file.get(), off_t(size)), 0);
+}
+
+/// Nothing but empty boxes, and no index. Written a part at a time, since the programs that this
+/// process starts count its peak memory as theirs.
+std::string emptyBoxes(const std::string& path, std::size_t count)
+{
+    BoxWriter writer;
+    writer.box("free", [] { });
+    Data box = writer.take();
+    constexpr std::size_t boxesAtOnce = 1 << 16;
+    std::vector<std::uint8_t> part;
+    for (std::size_t index = 0; index < boxesAtOnce; ++index)
+        part.insert(part.end(), box.begin(), box.end());
+    FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    for (std::size_t written = 0; written < count; written += boxesAtOnce)
+        EXPECT_TRUE(writeFully(file.get(), part, written * box.size()));
+    return path;
+}
+
+/// The processes that were left to this one when their parent ended, such as a program's server.
+struct Orphans {
+    int count = 0;
+    /// The greatest, in kilobytes.
+    long peakMemory = 0;
+};
+
+/// Waits until they have all ended.
+Orphans endedOrphans()
+{
+    Orphans orphans;
+    int status = 0;
+    rusage usage {};
+    for (pid_t child; (child = wait4(-1, &status, 0, &usage)) > 0 || errno == EINTR;) {
+        if (child > 0)
+            orphans = {orphans.count + 1, std::max(orphans.peakMemory, usage.ru_maxrss)};
+    }
+    return orphans;
+}
+
+struct Bound {
+    std::string_view name;
+    std::function<std::string(const TemporaryDirectory&)> make;
+    /// The program and the arguments that follow the file.
+    std::string program;
+    std::vector<std::string> arguments;
+    bool isRefused;
+    /// Of the text of the refusal.
+    std::string reason;
+    long mostMegabytes;
+    double mostSeconds;
+};
+
+TEST(HostileFile, CostsWhatItHoldsNotWhatItClaims)
+{
+    const Bound bounds[] = {
+        {"a hundred full-HD tracks, one over the other",
+            [](const TemporaryDirectory& directory) {
+                return manyTracks(directory.file("stacked.mp4"), 100, [](int) { return DWAffineTransform {}; });
+            },
+            "lumavex-frame", {"0.1", "out.png"}, false, "", 300, 60},
+        {"a hundred full-HD tracks side by side",
+            [](const TemporaryDirectory& directory) {
+                return manyTracks(directory.file("tiled.mp4"), 100, [](int track) {
+                    return DWAffineTransform::scaling(0.1, 0.1).then(
+                        DWAffineTransform::translation(192 * (track % 10), 108 * (track / 10)));
+                });
+            },
+            "lumavex-frame", {"0.1", "out.png"}, true, "more than 8 pictures at once", 500, 60},
+        {"2^31 samples in a 2 GB file that it refers to",
+            [](const TemporaryDirectory& directory) {
+                makeSparse(directory.file("claimed.bin"), 1ull << 31);
+                return claimingSamples(directory.file("claims.mov"), 1u << 31, directory.file("claimed.bin"));
+            },
+            "lumavex-info", {}, true, "more samples than the file could hold", 100, 30},
+        {"a matrix that makes it 20000 by 12000",
+            [](const TemporaryDirectory& directory) {
+                return scaled(directory.file("large.mp4"), DWAffineTransform::scaling(125, 125));
+            },
+            "lumavex-frame", {"0.1", "out.png"}, true, "20000 by 12000 pixels, which is too large", 200, 30},
+        {"a matrix that makes it 328800 by 96",
+            [](const TemporaryDirectory& directory) {
+                return scaled(directory.file("wide.mp4"), DWAffineTransform::scaling(2055, 1));
+            },
+            "lumavex-frame", {"0.1", "out.png"}, true, "328800 by 96 pixels, which is too large", 200, 30},
+        {"256 MB of empty boxes and no index",
+            [](const TemporaryDirectory& directory) {
+                return emptyBoxes(directory.file("boxes.mov"), (256 << 20) / BoxHeader::shortest);
+            },
+            "lumavex-info", {}, true, "its index is missing", 100, 10},
+    };
+    // So that a server whose program has ended is ours to wait for and measure.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    for (const Bound& bound : bounds) {
+        SCOPED_TRACE(bound.name);
+        TemporaryDirectory directory;
+        std::string path = bound.make(directory);
+        for (std::string engine : {"", "--editable"}) {
+            SCOPED_TRACE(engine);
+            std::vector<std::string> command {builtFile("bin/" + bound.program)};
+            if (!engine.empty())
+                command.push_back(engine);
+            command.push_back(path);
+            for (const std::string& argument : bound.arguments)
+                command.push_back(argument.ends_with(".png") ? directory.file(argument) : argument);
+            ProcessResult result = run(command);
+            Orphans servers = endedOrphans();
+            EXPECT_EQ(result.status, bound.isRefused ? 1 : 0) << result.errors;
+            EXPECT_THAT(result.errors, HasSubstr(bound.reason));
+            EXPECT_LT(std::max(result.peakKilobytes, servers.peakMemory) / 1024, bound.mostMegabytes);
+            // What the modern engine refuses for its own sake isn't tried again in the server.
+            EXPECT_EQ(servers.count, engine.empty() ? 0 : 1);
+            EXPECT_LT(result.wallSeconds, bound.mostSeconds);
+        }
+    }
+}
+
+} // namespace
+} // namespace lumavex::test
