@@ -36,8 +36,10 @@ protected:
     void SetUp() override
     {
         std::ofstream(text) << std::string(2000, 'x') << "\nnot a movie\n";
-        auto bytes = contentsOfFile(movie)->bytes();
-        std::ofstream(truncated, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 4000);
+        // Keep the Data itself: a span taken from a temporary would outlive the bytes it points at.
+        std::optional<Data> contents = contentsOfFile(movie);
+        ASSERT_TRUE(contents && contents->size() >= 4000);
+        std::ofstream(truncated, std::ios::binary).write(reinterpret_cast<const char*>(contents->data()), 4000);
         std::filesystem::create_directory(folder);
     }
 
