@@ -6,6 +6,7 @@
 #include <lumavex/platform/container/BoxWriter.h>
 #include <tests/support/Clips.h>
 #include <tests/support/Process.h>
+#include <tests/support/Sanitizer.h>
 #include <tests/support/TemporaryDirectory.h>
 
 #include <fcntl.h>
@@ -271,10 +272,11 @@ TEST(HostileFile, CostsWhatItHoldsNotWhatItClaims)
             Orphans servers = endedOrphans();
             EXPECT_EQ(result.status, bound.isRefused ? 1 : 0) << result.errors;
             EXPECT_THAT(result.errors, HasSubstr(bound.reason));
-            EXPECT_LT(std::max(result.peakKilobytes, servers.peakMemory) / 1024, bound.mostMegabytes);
+            // A sanitized build is given room for the sanitizer's own memory and time; a plain build none.
+            EXPECT_LT(std::max(result.peakKilobytes, servers.peakMemory) / 1024, memoryBound(bound.mostMegabytes));
             // What the modern engine refuses for its own sake isn't tried again in the server.
             EXPECT_EQ(servers.count, engine.empty() ? 0 : 1);
-            EXPECT_LT(result.wallSeconds, bound.mostSeconds);
+            EXPECT_LT(result.wallSeconds, timeBound(bound.mostSeconds));
         }
     }
 }
