@@ -200,8 +200,11 @@ PXPixelBufferRef FrameComposer::passedThrough(const PXPixelBuffer& picture)
 
 PXPixelBufferRef FrameComposer::blankCanvas()
 {
-    int width = sideInPixels(_size.width);
-    int height = sideInPixels(_size.height);
+    // However large a matrix makes the picture, it is drawn with no more pixels than this.
+    constexpr double mostCanvasPixels = 4096.0 * 4096.0;
+    double shrinking = std::min(1.0, std::sqrt(mostCanvasPixels / (_size.width * _size.height)));
+    int width = sideInPixels(_size.width * shrinking);
+    int height = sideInPixels(_size.height * shrinking);
     auto canvas
         = _settings.pool ? _settings.pool->createPixelBuffer(width, height, kPXPixelFormatType_32BGRA) : nullptr;
     if (!canvas)

@@ -26,7 +26,8 @@ public:
 
     /// Empty when there is nothing to see.
     [[nodiscard]] DWSize size() const { return _size; }
-    /// Why a picture of this size isn't drawn: a matrix may ask for one far too large to hold.
+    /// Why a still of this size isn't made: a matrix may ask for one far too large to hold. Frames that
+    /// play are drawn smaller instead.
     [[nodiscard]] static std::shared_ptr<ZKError> refusalOfSize(DWSize size);
     /// From back to front.
     [[nodiscard]] const std::vector<Layer>& layers() const { return _layers; }
