@@ -298,9 +298,11 @@ void bindNotes(Dispatcher& on)
     };
     on.get(selector::allMediaDataReferencesReferenceAllowedFileSystemEntities, allSourcesAreThere);
     on.get(selector::allMediaDataReferencesSatisfyMovieSecurityPolicy, allSourcesAreThere);
-    // Why the movie stopped playing for good, or else why samples are missing, as the first source that
-    // can't give them says; 0 when all is well.
+    // A one-way request of the client's that was refused, once; else why the movie stopped playing for
+    // good; else why samples are missing, as the first source that can't give them says; 0 when all is well.
     on.on(routine::movieStatus, [](ServerMovie& movie) {
+        if (Errstat refused = movie.takeRefusal())
+            return refused;
         if (const auto& failure = movie.playingFailure())
             return failure->status() != noErr ? failure->status() : errBadMediaData;
         for (const auto& source : movie.composition().sources()) {

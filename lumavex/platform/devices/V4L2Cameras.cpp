@@ -316,6 +316,9 @@ private:
         bool isRunning;
         {
             std::lock_guard lock(_lock);
+            // Delivery can't wait for its own end: from there, the mode stays as it is.
+            if (_thread.joinable() && _thread.get_id() == std::this_thread::get_id())
+                return kDeviceIllegalOperationError;
             previousMode = std::exchange(_current, mode);
             previousRate = std::exchange(_rate, rate);
             isRunning = _thread.joinable();

@@ -3,6 +3,7 @@
 #include <lumavex/LumavexCapture/Classes/LVCaptureDecompressedVideoOutput.h>
 #include <lumavex/core/LVSampleBuffer.h>
 #include <lumavex/platform/base/Log.h>
+#include <lumavex/platform/media/Encoder.h>
 #include <lumavex/platform/media/PXPixelBuffer.h>
 #include <lumavex/platform/media/TLIOSampleBuffer.h>
 
@@ -155,6 +156,25 @@ TEST_F(DecompressedVideoOutputTest, ADecodingFailureIsLoggedButTheRecoveryIsNot)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("while decompressing video"), std::string::npos);
     EXPECT_NE(lines[0].find(std::to_string(kGraphFormatNotSupported)), std::string::npos);
+}
+
+TEST_F(DecompressedVideoOutputTest, DeinterlacingReachesTheRunningDecoderWithoutARebuild)
+{
+    release();
+    auto fieldModes = [&] {
+        std::vector<std::string> modes;
+        auto graph = graphs.last();
+        for (auto node : graph->nodesOf(graph::VideoDecompressor))
+            modes.push_back(graph->property(node, {graph::DecompressionProperties})
+                    .dictionaryValue()[kCXDecompressionPropertyKey_FieldMode]
+                    .stringValue());
+        return modes;
+    };
+    EXPECT_EQ(std::ranges::count(fieldModes(), kCXDecompressionProperty_FieldMode_DeinterlaceFields), 0);
+    output->setDeinterlacesVideo(true);
+    runMainLoop();
+    EXPECT_EQ(graphs.count(), 1u);
+    EXPECT_EQ(std::ranges::count(fieldModes(), kCXDecompressionProperty_FieldMode_DeinterlaceFields), 1);
 }
 
 TEST_F(DecompressedVideoOutputTest, SettingAttributesWhereThereWereNoneRebuilds)

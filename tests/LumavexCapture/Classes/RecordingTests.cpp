@@ -328,6 +328,11 @@ TEST(Recording, SwitchingFilesLosesAndRepeatsNoPicture)
     all.insert(all.end(), b.begin(), b.end());
     for (std::size_t i = 1; i < all.size(); ++i)
         ASSERT_EQ(all[i], all[i - 1] + 1) << "picture " << i << " of " << a.size() << " + " << b.size();
+    // Each file counts its own frames from zero, in a time code track.
+    for (auto name : {"a.mov", "b.mov"})
+        EXPECT_EQ(
+            probe(recording.file(name), "stream=codec_tag_string:stream_tags=timecode", "d"), "tmcd,00:00:00:00\n")
+            << name;
 }
 
 TEST(Recording, TheDurationWrittenIsTheFilesWithTheScreenAndASineSource)
