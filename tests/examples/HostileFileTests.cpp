@@ -226,7 +226,7 @@ TEST(HostileFile, CostsWhatItHoldsNotWhatItClaims)
             },
             "lumavex-frame", {"FILE", "0.1", "out.png"}, false, "", 300, 60},
         {"a hundred full-HD tracks side by side", tiled, "lumavex-frame", {"FILE", "0.1", "out.png"}, true,
-            "more than 8 pictures at once", 500, 60},
+            "more than 6 pictures at once", 500, 60},
         {"2^31 samples in a 2 GB file that it refers to",
             [](const TemporaryDirectory& directory) {
                 makeSparse(directory.file("claimed.bin"), 1ull << 31);
