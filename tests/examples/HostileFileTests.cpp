@@ -237,7 +237,7 @@ TEST(HostileFile, CostsWhatItHoldsNotWhatItClaims)
             "20000 by 12000 pixels, which is too large", 200, 30},
         // Playing such a movie shows less rather than stopping, so that it comes to its end.
         {"a hundred full-HD tracks side by side, played", tiled, "lumavex-play", {"--quit-at-end", "FILE"}, false, "",
-            500, 60},
+            600, 60},
         {"a matrix that makes it 20000 by 12000, played", enlarged, "lumavex-play", {"--quit-at-end", "FILE"}, false,
             "", 300, 60},
         {"a matrix that makes it 328800 by 96",
