@@ -204,6 +204,13 @@ std::string enlarged(const TemporaryDirectory& directory)
     return scaled(directory.file("large.mp4"), DWAffineTransform::scaling(125, 125));
 }
 
+// A sanitized build keeps what it frees for a while, pads what it allocates and runs slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long sanitizerFactor = 3;
+#else
+constexpr long sanitizerFactor = 1;
+#endif
+
 struct Bound {
     std::string_view name;
     std::function<std::string(const TemporaryDirectory&)> make;
@@ -271,10 +278,10 @@ TEST(HostileFile, CostsWhatItHoldsNotWhatItClaims)
             Orphans servers = endedOrphans();
             EXPECT_EQ(result.status, bound.isRefused ? 1 : 0) << result.errors;
             EXPECT_THAT(result.errors, HasSubstr(bound.reason));
-            EXPECT_LT(std::max(result.peakKilobytes, servers.peakMemory) / 1024, bound.mostMegabytes);
+            EXPECT_LT(std::max(result.peakKilobytes, servers.peakMemory) / 1024, bound.mostMegabytes * sanitizerFactor);
             // What the modern engine refuses for its own sake isn't tried again in the server.
             EXPECT_EQ(servers.count, engine.empty() ? 0 : 1);
-            EXPECT_LT(result.wallSeconds, bound.mostSeconds);
+            EXPECT_LT(result.wallSeconds, bound.mostSeconds * sanitizerFactor);
         }
     }
 }
