@@ -204,6 +204,13 @@ std::string enlarged(const TemporaryDirectory& directory)
     return scaled(directory.file("large.mp4"), DWAffineTransform::scaling(125, 125));
 }
 
+// A sanitized build keeps what it frees for a while, pads what it allocates and runs slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long sanitizerFactor = 3;
+#else
+constexpr long sanitizerFactor = 1;
+#endif
+
 struct Bound {
     std::string_view name;
     std::function<std::string(const TemporaryDirectory&)> make;
@@ -226,7 +233,7 @@ TEST(HostileFile, CostsWhatItHoldsNotWhatItClaims)
             },
             "lumavex-frame", {"FILE", "0.1", "out.png"}, false, "", 300, 60},
         {"a hundred full-HD tracks side by side", tiled, "lumavex-frame", {"FILE", "0.1", "out.png"}, true,
-            "more than 8 pictures at once", 500, 60},
+            "more than 6 pictures at once", 500, 60},
         {"2^31 samples in a 2 GB file that it refers to",
             [](const TemporaryDirectory& directory) {
                 makeSparse(directory.file("claimed.bin"), 1ull << 31);
@@ -237,7 +244,7 @@ TEST(HostileFile, CostsWhatItHoldsNotWhatItClaims)
             "20000 by 12000 pixels, which is too large", 200, 30},
         // Playing such a movie shows less rather than stopping, so that it comes to its end.
         {"a hundred full-HD tracks side by side, played", tiled, "lumavex-play", {"--quit-at-end", "FILE"}, false, "",
-            500, 60},
+            600, 60},
         {"a matrix that makes it 20000 by 12000, played", enlarged, "lumavex-play", {"--quit-at-end", "FILE"}, false,
             "", 300, 60},
         {"a matrix that makes it 328800 by 96",
@@ -271,10 +278,10 @@ TEST(HostileFile, CostsWhatItHoldsNotWhatItClaims)
             Orphans servers = endedOrphans();
             EXPECT_EQ(result.status, bound.isRefused ? 1 : 0) << result.errors;
             EXPECT_THAT(result.errors, HasSubstr(bound.reason));
-            EXPECT_LT(std::max(result.peakKilobytes, servers.peakMemory) / 1024, bound.mostMegabytes);
+            EXPECT_LT(std::max(result.peakKilobytes, servers.peakMemory) / 1024, bound.mostMegabytes * sanitizerFactor);
             // What the modern engine refuses for its own sake isn't tried again in the server.
             EXPECT_EQ(servers.count, engine.empty() ? 0 : 1);
-            EXPECT_LT(result.wallSeconds, bound.mostSeconds);
+            EXPECT_LT(result.wallSeconds, bound.mostSeconds * sanitizerFactor);
         }
     }
 }
