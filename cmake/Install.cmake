@@ -1,15 +1,18 @@
-# `cmake --install` lays out what the build tree has: the library in lib/, its services in
-# lib/lumavex/ and its resources in share/lumavex/. They find each other from there, under any prefix.
+# `cmake --install` lays out what the build tree has: the programs in bin/, the library in lib/, its
+# services in lib/lumavex/ and its resources in share/lumavex/. They find each other from there, under
+# any prefix. The examples' sources go to share/doc/lumavex/examples/, ready to build on their own.
 
 include(CMakePackageConfigHelpers)
 
 target_compile_features(lumavex INTERFACE cxx_std_20)
-target_include_directories(lumavex INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}> $<INSTALL_INTERFACE:include>)
+configure_file(cmake/LumavexVersion.h.in include/lumavex/LumavexVersion.h @ONLY)
+target_include_directories(lumavex INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+  $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include> $<INSTALL_INTERFACE:include>)
 set_target_properties(lumavex PROPERTIES EXPORT_NAME Lumavex)
 
 install(TARGETS lumavex EXPORT Lumavex LIBRARY DESTINATION lib)
 install(CODE "include(${PROJECT_SOURCE_DIR}/cmake/PublicHeaders.cmake)
-  lumavex_install_public_headers(${PROJECT_SOURCE_DIR})")
+  lumavex_install_public_headers(${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/include)")
 install(DIRECTORY resources/ DESTINATION share/lumavex)
 
 get_property(services TARGET services PROPERTY MANUALLY_ADDED_DEPENDENCIES)
@@ -17,6 +20,15 @@ foreach(service IN LISTS services)
   set_target_properties(${service} PROPERTIES INSTALL_RPATH $ORIGIN/..)
   install(TARGETS ${service} RUNTIME DESTINATION lib/lumavex)
 endforeach()
+
+get_property(programs TARGET examples PROPERTY MANUALLY_ADDED_DEPENDENCIES)
+foreach(program IN LISTS programs)
+  set_target_properties(${program} PROPERTIES INSTALL_RPATH $ORIGIN/../lib)
+  install(TARGETS ${program} RUNTIME DESTINATION bin)
+endforeach()
+file(GLOB example_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.cpp ${PROJECT_SOURCE_DIR}/examples/*.h)
+install(FILES ${example_sources} DESTINATION share/doc/lumavex/examples)
+install(FILES cmake/Examples.cmake DESTINATION share/doc/lumavex/examples RENAME CMakeLists.txt)
 
 # For find_package(Lumavex), and for pkg-config.
 install(EXPORT Lumavex NAMESPACE Lumavex:: FILE LumavexConfig.cmake DESTINATION lib/cmake/Lumavex)

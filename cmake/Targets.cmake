@@ -61,11 +61,11 @@ function(lumavex_service_library name)
   set_target_properties(${name} PROPERTIES OPTIMIZE_DEPENDENCIES ON)
 endfunction()
 
-# lumavex_example(<name> <file>...): the program bin/lumavex-<name>.
+# lumavex_example(<name> <file>...): the program bin/lumavex-<name>. An example is built as a user
+# would build it, without the tree's precompiled headers, so that it can't lean on what they bring.
 function(lumavex_example name)
   lumavex_program(lumavex-${name} bin ${ARGN})
   target_link_libraries(lumavex-${name} PRIVATE lumavex)
-  target_precompile_headers(lumavex-${name} REUSE_FROM standard_headers)
   add_dependencies(lumavex-${name} services)
   add_dependencies(examples lumavex-${name})
 endfunction()

@@ -3,8 +3,7 @@
 // What the example programs share: their options, --help and --version, the reading of times, the
 // check of the names they write, and keeping the library's own log off the terminal.
 //
-// It needs only the installed library. Built outside the tree, give the version it prints with
-// -DLUMAVEX_VERSION="\"$(pkg-config --modversion lumavex)\"".
+// It needs only the installed library, whose headers also give the version that --version prints.
 
 #include <lumavex/lumavex.h>
 
@@ -15,10 +14,6 @@
 #include <filesystem>
 #include <iostream>
 #include <unistd.h>
-
-#ifndef LUMAVEX_VERSION
-#define LUMAVEX_VERSION "(version unknown)"
-#endif
 
 namespace example {
 

@@ -4,6 +4,8 @@
 
 #include <lumavex/Export/LVExportSession.h>
 #include <lumavex/Export/LVMovieModernizer.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureAudioPreviewOutput.h>
+#include <lumavex/LumavexCapture/Classes/LVCaptureDecompressedAudioOutput.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureDecompressedVideoOutput.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureDevice.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureDeviceInput.h>
@@ -13,6 +15,7 @@
 #include <lumavex/LumavexCapture/Classes/LVCaptureSession.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureVideoPreviewOutput.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureView.h>
+#include <lumavex/LumavexVersion.h>
 #include <lumavex/RenderingViews/LVMovieLayer.h>
 #include <lumavex/StdMovieUI/LumavexMovieControllerView.h>
 #include <lumavex/backends/legacy/LVDataReferenceEnumerator.h>

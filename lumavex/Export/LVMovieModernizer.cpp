@@ -140,7 +140,7 @@ private:
 /// The options of every asset that the run opens on the source.
 Dictionary sourceAssetOptions()
 {
-    return {{SRURLAssetPreferPreciseDurationAndTimingKey, true}, {"LVMovie_SupportAliasRecords", true}};
+    return {{SRURLAssetPreferPreciseDurationAndTimingKey, true}, {SRURLAssetSupportAliasRecordsKey, true}};
 }
 
 } // namespace

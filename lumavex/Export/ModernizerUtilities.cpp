@@ -65,7 +65,8 @@ Errstat oxilFormatUtilsCreateFormatReader(
         return errInvalidArgument;
     std::shared_ptr<ZKError> error;
     auto made = OxilFormatReader::create(std::move(stream),
-        {{OxilFormatReaderPreferPreciseDurationAndTimingKey, true}, {"LVMovie_SupportAliasRecords", true}}, &error);
+        {{OxilFormatReaderPreferPreciseDurationAndTimingKey, true}, {OxilFormatReaderSupportAliasRecordsKey, true}},
+        &error);
     if (!made) {
         Errstat status = error && error->code() != 0 ? Errstat(error->code()) : errUnsupported;
         modernizerTracef(kModernizerTraceAlways, __func__, "Error %d from oxilFormatUtilsCreateFormatReader", status);

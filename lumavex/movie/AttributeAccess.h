@@ -19,14 +19,6 @@ inline constexpr auto never = LVMovieAttributeProps::Availability::Never;
 inline constexpr auto unrestricted = LVMovieAttributeProps::Availability::Unrestricted;
 inline constexpr auto always = LVMovieAttributeProps::Availability::Always;
 
-/// Ties a key to a helper's typed accessors.
-template <class Helper>
-struct Accessors {
-    std::string_view key;
-    std::function<Value(Helper&)> get;
-    std::function<void(Helper&, const Value&)> set;
-};
-
 /// What a setter is given for a value; nothing when the value is of the wrong kind.
 template <class T>
 [[nodiscard]] std::optional<T> unboxed(const Value& value)
@@ -66,19 +58,56 @@ template <class Helper, class Argument>
     };
 }
 
+/// One key of a class: its rules, and the helper's typed accessors, either of which may be absent.
 template <class Helper>
-[[nodiscard]] Value get(const std::vector<Accessors<Helper>>& table, Helper& helper, std::string_view key)
-{
-    auto row = std::ranges::find(table, key, &Accessors<Helper>::key);
-    return row != table.end() && row->get ? row->get(helper) : Value();
-}
+struct Row {
+    LVMovieAttributeProps rules;
+    std::function<Value(Helper&)> get;
+    std::function<void(Helper&, const Value&)> set;
+};
 
+/// A class's attribute table and the accessors behind it, both made from one list of rows.
 template <class Helper>
-void set(const std::vector<Accessors<Helper>>& table, Helper& helper, std::string_view key, const Value& value)
-{
-    if (auto row = std::ranges::find(table, key, &Accessors<Helper>::key); row != table.end() && row->set)
-        row->set(helper, value);
-}
+class Rows {
+public:
+    Rows(std::string_view className, std::vector<Row<Helper>> rows)
+        : _rows(std::move(rows))
+        , _rules(_rows.size())
+        , _table(className, _rules)
+    {
+        std::ranges::transform(_rows, _rules.begin(), &Row<Helper>::rules);
+    }
+
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+
+    [[nodiscard]] const AttributeTable& table() const { return _table; }
+
+    /// Nil for a key that is unknown or has no reader.
+    [[nodiscard]] Value get(Helper& helper, std::string_view key) const
+    {
+        const auto* row = find(key);
+        return row && row->get ? row->get(helper) : Value();
+    }
+
+    /// Ignored for a key that is unknown or has no writer.
+    void set(Helper& helper, std::string_view key, const Value& value) const
+    {
+        if (const auto* row = find(key); row && row->set)
+            row->set(helper, value);
+    }
+
+private:
+    [[nodiscard]] const Row<Helper>* find(std::string_view key) const
+    {
+        auto row = std::ranges::find(_rows, key, [](const Row<Helper>& row) { return row.rules.key; });
+        return row == _rows.end() ? nullptr : &*row;
+    }
+
+    std::vector<Row<Helper>> _rows;
+    std::vector<LVMovieAttributeProps> _rules;
+    AttributeTable _table;
+};
 
 } // namespace attribute
 

@@ -8,9 +8,6 @@
 namespace lumavex {
 namespace {
 
-/// The status of a frame, a size or a pixel format that can't be used.
-constexpr Errstat errInvalidBuffer = -6661;
-
 Failure failWithStatus(std::shared_ptr<ZKError>* error, Errstat status)
 {
     return failWith(error, ZKError::errorWithDomain(ZKErrstatErrorDomain, status));

@@ -1,5 +1,7 @@
 #include <services/server/Dispatcher.h>
 
+#include <lumavex/platform/base/Format.h>
+#include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/base/ZKException.h>
 
 namespace lumavex {
@@ -12,9 +14,10 @@ void Dispatcher::serve(MachMessage& request)
 
     MessageWriter results(MessageWriter::Direction::Reply);
     Errstat status = errInvalidArgument;
+    wire::Proxy addressed = 0;
     runCatching([&] {
         try {
-            status = entry->second->serve(request, results);
+            status = entry->second->serve(request, results, addressed);
         } catch (const RoutineFailure& failure) {
             status = failure.status;
         } catch (const std::bad_alloc&) {
@@ -23,8 +26,18 @@ void Dispatcher::serve(MachMessage& request)
     });
     if (status == noErr)
         RoutineFrame::answer(request, results);
-    else
+    else if (request.reply)
         RoutineFrame::answer(request, status);
+    else
+        refuseOneWay(request, addressed, status);
+}
+
+void Dispatcher::refuseOneWay(const MachMessage& request, wire::Proxy addressed, Errstat status)
+{
+    logLine(formatString("Refused the one-way routine %d for proxy %u with status %d",
+        request.identifier - RoutineFrame::firstIdentifier, addressed, std::int32_t(status)));
+    if (auto object = _objects.find(addressed))
+        object->didRefuseOneWayRequest(status);
 }
 
 } // namespace lumavex

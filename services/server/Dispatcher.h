@@ -59,13 +59,16 @@ public:
         set(selector, std::move(write));
     }
 
-    /// Always answers. An exception from a handler is logged, and answered as an error.
+    /// Always answers. An exception from a handler is logged, and answered as an error. A one-way
+    /// request that fails has nobody to answer: it is logged, and the object that it was for, if
+    /// any, keeps its status for the client's next question (`ServerObject::takeRefusal`).
     void serve(MachMessage& request);
 
 private:
     struct AnyEntry {
         virtual ~AnyEntry() = default;
-        virtual Errstat serve(const MachMessage& request, MessageWriter& results) const = 0;
+        /// `addressed` becomes the proxy that the request is for, once its arguments are read.
+        virtual Errstat serve(const MachMessage& request, MessageWriter& results, wire::Proxy& addressed) const = 0;
     };
 
     template <class Row>
@@ -73,11 +76,15 @@ private:
         /// By selector code. Each answers whether the arguments fitted it.
         std::multimap<std::uint32_t, std::function<bool(const typename Row::Arguments&, MessageWriter&)>> handlers;
 
-        Errstat serve(const MachMessage& request, MessageWriter& results) const override
+        Errstat serve(const MachMessage& request, MessageWriter& results, wire::Proxy& addressed) const override
         {
             auto [status, arguments] = Row::unpack(request);
             if (status != noErr)
                 return status;
+            if constexpr (std::tuple_size_v<typename Row::Arguments> > 0) {
+                if constexpr (std::same_as<std::tuple_element_t<0, typename Row::Arguments>, wire::Proxy>)
+                    addressed = std::get<0>(arguments);
+            }
             auto code = std::apply(
                 [](const auto&... each) { return (handlerCall::selectorCodeOf(each) + ... + 0u); }, arguments);
             for (auto [handler, end] = handlers.equal_range(code); handler != end; ++handler) {
@@ -87,6 +94,8 @@ private:
             return errInvalidArgument;
         }
     };
+
+    void refuseOneWay(const MachMessage& request, wire::Proxy addressed, Errstat status);
 
     static auto routinesOf(wire::BoolSelector) { return std::pair(routine::getBOOL, routine::setBOOL); }
     static auto routinesOf(wire::LongSelector) { return std::pair(routine::getLong, routine::setLong); }

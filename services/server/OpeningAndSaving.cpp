@@ -297,8 +297,11 @@ void bindNotes(Dispatcher& on)
     };
     on.get(selector::allMediaDataReferencesReferenceAllowedFileSystemEntities, allSourcesAreThere);
     on.get(selector::allMediaDataReferencesSatisfyMovieSecurityPolicy, allSourcesAreThere);
-    // Why samples are missing, as the first source that can't give them says; 0 when every one can.
+    // A one-way request of the client's that was refused, once; else why samples are missing, as
+    // the first source that can't give them says; 0 when every one can.
     on.on(routine::movieStatus, [](ServerMovie& movie) {
+        if (Errstat refused = movie.takeRefusal())
+            return refused;
         for (const auto& source : movie.composition().sources()) {
             if (auto failure = source->failure())
                 return failure->status() != noErr ? failure->status() : errInvalidDataReference;

@@ -1,6 +1,7 @@
 #include <services/server/ServerMovie.h>
 #include <services/server/ServerMovieView.h>
 
+#include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/base/ZKThread.h>
 #include <lumavex/platform/container/TimedText.h>
 #include <lumavex/platform/playback/Timeline.h>
@@ -58,8 +59,17 @@ ServerMovie::ServerMovie(Server& server, Composition composition)
 
 ServerMovie::~ServerMovie() = default;
 
+void ServerMovie::checkThread(std::string_view function)
+{
+    if (ZKThread::isMainThread())
+        return;
+    logLine("ServerMovie::" + std::string(function) + " called off the main thread");
+    std::abort();
+}
+
 void ServerMovie::invalidate()
 {
+    checkThread("invalidate");
     _player->setRate(0);
     _player->setFrameReceiver({});
     _imageSender = nullptr;
@@ -97,6 +107,7 @@ Player::Events ServerMovie::playerEvents()
 
 void ServerMovie::post(std::string_view name, const Dictionary& userInfo)
 {
+    checkThread("post");
     _server.postNotification(*this, name, userInfo);
     for (const auto& listener : std::vector(_postListeners))
         listener.second(name);
@@ -132,6 +143,7 @@ DWSize ServerMovie::size() const { return VideoReader::sizeOf(_composition, _pla
 
 void ServerMovie::change(const std::function<void(Composition&)>& apply)
 {
+    checkThread("change");
     DWSize oldSize = size();
     TLTimeRange oldSelection = _composition.selection;
     Composition changed = _composition;
@@ -152,7 +164,6 @@ void ServerMovie::change(const std::function<void(Composition&)>& apply)
 
 void ServerMovie::edit(const std::function<void(Composition&)>& apply)
 {
-    constexpr Errstat errEditingNotAllowed = -2030;
     if (!isEditable)
         throw RoutineFailure {errEditingNotAllowed};
     change(apply);
@@ -169,6 +180,7 @@ void ServerMovie::restore(EditState state)
 
 void ServerMovie::setSelection(TLTimeRange selection)
 {
+    checkThread("setSelection");
     if (std::exchange(_composition.selection, selection) == selection)
         return;
     updateEndTimes();
@@ -177,6 +189,7 @@ void ServerMovie::setSelection(TLTimeRange selection)
 
 void ServerMovie::setTrackMuted(TrackID track, bool isMuted)
 {
+    checkThread("setTrackMuted");
     if (isMuted)
         _mutedTracks.insert(track);
     else
@@ -211,6 +224,7 @@ void ServerMovie::setActive(bool flag)
 
 void ServerMovie::setRate(double rate)
 {
+    checkThread("setRate");
     if (!std::isfinite(rate) || (rate != 0 && !isActive()))
         return;
     if (!isIdled()) {
@@ -230,6 +244,7 @@ void ServerMovie::setRate(double rate)
 void ServerMovie::setLimits(
     std::optional<TLTimeRange> playbackRange, std::optional<TLTimeRange> activeSegment, bool playsSelectionOnly)
 {
+    checkThread("setLimits");
     _playbackRange = playbackRange;
     _activeSegment = activeSegment;
     _playsSelectionOnly = playsSelectionOnly;

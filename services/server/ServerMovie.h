@@ -19,6 +19,10 @@ class Server;
 class ServerTrack;
 
 /// A composition that is open in the server, with its player and what the client has set on it.
+///
+/// It lives on the server's main thread: the dispatcher calls it there, and the player's events,
+/// the chapter watch and the image sender come back to it there. What changes it checks the
+/// thread, and a call from another ends the server, whose client then sees it gone.
 class ServerMovie final : public ServerObject {
 public:
     /// All that an undo brings back. The selection is part of the composition.
@@ -145,6 +149,8 @@ private:
     void receiverDidChange();
     [[nodiscard]] bool isIdled() const { return _isIdling && idlesMovies(); }
     void idlingDidChange();
+    /// Ends the server, with a line in the log that names `function`, unless on the main thread.
+    static void checkThread(std::string_view function);
 
     Server& _server;
     Composition _composition;

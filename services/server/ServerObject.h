@@ -23,12 +23,19 @@ public:
     [[nodiscard]] const Delegate& delegate() const { return _delegate; }
     void setDelegate(const Delegate& delegate) { _delegate = delegate; }
 
+    /// A one-way request to this object was refused with `status`, which nobody waited to hear. A
+    /// movie keeps it as its status; a track gives it to its movie.
+    virtual void didRefuseOneWayRequest(Errstat status) { _refusal = status; }
+    /// The status of the last one-way request that was refused since it was last asked, or `noErr`.
+    [[nodiscard]] Errstat takeRefusal() { return std::exchange(_refusal, noErr); }
+
 private:
     friend class ObjectTable;
 
     wire::Proxy _proxy = 0;
     std::size_t _references = 0;
     Delegate _delegate;
+    Errstat _refusal = noErr;
 };
 
 } // namespace lumavex

@@ -17,12 +17,13 @@ public:
 
     const Track& operator*() const
     {
-        constexpr Errstat errInvalidTrack = -2009;
         if (const Track* track = movie->composition().track(id))
             return *track;
         throw RoutineFailure {errInvalidTrack};
     }
     const Track* operator->() const { return &**this; }
+
+    void didRefuseOneWayRequest(Errstat status) override { movie->didRefuseOneWayRequest(status); }
 
     /// As ServerMovie's.
     void change(const std::function<void(Track&)>& apply) { movie->change(onTrack(apply)); }

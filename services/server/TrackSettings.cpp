@@ -4,6 +4,8 @@
 #include <lumavex/core/LVMediaTypes.h>
 #include <lumavex/movie/LVMovieConstants.h>
 #include <lumavex/platform/base/Format.h>
+#include <lumavex/platform/graphics/DWColorSpace.h>
+#include <lumavex/platform/playback/ProfileConversion.h>
 #include <services/server/Bindings.h>
 #include <services/server/ServerTrack.h>
 
@@ -192,13 +194,62 @@ void bindPictureHints(Dispatcher& on)
     }
 }
 
-/// Kept for the client: the compositor matches no colour profile of a track's own, and keeps nothing that it
-/// could drop.
+/// The space of an RGB profile; null for any other.
+DWColorSpaceRef rgbSpaceOf(const Data& profile)
+{
+    auto space = DWColorSpace::createWithICCProfile(profile);
+    return space && space->numberOfComponents() == 3 ? space : nullptr;
+}
+
+/// Takes the BGRA pixels to be in `space` and gives them the device RGB colours that they stand for.
+void convertFromSpace(const DWColorSpace& space, PXPixelBuffer& pixels, std::vector<std::uint8_t>& row)
+{
+    const auto width = std::size_t(pixels.width());
+    row.resize(width * 6);
+    std::uint8_t* components = row.data();
+    std::uint8_t* converted = row.data() + width * 3;
+    for (int y = 0; y < pixels.height(); ++y) {
+        std::uint8_t* bgra = pixels.baseAddress() + y * pixels.bytesPerRow();
+        for (std::size_t x = 0; x < width; ++x) {
+            components[x * 3] = bgra[x * 4 + 2];
+            components[x * 3 + 1] = bgra[x * 4 + 1];
+            components[x * 3 + 2] = bgra[x * 4];
+        }
+        space.convertToDeviceRGB(components, converted, width);
+        for (std::size_t x = 0; x < width; ++x) {
+            bgra[x * 4 + 2] = converted[x * 3];
+            bgra[x * 4 + 1] = converted[x * 3 + 1];
+            bgra[x * 4] = converted[x * 3 + 2];
+        }
+    }
+}
+
+/// What the client notes on a track: its colour profile, which the compositor follows, and hints that it
+/// has no use for.
 void bindNotes(Dispatcher& on)
 {
-    on.on(routine::setColorProfile, [](ServerTrack& track, const wire::Blob&, const std::string&) {
-        (void)*track;
-        return false;
+    // Each layer's conversion is used by one thread at a time, so it may keep a row of its own.
+    installProfileConversionMaker([](const Data& profile) -> ProfileConversion {
+        auto space = rgbSpaceOf(profile);
+        if (!space)
+            return nullptr;
+        return [space, row = std::vector<std::uint8_t>()](
+                   PXPixelBuffer& pixels) mutable { convertFromSpace(*space, pixels, row); };
+    });
+    // An ICC profile of RGB colours, of the kind that a "colr" box names "prof"; no profile takes it away.
+    on.on(routine::setColorProfile, [](ServerTrack& track, const wire::Blob& profile, const std::string& type) {
+        Data given = profile.value_or(Data());
+        if (type != "prof" || track->type() != kTLMediaType_Video)
+            return false;
+        if (!given.empty() && !rgbSpaceOf(given))
+            return false;
+        if (track->colorProfile != given) {
+            // The profile isn't saved, so it leaves the movie as unchanged as it was.
+            const bool wasChanged = track.movie->isChanged;
+            track.change([&](Track& changed) { changed.colorProfile = given; });
+            track.movie->isChanged = wasChanged;
+        }
+        return true;
     });
     // A track's mask is the matte that its file may hold, which we carry from file to file unread: a save keeps
     // it, and clearing it takes it out of the next save. The compositor draws no matte, so inverting one does nothing.

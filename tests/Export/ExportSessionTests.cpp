@@ -2,10 +2,13 @@
 #include <lumavex/platform/base/Log.h>
 #include <tests/Export/CaptionedMovie.h>
 #include <tests/support/Clips.h>
+#include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/Wait.h>
 
 #include <gmock/gmock.h>
+
+#include <fstream>
 
 namespace lumavex::test {
 namespace {
@@ -139,11 +142,26 @@ TEST_F(ExportSession, MetadataGivenToTheOptionsIsWhatTheFileHolds)
     comment->setValue(Value("Bonjour"));
     comment->setLocale(std::make_shared<ZKLocale>("fr_FR"));
     options->setExportMetadata({comment}, LVMetadataFormatKestraneUserData, false);
+    // Bytes keep the type that the item gives them: here a cover, which players show as a picture.
+    const std::string picture = _folder.file("cover.png");
+    ASSERT_EQ(
+        run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=red:s=16x16", "-frames:v", "1", picture}).status, 0);
+    std::ifstream pictureFile(picture, std::ios::binary);
+    std::string pictureBytes(std::istreambuf_iterator<char>(pictureFile), {});
+    auto cover = std::make_shared<LVMutableMetadataItem>();
+    cover->setKeySpace("itsk");
+    cover->setKey(Value("covr"));
+    cover->setValue(Value(Data::copying(pictureBytes.data(), pictureBytes.size())));
+    cover->setExtraAttributes({{"dataType", std::int64_t(14)}});
+    options->setExportMetadata({cover}, LVMetadataFormatMelorackMetadata, false);
     auto session = LVExportSession::initWithOptions(options, ZKURL::fileURLWithPath(_folder.file("out.mov")));
     session->run();
     ASSERT_TRUE(session->waitUntilFinished());
     EXPECT_THAT(probe(_folder.file("out.mov"), "format_tags=title"), testing::ElementsAre("Trip"));
     EXPECT_THAT(probe(_folder.file("out.mov"), "format_tags=comment-fra"), testing::ElementsAre("Bonjour"));
+    EXPECT_THAT(
+        probe(_folder.file("out.mov"), "stream=codec_name:stream_disposition=attached_pic", {"-select_streams", "v"}),
+        testing::ElementsAre("h264,0", "png,1"));
 }
 
 TEST_F(ExportSession, ADelegateThatThrowsDoesntStopTheSession)

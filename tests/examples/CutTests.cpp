@@ -94,9 +94,14 @@ const Case cases[] = {
                 EXPECT_THAT(cut.errors, HasSubstr("protected"));
                 EXPECT_FALSE(std::filesystem::exists(folder.file("cut.mov")));
             }
-            auto frame = program("frame", {source, "0.5", folder.file("frame.png")});
-            EXPECT_NE(frame.status, 0);
-            EXPECT_THAT(frame.errors, HasSubstr("The movie is protected"));
+            for (const char* engine : {"", "--editable"}) {
+                std::vector<std::string> words {source, "0.5", folder.file("frame.png")};
+                if (*engine)
+                    words.insert(words.begin(), engine);
+                auto frame = program("frame", words);
+                EXPECT_NE(frame.status, 0) << engine;
+                EXPECT_THAT(frame.errors, HasSubstr("The movie is protected")) << engine;
+            }
             auto exported = program("export", {"LVExportOptionsOrvaneM4VCellular", source, folder.file("out.m4v")});
             EXPECT_NE(exported.status, 0);
             EXPECT_THAT(exported.errors, HasSubstr("protected: the samples of track 1 are encrypted"));

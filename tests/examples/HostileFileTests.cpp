@@ -190,10 +190,24 @@ Orphans endedOrphans()
     return orphans;
 }
 
+/// A hundred full-HD tracks side by side, each shrunk to a tenth.
+std::string tiled(const TemporaryDirectory& directory)
+{
+    return manyTracks(directory.file("tiled.mp4"), 100, [](int track) {
+        return DWAffineTransform::scaling(0.1, 0.1).then(
+            DWAffineTransform::translation(192 * (track % 10), 108 * (track / 10)));
+    });
+}
+
+std::string enlarged(const TemporaryDirectory& directory)
+{
+    return scaled(directory.file("large.mp4"), DWAffineTransform::scaling(125, 125));
+}
+
 struct Bound {
     std::string_view name;
     std::function<std::string(const TemporaryDirectory&)> make;
-    /// The program and the arguments that follow the file.
+    /// The program, and its arguments after the engine's flag: the file is "FILE".
     std::string program;
     std::vector<std::string> arguments;
     bool isRefused;
@@ -210,36 +224,32 @@ TEST(HostileFile, CostsWhatItHoldsNotWhatItClaims)
             [](const TemporaryDirectory& directory) {
                 return manyTracks(directory.file("stacked.mp4"), 100, [](int) { return DWAffineTransform {}; });
             },
-            "lumavex-frame", {"0.1", "out.png"}, false, "", 300, 60},
-        {"a hundred full-HD tracks side by side",
-            [](const TemporaryDirectory& directory) {
-                return manyTracks(directory.file("tiled.mp4"), 100, [](int track) {
-                    return DWAffineTransform::scaling(0.1, 0.1).then(
-                        DWAffineTransform::translation(192 * (track % 10), 108 * (track / 10)));
-                });
-            },
-            "lumavex-frame", {"0.1", "out.png"}, true, "more than 8 pictures at once", 500, 60},
+            "lumavex-frame", {"FILE", "0.1", "out.png"}, false, "", 300, 60},
+        {"a hundred full-HD tracks side by side", tiled, "lumavex-frame", {"FILE", "0.1", "out.png"}, true,
+            "more than 8 pictures at once", 500, 60},
         {"2^31 samples in a 2 GB file that it refers to",
             [](const TemporaryDirectory& directory) {
                 makeSparse(directory.file("claimed.bin"), 1ull << 31);
                 return claimingSamples(directory.file("claims.mov"), 1u << 31, directory.file("claimed.bin"));
             },
-            "lumavex-info", {}, true, "more samples than the file could hold", 100, 30},
-        {"a matrix that makes it 20000 by 12000",
-            [](const TemporaryDirectory& directory) {
-                return scaled(directory.file("large.mp4"), DWAffineTransform::scaling(125, 125));
-            },
-            "lumavex-frame", {"0.1", "out.png"}, true, "20000 by 12000 pixels, which is too large", 200, 30},
+            "lumavex-info", {"FILE"}, true, "more samples than the file could hold", 100, 30},
+        {"a matrix that makes it 20000 by 12000", enlarged, "lumavex-frame", {"FILE", "0.1", "out.png"}, true,
+            "20000 by 12000 pixels, which is too large", 200, 30},
+        // Playing such a movie shows less rather than stopping, so that it comes to its end.
+        {"a hundred full-HD tracks side by side, played", tiled, "lumavex-play", {"--quit-at-end", "FILE"}, false, "",
+            500, 60},
+        {"a matrix that makes it 20000 by 12000, played", enlarged, "lumavex-play", {"--quit-at-end", "FILE"}, false,
+            "", 300, 60},
         {"a matrix that makes it 328800 by 96",
             [](const TemporaryDirectory& directory) {
                 return scaled(directory.file("wide.mp4"), DWAffineTransform::scaling(2055, 1));
             },
-            "lumavex-frame", {"0.1", "out.png"}, true, "328800 by 96 pixels, which is too large", 200, 30},
+            "lumavex-frame", {"FILE", "0.1", "out.png"}, true, "328800 by 96 pixels, which is too large", 200, 30},
         {"256 MB of empty boxes and no index",
             [](const TemporaryDirectory& directory) {
                 return emptyBoxes(directory.file("boxes.mov"), (256 << 20) / BoxHeader::shortest);
             },
-            "lumavex-info", {}, true, "its index is missing", 100, 10},
+            "lumavex-info", {"FILE"}, true, "its index is missing", 100, 10},
     };
     // So that a server whose program has ended is ours to wait for and measure.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
@@ -252,9 +262,11 @@ TEST(HostileFile, CostsWhatItHoldsNotWhatItClaims)
             std::vector<std::string> command {builtFile("bin/" + bound.program)};
             if (!engine.empty())
                 command.push_back(engine);
-            command.push_back(path);
-            for (const std::string& argument : bound.arguments)
-                command.push_back(argument.ends_with(".png") ? directory.file(argument) : argument);
+            for (const std::string& argument : bound.arguments) {
+                command.push_back(argument == "FILE" ? path
+                        : argument.ends_with(".png") ? directory.file(argument)
+                                                     : argument);
+            }
             ProcessResult result = run(command);
             Orphans servers = endedOrphans();
             EXPECT_EQ(result.status, bound.isRefused ? 1 : 0) << result.errors;

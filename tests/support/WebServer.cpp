@@ -47,6 +47,12 @@ void WebServer::accept(const std::stop_token& stop)
     }
 }
 
+int WebServer::requestsFor(std::string_view target) const
+{
+    std::scoped_lock lock(_mutex);
+    return int(std::ranges::count(_targets, target));
+}
+
 void WebServer::respond(int socket, const std::stop_token& stop) const
 {
     std::string request;
@@ -55,6 +61,10 @@ void WebServer::respond(int socket, const std::stop_token& stop) const
             return;
     }
     std::string target(split(request, ' ').at(1));
+    {
+        std::scoped_lock lock(_mutex);
+        _targets.push_back(target);
+    }
     // A path below this folder is redirected to the rest of it, under another name of this host.
     if (constexpr std::string_view moved = "/moved/"; target.starts_with(moved)) {
         sendAll(socket,

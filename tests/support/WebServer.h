@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace lumavex::test {
 
@@ -15,6 +17,8 @@ public:
     WebServer();
 
     [[nodiscard]] ZKURL url(const std::filesystem::path& file) const;
+    /// How many requests have asked for this target, such as "/moved/tmp/a.mov", so far.
+    [[nodiscard]] int requestsFor(std::string_view target) const;
 
     // These may change at any time.
     std::atomic<bool> takesRanges = true;
@@ -34,6 +38,9 @@ private:
     void accept(const std::stop_token& stop);
     void respond(int socket, const std::stop_token& stop) const;
 
+    mutable std::mutex _mutex;
+    /// Guarded by `_mutex`.
+    mutable std::vector<std::string> _targets;
     FileDescriptor _listener;
     int _port = 0;
     std::jthread _thread;

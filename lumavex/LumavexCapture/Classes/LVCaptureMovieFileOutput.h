@@ -144,9 +144,13 @@ private:
     std::optional<GraphNode> _fileWriter;
     CaptureGraph* _fileWriterGraph = nullptr;
     std::uint32_t _activeConnectionCount = 0;
+    /// Set and fired on the main thread.
+    std::shared_ptr<ZKTimer> _watchdog;
 
+    /// Guards `_queue`.
     mutable std::mutex _queueMutex;
     LVCaptureOperationDescriptorQueue _queue;
+    /// Guards every field below it, which the writer's thread and the application's share.
     mutable std::mutex _mutex;
     std::shared_ptr<Descriptor> _running;
     std::shared_ptr<ZKError> _stopError;
@@ -159,7 +163,6 @@ private:
     std::optional<std::set<Connection>> _noDataConnections;
     bool _callbackRanSinceLastCheck = false;
     bool _callbackTimedOut = false;
-    std::shared_ptr<ZKTimer> _watchdog;
     std::optional<ZKURL> _visibleURL;
     bool _visiblePaused = false;
 };

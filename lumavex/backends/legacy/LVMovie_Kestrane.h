@@ -2,6 +2,7 @@
 
 #include <lumavex/backends/legacy/FileAccessTokens.h>
 #include <lumavex/backends/legacy/RemoteDataReference.h>
+#include <lumavex/backends/legacy/RemoteForwards.h>
 #include <lumavex/backends/legacy/protocol/PayloadArchive.h>
 #include <lumavex/movie/LVMovie.h>
 #include <lumavex/movie/LVMovieMediaHelper.h>
@@ -14,8 +15,11 @@ namespace lumavex {
 class LVMovieMachPortRenderHelper;
 
 /// A movie in LumavexServer, which plays, edits and saves it. Each operation is a call there, and
-/// gives a default answer if the server has died.
+/// gives a default answer if the server has died. An operation that does nothing but call is a row:
+/// the helper's method, then the selector or routine that answers it.
 class LVMovie_Kestrane final : public LVMovieMediaHelper {
+    using Forwarded = LVMovieMediaHelper;
+
 public:
     /// Takes over the reference that came with the proxy.
     LVMovie_Kestrane(wire::Proxy proxy, const std::shared_ptr<LVMovie>& parent, Dictionary attributes = {},
@@ -41,41 +45,32 @@ public:
 
     // Playing
 
-    void play() override { _remote.call(routine::play); }
-    void stop() override { _remote.call(routine::stop); }
-    void autoplay() override { _remote.call(routine::autoplay); }
+    LV_REMOTE(play, routine::play)
+    LV_REMOTE(stop, routine::stop)
+    LV_REMOTE(autoplay, routine::autoplay)
     void autoplay(float rate) override { _remote.call(routine::autoplayAtRate, rate); }
-    bool isPlaying() override { return _remote.get(selector::isPlaying); }
+    LV_REMOTE(isPlaying, selector::isPlaying)
     float rate() override { return _hasLostServer ? 0 : float(_remote.get(selector::rate)); }
-    void setRate(float value) override { _remote.set(selector::rate, value); }
-    bool done() override { return _remote.get(selector::done); }
-    bool doneConsideringPlaySelectionOnly() override { return _remote.get(selector::doneConsideringPlaySelectionOnly); }
-    bool isBuffering() override { return _remote.get(selector::isBuffering); }
-    bool loops() override { return _remote.get(selector::loops); }
-    void setLoops(bool flag) override { _remote.set(selector::loops, flag); }
-    bool loopsBackAndForth() override { return _remote.get(selector::loopsBackAndForth); }
-    void setLoopsBackAndForth(bool flag) override { _remote.set(selector::loopsBackAndForth, flag); }
-    bool playsAllFrames() override { return _remote.get(selector::playsAllFrames); }
-    void setPlaysAllFrames(bool flag) override { _remote.set(selector::playsAllFrames, flag); }
-    bool playsSelectionOnly() override { return _remote.get(selector::playsSelectionOnly); }
-    void setPlaysSelectionOnly(bool flag) override { _remote.set(selector::playsSelectionOnly, flag); }
-    bool rateChangePreservesPitch() override { return _remote.get(selector::rateChangePreservesPitch); }
-    bool isActive() override { return _remote.get(selector::isActive); }
-    void setActive(bool flag) override { _remote.set(selector::isActive, flag); }
-    void setActiveAndVisible(bool flag) override { _remote.set(selector::activeAndVisible, flag); }
+    LV_REMOTE_1(setRate, selector::rate)
+    LV_REMOTE(done, selector::done)
+    LV_REMOTE(doneConsideringPlaySelectionOnly, selector::doneConsideringPlaySelectionOnly)
+    LV_REMOTE(isBuffering, selector::isBuffering)
+    LV_REMOTE_PROPERTY(loops, setLoops, selector::loops)
+    LV_REMOTE_PROPERTY(loopsBackAndForth, setLoopsBackAndForth, selector::loopsBackAndForth)
+    LV_REMOTE_PROPERTY(playsAllFrames, setPlaysAllFrames, selector::playsAllFrames)
+    LV_REMOTE_PROPERTY(playsSelectionOnly, setPlaysSelectionOnly, selector::playsSelectionOnly)
+    LV_REMOTE(rateChangePreservesPitch, selector::rateChangePreservesPitch)
+    LV_REMOTE_PROPERTY(isActive, setActive, selector::isActive)
+    LV_REMOTE_1(setActiveAndVisible, selector::activeAndVisible)
     bool limitReadAhead() override { return _limitsReadAhead; }
     void setLimitReadAhead(bool flag) override { _limitsReadAhead = flag; }
-    std::uint64_t droppedVideoFrameCount() override
-    {
-        return std::uint64_t(_remote.get(selector::droppedVideoFrameCount));
-    }
+    LV_REMOTE(droppedVideoFrameCount, selector::droppedVideoFrameCount)
 
     // Time and position
 
-    LVTime duration() override { return _remote.get(selector::duration); }
-    std::int64_t timeScale() override { return _remote.get(selector::timeScale); }
-    void setTimeScale(std::int64_t value) override { _remote.set(selector::timeScale, value); }
-    LVTime currentTime() override { return _remote.get(selector::currentTime); }
+    LV_REMOTE(duration, selector::duration)
+    LV_REMOTE_PROPERTY(timeScale, setTimeScale, selector::timeScale)
+    LV_REMOTE(currentTime, selector::currentTime)
     void setCurrentTime(LVTime time) override { _remote.set(selector::currentTime, time); }
     void setCurrentTime(LVTime time, LVTimeRange tolerated) override
     {
@@ -88,73 +83,49 @@ public:
     void gotoPreviousSelectionPoint() override { go(Position::PreviousSelectionPoint); }
     void stepForward() override { go(Position::StepForward); }
     void stepBackward() override { go(Position::StepBackward); }
-    void step(int frameCount) override { _remote.call(routine::step, frameCount); }
-    void stepFrameForward() override { _remote.call(routine::stepFrameForward); }
-    void stepFrameBackward() override { _remote.call(routine::stepFrameBackward); }
-    LVTime frameStartTime(LVTime time) override { return _remote.get(selector::frameStartTime, time); }
-    LVTime frameEndTime(LVTime time) override { return _remote.get(selector::frameEndTime, time); }
-    LVTime keyframeStartTime(LVTime time) override { return _remote.get(selector::keyframeStartTime, time); }
-    LVTimeRange playbackRange() override { return _remote.get(selector::playbackRange); }
-    void setPlaybackRange(LVTimeRange range) override { _remote.set(selector::playbackRange, range); }
-    LVTimeRange activeSegment() override { return _remote.get(selector::activeSegment); }
-    void setActiveSegment(LVTimeRange range) override { _remote.set(selector::activeSegment, range); }
+    LV_REMOTE_1(step, routine::step)
+    LV_REMOTE(stepFrameForward, routine::stepFrameForward)
+    LV_REMOTE(stepFrameBackward, routine::stepFrameBackward)
+    LV_REMOTE_1(frameStartTime, selector::frameStartTime)
+    LV_REMOTE_1(frameEndTime, selector::frameEndTime)
+    LV_REMOTE_1(keyframeStartTime, selector::keyframeStartTime)
+    LV_REMOTE_PROPERTY(playbackRange, setPlaybackRange, selector::playbackRange)
+    LV_REMOTE_PROPERTY(activeSegment, setActiveSegment, selector::activeSegment)
 
     // What the file asks of a player
 
-    float preferredRate() override { return _remote.get(selector::preferredRate); }
-    void setPreferredRate(float value) override { _remote.set(selector::preferredRate, value); }
-    float preferredVolume() override { return _remote.get(selector::preferredVolume); }
-    void setPreferredVolume(float value) override { _remote.set(selector::preferredVolume, value); }
-    bool preferredMuted() override { return _remote.get(selector::preferredMuted); }
-    void setPreferredMuted(bool flag) override { _remote.set(selector::preferredMuted, flag); }
-    LVTime posterTime() override { return _remote.get(selector::posterTime); }
-    void setPosterTime(LVTime time) override { _remote.set(selector::posterTime, time); }
-    LVTimeRange previewRange() override { return _remote.get(selector::previewRange); }
-    void setPreviewRange(LVTimeRange range) override { _remote.set(selector::previewRange, range); }
-    bool previewMode() override { return _remote.get(selector::previewMode); }
-    void setPreviewMode(bool flag) override { _remote.set(selector::previewMode, flag); }
-    bool isAutoPlay() override { return _remote.get(selector::isAutoPlay); }
-    void setAutoPlay(bool flag) override { _remote.set(selector::isAutoPlay, flag); }
-    bool autoCloseWhenDone() override { return _remote.get(selector::autoCloseWhenDone); }
-    void setAutoCloseWhenDone(bool flag) override { _remote.set(selector::autoCloseWhenDone, flag); }
-    bool autoQuitWhenDone() override { return _remote.get(selector::autoQuitWhenDone); }
-    void setAutoQuitWhenDone(bool flag) override { _remote.set(selector::autoQuitWhenDone, flag); }
-    std::optional<std::string> controllerType() override { return _remote.get(selector::controllerType); }
-    void setControllerType(const std::optional<std::string>& text) override
-    {
-        _remote.set(selector::controllerType, text);
-    }
-    void setAllowDynamicResize(bool flag) override { _remote.set(selector::allowDynamicResize, flag); }
+    LV_REMOTE_PROPERTY(preferredRate, setPreferredRate, selector::preferredRate)
+    LV_REMOTE_PROPERTY(preferredVolume, setPreferredVolume, selector::preferredVolume)
+    LV_REMOTE_PROPERTY(preferredMuted, setPreferredMuted, selector::preferredMuted)
+    LV_REMOTE_PROPERTY(posterTime, setPosterTime, selector::posterTime)
+    LV_REMOTE_PROPERTY(previewRange, setPreviewRange, selector::previewRange)
+    LV_REMOTE_PROPERTY(previewMode, setPreviewMode, selector::previewMode)
+    LV_REMOTE_PROPERTY(isAutoPlay, setAutoPlay, selector::isAutoPlay)
+    LV_REMOTE_PROPERTY(autoCloseWhenDone, setAutoCloseWhenDone, selector::autoCloseWhenDone)
+    LV_REMOTE_PROPERTY(autoQuitWhenDone, setAutoQuitWhenDone, selector::autoQuitWhenDone)
+    LV_REMOTE_PROPERTY(controllerType, setControllerType, selector::controllerType)
+    LV_REMOTE_1(setAllowDynamicResize, selector::allowDynamicResize)
 
     // Loading
 
     std::shared_ptr<ZKError> loadStateError() override;
-    Errstat status() override { return _remote.call(routine::movieStatus); }
-    LVTime maxTimeLoaded() override { return _remote.get(selector::maxTimeLoaded); }
+    LV_REMOTE(status, routine::movieStatus)
+    LV_REMOTE(maxTimeLoaded, selector::maxTimeLoaded)
     std::vector<LVTimeRange> availableRanges() override { return loadedRanges(); }
     std::vector<LVTimeRange> loadedRanges() override { return {LVMakeTimeRange(LVZeroTime, maxTimeLoaded())}; }
 
     // Sound
 
-    float volume() override { return _remote.get(selector::volume); }
-    void setVolume(float value) override { _remote.set(selector::volume, value); }
-    bool isMuted() override { return _remote.get(selector::muted); }
-    void setMuted(bool flag) override { _remote.set(selector::muted, flag); }
-    float balance() override { return _remote.get(selector::balance); }
-    void setBalance(float value) override { _remote.set(selector::balance, value); }
-    float bass() override { return _remote.get(selector::bass); }
-    void setBass(float value) override { _remote.set(selector::bass, value); }
-    float treble() override { return _remote.get(selector::treble); }
-    void setTreble(float value) override { _remote.set(selector::treble, value); }
-    float gain() override { return _remote.get(selector::gain); }
-    void setGain(float value) override { _remote.set(selector::gain, value); }
-    float pitch() override { return _remote.get(selector::pitch); }
-    void setPitch(float value) override { _remote.set(selector::pitch, value); }
-    std::int16_t classicVolume() override { return std::int16_t(_remote.get(selector::classicVolume)); }
-    void setClassicVolume(std::int16_t value) override { _remote.set(selector::classicVolume, value); }
-    bool usesAudioContext() override { return _remote.get(selector::usesAudioContext); }
-    std::uint32_t audioRenderQuality() override { return std::uint32_t(_remote.get(selector::audioRenderQuality)); }
-    void setAudioRenderQuality(std::uint32_t value) override { _remote.set(selector::audioRenderQuality, value); }
+    LV_REMOTE_PROPERTY(volume, setVolume, selector::volume)
+    LV_REMOTE_PROPERTY(isMuted, setMuted, selector::muted)
+    LV_REMOTE_PROPERTY(balance, setBalance, selector::balance)
+    LV_REMOTE_PROPERTY(bass, setBass, selector::bass)
+    LV_REMOTE_PROPERTY(treble, setTreble, selector::treble)
+    LV_REMOTE_PROPERTY(gain, setGain, selector::gain)
+    LV_REMOTE_PROPERTY(pitch, setPitch, selector::pitch)
+    LV_REMOTE_PROPERTY(classicVolume, setClassicVolume, selector::classicVolume)
+    LV_REMOTE(usesAudioContext, selector::usesAudioContext)
+    LV_REMOTE_PROPERTY(audioRenderQuality, setAudioRenderQuality, selector::audioRenderQuality)
     bool setAudioDevice(std::string_view deviceID, std::shared_ptr<ZKError>* error) override
     {
         return _remote.attempt(error, routine::setAudioDevice, std::string(deviceID));
@@ -177,73 +148,49 @@ public:
     }
     void powerLevels(LVAudioVolumeLevels& levels, std::int64_t mix) override;
     void peakLevels(LVAudioVolumeLevels& levels, std::int64_t mix) override;
-    bool hasEqualizer() override { return _remote.get(selector::hasEqualizer); }
-    std::uint32_t numberOfEqualizerDeviceChannels() override { return _remote.call(routine::numDeviceChannels); }
-    std::uint32_t numberOfEqualizerBandLevels() override { return _remote.call(routine::numBandLevels); }
-    void setNumberOfEqualizerBandLevels(std::uint32_t count) override
-    {
-        _remote.call(routine::setNumberOfEqualizerBandLevels, count);
-    }
+    LV_REMOTE(hasEqualizer, selector::hasEqualizer)
+    LV_REMOTE(numberOfEqualizerDeviceChannels, routine::numDeviceChannels)
+    LV_REMOTE(numberOfEqualizerBandLevels, routine::numBandLevels)
+    LV_REMOTE_1(setNumberOfEqualizerBandLevels, routine::setNumberOfEqualizerBandLevels)
     void equalizerBandLevels(LVAudioFrequencyLevels& levels) override;
 
     // Pictures
 
-    DWSize naturalSize() override { return _remote.call(routine::naturalSize); }
-    DWSize currentSize() override { return _remote.call(routine::currentSize); }
-    void setCurrentSize(DWSize size) override { _remote.call(routine::setCurrentSize, size); }
+    LV_REMOTE(naturalSize, routine::naturalSize)
+    LV_REMOTE(currentSize, routine::currentSize)
+    LV_REMOTE_1(setCurrentSize, routine::setCurrentSize)
     std::shared_ptr<ZKObject> frameImageAtTime(
         LVTime time, const Dictionary& attributes, std::shared_ptr<ZKError>* error) override;
-    bool hasFrameImageAtTime(LVTime time) override { return _remote.call(routine::hasFrameImageAtTime, time); }
-    bool hasPosterImage() override { return _remote.get(selector::hasPosterImage); }
+    LV_REMOTE_1(hasFrameImageAtTime, routine::hasFrameImageAtTime)
+    LV_REMOTE(hasPosterImage, selector::hasPosterImage)
     std::shared_ptr<ZKImage> posterImage() override;
-    std::optional<std::string> apertureMode() override { return _remote.get(selector::apertureMode); }
-    void setApertureMode(const std::optional<std::string>& text) override { _remote.set(selector::apertureMode, text); }
-    Tetrakind playerApertureMode() override { return Tetrakind(_remote.get(selector::playerApertureMode)); }
-    void setPlayerApertureMode(Tetrakind value) override { _remote.set(selector::playerApertureMode, value); }
-    bool hasApertureModeDimensions() override { return _remote.get(selector::hasApertureModeDimensions); }
-    void generateApertureModeDimensions() override { _remote.call(routine::generateApertureModeDimensions); }
-    void removeApertureModeDimensions() override { _remote.call(routine::removeApertureModeDimensions); }
-    float visualHue() override { return _remote.get(selector::visualHue); }
-    void setVisualHue(float value) override { _remote.set(selector::visualHue, value); }
-    float visualSaturation() override { return _remote.get(selector::visualSaturation); }
-    void setVisualSaturation(float value) override { _remote.set(selector::visualSaturation, value); }
-    float visualBrightness() override { return _remote.get(selector::visualBrightness); }
-    void setVisualBrightness(float value) override { _remote.set(selector::visualBrightness, value); }
-    float visualContrast() override { return _remote.get(selector::visualContrast); }
-    void setVisualContrast(float value) override { _remote.set(selector::visualContrast, value); }
-    std::optional<ZKColor> visualBackgroundColor() override { return _remote.call(routine::visualBackgroundColor); }
-    void setVisualBackgroundColor(const std::optional<ZKColor>& color) override
-    {
-        _remote.call(routine::setVisualBackgroundColor, color);
-    }
-    std::optional<ZKColor> visualMovieBoxBackgroundColor() override
-    {
-        return _remote.call(routine::visualMovieBoxBackgroundColor);
-    }
-    void setVisualMovieBoxBackgroundColor(const std::optional<ZKColor>& color) override
-    {
-        _remote.call(routine::setVisualMovieBoxBackgroundColor, color);
-    }
-    bool visualDrawsMovieBoxBackgroundColor() override
-    {
-        return _remote.get(selector::visualDrawsMovieBoxBackgroundColor);
-    }
-    void setVisualDrawsMovieBoxBackgroundColor(bool flag) override
-    {
-        _remote.call(routine::setVisualDrawsMovieBoxBackgroundColor, flag);
-    }
-    bool visualMovieBoxIsOpaque() override { return _remote.get(selector::visualMovieBoxIsOpaque); }
+    LV_REMOTE_PROPERTY(apertureMode, setApertureMode, selector::apertureMode)
+    LV_REMOTE_PROPERTY(playerApertureMode, setPlayerApertureMode, selector::playerApertureMode)
+    LV_REMOTE(hasApertureModeDimensions, selector::hasApertureModeDimensions)
+    LV_REMOTE(generateApertureModeDimensions, routine::generateApertureModeDimensions)
+    LV_REMOTE(removeApertureModeDimensions, routine::removeApertureModeDimensions)
+    LV_REMOTE_PROPERTY(visualHue, setVisualHue, selector::visualHue)
+    LV_REMOTE_PROPERTY(visualSaturation, setVisualSaturation, selector::visualSaturation)
+    LV_REMOTE_PROPERTY(visualBrightness, setVisualBrightness, selector::visualBrightness)
+    LV_REMOTE_PROPERTY(visualContrast, setVisualContrast, selector::visualContrast)
+    LV_REMOTE(visualBackgroundColor, routine::visualBackgroundColor)
+    LV_REMOTE_1(setVisualBackgroundColor, routine::setVisualBackgroundColor)
+    LV_REMOTE(visualMovieBoxBackgroundColor, routine::visualMovieBoxBackgroundColor)
+    LV_REMOTE_1(setVisualMovieBoxBackgroundColor, routine::setVisualMovieBoxBackgroundColor)
+    LV_REMOTE(visualDrawsMovieBoxBackgroundColor, selector::visualDrawsMovieBoxBackgroundColor)
+    LV_REMOTE_1(setVisualDrawsMovieBoxBackgroundColor, routine::setVisualDrawsMovieBoxBackgroundColor)
+    LV_REMOTE(visualMovieBoxIsOpaque, selector::visualMovieBoxIsOpaque)
     bool usesVisualContext() override { return !_usesPenCanvases; }
-    bool wouldUseVisualContext() override { return _remote.get(selector::wouldUseVisualContext); }
-    std::uint32_t compositingMode() override { return _remote.call(routine::compositingMode); }
+    LV_REMOTE(wouldUseVisualContext, selector::wouldUseVisualContext)
+    LV_REMOTE(compositingMode, routine::compositingMode)
 
     // Geometry
 
-    MatrixRecord movieMatrix() override { return _remote.call(routine::matrix); }
-    void setMovieMatrix(const MatrixRecord& matrix) override { _remote.call(routine::setMatrix, matrix); }
-    MatrixRecord movieMatrixWithoutTranslation() override { return _remote.call(routine::matrixWithoutTranslation); }
-    MatrixRecord originalMovieMatrix() override { return _remote.call(routine::originalMovieMatrix); }
-    DWPoint centerPoint() override { return _remote.call(routine::centerPoint); }
+    LV_REMOTE(movieMatrix, routine::matrix)
+    LV_REMOTE_1(setMovieMatrix, routine::setMatrix)
+    LV_REMOTE(movieMatrixWithoutTranslation, routine::matrixWithoutTranslation)
+    LV_REMOTE(originalMovieMatrix, routine::originalMovieMatrix)
+    LV_REMOTE(centerPoint, routine::centerPoint)
     void rotate(float degrees, DWPoint center) override { _remote.call(routine::rotateAround, degrees, center); }
     void scale(float factor, DWPoint center) override { _remote.call(routine::scaleAround, factor, center); }
     void skew(DWPoint amount, DWPoint center) override
@@ -251,12 +198,12 @@ public:
         _remote.call(routine::skewAround, amount.x, amount.y, center);
     }
     void translate(DWPoint offset) override { _remote.call(routine::translate, offset.x, offset.y); }
-    void flipX() override { _remote.call(routine::flipX); }
-    void flipY() override { _remote.call(routine::flipY); }
+    LV_REMOTE(flipX, routine::flipX)
+    LV_REMOTE(flipY, routine::flipY)
 
     // Tracks
 
-    std::vector<std::shared_ptr<LVTrack>> tracks() override { return _remote.get(selector::tracks); }
+    LV_REMOTE(tracks, selector::tracks)
     std::vector<std::shared_ptr<LVTrack>> tracksOfMediaType(std::string_view type) override
     {
         return tracksFor(_remote.call(routine::tracksOfMediaType, std::string(type)));
@@ -270,7 +217,7 @@ public:
         return Value(_remote.call(routine::missingComponentsArray, options)).to<std::vector<Dictionary>>();
     }
     std::optional<LVTrackEnumerator> trackEnumerator() override { return LVTrackEnumerator(tracks()); }
-    int trackCount() override { return int(_remote.get(selector::trackCount)); }
+    LV_REMOTE(trackCount, selector::trackCount)
     std::shared_ptr<LVTrack> trackAtIndex(int index) override
     {
         return LVTrack::trackWithProxy(_remote.call(routine::trackOfIndex, std::uint32_t(index)));
@@ -285,39 +232,29 @@ public:
             _remote.call(routine::trackOfIndexAndType, std::uint32_t(index), type, std::uint32_t(flags)));
     }
     bool containsTrackType(Tetrakind type) override { return trackByIndexAndType(1, type, 1) != nullptr; }
-    bool hasAudio() override { return _remote.get(selector::hasAudio); }
-    bool hasVideo() override { return _remote.get(selector::hasVideo); }
+    LV_REMOTE(hasAudio, selector::hasAudio)
+    LV_REMOTE(hasVideo, selector::hasVideo)
     bool hasTimeCodeTrack() override { return timeCodeTrack() != nullptr; }
     std::shared_ptr<LVTrack> timeCodeTrack() override
     {
         return LVTrack::trackWithProxy(_remote.call(routine::timeCodeTrack));
     }
-    std::optional<std::string> currentTimeCodeForInfoPanel() override
-    {
-        return _remote.get(selector::currentTimeCodeForInfoPanel);
-    }
-    std::optional<std::string> timeCodeDurationForInfoPanel() override
-    {
-        return _remote.get(selector::timeCodeDurationForInfoPanel);
-    }
+    LV_REMOTE(currentTimeCodeForInfoPanel, selector::currentTimeCodeForInfoPanel)
+    LV_REMOTE(timeCodeDurationForInfoPanel, selector::timeCodeDurationForInfoPanel)
 
     // Languages, subtitles and captions
 
-    void setAutoAlternates(bool flag) override { _remote.set(selector::autoAlternates, flag); }
+    LV_REMOTE_1(setAutoAlternates, selector::autoAlternates)
     std::shared_ptr<LVTrack> alternateTrack() override
     {
         return LVTrack::trackWithProxy(_remote.call(routine::alternateTrack));
     }
-    std::vector<std::shared_ptr<LVTrack>> alternateTracks() override { return _remote.get(selector::alternateTracks); }
-    std::vector<std::shared_ptr<LVTrack>> audioLanguageTracks() override
-    {
-        return _remote.get(selector::audioLanguageTracks);
-    }
-    std::vector<std::shared_ptr<LVTrack>> subtitleTracks() override { return _remote.get(selector::subtitleTracks); }
-    bool hasLanguages() override { return _remote.get(selector::hasLanguages); }
-    std::int64_t language() override { return _remote.get(selector::language); }
-    void setLanguage(std::int64_t value) override { _remote.set(selector::language, value); }
-    void setUsesPreferredLanguage(bool flag) override { _remote.set(selector::usesPreferredLanguage, flag); }
+    LV_REMOTE(alternateTracks, selector::alternateTracks)
+    LV_REMOTE(audioLanguageTracks, selector::audioLanguageTracks)
+    LV_REMOTE(subtitleTracks, selector::subtitleTracks)
+    LV_REMOTE(hasLanguages, selector::hasLanguages)
+    LV_REMOTE_PROPERTY(language, setLanguage, selector::language)
+    LV_REMOTE_1(setUsesPreferredLanguage, selector::usesPreferredLanguage)
     void setMovieLanguage(const std::shared_ptr<LVTrack>& track, int flag) override
     {
         _remote.call(routine::setMovieLanguage, proxyOf(track), flag != 0);
@@ -326,16 +263,14 @@ public:
     {
         _remote.call(routine::setSubtitles, proxyOf(track), flag != 0);
     }
-    bool hasSubtitles() override { return _remote.get(selector::hasSubtitles); }
-    bool areSubtitlesVisible() override { return _remote.get(selector::areSubtitlesVisible); }
-    void setSubtitlesVisible(bool flag) override { _remote.set(selector::areSubtitlesVisible, flag); }
-    bool hasClosedCaptions() override { return _remote.get(selector::hasClosedCaptions); }
-    bool areClosedCaptionsVisible() override { return _remote.get(selector::areClosedCaptionsVisible); }
-    void setClosedCaptionsVisible(bool flag) override { _remote.set(selector::areClosedCaptionsVisible, flag); }
+    LV_REMOTE(hasSubtitles, selector::hasSubtitles)
+    LV_REMOTE_PROPERTY(areSubtitlesVisible, setSubtitlesVisible, selector::areSubtitlesVisible)
+    LV_REMOTE(hasClosedCaptions, selector::hasClosedCaptions)
+    LV_REMOTE_PROPERTY(areClosedCaptionsVisible, setClosedCaptionsVisible, selector::areClosedCaptionsVisible)
 
     // Chapters and text
 
-    bool hasChapters() override { return _remote.get(selector::hasChapters); }
+    LV_REMOTE(hasChapters, selector::hasChapters)
     std::int64_t chapterCount() override { return std::int32_t(_remote.call(routine::chapterCount)); }
     std::vector<Dictionary> chapters() override { return chaptersIn(_remote.call(routine::chapters)); }
     std::vector<Dictionary> chapterList() override { return chaptersIn(_remote.call(routine::chapterList)); }
@@ -347,10 +282,9 @@ public:
     {
         return std::int32_t(_remote.call(routine::chapterIndexForTime, time));
     }
-    std::uint32_t currentChapterIndex() override { return std::uint32_t(_remote.get(selector::currentChapterIndex)); }
-    void setCurrentChapterIndex(std::uint32_t value) override { _remote.set(selector::currentChapterIndex, value); }
-    std::optional<std::string> currentChapterName() override { return _remote.get(selector::currentChapterName); }
-    int chapterMode() override { return int(_remote.get(selector::chapterMode)); }
+    LV_REMOTE_PROPERTY(currentChapterIndex, setCurrentChapterIndex, selector::currentChapterIndex)
+    LV_REMOTE(currentChapterName, selector::currentChapterName)
+    LV_REMOTE(chapterMode, selector::chapterMode)
     std::shared_ptr<LVTrack> chapterTrack() override
     {
         return LVTrack::trackWithProxy(_remote.call(routine::chapterTrack));
@@ -361,42 +295,42 @@ public:
     }
     bool addChapters(const std::vector<Dictionary>& chapters, const Dictionary& attributes,
         std::shared_ptr<ZKError>* error) override;
-    bool removeChapters() override { return _remote.call(routine::removeChapters); }
+    LV_REMOTE(removeChapters, routine::removeChapters)
     std::int64_t findText(std::string_view text, std::int64_t trackIndex, LVTime start, std::int64_t offset,
         std::int64_t flags, Tetrakind result) override;
 
     // What it is
 
-    bool hasDuration() override { return _remote.get(selector::hasDuration); }
-    bool isLinear() override { return _remote.get(selector::isLinear); }
-    bool isSteppable() override { return _remote.get(selector::isSteppable); }
-    bool isLoopable() override { return _remote.get(selector::isLoopable); }
-    bool isInteractive() override { return _remote.get(selector::isInteractive); }
+    LV_REMOTE(hasDuration, selector::hasDuration)
+    LV_REMOTE(isLinear, selector::isLinear)
+    LV_REMOTE(isSteppable, selector::isSteppable)
+    LV_REMOTE(isLoopable, selector::isLoopable)
+    LV_REMOTE(isInteractive, selector::isInteractive)
     std::optional<Array> interactivityFeatures() override
     {
         auto features = _remote.call(routine::interactivityFeaturesArray);
         return features && !features->empty() ? features : std::nullopt;
     }
-    bool isStreaming() override { return _remote.get(selector::isStreaming); }
-    bool isMPEG() override { return _remote.get(selector::isMPEG); }
-    bool isMIAM() override { return _remote.get(selector::isMIAM); }
-    bool isFlashMovie() override { return _remote.get(selector::isFlashMovie); }
-    bool hasSkin() override { return _remote.get(selector::hasSkin); }
-    bool hasMorivaComposer() override { return _remote.get(selector::hasMorivaComposer); }
-    Tetrakind movieType() override { return Tetrakind(_remote.get(selector::movieType)); }
-    std::optional<std::string> format() override { return _remote.get(selector::movieFormat); }
-    std::optional<std::string> MIMEType() override { return _remote.get(selector::MIMEType); }
-    bool hasFrameRate() override { return _remote.get(selector::hasFrameRate); }
-    float staticFrameRate() override { return _remote.get(selector::staticFrameRate); }
-    double dynamicFrameRate() override { return _remote.call(routine::dynamicFrameRate); }
-    std::uint64_t dataSize() override { return std::uint64_t(_remote.call(routine::dataSize)); }
+    LV_REMOTE(isStreaming, selector::isStreaming)
+    LV_REMOTE(isMPEG, selector::isMPEG)
+    LV_REMOTE(isMIAM, selector::isMIAM)
+    LV_REMOTE(isFlashMovie, selector::isFlashMovie)
+    LV_REMOTE(hasSkin, selector::hasSkin)
+    LV_REMOTE(hasMorivaComposer, selector::hasMorivaComposer)
+    LV_REMOTE(movieType, selector::movieType)
+    LV_REMOTE(format, selector::movieFormat)
+    LV_REMOTE(MIMEType, selector::MIMEType)
+    LV_REMOTE(hasFrameRate, selector::hasFrameRate)
+    LV_REMOTE(staticFrameRate, selector::staticFrameRate)
+    LV_REMOTE(dynamicFrameRate, routine::dynamicFrameRate)
+    LV_REMOTE(dataSize, routine::dataSize)
     std::uint64_t sizeOfDataAtTime(LVTime time, LVTime duration) override
     {
         return std::uint64_t(_remote.call(routine::sizeOfDataAtTimeWithDur, time, duration));
     }
-    int dataRate() override { return int(_remote.get(selector::dataRate)); }
-    std::optional<ZKDate> creationTime() override { return _remote.get(selector::creationTime); }
-    std::optional<ZKDate> modificationTime() override { return _remote.get(selector::modificationTime); }
+    LV_REMOTE(dataRate, selector::dataRate)
+    LV_REMOTE(creationTime, selector::creationTime)
+    LV_REMOTE(modificationTime, selector::modificationTime)
     bool isDRMAuthorized() override { return true; }
 
     // Metadata
@@ -413,21 +347,21 @@ public:
     {
         return metadataItemsIn(_remote.call(routine::metadataForFormat, std::string(format)));
     }
-    std::optional<std::string> displayName() override { return _remote.get(selector::displayName); }
+    LV_REMOTE(displayName, selector::displayName)
     void setDisplayName(const std::optional<std::string>& text) override { setAnnotation(text, fourCC("name")); }
-    std::optional<std::string> fullName() override { return _remote.get(selector::fullName); }
+    LV_REMOTE(fullName, selector::fullName)
     void setFullName(const std::optional<std::string>& text) override { setAnnotation(text, fourCC("name")); }
-    std::optional<std::string> copyright() override { return _remote.get(selector::copyright); }
+    LV_REMOTE(copyright, selector::copyright)
     void setCopyright(const std::optional<std::string>& text) override { setAnnotation(text, fourCC("cprt")); }
-    std::optional<std::string> href() override { return _remote.get(selector::href); }
+    LV_REMOTE(href, selector::href)
     void setHref(const std::optional<std::string>& text) override { setAnnotation(text, fourCC("href")); }
-    std::optional<std::string> author() override { return _remote.get(selector::author); }
-    std::optional<std::string> artist() override { return _remote.get(selector::artist); }
-    std::optional<std::string> album() override { return _remote.get(selector::album); }
-    std::optional<std::string> genre() override { return _remote.get(selector::genre); }
-    std::optional<std::string> comments() override { return _remote.get(selector::comments); }
-    std::optional<std::string> information() override { return _remote.get(selector::information); }
-    std::optional<std::string> metaDataDescription() override { return _remote.get(selector::metaDataDescription); }
+    LV_REMOTE(author, selector::author)
+    LV_REMOTE(artist, selector::artist)
+    LV_REMOTE(album, selector::album)
+    LV_REMOTE(genre, selector::genre)
+    LV_REMOTE(comments, selector::comments)
+    LV_REMOTE(information, selector::information)
+    LV_REMOTE(metaDataDescription, selector::metaDataDescription)
     std::shared_ptr<LVMovie> albumArtworkMovie() override
     {
         return LVMovie::movieWithProxy(_remote.call(routine::albumArtworkMovie));
@@ -469,18 +403,16 @@ public:
 
     // Editing
 
-    bool editable() override { return _remote.get(selector::editable); }
-    void setEditable(bool flag) override { _remote.set(selector::editable, flag); }
-    bool isChanged() override { return _remote.get(selector::isChanged); }
-    void setChanged(bool flag) override { _remote.set(selector::isChanged, flag); }
+    LV_REMOTE_PROPERTY(editable, setEditable, selector::editable)
+    LV_REMOTE_PROPERTY(isChanged, setChanged, selector::isChanged)
     LVTimeRange selection() override { return LVMakeTimeRange(selectionStart(), selectionDuration()); }
-    void setSelection(LVTimeRange range) override { _remote.set(selector::selection, range); }
-    LVTime selectionStart() override { return _remote.get(selector::selectionStart); }
-    LVTime selectionEnd() override { return _remote.get(selector::selectionEnd); }
-    LVTime selectionDuration() override { return _remote.get(selector::selectionDuration); }
-    LVTimeRange minimumRangeForEdit() override { return _remote.get(selector::minimumRangeForEdit); }
-    void deleteSegment(LVTimeRange range) override { _remote.call(routine::deleteSegment, range); }
-    void insertEmptySegmentAt(LVTimeRange range) override { _remote.call(routine::insertEmptySegmentAt, range); }
+    LV_REMOTE_1(setSelection, selector::selection)
+    LV_REMOTE(selectionStart, selector::selectionStart)
+    LV_REMOTE(selectionEnd, selector::selectionEnd)
+    LV_REMOTE(selectionDuration, selector::selectionDuration)
+    LV_REMOTE(minimumRangeForEdit, selector::minimumRangeForEdit)
+    LV_REMOTE_1(deleteSegment, routine::deleteSegment)
+    LV_REMOTE_1(insertEmptySegmentAt, routine::insertEmptySegmentAt)
     void scaleSegment(LVTimeRange range, LVTime newDuration) override
     {
         _remote.call(routine::scaleSegment, range, newDuration);
@@ -528,15 +460,14 @@ public:
 
     // Edit commands, on the selection and a scrap that movies share
 
-    bool canCut() override { return _remote.get(selector::canCut); }
-    bool canCopy() override { return _remote.get(selector::canCopy); }
-    bool canPaste() override { return _remote.get(selector::canPaste); }
-    bool canUndo() override { return _remote.get(selector::canUndo); }
-    void doEditOperation(Tetrakind value) override { _remote.set(selector::editOperation, value); }
-    void addToScrap() override { _remote.call(routine::addToScrap); }
-    bool draggable() override { return _remote.get(selector::draggable); }
-    void setDraggable(bool flag) override { _remote.set(selector::draggable, flag); }
-    LVMovieEditState newMovieEditState() override { return LVMovieEditState(_remote.get(selector::movieEditState)); }
+    LV_REMOTE(canCut, selector::canCut)
+    LV_REMOTE(canCopy, selector::canCopy)
+    LV_REMOTE(canPaste, selector::canPaste)
+    LV_REMOTE(canUndo, selector::canUndo)
+    LV_REMOTE_1(doEditOperation, selector::editOperation)
+    LV_REMOTE(addToScrap, routine::addToScrap)
+    LV_REMOTE_PROPERTY(draggable, setDraggable, selector::draggable)
+    LV_REMOTE(newMovieEditState, selector::movieEditState)
     void useMovieEditState(LVMovieEditState state) override
     {
         _remote.set(selector::movieEditState, std::int64_t(state));
@@ -576,33 +507,29 @@ public:
     {
         return _remote.call(error, routine::writeToDataReferenceWithError, proxyOf(reference), attributes);
     }
-    bool canUpdateMovieFile() override { return _remote.get(selector::canUpdateMovieFile); }
-    bool updateMovieFile() override { return _remote.call(routine::updateMovieFile); }
-    bool saveable() override { return _remote.get(selector::saveable); }
-    void setSaveable(bool flag) override { _remote.set(selector::saveable, flag); }
+    LV_REMOTE(canUpdateMovieFile, selector::canUpdateMovieFile)
+    LV_REMOTE(updateMovieFile, routine::updateMovieFile)
+    LV_REMOTE_PROPERTY(saveable, setSaveable, selector::saveable)
     bool saveSourceDataToDataReference(
         const std::shared_ptr<LVDataReference>& reference, std::shared_ptr<ZKError>* error) override
     {
         return _remote.call(error, routine::saveSourceDataToDataReferenceWithError, proxyOf(reference));
     }
-    std::optional<Data> movieFormatRepresentation() override
-    {
-        return _remote.call(routine::movieFormatRepresentation);
-    }
+    LV_REMOTE(movieFormatRepresentation, routine::movieFormatRepresentation)
     Dictionary movieFormatRepresentationAndAnchor() override
     {
         return _remote.call(routine::movieFormatRepresentationAndAnchor).value_or(Dictionary());
     }
-    bool canSerialize() override { return _remote.get(selector::canSerialize); }
-    bool isMovieMarkedNonSerializable() override { return _remote.get(selector::isMovieMarkedNonSerializable); }
-    bool conformed() override { return _remote.get(selector::conformed); }
+    LV_REMOTE(canSerialize, selector::canSerialize)
+    LV_REMOTE(isMovieMarkedNonSerializable, selector::isMovieMarkedNonSerializable)
+    LV_REMOTE(conformed, selector::conformed)
 
     // Where it comes from
 
     std::optional<ZKURL> URL() override;
-    std::optional<std::string> fileName() override { return _remote.get(selector::fileName); }
-    std::optional<std::string> sourceString() override { return _remote.get(selector::sourceString); }
-    std::optional<std::string> internetLocation() override { return _remote.get(selector::internetLocation); }
+    LV_REMOTE(fileName, selector::fileName)
+    LV_REMOTE(sourceString, selector::sourceString)
+    LV_REMOTE(internetLocation, selector::internetLocation)
     std::shared_ptr<LVDataReference> dataReference() override
     {
         return RemoteDataReference::withProxy(_remote.call(routine::dataReference));
@@ -624,62 +551,32 @@ public:
     {
         return {LVMovieDataReferenceAttribute, dataReference()};
     }
-    bool allMediaDataReferencesReferenceAllowedFileSystemEntities() override
-    {
-        return _remote.get(selector::allMediaDataReferencesReferenceAllowedFileSystemEntities);
-    }
-    bool allMediaDataReferencesSatisfyMovieSecurityPolicy() override
-    {
-        return _remote.get(selector::allMediaDataReferencesSatisfyMovieSecurityPolicy);
-    }
-    bool originalKeepInactiveFlag() override { return _remote.get(selector::originalKeepInactiveFlag); }
-    void setOriginalKeepInactiveFlag(bool flag) override { _remote.set(selector::originalKeepInactiveFlag, flag); }
-    bool originalDontInteractFlag() override { return _remote.get(selector::originalDontInteractFlag); }
-    void setOriginalDontInteractFlag(bool flag) override { _remote.set(selector::originalDontInteractFlag, flag); }
-    bool originalDontResolveDataRefsFlag() override { return _remote.get(selector::originalDontResolveDataRefsFlag); }
-    void setOriginalDontResolveDataRefsFlag(bool flag) override
-    {
-        _remote.set(selector::originalDontResolveDataRefsFlag, flag);
-    }
-    bool originalDontAskUnresolvedDataRefsFlag() override
-    {
-        return _remote.get(selector::originalDontAskUnresolvedDataRefsFlag);
-    }
-    void setOriginalDontAskUnresolvedDataRefsFlag(bool flag) override
-    {
-        _remote.set(selector::originalDontAskUnresolvedDataRefsFlag, flag);
-    }
-    bool originalPreventExternalURLLinksFlag() override
-    {
-        return _remote.get(selector::originalPreventExternalURLLinksFlag);
-    }
-    void setOriginalPreventExternalURLLinksFlag(bool flag) override
-    {
-        _remote.set(selector::originalPreventExternalURLLinksFlag, flag);
-    }
+    LV_REMOTE(allMediaDataReferencesReferenceAllowedFileSystemEntities,
+        selector::allMediaDataReferencesReferenceAllowedFileSystemEntities)
+    LV_REMOTE(
+        allMediaDataReferencesSatisfyMovieSecurityPolicy, selector::allMediaDataReferencesSatisfyMovieSecurityPolicy)
+    LV_REMOTE_PROPERTY(originalKeepInactiveFlag, setOriginalKeepInactiveFlag, selector::originalKeepInactiveFlag)
+    LV_REMOTE_PROPERTY(originalDontInteractFlag, setOriginalDontInteractFlag, selector::originalDontInteractFlag)
+    LV_REMOTE_PROPERTY(
+        originalDontResolveDataRefsFlag, setOriginalDontResolveDataRefsFlag, selector::originalDontResolveDataRefsFlag)
+    LV_REMOTE_PROPERTY(originalDontAskUnresolvedDataRefsFlag, setOriginalDontAskUnresolvedDataRefsFlag,
+        selector::originalDontAskUnresolvedDataRefsFlag)
+    LV_REMOTE_PROPERTY(originalPreventExternalURLLinksFlag, setOriginalPreventExternalURLLinksFlag,
+        selector::originalPreventExternalURLLinksFlag)
 
     // Interactive and panorama movies
 
-    bool hasWiredActions() override { return _remote.get(selector::hasWiredActions); }
-    bool _blocksAllWiredActions() override { return _remote.get(selector::blocksAllWiredActions); }
-    void _setBlocksAllWiredActions(bool flag) override { _remote.set(selector::blocksAllWiredActions, flag); }
-    void executeFrameLoadedActionsAtTime(LVTime time) override
-    {
-        _remote.set(selector::executeFrameLoadedActionsAtTime, time);
-    }
-    void executeWiredActionsAtTime(LVTime time) override { _remote.set(selector::executeWiredActionsAtTime, time); }
-    bool isVRMovie() override { return _remote.get(selector::isVRMovie); }
-    float panAngle() override { return _remote.get(selector::panAngle); }
-    void setPanAngle(float value) override { _remote.set(selector::panAngle, value); }
-    float tiltAngle() override { return _remote.get(selector::tiltAngle); }
-    void setTiltAngle(float value) override { _remote.set(selector::tiltAngle, value); }
-    float fieldOfView() override { return _remote.get(selector::fieldOfView); }
-    void setFieldOfView(float value) override { _remote.set(selector::fieldOfView, value); }
-    float panTiltSpeed() override { return _remote.get(selector::panTiltSpeed); }
-    void setPanTiltSpeed(float value) override { _remote.set(selector::panTiltSpeed, value); }
-    float zoomRate() override { return _remote.get(selector::zoomRate); }
-    void setZoomRate(float value) override { _remote.set(selector::zoomRate, value); }
-    void zoom(float amount) override { _remote.call(routine::zoom, amount); }
+    LV_REMOTE(hasWiredActions, selector::hasWiredActions)
+    LV_REMOTE_PROPERTY(_blocksAllWiredActions, _setBlocksAllWiredActions, selector::blocksAllWiredActions)
+    LV_REMOTE_1(executeFrameLoadedActionsAtTime, selector::executeFrameLoadedActionsAtTime)
+    LV_REMOTE_1(executeWiredActionsAtTime, selector::executeWiredActionsAtTime)
+    LV_REMOTE(isVRMovie, selector::isVRMovie)
+    LV_REMOTE_PROPERTY(panAngle, setPanAngle, selector::panAngle)
+    LV_REMOTE_PROPERTY(tiltAngle, setTiltAngle, selector::tiltAngle)
+    LV_REMOTE_PROPERTY(fieldOfView, setFieldOfView, selector::fieldOfView)
+    LV_REMOTE_PROPERTY(panTiltSpeed, setPanTiltSpeed, selector::panTiltSpeed)
+    LV_REMOTE_PROPERTY(zoomRate, setZoomRate, selector::zoomRate)
+    LV_REMOTE_1(zoom, routine::zoom)
     void nudge(std::int64_t direction) override { _remote.call(routine::nudge, std::uint32_t(direction)); }
     LVVRAngleRangeAtom constraints(std::int16_t kind) override
     {
@@ -689,7 +586,7 @@ public:
     {
         _remote.call(routine::setConstraintsOfKind, limits.minimumAngle, limits.maximumAngle, std::uint32_t(kind));
     }
-    int nodeCount() override { return int(_remote.call(routine::nodeCount)); }
+    LV_REMOTE(nodeCount, routine::nodeCount)
     std::vector<std::shared_ptr<LVNode>> nodes() override;
     std::shared_ptr<LVNode> nodeAtIndex(int index) override
     {
@@ -699,33 +596,28 @@ public:
     int hotspotCountForNode(const std::shared_ptr<LVNode>& node) override;
     void goToNode(std::int64_t nodeID) override { _remote.call(routine::goToNode, std::uint32_t(nodeID)); }
     void gotoPreviousNode() override { go(Position::PreviousNode); }
-    bool hotspotsVisible() override { return _remote.get(selector::hotspotsVisible); }
-    void setHotspotsVisible(bool flag) override { _remote.set(selector::hotspotsVisible, flag); }
+    LV_REMOTE_PROPERTY(hotspotsVisible, setHotspotsVisible, selector::hotspotsVisible)
 
     // Threads and idling
 
     bool attachToCurrentThread() override { return true; }
     bool detachFromCurrentThread() override { return true; }
-    bool isIdling() override { return _remote.get(selector::isIdling); }
-    void setIdling(bool flag) override { _remote.set(selector::isIdling, flag); }
+    LV_REMOTE_PROPERTY(isIdling, setIdling, selector::isIdling)
 
     // The engine behind it
 
     bool usesKestrane() override { return true; }
     LVProxy proxy() override { return _remote.proxy(); }
-    int objectToken() override { return _remote.call(routine::objectToken); }
-    int movieControllerObjectToken() override { return _remote.call(routine::movieControllerObjectToken); }
+    LV_REMOTE(objectToken, routine::objectToken)
+    LV_REMOTE(movieControllerObjectToken, routine::movieControllerObjectToken)
     void _startUsingPenCanvasesUsingWindowRefForPort(bool) override { setUsesPenCanvases(true); }
     void _stopUsingPenCanvases() override { setUsesPenCanvases(false); }
     /// While the server draws the movie into a window, tells it where the view is in that window, and the part
     /// of the view that shows.
     void _syncWithView(ZKView& view) override;
-    void _displayInWindowWithNumber(std::int64_t windowNumber) override
-    {
-        _remote.call(routine::displayInWindowWithID, windowNumber);
-    }
-    void _synchronizePortWithWindow() override { _remote.call(routine::synchronizePortWithWindow); }
-    void _invalidatePort() override { _remote.call(routine::invalidatePort); }
+    LV_REMOTE_1(_displayInWindowWithNumber, routine::displayInWindowWithID)
+    LV_REMOTE(_synchronizePortWithWindow, routine::synchronizePortWithWindow)
+    LV_REMOTE(_invalidatePort, routine::invalidatePort)
 
 private:
     using Position = wire::MoviePosition;

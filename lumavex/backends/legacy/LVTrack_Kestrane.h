@@ -1,6 +1,7 @@
 #pragma once
 
 #include <lumavex/backends/legacy/LVMedia.h>
+#include <lumavex/backends/legacy/RemoteForwards.h>
 #include <lumavex/backends/legacy/RemoteObject.h>
 #include <lumavex/backends/legacy/protocol/PayloadArchive.h>
 #include <lumavex/movie/LVMovie.h>
@@ -9,42 +10,45 @@
 
 namespace lumavex {
 
-/// A track in LumavexServer. Each operation is a call there; nothing is kept here.
+/// A track in LumavexServer. Each operation is a call there; nothing is kept here. An operation that
+/// does nothing but call is a row: the helper's method, then the selector or routine that answers it.
 class LVTrack_Kestrane final : public LVTrackHelper {
+    using Forwarded = LVTrackHelper;
+
 public:
     explicit LVTrack_Kestrane(wire::Proxy proxy);
     ~LVTrack_Kestrane() override;
 
     void setLVTrack(const std::shared_ptr<LVTrack>& track) override;
     std::shared_ptr<LVMovie> movie() override { return LVMovie::movieWithProxy(_remote.call(routine::trackMovie)); }
-    std::int32_t trackID() override { return std::int32_t(_remote.get(selector::trackID)); }
-    void invalidate() override { _remote.call(routine::invalidate); }
+    LV_REMOTE(trackID, selector::trackID)
+    LV_REMOTE(invalidate, routine::invalidate)
 
     // What it holds
 
-    std::optional<std::string> mediaType() override { return _remote.get(selector::mediaType); }
-    std::optional<std::string> mediaTypeInMedia() override { return _remote.get(selector::mediaTypeInMedia); }
-    std::optional<std::string> mediaSubType() override { return _remote.get(selector::mediaSubType); }
-    bool isVisual() override { return _remote.get(selector::isVisual); }
-    bool hasAudio() override { return _remote.get(selector::hasAudio); }
-    bool hasMPEGCharacteristics() override { return _remote.get(selector::hasMPEGCharacteristics); }
-    bool hasWiredActions() override { return _remote.get(selector::hasWiredActions); }
-    std::optional<std::string> formatSummary() override { return _remote.get(selector::formatSummary); }
-    std::optional<std::string> videoFormatString() override { return _remote.get(selector::videoFormatString); }
-    std::optional<std::string> audioFormatString() override { return _remote.get(selector::audioFormatString); }
-    std::optional<std::string> format() override { return _remote.get(selector::trackFormat); }
-    std::optional<std::string> codecName() override { return _remote.get(selector::codecName); }
-    std::optional<std::string> dataFormat() override { return _remote.get(selector::dataFormat); }
-    std::optional<std::string> mediaName() override { return _remote.get(selector::mediaName); }
+    LV_REMOTE(mediaType, selector::mediaType)
+    LV_REMOTE(mediaTypeInMedia, selector::mediaTypeInMedia)
+    LV_REMOTE(mediaSubType, selector::mediaSubType)
+    LV_REMOTE(isVisual, selector::isVisual)
+    LV_REMOTE(hasAudio, selector::hasAudio)
+    LV_REMOTE(hasMPEGCharacteristics, selector::hasMPEGCharacteristics)
+    LV_REMOTE(hasWiredActions, selector::hasWiredActions)
+    LV_REMOTE(formatSummary, selector::formatSummary)
+    LV_REMOTE(videoFormatString, selector::videoFormatString)
+    LV_REMOTE(audioFormatString, selector::audioFormatString)
+    LV_REMOTE(format, selector::trackFormat)
+    LV_REMOTE(codecName, selector::codecName)
+    LV_REMOTE(dataFormat, selector::dataFormat)
+    LV_REMOTE(mediaName, selector::mediaName)
     std::int64_t frameRate() override { return _remote.get(selector::frameRate) >> 16; }
-    int fixedFrameRate() override { return int(_remote.get(selector::frameRate)); }
-    int depth() override { return int(_remote.get(selector::depth)); }
-    std::optional<std::string> depthString() override { return _remote.get(selector::depthString); }
-    std::uint64_t dataSize() override { return std::uint64_t(_remote.call(routine::dataSize)); }
-    int dataRate() override { return int(_remote.get(selector::dataRate)); }
-    std::optional<ZKDate> creationTime() override { return _remote.get(selector::creationTime); }
-    std::optional<ZKDate> modificationTime() override { return _remote.get(selector::modificationTime); }
-    int index() override { return int(_remote.get(selector::trackIndex)); }
+    LV_REMOTE(fixedFrameRate, selector::frameRate)
+    LV_REMOTE(depth, selector::depth)
+    LV_REMOTE(depthString, selector::depthString)
+    LV_REMOTE(dataSize, routine::dataSize)
+    LV_REMOTE(dataRate, selector::dataRate)
+    LV_REMOTE(creationTime, selector::creationTime)
+    LV_REMOTE(modificationTime, selector::modificationTime)
+    LV_REMOTE(index, selector::trackIndex)
     std::optional<Data> getSampleDescriptionHandle() override { return getSampleDescriptionHandle(1); }
     std::optional<Data> getSampleDescriptionHandle(std::int64_t index) override
     {
@@ -60,70 +64,44 @@ public:
 
     // When it is used
 
-    bool isEnabled() override { return _remote.get(selector::enabled); }
-    void setEnabled(bool flag) override { _remote.set(selector::enabled, flag); }
-    bool usageInMovie() override { return _remote.get(selector::usageInMovie); }
-    void setUsageInMovie(bool flag) override { _remote.set(selector::usageInMovie, flag); }
-    bool usageInPoster() override { return _remote.get(selector::usageInPoster); }
-    void setUsageInPoster(bool flag) override { _remote.set(selector::usageInPoster, flag); }
-    bool usageInPreview() override { return _remote.get(selector::usageInPreview); }
-    void setUsageInPreview(bool flag) override { _remote.set(selector::usageInPreview, flag); }
-    bool preloadHint() override { return _remote.get(selector::preloadHint); }
-    void setPreloadHint(bool flag) override { _remote.set(selector::preloadHint, flag); }
-    LVTimeRange preloadRange() override { return _remote.get(selector::preloadRange); }
-    void setPreloadRange(LVTimeRange range) override { _remote.set(selector::preloadRange, range); }
-    bool neverPurgeHint() override { return _remote.get(selector::neverPurgeHint); }
-    void setNeverPurgeHint(bool flag) override { _remote.set(selector::neverPurgeHint, flag); }
+    LV_REMOTE_PROPERTY(isEnabled, setEnabled, selector::enabled)
+    LV_REMOTE_PROPERTY(usageInMovie, setUsageInMovie, selector::usageInMovie)
+    LV_REMOTE_PROPERTY(usageInPoster, setUsageInPoster, selector::usageInPoster)
+    LV_REMOTE_PROPERTY(usageInPreview, setUsageInPreview, selector::usageInPreview)
+    LV_REMOTE_PROPERTY(preloadHint, setPreloadHint, selector::preloadHint)
+    LV_REMOTE_PROPERTY(preloadRange, setPreloadRange, selector::preloadRange)
+    LV_REMOTE_PROPERTY(neverPurgeHint, setNeverPurgeHint, selector::neverPurgeHint)
 
     // Time
 
-    LVTimeRange range() override { return _remote.get(selector::range); }
-    void setRange(LVTimeRange range) override { _remote.set(selector::range, range); }
-    LVTime offset() override { return _remote.get(selector::offset); }
-    void setOffset(LVTime time) override { _remote.set(selector::offset, time); }
-    std::int64_t timeScale() override { return _remote.get(selector::timeScale); }
-    LVTime mediaTimeForTrackTime(LVTime time) override { return _remote.get(selector::mediaTimeForTrackTime, time); }
-    LVTime frameStartTime(LVTime time) override { return _remote.get(selector::frameStartTime, time); }
-    LVTime frameEndTime(LVTime time) override { return _remote.get(selector::frameEndTime, time); }
-    LVTime keyframeStartTime(LVTime time) override { return _remote.get(selector::keyframeStartTime, time); }
-    bool isTimeCode() override { return _remote.get(selector::isTimeCode); }
-    bool isTimeCodeDropFrame() override { return _remote.get(selector::isTimeCodeDropFrame); }
+    LV_REMOTE_PROPERTY(range, setRange, selector::range)
+    LV_REMOTE_PROPERTY(offset, setOffset, selector::offset)
+    LV_REMOTE(timeScale, selector::timeScale)
+    LV_REMOTE_1(mediaTimeForTrackTime, selector::mediaTimeForTrackTime)
+    LV_REMOTE_1(frameStartTime, selector::frameStartTime)
+    LV_REMOTE_1(frameEndTime, selector::frameEndTime)
+    LV_REMOTE_1(keyframeStartTime, selector::keyframeStartTime)
+    LV_REMOTE(isTimeCode, selector::isTimeCode)
+    LV_REMOTE(isTimeCodeDropFrame, selector::isTimeCodeDropFrame)
     std::shared_ptr<LVTrack> timeCodeTrack() override
     {
         return LVTrack::trackWithProxy(_remote.call(routine::timeCodeTrack));
     }
-    std::optional<std::string> timeCodeStringForTime(LVTime time) override
-    {
-        return _remote.call(routine::timeCodeString, time);
-    }
+    LV_REMOTE_1(timeCodeStringForTime, routine::timeCodeString)
 
     // Names, languages and metadata
 
-    std::optional<std::string> displayName() override { return _remote.get(selector::displayName); }
-    void setDisplayName(const std::optional<std::string>& text) override { _remote.set(selector::displayName, text); }
-    std::optional<std::string> fullName() override { return _remote.get(selector::fullName); }
-    void setFullName(const std::optional<std::string>& text) override { _remote.set(selector::fullName, text); }
-    std::optional<std::string> displayNameShort() override { return _remote.get(selector::displayNameShort); }
-    std::optional<std::string> metaDataDisplayName() override { return _remote.get(selector::metaDataDisplayName); }
-    std::optional<std::string> href() override { return _remote.get(selector::href); }
-    void setHref(const std::optional<std::string>& text) override { _remote.set(selector::href, text); }
-    std::int64_t language() override { return _remote.get(selector::language); }
-    void setLanguage(std::int64_t value) override { _remote.set(selector::language, value); }
-    std::int64_t languageAsTarnOrMP4Code() override { return _remote.get(selector::languageAsTarnOrMP4Code); }
-    std::int64_t isoLanguageCode() override { return _remote.get(selector::isoLanguageCode); }
+    LV_REMOTE_PROPERTY(displayName, setDisplayName, selector::displayName)
+    LV_REMOTE_PROPERTY(fullName, setFullName, selector::fullName)
+    LV_REMOTE(displayNameShort, selector::displayNameShort)
+    LV_REMOTE(metaDataDisplayName, selector::metaDataDisplayName)
+    LV_REMOTE_PROPERTY(href, setHref, selector::href)
+    LV_REMOTE_PROPERTY(language, setLanguage, selector::language)
+    LV_REMOTE(languageAsTarnOrMP4Code, selector::languageAsTarnOrMP4Code)
+    LV_REMOTE(isoLanguageCode, selector::isoLanguageCode)
     std::optional<std::string> isoLanguageCodeAsString() override;
-    std::optional<std::string> extendedLanguageTagString() override
-    {
-        return _remote.get(selector::extendedLanguageTagString);
-    }
-    void setExtendedLanguageTagString(const std::optional<std::string>& text) override
-    {
-        _remote.set(selector::extendedLanguageTagString, text);
-    }
-    std::optional<std::string> subtitlesLanguageString() override
-    {
-        return _remote.get(selector::subtitlesLanguageString);
-    }
+    LV_REMOTE_PROPERTY(extendedLanguageTagString, setExtendedLanguageTagString, selector::extendedLanguageTagString)
+    LV_REMOTE(subtitlesLanguageString, selector::subtitlesLanguageString)
     std::vector<std::shared_ptr<LVMetadataItem>> commonMetadata() override
     {
         return metadataItemsIn(_remote.call(routine::commonMetadata));
@@ -173,7 +151,7 @@ public:
     {
         _remote.call(routine::setAlternate, proxyOf(track));
     }
-    bool isExcludedFromAutoSelection() override { return _remote.get(selector::isExcludedFromAutoSelection); }
+    LV_REMOTE(isExcludedFromAutoSelection, selector::isExcludedFromAutoSelection)
     std::shared_ptr<LVTrack> chapterlist() override
     {
         return LVTrack::trackWithProxy(_remote.call(routine::chapterlist));
@@ -194,20 +172,14 @@ public:
 
     // Sound
 
-    float volume() override { return _remote.get(selector::volume); }
-    void setVolume(float value) override { _remote.set(selector::volume, value); }
-    bool muted() override { return _remote.get(selector::muted); }
-    void setMuted(bool flag) override { _remote.set(selector::muted, flag); }
-    float balance() override { return _remote.get(selector::balance); }
-    void setBalance(float value) override { _remote.set(selector::balance, value); }
-    float bass() override { return _remote.get(selector::bass); }
-    void setBass(float value) override { _remote.set(selector::bass, value); }
-    float treble() override { return _remote.get(selector::treble); }
-    void setTreble(float value) override { _remote.set(selector::treble, value); }
-    float gain() override { return _remote.get(selector::gain); }
-    void setGain(float value) override { _remote.set(selector::gain, value); }
-    void setBassGain(int value) override { _remote.set(selector::bassGain, value); }
-    void setTrebleGain(int value) override { _remote.set(selector::trebleGain, value); }
+    LV_REMOTE_PROPERTY(volume, setVolume, selector::volume)
+    LV_REMOTE_PROPERTY(muted, setMuted, selector::muted)
+    LV_REMOTE_PROPERTY(balance, setBalance, selector::balance)
+    LV_REMOTE_PROPERTY(bass, setBass, selector::bass)
+    LV_REMOTE_PROPERTY(treble, setTreble, selector::treble)
+    LV_REMOTE_PROPERTY(gain, setGain, selector::gain)
+    LV_REMOTE_1(setBassGain, selector::bassGain)
+    LV_REMOTE_1(setTrebleGain, selector::trebleGain)
     std::optional<AudioStreamBasicDescription> audioStreamBasicDescription() override
     {
         return recordIn<AudioStreamBasicDescription>(_remote.call(routine::audioStreamBasicDesc).value_or(Data()));
@@ -216,42 +188,39 @@ public:
     {
         return AudioChannelLayout::fromBytes(_remote.call(routine::audioChannelLayout).value_or(Data()).bytes());
     }
-    int audioChannelCount() override { return int(_remote.get(selector::audioChannelCount)); }
-    float audioSampleRate() override { return _remote.get(selector::audioSampleRate); }
-    int audioSampleSize() override { return int(_remote.get(selector::audioSampleSize)); }
-    bool isAudioVariableRate() override { return _remote.get(selector::isAudioVariableRate); }
-    std::optional<std::string> channels() override { return _remote.get(selector::channels); }
-    std::optional<std::string> sampleSizeString() override { return _remote.get(selector::sampleSizeString); }
-    std::optional<std::string> sampleRateString() override { return _remote.get(selector::sampleRateString); }
+    LV_REMOTE(audioChannelCount, selector::audioChannelCount)
+    LV_REMOTE(audioSampleRate, selector::audioSampleRate)
+    LV_REMOTE(audioSampleSize, selector::audioSampleSize)
+    LV_REMOTE(isAudioVariableRate, selector::isAudioVariableRate)
+    LV_REMOTE(channels, selector::channels)
+    LV_REMOTE(sampleSizeString, selector::sampleSizeString)
+    LV_REMOTE(sampleRateString, selector::sampleRateString)
 
     // Size and place
 
-    DWSize dimensions() override { return _remote.call(routine::dimensions); }
-    void setDimensions(DWSize size) override { _remote.call(routine::setDimensions, size); }
-    DWSize naturalSize() override { return _remote.call(routine::naturalSize); }
-    DWSize currentSize() override { return _remote.call(routine::currentSize); }
-    void setCurrentSize(DWSize size) override { _remote.call(routine::setCurrentSize, size); }
-    DWSize sourceDimensions() override { return _remote.call(routine::sourceDimensions); }
-    void setSourceDimensions(DWSize size) override { _remote.call(routine::setSourceDimensions, size); }
-    DWPoint position() override { return _remote.call(routine::position); }
-    void setPosition(DWPoint point) override { _remote.call(routine::setPosition, point); }
-    DWPoint sourcePosition() override { return _remote.call(routine::sourcePosition); }
-    void setSourcePosition(DWPoint point) override { _remote.call(routine::setSourcePosition, point); }
-    DWRect bounds() override { return _remote.call(routine::trackBounds); }
-    void setBounds(const DWRect& rect) override { _remote.call(routine::setBounds, rect); }
-    DWRect scaledBounds() override { return _remote.call(routine::trackScaledBounds); }
-    void setScaledBounds(const DWRect& rect) override { _remote.call(routine::setScaledBounds, rect); }
+    LV_REMOTE(dimensions, routine::dimensions)
+    LV_REMOTE_1(setDimensions, routine::setDimensions)
+    LV_REMOTE(naturalSize, routine::naturalSize)
+    LV_REMOTE(currentSize, routine::currentSize)
+    LV_REMOTE_1(setCurrentSize, routine::setCurrentSize)
+    LV_REMOTE(sourceDimensions, routine::sourceDimensions)
+    LV_REMOTE_1(setSourceDimensions, routine::setSourceDimensions)
+    LV_REMOTE(position, routine::position)
+    LV_REMOTE_1(setPosition, routine::setPosition)
+    LV_REMOTE(sourcePosition, routine::sourcePosition)
+    LV_REMOTE_1(setSourcePosition, routine::setSourcePosition)
+    LV_REMOTE(bounds, routine::trackBounds)
+    LV_REMOTE_1(setBounds, routine::setBounds)
+    LV_REMOTE(scaledBounds, routine::trackScaledBounds)
+    LV_REMOTE_1(setScaledBounds, routine::setScaledBounds)
     Rect defaultRect() override;
-    std::int16_t layer() override { return std::int16_t(_remote.get(selector::layer)); }
-    void setLayer(std::int16_t value) override { _remote.set(selector::layer, value); }
-    float horizontalOffset() override { return _remote.get(selector::horizontalOffset); }
-    void setHorizontalOffset(float value) override { _remote.set(selector::horizontalOffset, value); }
-    float verticalOffset() override { return _remote.get(selector::verticalOffset); }
-    void setVerticalOffset(float value) override { _remote.set(selector::verticalOffset, value); }
-    float naturalWidth() override { return _remote.get(selector::naturalWidth); }
-    float naturalHeight() override { return _remote.get(selector::naturalHeight); }
-    float displayedWidth() override { return _remote.get(selector::displayedWidth); }
-    float displayedHeight() override { return _remote.get(selector::displayedHeight); }
+    LV_REMOTE_PROPERTY(layer, setLayer, selector::layer)
+    LV_REMOTE_PROPERTY(horizontalOffset, setHorizontalOffset, selector::horizontalOffset)
+    LV_REMOTE_PROPERTY(verticalOffset, setVerticalOffset, selector::verticalOffset)
+    LV_REMOTE(naturalWidth, selector::naturalWidth)
+    LV_REMOTE(naturalHeight, selector::naturalHeight)
+    LV_REMOTE(displayedWidth, selector::displayedWidth)
+    LV_REMOTE(displayedHeight, selector::displayedHeight)
     float currentWidth(std::int64_t sizeMode) override
     {
         return _remote.call(routine::currentWidth, std::uint32_t(sizeMode));
@@ -272,7 +241,7 @@ public:
     {
         _remote.call(routine::setWidthAndHeight, std::uint32_t(width), std::uint32_t(height));
     }
-    bool hasApertureModeDimensions() override { return _remote.get(selector::hasApertureModeDimensions); }
+    LV_REMOTE(hasApertureModeDimensions, selector::hasApertureModeDimensions)
     DWSize apertureModeDimensionsForMode(std::string_view mode) override
     {
         return _remote.call(routine::apertureModeDimensionsForMode, std::string(mode));
@@ -281,26 +250,23 @@ public:
     {
         _remote.call(routine::setApertureModeDimensionsForMode, size, std::string(mode));
     }
-    void generateApertureModeDimensions() override { _remote.call(routine::generateApertureModeDimensions); }
-    void removeApertureModeDimensions() override { _remote.call(routine::removeApertureModeDimensions); }
+    LV_REMOTE(generateApertureModeDimensions, routine::generateApertureModeDimensions)
+    LV_REMOTE(removeApertureModeDimensions, routine::removeApertureModeDimensions)
 
     // Transforms
 
-    MatrixRecord matrix() override { return _remote.call(routine::matrix); }
-    void setMatrix(const MatrixRecord& matrix) override { _remote.call(routine::setMatrix, matrix); }
-    MatrixRecord defaultMatrix() override { return _remote.call(routine::defaultMatrix); }
-    void resetMatrix() override { _remote.call(routine::resetMatrix); }
-    DWAffineTransform affineTransform() override { return _remote.call(routine::affineTransform); }
-    void setAffineTransform(const DWAffineTransform& transform) override
-    {
-        _remote.call(routine::setAffineTransform, transform);
-    }
+    LV_REMOTE(matrix, routine::matrix)
+    LV_REMOTE_1(setMatrix, routine::setMatrix)
+    LV_REMOTE(defaultMatrix, routine::defaultMatrix)
+    LV_REMOTE(resetMatrix, routine::resetMatrix)
+    LV_REMOTE(affineTransform, routine::affineTransform)
+    LV_REMOTE_1(setAffineTransform, routine::setAffineTransform)
     std::optional<Data> matrixAsData() override { return defaultMatrixAsData(); }
     std::optional<Data> currentMatrixAsData() override { return Data::copying(Value(matrix()).recordBytes()); }
     std::optional<Data> defaultMatrixAsData() override { return Data::copying(Value(defaultMatrix()).recordBytes()); }
     void setMatrixData(const Data& data) override;
-    void flipX() override { _remote.call(routine::flipX); }
-    void flipY() override { _remote.call(routine::flipY); }
+    LV_REMOTE(flipX, routine::flipX)
+    LV_REMOTE(flipY, routine::flipY)
     void rotate(double degrees) override { _remote.call(routine::rotate, degrees); }
     void rotate(double degrees, DWPoint center) override { _remote.call(routine::rotateAround, degrees, center); }
     void scale(float factor, DWPoint center) override { _remote.call(routine::scaleAround, factor, center); }
@@ -311,13 +277,10 @@ public:
 
     // How it is drawn
 
-    bool highQualityVideo() override { return _remote.get(selector::highQualityVideo); }
-    void setHighQualityVideo(bool flag) override { _remote.set(selector::highQualityVideo, flag); }
-    bool deinterlaceVideo() override { return _remote.get(selector::deinterlaceVideo); }
-    void setDeinterlaceVideo(bool flag) override { _remote.set(selector::deinterlaceVideo, flag); }
-    bool singleFieldVideo() override { return _remote.get(selector::singleFieldVideo); }
-    void setSingleFieldVideo(bool flag) override { _remote.set(selector::singleFieldVideo, flag); }
-    std::int64_t transferMode() override { return _remote.get(selector::transferMode); }
+    LV_REMOTE_PROPERTY(highQualityVideo, setHighQualityVideo, selector::highQualityVideo)
+    LV_REMOTE_PROPERTY(deinterlaceVideo, setDeinterlaceVideo, selector::deinterlaceVideo)
+    LV_REMOTE_PROPERTY(singleFieldVideo, setSingleFieldVideo, selector::singleFieldVideo)
+    LV_REMOTE(transferMode, selector::transferMode)
     void setTransferMode(std::int64_t value) override { _remote.set(selector::transferMode, value); }
     void setTransferMode(std::int64_t mode, const std::optional<ZKColor>& color) override
     {
@@ -328,11 +291,10 @@ public:
     {
         _remote.call(routine::setOperationColor, color.red, color.green, color.blue);
     }
-    float playerTransparency() override { return _remote.get(selector::playerTransparency); }
-    void setPlayerTransparency(float value) override { _remote.set(selector::playerTransparency, value); }
-    bool hasMask() override { return _remote.get(selector::hasMask); }
-    void invertMask() override { _remote.call(routine::invertMask); }
-    void clearMask() override { _remote.call(routine::clearMask); }
+    LV_REMOTE_PROPERTY(playerTransparency, setPlayerTransparency, selector::playerTransparency)
+    LV_REMOTE(hasMask, selector::hasMask)
+    LV_REMOTE(invertMask, routine::invertMask)
+    LV_REMOTE(clearMask, routine::clearMask)
     bool setColorProfile(const Value& profile, const Value& type) override
     {
         return _remote.call(routine::setColorProfile, profile.as<Data>(), type.as<std::string>());
@@ -340,8 +302,8 @@ public:
 
     // Editing this track alone
 
-    void deleteSegment(LVTimeRange range) override { _remote.call(routine::deleteSegment, range); }
-    void insertEmptySegmentAt(LVTimeRange range) override { _remote.call(routine::insertEmptySegmentAt, range); }
+    LV_REMOTE_1(deleteSegment, routine::deleteSegment)
+    LV_REMOTE_1(insertEmptySegmentAt, routine::insertEmptySegmentAt)
     void scaleSegment(LVTimeRange range, LVTime newDuration) override
     {
         _remote.call(routine::scaleSegment, range, newDuration);
@@ -370,9 +332,9 @@ public:
     // Streams
 
     std::shared_ptr<LVStream> streamAtIndex(int index) override;
-    std::int64_t streamingBitsPerSecond() override { return _remote.get(selector::streamingBitsPerSecond); }
-    float streamingPercentLost() override { return _remote.get(selector::streamingPercentLost); }
-    float streamingBufferDuration() override { return _remote.get(selector::streamingBufferDuration); }
+    LV_REMOTE(streamingBitsPerSecond, selector::streamingBitsPerSecond)
+    LV_REMOTE(streamingPercentLost, selector::streamingPercentLost)
+    LV_REMOTE(streamingBufferDuration, selector::streamingBufferDuration)
 
     // The engine behind it
 

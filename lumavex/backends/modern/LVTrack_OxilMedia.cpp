@@ -10,8 +10,6 @@
 namespace lumavex {
 namespace {
 
-constexpr Errstat errInvalidTrack = -2009;
-
 LVTrack_OxilMedia::Text unlessEmpty(const std::string& text)
 {
     return text.empty() ? std::nullopt : std::optional(text);

@@ -72,12 +72,6 @@ const ExportPreset* exportPresetNamed(std::string_view templateName, std::string
     return nullptr;
 }
 
-bool isExportTemplateName(std::string_view templateName)
-{
-    return std::ranges::any_of(
-        allPresets(), [&](const ExportPreset& preset) { return preset.templateName == templateName; });
-}
-
 std::pair<int, int> fittedPictureSize(const ExportPreset::Video& video, double width, double height)
 {
     double boxWidth = video.maxWidth, boxHeight = video.maxHeight;

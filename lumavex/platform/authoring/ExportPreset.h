@@ -47,7 +47,6 @@ struct ExportPreset {
 
 /// The presets of the four templates; nothing for a name that no template has.
 [[nodiscard]] const ExportPreset* exportPresetNamed(std::string_view templateName, std::string_view presetName);
-[[nodiscard]] bool isExportTemplateName(std::string_view templateName);
 
 /// Of a picture of `size`, the size that fits inside the preset's box, in whole even pixels.
 [[nodiscard]] std::pair<int, int> fittedPictureSize(const ExportPreset::Video& video, double width, double height);

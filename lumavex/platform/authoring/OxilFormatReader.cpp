@@ -11,7 +11,6 @@ OxilFormatReader::OxilFormatReader(OpenedMovie movie)
 std::unique_ptr<OxilFormatReader> OxilFormatReader::create(
     std::shared_ptr<const ByteSource> stream, const Dictionary& options, std::shared_ptr<ZKError>* error)
 {
-    (void)options;
     if (!stream) {
         if (error)
             *error = ZKError::errorWithStatus(errInvalidArgument, "There is no stream to read.");
@@ -20,6 +19,7 @@ std::unique_ptr<OxilFormatReader> OxilFormatReader::create(
     OpenOptions open;
     if (auto url = stream->url())
         open.allowsReference = SecurityPolicy().referenceCheck(*url);
+    open.followsAliasRecords = options[OxilFormatReaderSupportAliasRecordsKey].boolValue();
     auto movie = openMovie(std::move(stream), open, error);
     if (!movie)
         return nullptr;

@@ -10,6 +10,10 @@ namespace lumavex {
 inline constexpr std::string_view OxilFormatReaderPreferPreciseDurationAndTimingKey
     = "OxilFormatReaderPreferPreciseDurationAndTimingKey";
 
+/// Option of `OxilFormatReader::create`, boolean: references by alias record are followed, as far as
+/// the security policy allows. Unset, their tracks are unresolved.
+inline constexpr std::string_view OxilFormatReaderSupportAliasRecordsKey = "LVMovie_SupportAliasRecords";
+
 /// The modern engine's own reader of movie files. It exists only for the containers that the
 /// engine reads sample by sample, the ISO base media family, and refuses the others (AVI, MPEG,
 /// Matroska and the like), which have to be converted another way. References to other files are

@@ -50,23 +50,4 @@ Metadata SRAssetTrack::metadataForFormat(std::string_view format) const
     return SRMetadataOfFormat(_track.metadata, format);
 }
 
-std::vector<std::string> SRAssetTrack::availableTrackAssociationTypes() const
-{
-    std::vector<std::string> types;
-    for (const TrackReference& reference : _track.references) {
-        std::string type = SRMediaTypeFromTetrakind(reference.type);
-        if (std::find(types.begin(), types.end(), type) == types.end())
-            types.push_back(type);
-    }
-    return types;
-}
-
-std::vector<std::int32_t> SRAssetTrack::associatedTrackIDsOfType(std::string_view type) const
-{
-    std::vector<std::int32_t> ids;
-    for (TrackID id : _track.referencedTracks(SRTetrakindFromMediaType(type)))
-        ids.push_back(std::int32_t(id));
-    return ids;
-}
-
 } // namespace lumavex

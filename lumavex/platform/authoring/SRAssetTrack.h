@@ -74,11 +74,6 @@ public:
     [[nodiscard]] std::vector<std::string> availableMetadataFormats() const;
     [[nodiscard]] Metadata metadataForFormat(std::string_view format) const;
 
-    /// The kinds of reference (`SRTrackAssociationType...`) that the track makes to other tracks.
-    [[nodiscard]] std::vector<std::string> availableTrackAssociationTypes() const;
-    /// The identifiers of the tracks that it refers to in that way, in the file's order.
-    [[nodiscard]] std::vector<std::int32_t> associatedTrackIDsOfType(std::string_view type) const;
-
     /// The track of the composition that the asset was read into, for code that works on those.
     [[nodiscard]] const Track& compositionTrack() const { return _track; }
 

@@ -121,7 +121,6 @@ struct SRAssetWriter::Recording {
     std::unique_ptr<MovieRecorder> recorder;
     std::vector<Lane> lanes;
     TLTime sessionStart = kTLTimeInvalid;
-    TLTime sessionEnd = kTLTimeInvalid;
 };
 
 std::optional<MovieFileType> SRMovieFileTypeForFileType(std::string_view fileType)
@@ -160,7 +159,6 @@ SRAssetWriter::SRAssetWriter(ZKURL url, std::string fileType, MovieFileType type
 
 Metadata SRAssetWriter::metadata() const { return locked(_mutex, _metadata); }
 void SRAssetWriter::setMetadata(Metadata metadata) { setLocked(_mutex, _metadata, std::move(metadata)); }
-std::int32_t SRAssetWriter::movieTimeScale() const { return locked(_mutex, _timescale); }
 void SRAssetWriter::setMovieTimeScale(std::int32_t timescale)
 {
     if (timescale > 0)
@@ -224,11 +222,6 @@ void SRAssetWriter::addInputGroup(std::shared_ptr<SRAssetWriterInputGroup> group
     _groups.push_back(std::move(group));
 }
 
-std::vector<std::shared_ptr<SRAssetWriterInputGroup>> SRAssetWriter::inputGroups() const
-{
-    return locked(_mutex, _groups);
-}
-
 bool SRAssetWriter::startWriting()
 {
     std::vector<std::shared_ptr<SRAssetWriterInput>> inputs;
@@ -266,13 +259,6 @@ void SRAssetWriter::startSessionAtSourceTime(TLTime start)
     std::lock_guard lock(_mutex);
     if (_recording && start.isNumeric() && !_recording->sessionStart.isValid())
         _recording->sessionStart = start;
-}
-
-void SRAssetWriter::endSessionAtSourceTime(TLTime end)
-{
-    std::lock_guard lock(_mutex);
-    if (_recording && end.isNumeric())
-        _recording->sessionEnd = end;
 }
 
 bool SRAssetWriter::append(const SRAssetWriterInput& input, const TLSampleBuffer& buffer)
@@ -325,8 +311,6 @@ bool SRAssetWriter::append(const SRAssetWriterInput& input, const TLSampleBuffer
     TLTimeRange shown = shownRange(buffer, presentationTime);
     TLTime shownStart = maxTime(shown.start, kTLTimeZero);
     TLTime shownEnd = shown.end();
-    if (recording.sessionEnd.isValid())
-        shownEnd = minTime(shownEnd, recording.sessionEnd - start);
     if (shownEnd > shownStart)
         lane.show(shownStart, shownEnd);
 

@@ -48,8 +48,6 @@ public:
     // The movie's properties, written when it is finished.
     [[nodiscard]] Metadata metadata() const;
     void setMetadata(Metadata metadata);
-    /// 600 by default.
-    [[nodiscard]] std::int32_t movieTimeScale() const;
     void setMovieTimeScale(std::int32_t timescale);
     [[nodiscard]] double preferredRate() const;
     void setPreferredRate(double rate);
@@ -67,15 +65,12 @@ public:
     /// Only before writing, of this writer's inputs, none of which is in another group.
     [[nodiscard]] bool canAddInputGroup(const std::shared_ptr<SRAssetWriterInputGroup>& group) const;
     void addInputGroup(std::shared_ptr<SRAssetWriterInputGroup> group);
-    [[nodiscard]] std::vector<std::shared_ptr<SRAssetWriterInputGroup>> inputGroups() const;
 
     /// Opens the private file. False, with the status Failed and an error, when that can't be done.
     bool startWriting();
     /// Time `start` of the samples becomes the start of the movie; what is presented before it is
     /// hidden. Once, after `startWriting` and before the first append.
     void startSessionAtSourceTime(TLTime start);
-    /// What is presented after `end` is hidden.
-    void endSessionAtSourceTime(TLTime end);
     /// Marks every input finished and writes the file. `handler` is called once, on a thread of the
     /// writer's own, when the status is final: Completed, or Failed with an error.
     void finishWritingWithCompletionHandler(std::function<void()> handler);

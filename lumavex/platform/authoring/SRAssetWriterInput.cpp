@@ -158,7 +158,6 @@ void SRAssetWriterInput::setMetadata(Metadata metadata)
 }
 std::int16_t SRAssetWriterInput::layer() const { return locked(_mutex, _properties->layer); }
 void SRAssetWriterInput::setLayer(std::int16_t layer) { setLocked(_mutex, _properties->layer, layer); }
-bool SRAssetWriterInput::marksOutputTrackAsEnabled() const { return locked(_mutex, _properties->isEnabled); }
 void SRAssetWriterInput::setMarksOutputTrackAsEnabled(bool enabled)
 {
     setLocked(_mutex, _properties->isEnabled, enabled);
@@ -171,12 +170,7 @@ void SRAssetWriterInput::setMediaTimeScale(std::int32_t timescale)
 float SRAssetWriterInput::preferredVolume() const { return locked(_mutex, _properties->volume); }
 void SRAssetWriterInput::setPreferredVolume(float volume) { setLocked(_mutex, _properties->volume, volume); }
 std::optional<DWSize> SRAssetWriterInput::naturalSize() const { return locked(_mutex, _properties->size); }
-void SRAssetWriterInput::setNaturalSize(DWSize size) { setLocked(_mutex, _properties->size, size); }
 MovieMatrix SRAssetWriterInput::transform() const { return locked(_mutex, _properties->matrix); }
-void SRAssetWriterInput::setTransform(const MovieMatrix& transform)
-{
-    setLocked(_mutex, _properties->matrix, transform);
-}
 
 bool SRAssetWriterInput::canAddTrackAssociationWithTrackOfInput(
     const std::shared_ptr<SRAssetWriterInput>& input, std::string_view associationType) const

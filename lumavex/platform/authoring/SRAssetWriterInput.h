@@ -60,8 +60,6 @@ public:
     void setMetadata(Metadata metadata);
     [[nodiscard]] std::int16_t layer() const;
     void setLayer(std::int16_t layer);
-    /// True by default.
-    [[nodiscard]] bool marksOutputTrackAsEnabled() const;
     void setMarksOutputTrackAsEnabled(bool enabled);
     /// Of the track's media; 0, the default, chooses one: the sample rate for sound, the source
     /// format's or 600 for pictures, 1000 for the rest.
@@ -71,9 +69,7 @@ public:
     void setPreferredVolume(float volume);
     /// Of pictures; unset, the size of the samples' format.
     [[nodiscard]] std::optional<DWSize> naturalSize() const;
-    void setNaturalSize(DWSize size);
     [[nodiscard]] MovieMatrix transform() const;
-    void setTransform(const MovieMatrix& transform);
 
     /// Whether this input's track may refer to `input`'s in that way: both in one writer, not the same
     /// input, and a kind that movie files store (four characters).

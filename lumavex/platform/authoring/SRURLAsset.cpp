@@ -36,6 +36,7 @@ void SRURLAsset::load(const Dictionary& options)
         policy.restrictions = *restrictions;
     OpenOptions open;
     open.allowsReference = policy.referenceCheck(_url);
+    open.followsAliasRecords = options[SRURLAssetSupportAliasRecordsKey].boolValue();
     _opened = openMovie(_url, open, &_error);
     if (!_opened) {
         if (!_error)

@@ -14,6 +14,9 @@ namespace lumavex {
 /// do, so it is accepted and changes nothing.
 inline constexpr std::string_view SRURLAssetPreferPreciseDurationAndTimingKey
     = "SRURLAssetPreferPreciseDurationAndTimingKey";
+/// Boolean: references by alias record are followed, as far as the security policy allows. Unset,
+/// their tracks can't be played.
+inline constexpr std::string_view SRURLAssetSupportAliasRecordsKey = "LVMovie_SupportAliasRecords";
 /// An integer of `SecurityPolicy::Restriction` flags for the references that a movie makes to other
 /// files. Unset, the default security policy applies.
 inline constexpr std::string_view SRURLAssetReferenceRestrictionsKey = "SRURLAssetReferenceRestrictionsKey";

@@ -177,32 +177,40 @@ struct Plan {
         // Tag lists spell the copyright sign "@" in their items.
         if (key && item.keySpace == "itsk" && key->starts_with('@'))
             key = "©" + key->substr(1);
-        auto text = item.value.as<std::string>();
-        if (!key || !text)
+        if (!key)
             return;
         // The item's locale is the language that the file states for it.
         std::string language = "und";
         if (auto locale = item.attributes["locale"].as<std::string>(); locale && !locale->empty())
             language = ZKLocale(*locale).threeLetterLanguageCode();
-        auto put = [&](std::vector<MetadataEntry>& entries) {
-            auto sameKey = [&](const MetadataEntry& entry) { return entry.key == *key; };
-            if (std::ranges::any_of(entries, [&](const MetadataEntry& entry) {
-                    return sameKey(entry) && entry.value() == Value(*text)
-                        && entry.language().value_or("und") == language;
-                }))
-                return;
-            MetadataEntry given = MetadataEntry::withText(*key, *text);
-            if (language != "und")
-                given.locale = packedLanguageCode(language);
-            if (auto held = std::ranges::find_if(entries, sameKey); held != entries.end())
-                *held = std::move(given);
-            else
-                entries.push_back(std::move(given));
-        };
-        if (item.keySpace == "udta" && code)
-            metadata.setUserDataText(*code, *text, language);
+        auto text = item.value.as<std::string>();
+        if (item.keySpace == "udta" && code) {
+            if (text)
+                metadata.setUserDataText(*code, *text, language);
+            return;
+        }
+        std::optional<MetadataEntry> given;
+        if (text) {
+            given = MetadataEntry::withText(*key, *text);
+        } else if (auto data = item.value.as<Data>()) {
+            // Bytes, such as a cover's picture, keep the type that the item gives them.
+            auto type = item.attributes["dataType"].as<std::uint32_t>();
+            given = MetadataEntry {*key, type.value_or(MetadataEntry::Binary), *data};
+        }
+        if (!given)
+            return;
+        if (language != "und")
+            given->locale = packedLanguageCode(language);
+        std::vector<MetadataEntry>& entries = item.keySpace == "mdta" ? metadata.keyed : metadata.tags;
+        auto sameKey = [&](const MetadataEntry& entry) { return entry.key == *key; };
+        if (std::ranges::any_of(entries, [&](const MetadataEntry& entry) {
+                return sameKey(entry) && entry.value() == given->value() && entry.language() == given->language();
+            }))
+            return;
+        if (auto held = std::ranges::find_if(entries, sameKey); held != entries.end())
+            *held = std::move(*given);
         else
-            put(item.keySpace == "mdta" ? metadata.keyed : metadata.tags);
+            entries.push_back(std::move(*given));
     }
 
     [[nodiscard]] std::vector<std::shared_ptr<const ByteSource>> sources() const

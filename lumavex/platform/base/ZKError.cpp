@@ -65,11 +65,6 @@ std::string ZKError::localizedDescription() const
     return text.empty() ? fmt::format("The operation failed ({} error {}).", _domain, _code) : text;
 }
 
-std::optional<std::string> ZKError::localizedFailureReason() const
-{
-    return _userInfo[ZKLocalizedFailureReasonErrorKey].as<std::string>();
-}
-
 std::optional<std::string> ZKError::localizedRecoverySuggestion() const
 {
     return _userInfo[ZKLocalizedRecoverySuggestionErrorKey].as<std::string>();

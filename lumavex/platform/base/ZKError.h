@@ -19,10 +19,14 @@ inline constexpr Errstat errOutOfMemory = -108;
 inline constexpr Errstat errCancelled = -128;
 inline constexpr Errstat errUnresolvedReference = -2000;
 inline constexpr Errstat errDamagedMovie = -2002;
+inline constexpr Errstat errInvalidTrack = -2009;
 inline constexpr Errstat errInvalidDataReference = -2012;
 inline constexpr Errstat errInvalidTime = -2015;
+inline constexpr Errstat errEditingNotAllowed = -2030;
 inline constexpr Errstat errNotAMovie = -2048;
 inline constexpr Errstat errWrongThread = -2098;
+/// A frame, a size or a pixel format that can't be used.
+inline constexpr Errstat errInvalidBuffer = -6661;
 inline constexpr Errstat errNoCodec = -8961;
 inline constexpr Errstat errBadMediaData = -8969;
 
@@ -57,7 +61,6 @@ public:
     [[nodiscard]] Errstat status() const;
     /// Never empty: without a text of its own it names the domain and the code.
     [[nodiscard]] std::string localizedDescription() const;
-    [[nodiscard]] std::optional<std::string> localizedFailureReason() const;
     [[nodiscard]] std::optional<std::string> localizedRecoverySuggestion() const;
     [[nodiscard]] std::shared_ptr<ZKError> underlyingError() const;
 

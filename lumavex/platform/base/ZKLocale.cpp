@@ -42,12 +42,6 @@ std::string ZKLocale::threeLetterLanguageCode() const
     return code.size() == 3 ? code : "und";
 }
 
-std::string ZKLocale::displayNameOfLanguage(const ZKLocale& other) const
-{
-    icu::UnicodeString name;
-    return utf8(icu::Locale(other._identifier.c_str()).getDisplayLanguage(_identifier.c_str(), name));
-}
-
 std::string ZKLocale::stringFromNumber(double number, int mostFractionDigits) const
 {
     UErrorCode status = U_ZERO_ERROR;

@@ -19,8 +19,6 @@ public:
     [[nodiscard]] std::string languageCode() const;
     /// The three-letter code that movie files store, such as "eng"; "und" when there is none.
     [[nodiscard]] std::string threeLetterLanguageCode() const;
-    /// What this locale calls the language of `other`.
-    [[nodiscard]] std::string displayNameOfLanguage(const ZKLocale& other) const;
 
     /// With this locale's digits and grouping, and no trailing zeros.
     [[nodiscard]] std::string stringFromNumber(double number, int mostFractionDigits) const;

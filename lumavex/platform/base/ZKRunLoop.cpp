@@ -195,12 +195,6 @@ void ZKRunLoop::wakeUp()
         _wasWoken = true;
 }
 
-std::optional<std::string> ZKRunLoop::currentMode() const
-{
-    std::scoped_lock lock(_mutex);
-    return _currentMode;
-}
-
 void ZKRunLoop::add(const std::shared_ptr<RunLoopSource>& source, std::string_view mode)
 {
     {

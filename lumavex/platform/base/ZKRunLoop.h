@@ -44,8 +44,6 @@ public:
     /// Ends the innermost run, or the next one when the loop isn't running.
     void stop();
     void wakeUp();
-    /// Nothing when the loop isn't running.
-    [[nodiscard]] std::optional<std::string> currentMode() const;
 
     void add(const std::shared_ptr<RunLoopSource>& source, std::string_view mode = ZKDefaultRunLoopMode);
     void remove(const std::shared_ptr<RunLoopSource>& source, std::string_view mode = ZKDefaultRunLoopMode);

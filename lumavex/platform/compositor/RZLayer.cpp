@@ -267,12 +267,6 @@ void RZLayer::addAnimation(RZBasicAnimation animation)
     setNeedsCommit();
 }
 
-void RZLayer::removeAllAnimations()
-{
-    _animations.clear();
-    setNeedsCommit();
-}
-
 std::optional<RZBasicAnimation> RZLayer::actionForKey(std::string_view key)
 {
     if (const auto helper = delegate(); helper && helper->actionForKey)

@@ -161,7 +161,6 @@ public:
 
     /// Begins now. It ends early when the property is changed, or is given another animation.
     void addAnimation(RZBasicAnimation animation);
-    void removeAllAnimations();
     /// How a change to that property is animated, if at all.
     [[nodiscard]] virtual std::optional<RZBasicAnimation> actionForKey(std::string_view key);
     /// What is seen now of a property that can be animated.

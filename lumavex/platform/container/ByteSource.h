@@ -20,6 +20,9 @@ struct NetworkOptions {
     double timeoutSeconds = 20;
     /// Called on the downloading thread when more has arrived, and when the download ends or fails.
     std::function<void()> didProgress;
+    /// When set, asked before each redirection is followed. A target that it refuses is never contacted,
+    /// and the open fails with `errPermissionDenied`.
+    std::function<bool(const ZKURL&)> allowsRedirect;
 };
 
 /// Bytes that can be read at any offset, by any number of threads at once: a file, memory, or a

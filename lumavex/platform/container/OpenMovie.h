@@ -9,6 +9,9 @@ struct OpenOptions {
     /// parts of a playlist. It is kept, and may be called on any thread. Unset, it allows nothing.
     std::function<bool(const ZKURL& reference)> allowsReference;
     NetworkOptions network;
+    /// Whether a movie file's references by alias record, as older files make them, are followed
+    /// (as `allowsReference` allows). When not, their tracks are unresolved.
+    bool followsAliasRecords = true;
 };
 
 struct OpenedMovie {

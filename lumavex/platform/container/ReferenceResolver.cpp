@@ -45,7 +45,10 @@ std::shared_ptr<const ByteSource> openReference(
                 errPermissionDenied, "The movie may not refer to " + target.absoluteString() + "."));
         return false;
     };
-    auto source = isAllowed(url) ? ByteSource::withURL(url, options.network, error) : nullptr;
+    // Each place that a server sends us on to is judged before it is asked for anything.
+    NetworkOptions network = options.network;
+    network.allowsRedirect = [check = options.allowsReference](const ZKURL& target) { return check && check(target); };
+    auto source = isAllowed(url) ? ByteSource::withURL(url, network, error) : nullptr;
     bool wasRedirected = source && source->isRemote() && source->url() != url;
     return wasRedirected && !isAllowed(*source->url()) ? nullptr : source;
 }
@@ -62,8 +65,18 @@ std::shared_ptr<const ByteSource> ReferenceResolver::sourceFor(const Box& refere
     auto fields = reference.fields();
     if (fields.flags & selfReference || fields.remaining() == 0)
         return _movie;
-    if (reference.is("alis"))
-        return sourceAt(ZKURL::fileURLWithPath(pathOfAlias(fields.rest())).absoluteString());
+    if (reference.is("alis")) {
+        ZKURL target = ZKURL::fileURLWithPath(pathOfAlias(fields.rest()));
+        if (_options.followsAliasRecords)
+            return sourceAt(target.absoluteString());
+        // Kept apart from the sources that are followed, which may include the same file.
+        auto& refused = _sources["alis " + target.absoluteString()];
+        if (!refused)
+            refused = giveUpOn(target,
+                ZKError::errorWithStatus(errUnresolvedReference,
+                    "The movie refers to " + target.path() + " by an alias record, which isn't followed here."));
+        return refused;
+    }
     return sourceAt(terminated(asText(fields.rest())));
 }
 

@@ -107,6 +107,9 @@ struct Track {
     /// size: all of the picture when unset. Only the open movie keeps it; a file has no place for it.
     std::optional<DWRect> sourceRect;
     PictureHints pictureHints;
+    /// An ICC profile of the colours that the track's pictures hold, in place of what their format says; empty
+    /// for none. Only the open movie keeps it.
+    Data colorProfile;
 
     /// Three letters of ISO 639-2.
     std::string language = "und";

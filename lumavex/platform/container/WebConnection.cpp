@@ -1,6 +1,12 @@
 #include <lumavex/platform/container/WebConnection.h>
 
+#include <lumavex/platform/base/FileDescriptor.h>
+#include <lumavex/platform/base/Text.h>
 #include <lumavex/platform/media/FFmpeg.h>
+
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 extern "C" {
 #include <libavformat/avio.h>
@@ -9,14 +15,133 @@ extern "C" {
 
 namespace lumavex {
 
-std::unique_ptr<WebConnection> WebConnection::open(const ZKURL& url, std::uint64_t offset, double timeoutSeconds,
-    std::stop_token stop, std::shared_ptr<ZKError>* error)
+namespace {
+
+/// Waits, a little at a time so that a stop is heard, until the socket is ready for `events`.
+bool waitFor(int socket, short events, double timeoutSeconds, const std::stop_token& stop)
+{
+    constexpr int sliceMilliseconds = 100;
+    for (double waited = 0; waited < timeoutSeconds && !stop.stop_requested(); waited += sliceMilliseconds / 1e3) {
+        pollfd ready {socket, events, 0};
+        int count = TEMP_FAILURE_RETRY(poll(&ready, 1, sliceMilliseconds));
+        if (count != 0)
+            return count > 0;
+    }
+    return false;
+}
+
+/// The answer of a plain web server to a request for the headers of `target`, up to their end.
+std::optional<std::string> headersOf(std::string_view authority, const std::string& target, double timeoutSeconds,
+    const std::stop_token& stop, std::shared_ptr<ZKError>* error)
+{
+    std::string_view host = authority.substr(0, authority.rfind(':'));
+    std::string port
+        = authority.rfind(':') == std::string_view::npos ? "80" : std::string(authority.substr(host.size() + 1));
+    if (host.starts_with('[') && host.ends_with(']'))
+        host = host.substr(1, host.size() - 2);
+    addrinfo hints {.ai_flags = 0, .ai_family = AF_UNSPEC, .ai_socktype = SOCK_STREAM};
+    addrinfo* found = nullptr;
+    if (getaddrinfo(std::string(host).c_str(), port.c_str(), &hints, &found) != 0 || !found)
+        return failWith(error, ZKError::errorWithStatus(errInputOutput, std::string(host) + " can't be found."));
+    std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> addresses(found, freeaddrinfo);
+    FileDescriptor socket(::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    bool connected = socket && (connect(socket.get(), found->ai_addr, found->ai_addrlen) == 0 || errno == EINPROGRESS)
+        && waitFor(socket.get(), POLLOUT, timeoutSeconds, stop);
+    int failure = 0;
+    socklen_t length = sizeof failure;
+    if (!connected || getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &failure, &length) != 0 || failure != 0)
+        return failWith(error,
+            ZKError::errorWithStatus(
+                stop.stop_requested() ? errCancelled : errInputOutput, std::string(host) + " doesn't answer."));
+
+    std::string request = "HEAD " + target + " HTTP/1.1\r\nHost: " + std::string(authority)
+        + "\r\nUser-Agent: Lumavex\r\nConnection: close\r\n\r\n";
+    for (std::size_t sent = 0; sent < request.size();) {
+        ssize_t count = waitFor(socket.get(), POLLOUT, timeoutSeconds, stop)
+            ? send(socket.get(), request.data() + sent, request.size() - sent, MSG_NOSIGNAL)
+            : -1;
+        if (count <= 0)
+            return failWith(error, ZKError::errorWithStatus(errInputOutput, std::string(host) + " doesn't answer."));
+        sent += std::size_t(count);
+    }
+    // A server that says more than this before its headers end is no server to follow.
+    constexpr std::size_t mostHeaderBytes = 16 << 10;
+    std::string headers;
+    char block[1024];
+    while (headers.find("\r\n\r\n") == std::string::npos && headers.size() < mostHeaderBytes) {
+        ssize_t count
+            = waitFor(socket.get(), POLLIN, timeoutSeconds, stop) ? recv(socket.get(), block, sizeof block, 0) : -1;
+        if (count < 0)
+            return failWith(error, ZKError::errorWithStatus(errInputOutput, std::string(host) + " doesn't answer."));
+        if (count == 0)
+            break;
+        headers.append(block, std::size_t(count));
+    }
+    return headers;
+}
+
+/// Where a plain web server sends a request for `url` instead, if it does, found with a request of our own
+/// for the headers alone, so that the place that it names can be judged before anything is asked of it.
+std::optional<std::optional<ZKURL>> redirectionOf(
+    const ZKURL& url, double timeoutSeconds, const std::stop_token& stop, std::shared_ptr<ZKError>* error)
+{
+    // The text after the scheme is the authority, then what is asked of it, without any fragment.
+    std::string_view text = url.absoluteString();
+    text = text.substr(0, text.find('#'));
+    text.remove_prefix(std::min(text.find("://") + 3, text.size()));
+    std::string_view authority = text.substr(0, text.find_first_of("/?"));
+    std::string target(text.substr(authority.size()));
+    if (!target.starts_with('/'))
+        target.insert(0, "/");
+    if (auto user = authority.rfind('@'); user != std::string_view::npos)
+        authority.remove_prefix(user + 1);
+
+    auto headers = headersOf(authority, target, timeoutSeconds, stop, error);
+    if (!headers)
+        return std::nullopt;
+    std::string_view reply = *headers;
+    std::string_view status = reply.substr(std::min(reply.find(' '), reply.size())).substr(0, 4);
+    bool isRedirection
+        = status == " 301" || status == " 302" || status == " 303" || status == " 307" || status == " 308";
+    for (std::string_view line : isRedirection ? split(reply, '\n') : std::vector<std::string_view>()) {
+        if (line.size() > 9 && lowercased(line.substr(0, 9)) == "location:") {
+            if (auto next = ZKURL::URLWithString(trimmed(line.substr(9))))
+                return std::optional(url.resolving(*next));
+        }
+    }
+    return std::optional<ZKURL>();
+}
+
+} // namespace
+
+std::unique_ptr<WebConnection> WebConnection::open(const ZKURL& given, std::uint64_t offset,
+    const NetworkOptions& network, std::stop_token stop, std::shared_ptr<ZKError>* error)
 {
     quietenFFmpeg();
     std::unique_ptr<WebConnection> connection(new WebConnection);
-    connection->_url = url;
     connection->_position = offset;
     connection->_stop = std::move(stop);
+
+    // Followed here, one at a time, when each target must be judged first. A secure server can't be
+    // asked so, and its redirections aren't followed at all then.
+    constexpr int mostRedirections = 8;
+    ZKURL url = given;
+    for (int hop = 0; network.allowsRedirect && url.scheme() == "http" && hop <= mostRedirections; ++hop) {
+        auto next = redirectionOf(url, network.timeoutSeconds, connection->_stop, error);
+        if (!next)
+            return nullptr;
+        if (!*next)
+            break;
+        if (hop == mostRedirections)
+            return failWith(error, ZKError::errorWithStatus(errInputOutput, url.host() + " redirects too often."));
+        if (!network.allowsRedirect(**next)) {
+            return failWith(error,
+                ZKError::errorWithStatus(
+                    errPermissionDenied, "The movie may not refer to " + (*next)->absoluteString() + "."));
+        }
+        url = **next;
+    }
+    connection->_url = url;
 
     AVDictionary* options = nullptr;
     // The list also binds whatever the server redirects to.
@@ -25,7 +150,9 @@ std::unique_ptr<WebConnection> WebConnection::open(const ZKURL& url, std::uint64
     av_dict_set_int(&options, "tls_verify", 1, 0);
     av_dict_set_int(&options, "icy", 0, 0);
     av_dict_set_int(&options, "offset", saturatingCast<std::int64_t>(offset), 0);
-    av_dict_set_int(&options, "rw_timeout", saturatingCast<std::int64_t>(timeoutSeconds * 1e6), 0);
+    av_dict_set_int(&options, "rw_timeout", saturatingCast<std::int64_t>(network.timeoutSeconds * 1e6), 0);
+    if (network.allowsRedirect)
+        av_dict_set_int(&options, "max_redirects", 0, 0);
     AVIOInterruptCB interrupt {
         [](void* token) -> int { return static_cast<std::stop_token*>(token)->stop_requested(); }, &connection->_stop};
     int result = avio_open2(&connection->_stream, url.absoluteString().c_str(), AVIO_FLAG_READ, &interrupt, &options);

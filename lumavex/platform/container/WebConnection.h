@@ -10,8 +10,9 @@ namespace lumavex {
 class WebConnection {
 public:
     /// Asks for the bytes from `offset` on. Every wait, now and later, ends when `stop` is requested.
+    /// Redirections are followed as `options` allows.
     [[nodiscard]] static std::unique_ptr<WebConnection> open(const ZKURL& url, std::uint64_t offset,
-        double timeoutSeconds, std::stop_token stop, std::shared_ptr<ZKError>* error);
+        const NetworkOptions& options, std::stop_token stop, std::shared_ptr<ZKError>* error);
     ~WebConnection();
 
     /// After any redirection.

@@ -52,7 +52,7 @@ public:
         if (!_cache)
             return failWith(error, ZKError::errorWithErrno(errno, "The download's temporary file"));
         std::stop_callback forwarding(Cancellation::current(), [this] { stop.request_stop(); });
-        _connection = WebConnection::open(address, 0, _options.timeoutSeconds, stop.get_token(), error);
+        _connection = WebConnection::open(address, 0, _options, stop.get_token(), error);
         if (!_connection)
             return false;
         // Cancelled just as the connection was made: a download that never starts would keep its readers waiting.
@@ -176,7 +176,7 @@ private:
     bool fetch(std::uint64_t offset, std::shared_ptr<ZKError>* error)
     {
         if (!_connection || _connection->position() != offset)
-            _connection = WebConnection::open(url, offset, _options.timeoutSeconds, stop.get_token(), error);
+            _connection = WebConnection::open(url, offset, _options, stop.get_token(), error);
         auto count = _connection ? _connection->readSome(_block, error) : std::nullopt;
         if (count == 0u && size)
             count = failWith(

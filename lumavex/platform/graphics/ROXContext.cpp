@@ -23,8 +23,6 @@ std::shared_ptr<ROXContext> ROXContext::create(const ROXPixelFormat& format)
     return std::shared_ptr<ROXContext>(native ? new ROXContext(std::move(native)) : nullptr);
 }
 
-void* ROXContext::nativeContext() const { return _native->handle(); }
-
 void ROXContext::perform(const std::function<void()>& calls)
 {
     const NativeGLContext::Current current(*_native);

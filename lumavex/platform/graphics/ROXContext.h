@@ -24,8 +24,6 @@ public:
     [[nodiscard]] static std::shared_ptr<ROXContext> create(const ROXPixelFormat& format = {});
     ~ROXContext() override;
 
-    /// The `EGLContext`. An application that makes its own context share with it can draw our textures.
-    [[nodiscard]] void* nativeContext() const;
     /// Runs OpenGL calls with the context current and its drawable, whose top row is row 0, bound.
     void perform(const std::function<void()>& calls);
 

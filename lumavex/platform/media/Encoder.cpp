@@ -39,12 +39,19 @@ int editingProfileOf(Tetrakind tag)
     return -1;
 }
 
+/// The intra-frame editing codec, known by its container tag like any other.
+AVCodecID editingCodec()
+{
+    static const AVCodecID codec = codecIDOf({kTLMediaType_Video, fourCC("apcn")});
+    return codec;
+}
+
 AVPixelFormat wantedPixelFormat(const AVCodecContext& context, const VideoEncoder::Settings& settings)
 {
     if (context.codec_id == AV_CODEC_ID_PNG)
         return AV_PIX_FMT_RGB24;
     // The 4444 profiles keep alpha; the others sample colour at half the width, in ten bits.
-    if (context.codec_id == AV_CODEC_ID_PRORES)
+    if (context.codec_id == editingCodec())
         return editingProfileOf(settings.codec) >= 4 ? AV_PIX_FMT_YUVA444P10 : AV_PIX_FMT_YUV422P10;
     return AV_PIX_FMT_YUV420P;
 }
@@ -115,7 +122,7 @@ TLFormatDescriptionRef formatOf(const CodecSession& session)
 {
     TLFormatDescription format = session.encodedFormat();
     // One codec of several tags is stored under the tag that was asked for.
-    if (session.context().codec_id == AV_CODEC_ID_PRORES && session.context().codec_tag)
+    if (session.context().codec_id == editingCodec() && session.context().codec_tag)
         format.mediaSubType = __builtin_bswap32(session.context().codec_tag);
     if (session.context().codec_id == AV_CODEC_ID_H264)
         format.configuration = configurationRecord(format.configuration);
@@ -151,7 +158,7 @@ std::unique_ptr<VideoEncoder> VideoEncoder::create(const Settings& settings, std
     context.thread_count = 0;
     chooseColorAndSize(context, settings);
     applyProperties(context, settings.properties);
-    if (int profile = editingProfileOf(settings.codec); context.codec_id == AV_CODEC_ID_PRORES && profile >= 0) {
+    if (int profile = editingProfileOf(settings.codec); context.codec_id == editingCodec() && profile >= 0) {
         context.profile = profile;
         context.codec_tag = __builtin_bswap32(settings.codec);
     }

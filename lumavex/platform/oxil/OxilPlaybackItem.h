@@ -134,11 +134,13 @@ private:
     std::atomic<bool> _limitsReadAhead = false;
     std::atomic<bool> _switchesStreamQuality = false;
 
+    /// Guards `_contents`, `_engine` and `_endTimes`, which any thread reads.
     mutable std::mutex _mutex;
     std::shared_ptr<const Contents> _contents = std::make_shared<Contents>();
     std::shared_ptr<Player> _engine;
     EndTimes _endTimes;
 
+    /// Guards `_stillsReader`, so that one still is made at a time.
     std::mutex _stillsMutex;
     /// Kept, because the next image that is asked for is often near the last.
     std::unique_ptr<VideoReader> _stillsReader;

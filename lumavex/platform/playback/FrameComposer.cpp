@@ -81,6 +81,8 @@ FrameComposer::FrameComposer(const Composition& movie, VideoSettings settings)
         layer.placement = layer.placement.then(DWAffineTransform::translation(-bounds.minX(), -bounds.minY()));
     std::ranges::stable_sort(_layers, std::greater(), [](const Layer& layer) { return layer.track.layer; });
     _scalers.resize(_layers.size());
+    for (const Layer& layer : _layers)
+        _fromProfiles.push_back(profileConversionFor(layer.track.colorProfile));
     _size = bounds.size;
 }
 
@@ -143,21 +145,25 @@ bool FrameComposer::needsDrawing(std::size_t layer) const
     const DWSize size = sizeOfTrack(drawn.track, _settings.apertureMode);
     const bool isScaled = size != drawn.track.media->format()->encodedSize();
     return !isUpright(drawn.placement) || !drawn.mode.drawsByAlpha() || drawn.track.sourceRect || hints.changesFields()
-        || (hints.prefersQuality && isScaled);
+        || (hints.prefersQuality && isScaled) || _fromProfiles[layer];
 }
 
 PXPixelBufferRef FrameComposer::prepared(std::size_t layer, const PXPixelBuffer& picture)
 {
     const PictureHints& hints = _layers[layer].track.pictureHints;
-    if (!hints.changesFields())
+    const ProfileConversion& fromProfile = _fromProfiles[layer];
+    if (!hints.changesFields() && !fromProfile)
         return picture.alias();
     auto& [transfer, pool, unscaled, unscaledPool] = scalerOf(layer);
-    auto joined = unscaledPool.createPixelBuffer(picture.width(), picture.height(), kPXPixelFormatType_32BGRA);
-    if (!joined || unscaled.transfer(picture, *joined) != noErr)
+    auto copy = unscaledPool.createPixelBuffer(picture.width(), picture.height(), kPXPixelFormatType_32BGRA);
+    if (!copy || unscaled.transfer(picture, *copy) != noErr)
         return nullptr;
-    joined->setTraits(picture.traits());
-    joinFields(*joined, hints);
-    return joined;
+    copy->setTraits(picture.traits());
+    if (hints.changesFields())
+        joinFields(*copy, hints);
+    if (fromProfile)
+        fromProfile(*copy);
+    return copy;
 }
 
 DWRect FrameComposer::shownPart(std::size_t layer, const PXPixelBuffer& picture) const
@@ -194,8 +200,11 @@ PXPixelBufferRef FrameComposer::passedThrough(const PXPixelBuffer& picture)
 
 PXPixelBufferRef FrameComposer::blankCanvas()
 {
-    int width = sideInPixels(_size.width);
-    int height = sideInPixels(_size.height);
+    // However large a matrix makes the picture, it is drawn with no more pixels than this.
+    constexpr double mostCanvasPixels = 4096.0 * 4096.0;
+    double shrinking = std::min(1.0, std::sqrt(mostCanvasPixels / (_size.width * _size.height)));
+    int width = sideInPixels(_size.width * shrinking);
+    int height = sideInPixels(_size.height * shrinking);
     auto canvas
         = _settings.pool ? _settings.pool->createPixelBuffer(width, height, kPXPixelFormatType_32BGRA) : nullptr;
     if (!canvas)

@@ -3,6 +3,7 @@
 #include <lumavex/platform/container/Composition.h>
 #include <lumavex/platform/media/PXPixelBufferPool.h>
 #include <lumavex/platform/media/PixelTransfer.h>
+#include <lumavex/platform/playback/ProfileConversion.h>
 #include <lumavex/platform/playback/VideoSettings.h>
 
 #include <deque>
@@ -25,7 +26,8 @@ public:
 
     /// Empty when there is nothing to see.
     [[nodiscard]] DWSize size() const { return _size; }
-    /// Why a picture of this size isn't drawn: a matrix may ask for one far too large to hold.
+    /// Why a still of this size isn't made: a matrix may ask for one far too large to hold. Frames that
+    /// play are drawn smaller instead.
     [[nodiscard]] static std::shared_ptr<ZKError> refusalOfSize(DWSize size);
     /// From back to front.
     [[nodiscard]] const std::vector<Layer>& layers() const { return _layers; }
@@ -44,7 +46,8 @@ private:
     [[nodiscard]] bool draw(std::size_t layer, const PXPixelBuffer& picture, PXPixelBuffer& canvas);
 
     [[nodiscard]] bool needsDrawing(std::size_t layer) const;
-    /// The picture itself, or a copy of it with its fields joined as the layer's track asks.
+    /// The picture itself, or a copy of it with its fields joined and its colours taken from its
+    /// profile, as the layer's track asks.
     [[nodiscard]] PXPixelBufferRef prepared(std::size_t layer, const PXPixelBuffer& picture);
 
     /// What a layer keeps from frame to frame.
@@ -69,6 +72,8 @@ private:
     std::deque<std::optional<Scaler>> _scalers;
     /// The layers that have scalers, the latest to be drawn first.
     std::deque<std::size_t> _recentScalers;
+    /// For each layer, from the colours of its track's own profile, if it has one.
+    std::vector<ProfileConversion> _fromProfiles;
     DWSize _size;
     PXPixelBufferPool _canvases;
 };

@@ -138,7 +138,9 @@ private:
     DispatchTimer _clockTimer;
     std::stop_source _lifetime;
 
-    /// Recursive only so that the timebase's observers may use the getters.
+    /// Guards every field below it: the workers, the movie and the settings that callers change, and
+    /// the course that the clock keeps. Recursive only so that the timebase's observers may use the
+    /// getters.
     mutable std::recursive_mutex _mutex;
     Worker<VideoPump> _picture;
     Worker<SoundPump> _sound;

@@ -76,12 +76,12 @@ struct VideoReader::State {
         return MovieFrame {frame->pixels, TLTimeRange::between(start, end)};
     }
 
-    std::optional<MovieFrame> frame(TLTime time, Side side, std::shared_ptr<ZKError>* error)
+    /// A still is refused where it would leave out pictures; a movie that plays shows the front ones,
+    /// so that it goes on to its end.
+    std::optional<MovieFrame> frame(TLTime time, Side side, bool isStill, std::shared_ptr<ZKError>* error)
     {
         if (composer->size().isEmpty())
             return failWith(error, ZKError::errorWithStatus(errUnsupported, "The movie has no picture."));
-        if (auto refusal = FrameComposer::refusalOfSize(composer->size()))
-            return failWith(error, refusal);
         if (!time.isValid())
             return failWith(error, ZKError::errorWithStatus(errInvalidTime, "The time is not valid."));
         time = std::clamp(time, kTLTimeZero, duration);
@@ -98,8 +98,12 @@ struct VideoReader::State {
                 return std::nullopt;
             range = range.intersection(part->range);
             pictures[layer] = std::move(part->pixels);
-            if (pictures[layer] && ++shownCount > mostPicturesAtOnce)
-                return failWith(error, tooManyPictures());
+            if (pictures[layer] && ++shownCount > mostPicturesAtOnce) {
+                if (isStill)
+                    return failWith(error, tooManyPictures());
+                pictures[layer] = nullptr;
+                break;
+            }
             if (pictures[layer] && composer->hidesAllBelow(layer, *pictures[layer]))
                 break;
         }
@@ -137,24 +141,24 @@ DWSize VideoReader::size() const { return _state->composer->size(); }
 
 std::optional<MovieFrame> VideoReader::frameAt(TLTime time, std::shared_ptr<ZKError>* error)
 {
-    return _state->frame(time, Side::At, error);
+    return _state->frame(time, Side::At, false, error);
 }
 
 std::optional<MovieFrame> VideoReader::frameBefore(TLTime time, std::shared_ptr<ZKError>* error)
 {
-    return _state->frame(time, Side::Before, error);
+    return _state->frame(time, Side::Before, false, error);
 }
 
 std::optional<MovieFrame> VideoReader::imageAt(
     TLTime time, PixelFormat format, DWSize size, std::shared_ptr<ZKError>* error)
 {
-    auto frame = frameAt(time, error);
-    if (!frame)
-        return std::nullopt;
     if (size.isEmpty())
         size = this->size();
     if (auto refusal = FrameComposer::refusalOfSize(size))
         return failWith(error, refusal);
+    auto frame = _state->frame(time, Side::At, true, error);
+    if (!frame)
+        return std::nullopt;
     auto side = [](double length) { return std::max(saturatingCast<int>(std::round(length)), 1); };
     auto image = PXPixelBuffer::create(side(size.width), side(size.height), format);
     if (!image)

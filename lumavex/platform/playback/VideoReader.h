@@ -36,6 +36,8 @@ public:
     /// The frame that holds the moment just before `time`.
     [[nodiscard]] std::optional<MovieFrame> frameBefore(TLTime time, std::shared_ptr<ZKError>* error = nullptr);
     /// The frame at `time` in pixels of its own, square and all to be seen. No size is the movie's size.
+    /// A size too large to hold is refused, and so is a movie that shows too many pictures at once,
+    /// where the frames that play show the front ones.
     [[nodiscard]] std::optional<MovieFrame> imageAt(
         TLTime time, PixelFormat format, DWSize size = {}, std::shared_ptr<ZKError>* error = nullptr);
 

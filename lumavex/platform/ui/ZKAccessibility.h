@@ -35,10 +35,6 @@ public:
     [[nodiscard]] virtual bool accessibilityIsAttributeSettable(std::string_view /*attribute*/) const { return false; }
     virtual void accessibilitySetValue(const Value& /*value*/, std::string_view /*attribute*/) { }
     [[nodiscard]] virtual std::vector<std::string_view> accessibilityActionNames() const { return {}; }
-    [[nodiscard]] virtual std::string accessibilityActionDescription(std::string_view action) const
-    {
-        return std::string(action);
-    }
     virtual void accessibilityPerformAction(std::string_view /*action*/) { }
 };
 

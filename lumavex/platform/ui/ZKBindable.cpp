@@ -26,18 +26,6 @@ Value ZKNoSelectionMarker()
     return marker;
 }
 
-Value ZKMultipleValuesMarker()
-{
-    static const auto marker = std::make_shared<Marker>("<multiple values>");
-    return marker;
-}
-
-Value ZKNotApplicableMarker()
-{
-    static const auto marker = std::make_shared<Marker>("<not applicable>");
-    return marker;
-}
-
 bool ZKIsControllerMarker(const Value& value) { return value.object<Marker>() != nullptr; }
 
 void ZKBindable::bind(std::string_view binding, std::shared_ptr<ZKObject> observed, std::string_view keyPath)

@@ -18,8 +18,6 @@ inline constexpr std::string_view ZKObservedKeyPathKey = "ZKObservedKeyPath";
 
 // What a controller answers for a key that has no single value. Every key of a marker gives the marker.
 [[nodiscard]] Value ZKNoSelectionMarker();
-[[nodiscard]] Value ZKMultipleValuesMarker();
-[[nodiscard]] Value ZKNotApplicableMarker();
 [[nodiscard]] bool ZKIsControllerMarker(const Value& value);
 
 /// An object whose keys can be made to follow key paths of other objects. A binding has the name of its key.

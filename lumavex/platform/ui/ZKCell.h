@@ -48,7 +48,6 @@ public:
     [[nodiscard]] bool isBordered() const { return _fields.isBordered; }
     virtual void setBordered(bool isBordered) { change(_fields.isBordered, isBordered); }
     [[nodiscard]] bool isBezeled() const { return _fields.isBezeled; }
-    virtual void setBezeled(bool isBezeled) { change(_fields.isBezeled, isBezeled); }
     [[nodiscard]] bool isHighlighted() const { return _isHighlighted; }
     virtual void setHighlighted(bool isHighlighted) { change(_isHighlighted, isHighlighted); }
     [[nodiscard]] bool showsFirstResponder() const { return _showsFirstResponder; }

@@ -10,8 +10,6 @@ constinit ZKCursor current;
 
 } // namespace
 
-ZKCursor ZKCursor::currentCursor() { return current; }
-
 void ZKCursor::set() const
 {
     current = *this;

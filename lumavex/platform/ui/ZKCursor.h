@@ -13,7 +13,6 @@ struct ZKCursor {
     [[nodiscard]] static constexpr ZKCursor resizeRightCursor() { return {CursorShape::ResizeRight}; }
     [[nodiscard]] static constexpr ZKCursor resizeLeftRightCursor() { return {CursorShape::ResizeLeftRight}; }
 
-    [[nodiscard]] static ZKCursor currentCursor();
     void set() const;
 
     bool operator==(const ZKCursor&) const = default;

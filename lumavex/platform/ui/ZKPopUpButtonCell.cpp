@@ -68,12 +68,6 @@ void ZKPopUpButtonCell::selectItem(const std::shared_ptr<ZKMenuItem>& item)
     setMenuItem(_pullsDown && !_menu->itemArray().empty() ? _menu->itemArray().front() : item);
 }
 
-void ZKPopUpButtonCell::setPullsDown(bool pullsDown)
-{
-    _pullsDown = pullsDown;
-    selectItem(_selectedItem);
-}
-
 void ZKPopUpButtonCell::setMenuItem(const std::shared_ptr<ZKMenuItem>& item)
 {
     _shownItem = item;

@@ -30,7 +30,6 @@ public:
 
     /// A pull-down button always shows its first item, and lists the others below itself.
     [[nodiscard]] bool pullsDown() const { return _pullsDown; }
-    void setPullsDown(bool pullsDown);
     /// The item that the button shows, or null.
     [[nodiscard]] const std::shared_ptr<ZKMenuItem>& menuItem() const { return _shownItem; }
     virtual void setMenuItem(const std::shared_ptr<ZKMenuItem>& item);

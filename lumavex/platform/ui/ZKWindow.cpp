@@ -154,13 +154,6 @@ void ZKWindow::center()
 
 double ZKWindow::backingScaleFactor() const { return WindowServer::shared()->scale(); }
 
-void ZKWindow::setContentMinSize(DWSize size)
-{
-    _minimumSize = size;
-    if (_serverWindow)
-        _serverWindow->setMinimumSize(size);
-}
-
 void ZKWindow::setTitle(std::string title)
 {
     const ChangingKey changing(*this, "title");

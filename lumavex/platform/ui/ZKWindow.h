@@ -54,8 +54,6 @@ public:
     void setFrameOrigin(DWPoint origin) { setFrame({origin, _frame.size}); }
     /// Keeps the top left corner in place.
     void setContentSize(DWSize size) { setFrame({{_frame.minX(), _frame.maxY() - size.height}, size}); }
-    /// How small the user can make it.
-    void setContentMinSize(DWSize size);
     void center();
     [[nodiscard]] ZKScreen screen() const { return ZKScreen::screenShowingRect(_frame); }
     /// Pixels to the point.

@@ -129,6 +129,22 @@ TEST(EditableMovie, SavesOverItsOwnFileAndCanStillUndo)
     EXPECT_EQ(barCodeAt(*movie, 20), 20);
 }
 
+TEST(EditableMovie, AnEditThatTheServerRefusesLeavesItsStatusOnce)
+{
+    auto movie = openEditable(clip());
+    movie->setEditable(false);
+    movie->deleteSegment(span(0, 30));
+    EXPECT_EQ(movie->status(), errEditingNotAllowed);
+    EXPECT_EQ(movie->status(), noErr);
+    EXPECT_EQ(barCodeAt(*movie, 20), 20);
+
+    movie->setEditable(true);
+    movie->insertEmptySegmentAt({LVMakeTime(-600, 600), frames(2)});
+    movie->deleteSegment(span(0, 1));
+    EXPECT_EQ(movie->status(), errInvalidTime);
+    EXPECT_EQ(barCodeAt(*movie, 0), 1);
+}
+
 TEST(EditableMovie, ChangesByKeyAreUndoneThroughTheMoviesManager)
 {
     auto movie = openEditable(clip());

@@ -48,6 +48,11 @@ TEST(LegacyMovie, ResolvesTheStepsOfARelativePathAndTakesAWholePathAsWritten)
     EXPECT_TRUE(std::filesystem::exists(directory.file("out.mov")));
 
     EXPECT_FALSE(LVMovie::movieWithAttributes({{LVMovieFileNameAttribute, directory.file("gone/../here.mp4")}}));
+
+    // A reference to a file says where it is as the server was told.
+    EXPECT_EQ(LVDataReference::dataReferenceWithReferenceToFile("./gone/../here.mp4")->referenceFile(),
+        directory.file("here.mp4"));
+    EXPECT_EQ(LVDataReference::dataReferenceWithReferenceToFile("/a/../b.mov")->referenceFile(), "/a/../b.mov");
 }
 
 TEST(LegacyMovie, ACopyOpensTheSameDataWithTheSameSettings)

@@ -2,6 +2,7 @@
 #include <lumavex/core/ColorConversions.h>
 #include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/container/SaveMovie.h>
+#include <lumavex/platform/graphics/DWColorSpace.h>
 #include <lumavex/platform/media/PixelTransfer.h>
 #include <lumavex/view/LVMoviePlaybackControllerMovieProxy.h>
 #include <tests/backends/legacy/EditableMovies.h>
@@ -224,6 +225,36 @@ TEST(MovieServerSettings, AnswersTrackGeometryAndKeepsHowItIsDrawn)
     EXPECT_FALSE(video->deinterlaceVideo());
     EXPECT_EQ(video->preloadRange(), (LVTimeRange {frames(3), frames(6)}));
     EXPECT_EQ(video->horizontalOffset(), 2.5);
+}
+
+TEST(MovieServerSettings, ShowsATracksPicturesInTheColoursOfTheProfileThatItIsGiven)
+{
+    auto movie = openEditable(clip({.audioCodec = ""}));
+    auto track = movie->tracks().at(0);
+    auto redPatch = [&] {
+        auto pixels = std::dynamic_pointer_cast<PXPixelBuffer>(
+            movie->frameImageAtTime(frames(5), {{LVMovieFrameImageType, LVMovieFrameImageTypePXPixelBufferRef}}));
+        return pixels ? pictureOf(*pixels)(0.1, 0.9) : Color {-1, -1, -1};
+    };
+    const Color asStored = redPatch();
+    ASSERT_LT(asStored.distanceTo(patchColors[0]), 20);
+
+    // Light that is stored linearly, in the primaries of sRGB: the dark components come out much brighter.
+    constexpr std::array<double, 3> white {0.9505, 1.0, 1.089};
+    constexpr std::array<double, 9> primaries {0.4124, 0.2126, 0.0193, 0.3576, 0.7152, 0.1192, 0.1805, 0.0722, 0.9505};
+    const Data linear = DWColorSpace::createCalibratedRGB(white, 1, primaries)->ICCProfile();
+    ASSERT_FALSE(linear.empty());
+    EXPECT_TRUE(track->setColorProfile(linear, "prof"));
+    const Color profiled = redPatch();
+    EXPECT_GT(profiled.green, asStored.green + 40);
+    EXPECT_GT(profiled.red, asStored.red + 10);
+
+    // What isn't an RGB profile is refused, and changes nothing; no profile goes back to the stored colours.
+    EXPECT_FALSE(track->setColorProfile(linear, "nclc"));
+    EXPECT_FALSE(track->setColorProfile(Data::copying("not a profile"), "prof"));
+    EXPECT_LT(redPatch().distanceTo(profiled), 3);
+    EXPECT_TRUE(track->setColorProfile(Data(), "prof"));
+    EXPECT_LT(redPatch().distanceTo(asStored), 3);
 }
 
 TEST(MovieServerSettings, LaysATracksPicturesOverThoseBelowInItsGraphicsMode)

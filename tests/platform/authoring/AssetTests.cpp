@@ -13,6 +13,7 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
 #include <thread>
 
 namespace lumavex::test {
@@ -350,6 +351,75 @@ TEST_F(Assets, AFileThatCantBeParsedHasNoTracks)
     }
     EXPECT_TRUE(assetAt(_folder.file("missing.mov"))->tracks().empty());
     EXPECT_FALSE(SRURLAsset::URLAssetWithURL(*ZKURL::URLWithString("https://example.com/a.mov")));
+}
+
+std::string bigEndian32(std::size_t value)
+{
+    return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+}
+
+/// An alias record as older files have them: fixed fields, then the path as tag 18, then the end tag.
+std::string aliasRecordOf(const std::string& path)
+{
+    std::string relative = path.substr(1);
+    std::string record(150, '\0');
+    record += std::string("\0\x12", 2) + bigEndian32(relative.size()).substr(2) + relative;
+    if (relative.size() % 2)
+        record += '\0';
+    return record + std::string("\xff\xff\0\0", 4);
+}
+
+/// The boxes of a reference movie, with every reference to another file made by alias record.
+std::string withAliasRecords(const std::string& boxes, std::size_t headerSize = 0)
+{
+    constexpr std::string_view containers[] = {"moov", "trak", "mdia", "minf", "dinf", "dref"};
+    std::string rewritten = boxes.substr(0, headerSize);
+    for (std::size_t at = headerSize; at + 8 <= boxes.size();) {
+        std::size_t size = std::uint8_t(boxes[at]) << 24 | std::uint8_t(boxes[at + 1]) << 16
+            | std::uint8_t(boxes[at + 2]) << 8 | std::uint8_t(boxes[at + 3]);
+        EXPECT_GE(size, 8u);
+        std::string type = boxes.substr(at + 4, 4);
+        std::string body = boxes.substr(at + 8, size - 8);
+        if (std::ranges::count(containers, type))
+            body = withAliasRecords(body, type == "dref" ? 8 : 0);
+        else if (type == "url " && body.size() > 4 && (body[3] & 1) == 0) {
+            type = "alis";
+            body = std::string(4, '\0') + aliasRecordOf(ZKURL::URLWithString(body.substr(4).c_str())->path());
+        }
+        rewritten += bigEndian32(body.size() + 8) + type + body;
+        at += size;
+    }
+    return rewritten;
+}
+
+TEST_F(Assets, AliasRecordsAreFollowedOnlyWhenAsked)
+{
+    std::string reference = _folder.file("reference.mov");
+    ASSERT_TRUE(saveMovie(openMovie(ZKURL::fileURLWithPath(clip({.container = "mov"})))->composition, reference,
+        {.isSelfContained = false}));
+    std::string bytes;
+    {
+        std::ifstream file(reference, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(file), {});
+    }
+    std::string aliased = withAliasRecords(bytes);
+    ASSERT_NE(aliased.find("alis"), std::string::npos);
+    std::ofstream(reference, std::ios::binary | std::ios::trunc) << aliased;
+    const ZKURL url = ZKURL::fileURLWithPath(reference);
+
+    auto plain = OxilFormatReader::createForURL(url);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->movie().unresolved.empty());
+    auto following = OxilFormatReader::createForURL(url, {{OxilFormatReaderSupportAliasRecordsKey, true}});
+    ASSERT_TRUE(following);
+    EXPECT_TRUE(following->movie().unresolved.empty());
+
+    auto refused = assetAt(reference);
+    ASSERT_EQ(refused->tracks().size(), 2u);
+    EXPECT_FALSE(refused->tracks()[0]->isPlayable());
+    auto followed = SRURLAsset::URLAssetWithURL(url, {{SRURLAssetSupportAliasRecordsKey, true}});
+    ASSERT_EQ(followed->tracks().size(), 2u);
+    EXPECT_TRUE(followed->tracks()[0]->isPlayable());
 }
 
 TEST_F(Assets, TheFormatReaderTakesOnlyMovieFiles)

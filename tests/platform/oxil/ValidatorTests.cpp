@@ -67,6 +67,23 @@ TEST(Validator, ARedirectedStreamBelongsToTheSiteThatSentIt)
     EXPECT_EQ(OxilPlayer::create({url})->playbackItem()->load(), errPermissionDenied);
 }
 
+TEST(Validator, ARedirectionToAnotherSiteIsJudgedBeforeThatSiteIsAsked)
+{
+    TemporaryDirectory directory;
+    WebServer server;
+    std::string playlist = directory.file("stream.m3u8");
+    // Each part is asked of this site, which sends the request on to another name of itself.
+    std::string movedBase = server.url("/moved" + directory.path().string()).absoluteString() + "/";
+    run({"ffmpeg", "-y", "-i", clip(), "-c", "copy", "-hls_base_url", movedBase, playlist});
+
+    EXPECT_EQ(OxilMediaValidator().validate(server.url(playlist)).status, errPermissionDenied);
+    EXPECT_GT(server.requestsFor("/moved" + directory.file("stream0.ts")), 0);
+    EXPECT_EQ(server.requestsFor(directory.file("stream0.ts")), 0);
+    // Where the policy allows the other site, the redirection is followed.
+    EXPECT_EQ(OxilMediaValidator {{0}}.validate(server.url(playlist)).status, noErr);
+    EXPECT_GT(server.requestsFor(directory.file("stream0.ts")), 0);
+}
+
 TEST(SecurityPolicy, RestrictsEachKindOfReference)
 {
     const struct {
