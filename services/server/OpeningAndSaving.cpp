@@ -230,7 +230,8 @@ void bindOpening(Server& server, Dispatcher& on)
         }
         return all;
     });
-    on.get(selector::loadState, [](ServerMovie&) { return LVMovieLoadStateComplete; });
+    on.get(selector::loadState,
+        [](ServerMovie& movie) { return movie.playingFailure() ? LVMovieLoadStateError : LVMovieLoadStateComplete; });
     // A movie of one picture, as from a file of its kind.
     on.on(routine::albumArtworkMovie, [&server](ServerMovie& movie) -> Movie {
         auto artwork = MetadataItems::artworkIn(MetadataItems::commonItemsForUser(movie.composition().metadata));
@@ -297,11 +298,13 @@ void bindNotes(Dispatcher& on)
     };
     on.get(selector::allMediaDataReferencesReferenceAllowedFileSystemEntities, allSourcesAreThere);
     on.get(selector::allMediaDataReferencesSatisfyMovieSecurityPolicy, allSourcesAreThere);
-    // A one-way request of the client's that was refused, once; else why samples are missing, as
-    // the first source that can't give them says; 0 when every one can.
+    // A one-way request of the client's that was refused, once; else why the movie stopped playing for
+    // good; else why samples are missing, as the first source that can't give them says; 0 when all is well.
     on.on(routine::movieStatus, [](ServerMovie& movie) {
         if (Errstat refused = movie.takeRefusal())
             return refused;
+        if (const auto& failure = movie.playingFailure())
+            return failure->status() != noErr ? failure->status() : errBadMediaData;
         for (const auto& source : movie.composition().sources()) {
             if (auto failure = source->failure())
                 return failure->status() != noErr ? failure->status() : errInvalidDataReference;

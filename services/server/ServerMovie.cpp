@@ -102,6 +102,16 @@ Player::Events ServerMovie::playerEvents()
                 watchChapters();
             },
         .didReachEnd = [post] { post(LVMovieDidEndNotification); },
+        // The client learns it from the load state, as it would of a movie that couldn't be loaded.
+        .didFail =
+            [held = weak(this)](const std::shared_ptr<ZKError>& error) {
+                ZKThread::mainThread()->perform([held, error] {
+                    if (auto movie = held.lock(); movie && !movie->_playingFailure) {
+                        movie->_playingFailure = error;
+                        movie->post(LVMovieLoadStateDidChangeNotification);
+                    }
+                });
+            },
     };
 }
 

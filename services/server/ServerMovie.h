@@ -37,6 +37,8 @@ public:
 
     [[nodiscard]] const Composition& composition() const { return _composition; }
     [[nodiscard]] Player& player() { return *_player; }
+    /// Why playing stopped for good, when samples couldn't be read or decoded; null until then.
+    [[nodiscard]] const std::shared_ptr<ZKError>& playingFailure() const { return _playingFailure; }
     [[nodiscard]] Server& server() { return _server; }
     void post(std::string_view name, const Dictionary& userInfo = {});
     /// Hears the name of each notification that the movie posts, as it posts it.
@@ -166,6 +168,7 @@ private:
     std::shared_ptr<ImageSender> _imageSender;
     std::unique_ptr<VideoReader> _stillReader;
     std::unique_ptr<Player> _player;
+    std::shared_ptr<ZKError> _playingFailure;
     std::unique_ptr<ChapterWatch> _chapterWatch;
     std::vector<std::pair<std::uint64_t, std::function<void(std::string_view)>>> _postListeners;
     std::uint64_t _lastPostListener = 0;

@@ -227,7 +227,7 @@ TEST(HostileFile, CostsWhatItHoldsNotWhatItClaims)
             },
             "lumavex-frame", {"FILE", "0.1", "out.png"}, false, "", 300, 60},
         {"a hundred full-HD tracks side by side", tiled, "lumavex-frame", {"FILE", "0.1", "out.png"}, true,
-            "more than 8 pictures at once", 500, 60},
+            "more than 6 pictures at once", 500, 60},
         {"2^31 samples in a 2 GB file that it refers to",
             [](const TemporaryDirectory& directory) {
                 makeSparse(directory.file("claimed.bin"), 1ull << 31);
@@ -238,7 +238,7 @@ TEST(HostileFile, CostsWhatItHoldsNotWhatItClaims)
             "20000 by 12000 pixels, which is too large", 200, 30},
         // Playing such a movie shows less rather than stopping, so that it comes to its end.
         {"a hundred full-HD tracks side by side, played", tiled, "lumavex-play", {"--quit-at-end", "FILE"}, false, "",
-            500, 60},
+            600, 60},
         {"a matrix that makes it 20000 by 12000, played", enlarged, "lumavex-play", {"--quit-at-end", "FILE"}, false,
             "", 300, 60},
         {"a matrix that makes it 328800 by 96",

@@ -1,4 +1,6 @@
+#include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/base/Text.h>
+#include <lumavex/platform/container/Box.h>
 #include <tests/render/Screenshots.h>
 #include <tests/support/Clips.h>
 #include <tests/support/Process.h>
@@ -514,6 +516,31 @@ TEST(Play, ShowsInTheBarThatTheServerHasDied)
         auto dark = std::ranges::count_if(colors, [](const DWColor& color) { return color.red < 0.4; });
         return plain > std::ssize(colors) / 2 && dark > 20;
     }));
+}
+
+TEST(Play, SaysTheSameOfDamagedSamplesOnEitherEngine)
+{
+    // Every byte of the samples spoilt, and the index left as it was.
+    TemporaryDirectory directory;
+    const std::string path = directory.file("spoilt.mp4");
+    Data file = contentsOfFile(clip()).value();
+    std::vector<std::uint8_t> bytes(file.begin(), file.end());
+    for (const Box& box : Box::sequence(file.bytes())) {
+        if (box.is("mdat")) {
+            auto start = box.contents().data() - file.data();
+            std::fill_n(bytes.begin() + start, box.contents().size(), 0xFF);
+        }
+    }
+    ASSERT_TRUE(writeFile(path, bytes));
+
+    for (bool isEditable : {false, true}) {
+        std::vector<std::string> command {"timeout", "60", player(), "--quit-at-end", path};
+        if (isEditable)
+            command.insert(command.begin() + 3, "--editable");
+        const ProcessResult played = run(command, {"DISPLAY="});
+        EXPECT_EQ(played.status, 1) << isEditable << played.errors;
+        EXPECT_THAT(played.errors, testing::HasSubstr("The picture or sound data is damaged.")) << isEditable;
+    }
 }
 
 } // namespace

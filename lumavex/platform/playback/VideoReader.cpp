@@ -20,7 +20,7 @@ std::shared_ptr<ZKError> outOfMemory()
 
 /// Every picture that is seen at once is held until they are all drawn, and each track that is seen
 /// keeps a decoder.
-constexpr std::size_t mostPicturesAtOnce = 8;
+constexpr std::size_t mostPicturesAtOnce = 6;
 
 std::shared_ptr<ZKError> tooManyPictures()
 {
