@@ -9,7 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <sstream>
 
 namespace lumavex::test {
 namespace {
@@ -152,10 +152,24 @@ TEST_F(Mistakes, TimesAndNamesAreCheckedBeforeAnyWork)
 
 TEST_F(Mistakes, WithoutALengthRecordingGoesOnUntilCtrlC)
 {
-    const std::string recorded = directory.file("screen.mov");
-    Process recording({program("record"), "--screen", recorded});
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(recorded); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The virtual camera, which even a sanitized build keeps up with: a whole screen comes faster than it encodes
+    // there.
+    const std::vector<std::string> virtualDevices {"LUMAVEX_VIRTUAL_DEVICES=1"};
+    std::string camera;
+    std::istringstream listed(run({program("record"), "--list"}, virtualDevices).output);
+    for (std::string line; camera.empty() && std::getline(listed, line);)
+        if (line.find("camera") != std::string::npos)
+            camera = line.substr(0, line.find('\t'));
+    ASSERT_FALSE(camera.empty());
+    const std::string recorded = directory.file("camera.mov");
+    Process recording({program("record"), "--video", camera, recorded}, virtualDevices);
+    // Its fragments reach the disk as they are written, so the file's own length says when enough is recorded.
+    auto duration = [&] {
+        ProcessResult probed
+            = run({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", recorded});
+        return probed.status == 0 ? std::atof(probed.output.c_str()) : 0.0;
+    };
+    ASSERT_TRUE(waitUntil([&] { return duration() > 1; }, 60));
     recording.signal(SIGINT);
     ProcessResult ended = recording.wait();
     EXPECT_EQ(ended.status, 0) << ended.errors;
