@@ -17,6 +17,7 @@
 #include <tests/support/BarCode.h>
 #include <tests/support/Clips.h>
 #include <tests/support/Process.h>
+#include <tests/support/Sanitizer.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/Wait.h>
 
@@ -232,6 +233,10 @@ double seconds(const std::string& text)
 }
 
 /// A camera and a microphone, recorded together.
+/// The pace of a virtual camera that the whole chain keeps up with, for the tests that count every picture: a sanitized
+/// build can't encode even the host clock's pace, and drops what comes late, so its camera runs at half of it.
+constexpr double sanitizedPace = isSanitized ? 0.5 : 1;
+
 struct CameraRecording {
     explicit CameraRecording(const std::string& name, double speed = 1)
         : camera(VirtualCamera::install({.uniqueID = "org.lumavex.test.camera." + name, .speed = speed}))
@@ -291,7 +296,7 @@ struct CameraRecording {
 TEST(Recording, AFrameRateLimitThinsThePicturesWithoutEndingTheFile)
 {
     // Half the camera's rate: every other picture is held back, and those that pass say so.
-    CameraRecording recording("thinned");
+    CameraRecording recording("thinned", sanitizedPace);
     recording.output->setMinimumVideoFrameInterval(1.0 / 15);
     recording.session->startRunning();
     recording.output->recordToOutputFileURL(ZKURL::fileURLWithPath(recording.file("thin.mov")));
@@ -310,7 +315,7 @@ TEST(Recording, AFrameRateLimitThinsThePicturesWithoutEndingTheFile)
 
 TEST(Recording, SwitchingFilesLosesAndRepeatsNoPicture)
 {
-    CameraRecording recording("switching");
+    CameraRecording recording("switching", sanitizedPace);
     recording.session->startRunning();
     recording.output->recordToOutputFileURL(ZKURL::fileURLWithPath(recording.file("a.mov")));
     ASSERT_TRUE(recording.recordsFor(1.5));
@@ -371,12 +376,8 @@ TEST(Recording, TheDurationWrittenIsTheFilesWithTheScreenAndASineSource)
 TEST(Recording, SoundStaysWithThePictureOverAMinute)
 {
     // A minute of media, twice as fast: faster than that, a busy machine can't encode what comes.
-    // A sanitized build can't encode even that fast, and takes ten seconds at the normal pace.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    constexpr double span = 10, speed = 1;
-#else
-    constexpr double span = 60, speed = 2;
-#endif
+    // A sanitized build can't encode even that fast, and takes ten seconds at its own pace.
+    constexpr double span = isSanitized ? 10 : 60, speed = isSanitized ? sanitizedPace : 2;
     CameraRecording recording("sync", speed);
     recording.session->startRunning();
     recording.output->recordToOutputFileURL(ZKURL::fileURLWithPath(recording.file("minute.mov")));
@@ -391,7 +392,10 @@ TEST(Recording, SoundStaysWithThePictureOverAMinute)
     auto audioEnd = audioStart + seconds(probe(path, "stream=duration", "a"));
     EXPECT_NEAR(audioStart, videoStart, 0.040);
     EXPECT_NEAR(audioEnd, videoEnd, 0.040);
-    EXPECT_NEAR(videoEnd - videoStart, span, 1);
+    // The stop applies after the frames already in hand, of which a sanitized build holds more: its file runs on
+    // for longer past the span, but never falls short of it.
+    EXPECT_GT(videoEnd - videoStart, span - 1);
+    EXPECT_LT(videoEnd - videoStart, span + (isSanitized ? 3 : 1));
 }
 
 TEST(Recording, ASlowDelegateLosesFramesWithoutHoldingUpTheFile)
