@@ -138,6 +138,7 @@ TEST_F(Mistakes, TimesAndNamesAreCheckedBeforeAnyWork)
             "can't write .mp4 files; the name must end in .mov"},
         {"export", {"LVExportOptionsKestraneMovie480p", movie, nowhere}, 2, "nowhere doesn't exist"},
         {"export", {"LVExportOptionsNone", movie, out}, 2, "LVExportOptionsNone: no such preset"},
+        {"export", {"LVExportOptionsOrvaneM4V480pSD", movie, movie}, 2, movie + ": is already there"},
         {"record", {"--screen", "--seconds", "ten", out}, 2, "lumavex-record: --seconds ten: not a number"},
         {"record", {"--screen", "--seconds", "1", directory.file("out.mkv")}, 2, "can't write .mkv files"},
         {"record", {"--screen", "--seconds", "1", nowhere}, 2, "nowhere doesn't exist"},
