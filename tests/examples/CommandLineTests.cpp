@@ -129,6 +129,7 @@ TEST_F(Mistakes, TimesAndNamesAreCheckedBeforeAnyWork)
         {"cut", {out, movie, "1", "nan"}, 2, "lumavex-cut: nan: not a time"},
         {"cut", {out, movie, "-1", "1"}, 2, "lumavex-cut: -1: not a time"},
         {"cut", {out, movie, "5", "1"}, 1, movie + ": The movie ends before that range starts."},
+        {"cut", {out, movie, "1.5", "1"}, 1, movie + ": the movie ends at 2.000 seconds, before that range does"},
         {"cut", {directory.file("out.mkv"), movie, "0", "1"}, 2, "out.mkv: can't write .mkv files; " + movieNames},
         {"cut", {nowhere, movie, "0", "1"}, 2, "the folder " + directory.file("nowhere") + " doesn't exist"},
         {"modernize", {movie, directory.file("out.avi")}, 2, "out.avi: can't write .avi files"},
