@@ -207,8 +207,10 @@ std::string enlarged(const TemporaryDirectory& directory)
 // A sanitized build keeps what it frees for a while, pads what it allocates and runs slower.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr long sanitizerFactor = 3;
+constexpr long sanitizerMegabytes = 500;
 #else
 constexpr long sanitizerFactor = 1;
+constexpr long sanitizerMegabytes = 0;
 #endif
 
 struct Bound {
@@ -278,7 +280,8 @@ TEST(HostileFile, CostsWhatItHoldsNotWhatItClaims)
             Orphans servers = endedOrphans();
             EXPECT_EQ(result.status, bound.isRefused ? 1 : 0) << result.errors;
             EXPECT_THAT(result.errors, HasSubstr(bound.reason));
-            EXPECT_LT(std::max(result.peakKilobytes, servers.peakMemory) / 1024, bound.mostMegabytes * sanitizerFactor);
+            EXPECT_LT(std::max(result.peakKilobytes, servers.peakMemory) / 1024,
+                bound.mostMegabytes * sanitizerFactor + sanitizerMegabytes);
             // What the modern engine refuses for its own sake isn't tried again in the server.
             EXPECT_EQ(servers.count, engine.empty() ? 0 : 1);
             EXPECT_LT(result.wallSeconds, bound.mostSeconds * sanitizerFactor);
