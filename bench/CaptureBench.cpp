@@ -8,6 +8,7 @@
 #include <lumavex/platform/devices/MediaGraph.h>
 #include <lumavex/platform/media/Encoder.h>
 #include <tests/support/Process.h>
+#include <tests/support/Require.h>
 #include <tests/support/TemporaryDirectory.h>
 
 #include <condition_variable>
@@ -27,24 +28,24 @@ int record(const std::string& path)
 {
     auto graph = MediaGraph::create();
     GraphNode screen, fanOut, compressor, writer;
-    graph->addNode(graph::InputUnit, graph::ScreenInputUnit, screen);
-    graph->addNode(graph::NativeVideoFanOut, graph::FanOutUnit, fanOut);
-    graph->addNode(graph::VideoCompressor, graph::CompressorUnit, compressor);
-    graph->addNode(graph::FileWriter, graph::FileWriterUnit, writer);
-    graph->connectNodeInput(screen, 0, fanOut, 0);
-    graph->connectNodeToFanOut(compressor, 0, fanOut, nullptr);
-    graph->connectNodeInput(compressor, 0, writer, 0);
-    graph->setProperty(screen, {graph::ScreenFrameRate}, Value(double(rate)));
-    graph->setProperty(screen, {graph::ScreenShowsCursor}, Value(false));
-    graph->setProperty(compressor, {graph::CodecType}, Value(fourCC("avc1")));
-    graph->setProperty(compressor, {graph::DecompressionProperties},
+    require(graph->addNode(graph::InputUnit, graph::ScreenInputUnit, screen));
+    require(graph->addNode(graph::NativeVideoFanOut, graph::FanOutUnit, fanOut));
+    require(graph->addNode(graph::VideoCompressor, graph::CompressorUnit, compressor));
+    require(graph->addNode(graph::FileWriter, graph::FileWriterUnit, writer));
+    require(graph->connectNodeInput(screen, 0, fanOut, 0));
+    require(graph->connectNodeToFanOut(compressor, 0, fanOut, nullptr));
+    require(graph->connectNodeInput(compressor, 0, writer, 0));
+    require(graph->setProperty(screen, {graph::ScreenFrameRate}, Value(double(rate))));
+    require(graph->setProperty(screen, {graph::ScreenShowsCursor}, Value(false)));
+    require(graph->setProperty(compressor, {graph::CodecType}, Value(fourCC("avc1"))));
+    require(graph->setProperty(compressor, {graph::DecompressionProperties},
         Value(Dictionary {{kCXCompressionPropertyKey_Quality, Value(0.5)},
-            {kCXCompressionPropertyKey_ExpectedFrameRate, Value(double(rate))}}));
+            {kCXCompressionPropertyKey_ExpectedFrameRate, Value(double(rate))}})));
     std::mutex lock;
     std::condition_variable finished;
     bool done = false, stopping = false;
     HostTime started = 0;
-    graph->setProperty(writer, {graph::WriterControlCallback, kGraphInputScope, 0},
+    require(graph->setProperty(writer, {graph::WriterControlCallback, kGraphInputScope, 0},
         Value(std::make_shared<GraphFileControl>([&](std::uint32_t, FileWritingControlToken& token) {
             if (!token.unitIsWriting() && !started && token.unitCanStartWriting()) {
                 Dictionary options {{kTLIOFileWritingOptionsKey_OutputFilePath, Value(path)},
@@ -62,15 +63,15 @@ int record(const std::string& path)
                        - started)
                     >= seconds - 0.5 / rate) {
                 stopping = true;
-                token.stopWriting(0);
+                require(token.stopWriting(0));
             }
-        })));
+        }))));
     if (graph->start())
         return 1;
     std::unique_lock guard(lock);
     finished.wait_for(guard, std::chrono::seconds(seconds * 3), [&] { return done; });
     guard.unlock();
-    graph->stop();
+    require(graph->stop());
     return done ? 0 : 1;
 }
 

@@ -2,6 +2,7 @@
 #include <lumavex/platform/compositor/Compositor.h>
 #include <lumavex/platform/compositor/RZTextLayer.h>
 #include <tests/support/Frames.h>
+#include <tests/support/Require.h>
 
 #include <ctime>
 
@@ -28,7 +29,7 @@ double bareConversion(int width, int height)
 {
     const PXPixelBufferRef window = PXPixelBuffer::create(width, height, kPXPixelFormatType_32BGRA);
     PixelTransfer transfer(PixelTransfer::Quality::Fast);
-    return millisecondsPerFrame([&](int) { transfer.transfer(*sourceFrame(), *window); });
+    return millisecondsPerFrame([&](int) { require(transfer.transfer(*sourceFrame(), *window)); });
 }
 
 double compositing(int width, int height, bool hasPanel)

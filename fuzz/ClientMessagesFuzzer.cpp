@@ -35,7 +35,8 @@ void receiveFrame(MachMessage& message)
         auto [port, right] = MachPort::allocate();
         LVMachPortImageTask::mapMemory(right, 1, MachRight::memoryEntry(SharedMemory::create(4096)));
         MachMessage mapping;
-        port.receive(mapping);
+        if (port.receive(mapping) != noErr)
+            std::abort();
         prepared.serve(mapping);
         return prepared;
     }();

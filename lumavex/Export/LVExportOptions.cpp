@@ -375,7 +375,7 @@ WPStatus LVMutableExportOptions::_lvcreateWPExportFromMovie(const LVMovie& movie
         WPStatus made = movieSource(_lvdunmossTrackTypeFromLVTrackType(mediaType), index, &source);
         // A kind of track that the movie lacks is simply left out.
         if (made == kWPStatusInvalidSource)
-            return noErr;
+            return WPStatus(noErr);
         WPStatus status = addSource(made, source, port);
         if (status == noErr) {
             _sourceSpecified = true;

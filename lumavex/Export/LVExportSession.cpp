@@ -191,7 +191,7 @@ void LVExportSession::run()
         if (_runState != Made)
             return;
     }
-    WPStatus status = _exportOptions->sourceFailure() ? WPStatus(kWPStatusInvalidSource) : noErr;
+    WPStatus status = _exportOptions->sourceFailure() ? WPStatus(kWPStatusInvalidSource) : WPStatus(noErr);
     const WPExportRef& exportRef = _exportOptions->exportRef();
     if (status == noErr)
         status = exportRef ? WPExportSetDestination(*exportRef, _destination) : kWPStatusInvalidSource;
@@ -217,7 +217,7 @@ void LVExportSession::run()
             session->setProgress(value.isNumber() ? value.doubleValue() : session->progress());
         } else if (name == kWPExportSession_ExportCompleteNotification) {
             Value value = entry("CompletionStatusValue");
-            session->setExportCompleted(value.isNumber() ? WPStatus(value.integerValue()) : noErr);
+            session->setExportCompleted(value.isNumber() ? WPStatus(value.integerValue()) : WPStatus(noErr));
         }
     };
     {

@@ -288,7 +288,7 @@ TrackVerdict verdictOn(const SRAssetTrack& track, bool decodable, const std::str
     // What our decoders say of the pictures: converting can't help a profile that no decoder takes.
     const Errstat playability = decodable ? noErr
         : type == kTLMediaType_Video      ? videoPlayabilityOf(*track.formatDescriptions().front())
-                                          : noDecoderForProfile;
+                                          : Errstat(noDecoderForProfile);
     if (playability == kTLPlayabilityProfileNotSupported) {
         modernizerTracef(kModernizerTraceAlways, "checkIfAssetNeedsModernization",
             "we have a video decoder but the profile or level isn't supported by the decoder then do not "

@@ -21,7 +21,8 @@ void LVSubtitleRenderer::setString(ZKAttributedStringRef string)
 void LVSubtitleRenderer::renderInContext(DWContext& context, const DWRect& rect)
 {
     if (_string && _subtitleRenderer)
-        TextRendererDoRender(*_subtitleRenderer, context, rect);
+        // Drawing has nobody to tell: a subtitle that can't be drawn is simply not seen.
+        std::ignore = TextRendererDoRender(*_subtitleRenderer, context, rect);
 }
 
 } // namespace lumavex

@@ -33,7 +33,8 @@ void OxilCaptionLayer::drawInContext(DWContext& context)
     const DWContext::SavedState saved(context);
     if (!contentsAreFlipped())
         context.flipCTM(bounds());
-    _renderer.Render(context, bounds(), nullptr);
+    // Drawing has nobody to tell: captions that can't be drawn are simply not seen.
+    std::ignore = _renderer.Render(context, bounds(), nullptr);
 }
 
 void OxilCaptionLayer::updateTime()

@@ -4,8 +4,9 @@ namespace lumavex {
 
 void TextRendererBase::SetProperties(const Dictionary& properties)
 {
+    // A renderer takes the properties that it knows and leaves the others.
     for (const auto& [key, value] : properties)
-        SetProperty(key, value);
+        std::ignore = SetProperty(key, value);
 }
 
 Errstat TextRendererBase::SetProperty(std::string_view key, const Value& value)

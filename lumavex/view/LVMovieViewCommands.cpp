@@ -98,7 +98,7 @@ void LVMovieView::doEditOperation(Tetrakind command)
     }
     // A drop pastes what was dropped; only its undo name says drop.
     const Tetrakind sent = command == fourCC("drop") ? Tetrakind(LVEditCommandPaste) : command;
-    const Errstat result = legacy ? _executeCommand(*_movie, sent) : errUnsupported;
+    const Errstat result = legacy ? Errstat(_executeCommand(*_movie, sent)) : errUnsupported;
     if (result != noErr)
         throw LVMovieEditException(result);
     if (record && _movie->canUndo())

@@ -8,7 +8,8 @@
 
 namespace lumavex {
 
-/// Thrown by a handler to answer with a status instead of a result.
+/// Thrown by a handler to answer with a status instead of a result: the one way a handler fails.
+/// The dispatcher catches it, so it never leaves the server.
 struct RoutineFailure {
     Errstat status;
 };

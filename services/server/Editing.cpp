@@ -109,8 +109,11 @@ void bindCommands(Dispatcher& on)
     Scrap scrap = std::make_shared<std::optional<Composition>>();
     on.on(routine::executeCommand,
         [scrap](ServerMovie& movie, Tetrakind command) { return executeCommand(movie, command, *scrap); });
-    on.set(selector::editOperation,
-        [scrap](ServerMovie& movie, Tetrakind command) { executeCommand(movie, command, *scrap); });
+    on.set(selector::editOperation, [scrap](ServerMovie& movie, Tetrakind command) {
+        // Nobody waits on this one: a failure goes to the movie's status.
+        if (Errstat status = executeCommand(movie, command, *scrap))
+            throw RoutineFailure {status};
+    });
     on.on(routine::copyAnnotationsAndUserDataToMovie, [](ServerMovie& movie, ServerMovie& target) {
         Metadata given = movie.composition().metadata;
         target.change([&](Composition& composition) { composition.metadata = given; });

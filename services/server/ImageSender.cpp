@@ -91,7 +91,9 @@ void ImageSender::flushImageBuffersAfterHostTime(HostTime hostTime)
     if (!_latestQueued || (hostTime != 0 && *_latestQueued <= hostTime))
         return;
     _latestQueued = hostTime != 0 ? std::optional(hostTime) : std::nullopt;
-    LVMachPortImageReceiver::flushImageBuffersAfterHostTime.post(_receiver.port, _receiver.context, hostTime);
+    // A client that can't be told has gone, and takes its frames with it.
+    std::ignore
+        = LVMachPortImageReceiver::flushImageBuffersAfterHostTime.post(_receiver.port, _receiver.context, hostTime);
 }
 
 void ImageSender::sendWaitingFrame()

@@ -109,7 +109,8 @@ void drawCaptions(CEA608Renderer& captions, DWContext& canvas, int width, int he
     const DWContext::SavedState saved(canvas);
     // The captions' rows count from the top.
     canvas.flipCTM(bounds);
-    captions.Render(canvas, bounds, nullptr);
+    // Drawing has nobody to tell: captions that can't be drawn are simply not seen.
+    std::ignore = captions.Render(canvas, bounds, nullptr);
 }
 
 } // namespace

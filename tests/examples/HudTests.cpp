@@ -48,19 +48,19 @@ struct HudExample : testing::Test {
             words += " sleep 0.05 mousemove " + at(point);
         display.xdotool(words + " sleep 0.05 mouseup 1 sleep 0.2");
     }
-    /// The frame that the stage shows, above the panel.
-    int shownFrame() const
+    /// The frame that the stage shows where the picture should be, read above the panel, which covers the
+    /// picture's last quarter. At first the picture is 160 by 96 made 600 by 360 in the middle of the stage.
+    int shownFrame(const DWRect& picture = {20, 0, 600, 360}) const
     {
-        const auto shot = display.screenshot({origin.x, origin.y, 640, 270});
+        const auto shot = display.screenshot(
+            {origin.x + picture.minX(), origin.y + picture.minY(), picture.width(), picture.height() * 0.75});
         if (!shot)
             return -1;
         const auto& image = shot->native();
         const auto& layout = image.layout();
-        // The picture is 160 by 96 made 600 by 360 in the middle of the stage; the panel covers its foot.
-        const double left = 20.0 / 640, width = 600.0 / 640, height = 360.0 / 270;
         const Picture pixels
             = pictureOfPixels(image.data().bytes().data(), layout.width, layout.height, layout.bytesPerRow, "BGRA");
-        return readBarCode([&](double x, double y) { return pixels(left + x * width, y * height); });
+        return readBarCode([&](double x, double y) { return pixels(x, y / 0.75); });
     }
     bool isGold(DWPoint point) const
     {
@@ -116,6 +116,38 @@ TEST_F(HudExample, TrimHandlesSnapToDetents)
     // at 0.3 s, 80 points into the window, with the 11 points of its handle to the left.
     drag({14, timelineMiddle}, {{50, timelineMiddle}, {79, timelineMiddle}});
     EXPECT_TRUE(waitUntil([&] { return isGold({71, timelineMiddle}) && !isGold({81, timelineMiddle}); }));
+}
+
+TEST_F(HudExample, ThePictureAndTheTimelineFollowTheWindowsSize)
+{
+    ASSERT_TRUE(waitUntil([&] { return shownFrame() == 0; }));
+    // As wide as the screen: the stage becomes 800 by 480, which the picture fills from side to side, and the
+    // timeline below it runs from 8 to 792 points.
+    display.xdotool("windowmove " + window + " 0 0 windowsize " + window + " 800 560");
+    origin = {0, 0};
+    EXPECT_TRUE(waitUntil([&] { return shownFrame({0, 0, 800, 480}) == 0; })) << shownFrame({0, 0, 800, 480});
+
+    // The thumbnails share the longer row: each shows its frame's colour patches, the yellow one last, and the
+    // eighth ends at the trim handle on the right, which starts at 779 points.
+    constexpr double patchRow = 542;
+    auto yellowPatches = [&] {
+        std::vector<std::pair<int, int>> runs;
+        const auto shot = display.screenshot({0, patchRow, 800, 1});
+        for (int x = 0; shot && x < 800; ++x) {
+            const DWColor pixel = shot->colorAt(x, 0);
+            const Color color {int(pixel.red * 255), int(pixel.green * 255), int(pixel.blue * 255)};
+            if (color.distanceTo(patchColors[3]) > 15)
+                continue;
+            if (runs.empty() || runs.back().second != x)
+                runs.emplace_back(x, x);
+            runs.back().second = x + 1;
+        }
+        return runs;
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        const auto runs = yellowPatches();
+        return runs.size() == 8 && runs.back().second >= 770 && runs.back().second <= 779;
+    })) << testing::PrintToString(yellowPatches());
 }
 
 } // namespace

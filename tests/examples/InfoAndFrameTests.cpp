@@ -106,13 +106,17 @@ TEST(Info, DescribesTracksAlikeOnBothEngines)
     EXPECT_THAT(tracks[0], testing::MatchesRegex("1: vide H\\.264, 160 × 96, Millions, 25 fps, [0-9]+ kbit/s"));
     EXPECT_THAT(tracks[1], testing::StartsWith("2: soun AAC, 48000 Hz, Stereo, "));
 
-    // Turned for showing, as a phone records upright.
+    // Turned for showing, as a phone records upright. Both engines give the size as shown; only a movie open for
+    // editing lets out its tracks' matrices, and so the turn itself.
     TemporaryDirectory directory;
     const std::string turned = directory.file("turned.mp4");
     ASSERT_EQ(
         run({"ffmpeg", "-v", "error", "-i", path, "-c", "copy", "-metadata:s:v:0", "rotate=90", turned}).status, 0);
-    EXPECT_THAT(run({builtFile("bin/lumavex-info"), "--editable", turned}).output,
-        HasSubstr("track 1: vide H.264, 160 × 96, Millions, 25 fps, rotated 90°, "));
+    const std::string turnedOutputs[]
+        = {info(turned).output, run({builtFile("bin/lumavex-info"), "--editable", turned}).output};
+    for (const std::string& output : turnedOutputs)
+        EXPECT_THAT(output, HasSubstr("\nsize: 96x160\ntrack 1: vide H.264, 160 × 96, Millions, 25 fps, "));
+    EXPECT_THAT(turnedOutputs[1], HasSubstr("track 1: vide H.264, 160 × 96, Millions, 25 fps, rotated 90°, "));
 
     // A movie that only the legacy engine plays says which of its tracks keep it there.
     std::string old = clip({.container = "mov", .videoCodec = "cinepak"});

@@ -27,8 +27,9 @@ struct Captions : testing::Test {
                     + text->string());
             }
         };
-        captions.SetProperty(
-            kTextRendererPropertyKey_RenderCallback, std::make_shared<CEA608CustomRenderer::Callback>(record));
+        EXPECT_EQ(captions.SetProperty(kTextRendererPropertyKey_RenderCallback,
+                      std::make_shared<CEA608CustomRenderer::Callback>(record)),
+            noErr);
     }
 
     void type(std::string_view text)
@@ -40,7 +41,7 @@ struct Captions : testing::Test {
     /// What a render sends: "erase ROW", and "ROW,COLUMN:text" with a slash for italics.
     std::vector<std::string> changes()
     {
-        captions.Render(*DWContext::createBitmap(1, 1), {}, nullptr);
+        EXPECT_EQ(captions.Render(*DWContext::createBitmap(1, 1), {}, nullptr), noErr);
         return std::exchange(_messages, {});
     }
 

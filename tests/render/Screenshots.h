@@ -5,6 +5,7 @@
 #include <lumavex/render/LVImageConsumer.h>
 #include <tests/support/Frames.h>
 #include <tests/support/Pixels.h>
+#include <tests/support/Require.h>
 #include <tests/support/Wait.h>
 
 namespace lumavex::test {
@@ -40,7 +41,7 @@ inline PXPixelBufferRef framedBarCode(int number)
 {
     const auto frame = PXPixelBuffer::create(320, 240, kPXPixelFormatType_32BGRA);
     const DWRect aperture(32, 16, 160, 96);
-    PixelTransfer().transfer(*barCodeFrame(number), {{}, aperture.size}, *frame, aperture);
+    require(PixelTransfer().transfer(*barCodeFrame(number), {{}, aperture.size}, *frame, aperture));
     frame->setTraits({.pixelAspectRatio = {4, 3}, .cleanAperture = aperture});
     return frame;
 }

@@ -108,7 +108,7 @@ TEST(SubtitleRenderer, AsksItsCallbackOnceToErase)
     EXPECT_EQ(TextRendererSetProperty(*renderer, kTextRendererPropertyKey_RenderCallback, "no function"), -50);
 
     draw(*renderer, subtitle("one"));
-    TextRendererSetProperty(*renderer, kTextRendererPropertyKey_DoDisplay, false);
+    EXPECT_EQ(TextRendererSetProperty(*renderer, kTextRendererPropertyKey_DoDisplay, false), noErr);
     draw(*renderer, subtitle("two"));
     draw(*renderer, subtitle(""));
     draw(*renderer, subtitle("forced", {{"forced", true}}));

@@ -8,7 +8,8 @@ Picture pictureOf(const PXPixelBuffer& pixels)
 {
     auto rgb = PXPixelBuffer::create(
         int(pixels.cleanRect().width()), int(pixels.cleanRect().height()), kPXPixelFormatType_24RGB);
-    PixelTransfer().transfer(pixels, pixels.cleanRect(), *rgb, {{}, rgb->encodedSize()});
+    if (PixelTransfer().transfer(pixels, pixels.cleanRect(), *rgb, {{}, rgb->encodedSize()}) != noErr)
+        return nullptr;
     auto picture = pictureOfPixels(rgb->baseAddress(), rgb->width(), rgb->height(), rgb->bytesPerRow(), "RGB");
     return [rgb, picture](double x, double y) { return picture(x, y); };
 }

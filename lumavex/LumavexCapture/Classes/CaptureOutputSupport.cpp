@@ -79,20 +79,27 @@ Dictionary decodedFrameWishes(const std::optional<Dictionary>& pixelBufferAttrib
     return wishes;
 }
 
+void logIfFailed(Errstat status, std::string_view what)
+{
+    if (status != noErr)
+        logLine(formatString("Capture: %@ failed with status %d", std::string(what), std::int32_t(status)));
+}
+
 Subscription logRenderErrors(CaptureGraph& graph, GraphNode node, std::string_view warning)
 {
     Subscription listener;
-    graph.addPropertyListener(
-        node, {graph::LastRenderError},
-        [&graph, node, warning = std::string(warning)] {
-            Value value;
-            auto status = graph.getProperty(node, {graph::LastRenderError}, value);
-            // The unit clears the property after the next good frame; that is no failure to report.
-            auto error = LVErrorFromErrstat(status ? status : Errstat(value.integerValue()));
-            if (error)
-                logLine(formatString(warning, error->description()));
-        },
-        listener);
+    logIfFailed(graph.addPropertyListener(
+                    node, {graph::LastRenderError},
+                    [&graph, node, warning = std::string(warning)] {
+                        Value value;
+                        auto status = graph.getProperty(node, {graph::LastRenderError}, value);
+                        // The unit clears the property after the next good frame; that is no failure to report.
+                        auto error = LVErrorFromErrstat(status ? status : Errstat(value.integerValue()));
+                        if (error)
+                            logLine(formatString(warning, error->description()));
+                    },
+                    listener),
+        "listening to a unit's render errors");
     return listener;
 }
 

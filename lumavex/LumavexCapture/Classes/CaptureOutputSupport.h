@@ -73,6 +73,10 @@ void tellSessionOfDecompressionChange(LVCaptureOutput& output, bool requirementC
 /// LVResolvedDecompressionOptions. A size may be reached by scaling up.
 [[nodiscard]] Dictionary decodedFrameWishes(const std::optional<Dictionary>& pixelBufferAttributes, bool deinterlaces);
 
+/// For a change to the graph whose failure leaves the capture going without it: a failure is
+/// logged, after `what`, and the caller carries on.
+void logIfFailed(Errstat status, std::string_view what);
+
 /// Logs each failure that the node reports through its last-render-error property, after `warning`,
 /// whose `%@` stands for the error.
 Subscription logRenderErrors(CaptureGraph& graph, GraphNode node, std::string_view warning);

@@ -207,11 +207,13 @@ void LVCaptureAudioPreviewOutput::removeOutputUnitsForConnection(
         return;
     units->second.listeners.clear();
     if (units->second.preview && units->second.graph == &graph) {
-        graph.disconnectNodeInput(*units->second.preview, 0);
-        graph.removeNode(*units->second.preview);
+        // Taking units out of the graph, or stopping it, has nobody to tell: what goes, goes.
+        std::ignore = graph.disconnectNodeInput(*units->second.preview, 0);
+        std::ignore = graph.removeNode(*units->second.preview);
     }
     if (units->second.synchronizer && units->second.graph == &graph)
-        graph.removeNode(*units->second.synchronizer);
+        // Taking units out of the graph, or stopping it, has nobody to tell: what goes, goes.
+        std::ignore = graph.removeNode(*units->second.synchronizer);
     _units.erase(units);
 }
 

@@ -1,3 +1,4 @@
+#include <lumavex/LumavexCapture/Classes/CaptureOutputSupport.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureConnection.h>
 #include <lumavex/core/LVMediaTypes.h>
 #include <lumavex/platform/base/Format.h>
@@ -313,7 +314,7 @@ void LVCaptureConnection::attachToAudioMixerNode(
     // A new format on the mixer's side can change the channels of every connection there.
     listen({graph::StreamFormat, scope, element}, &LVCaptureConnection::_updateChannelMap);
     listen({graph::StreamFormat, scope, element}, &LVCaptureConnection::_updateVolumes);
-    bound->setProperty(node, {graph::MixerAttached, scope, 0}, Value(1));
+    logIfFailed(bound->setProperty(node, {graph::MixerAttached, scope, 0}, Value(1)), "attaching the mixer");
 }
 
 void LVCaptureConnection::detachFromAudioMixerNode()
@@ -331,7 +332,8 @@ std::optional<LVCaptureConnection::ChannelRange> LVCaptureConnection::channelRan
     ChannelRange range;
     for (std::uint32_t element = 0; element <= mixer.element; ++element) {
         Value format;
-        binding.graph->getProperty(mixer.node, {graph::StreamFormat, mixer.scope, element}, format);
+        logIfFailed(binding.graph->getProperty(mixer.node, {graph::StreamFormat, mixer.scope, element}, format),
+            "reading the mixer's format");
         auto channels = channelsOfFormat(format);
         if (element < mixer.element)
             range.start += channels;
@@ -425,7 +427,8 @@ void LVCaptureConnection::writeChannelMap()
             map.push_back(entry.integerValue());
     } else if (status == 0 || status == kGraphPropertyHasNoValueError) {
         Value volumes;
-        bound.graph->getProperty(bound.mixer->node, {graph::MixerVolumes, bound.mixer->scope, 0}, volumes);
+        logIfFailed(bound.graph->getProperty(bound.mixer->node, {graph::MixerVolumes, bound.mixer->scope, 0}, volumes),
+            "reading the mixer's volumes");
         for (std::size_t i = 0; i < floatsOf(volumes).size(); ++i)
             map.push_back(std::int64_t(i));
     } else {
@@ -452,7 +455,8 @@ void LVCaptureConnection::writeChannelMap()
     if (!inserted)
         for (auto i : ours)
             result.emplace_back(i);
-    bound.graph->setProperty(bound.mixer->node, {graph::ChannelMap}, Value(result));
+    logIfFailed(bound.graph->setProperty(bound.mixer->node, {graph::ChannelMap}, Value(result)),
+        "setting the mixer's channel map");
 }
 
 void LVCaptureConnection::writeVolumes()
@@ -478,7 +482,9 @@ void LVCaptureConnection::writeVolumes()
     auto n = std::min({std::size_t(range->length), count > range->start ? count - range->start : 0, volumes.size()});
     for (std::size_t i = 0; i < n; ++i)
         buffer[range->start + i] = !hasMap && !enabled.contains(std::uint32_t(i)) ? 0.0f : volumes[i] * master;
-    bound.graph->setProperty(bound.mixer->node, {graph::MixerVolumes, bound.mixer->scope, 0}, Value(arrayOf(buffer)));
+    logIfFailed(bound.graph->setProperty(
+                    bound.mixer->node, {graph::MixerVolumes, bound.mixer->scope, 0}, Value(arrayOf(buffer))),
+        "setting the mixer's volumes");
 }
 
 void LVCaptureConnection::_updateVolumes()

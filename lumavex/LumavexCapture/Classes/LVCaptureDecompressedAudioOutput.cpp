@@ -70,8 +70,9 @@ void LVCaptureDecompressedAudioOutput::applyCompressionOptions(const Connection&
         floats.mBitsPerChannel = 32;
         format = makeAudioFormatOptions(floats);
     }
-    units->second.graph->setProperty(
-        *units->second.converter, {graph::OutputFormatOptions, kGraphOutputScope, 0}, format);
+    logIfFailed(units->second.graph->setProperty(
+                    *units->second.converter, {graph::OutputFormatOptions, kGraphOutputScope, 0}, format),
+        "setting the sound's output format");
 }
 
 std::shared_ptr<LVCaptureDecompressedAudioOutputDelegate> LVCaptureDecompressedAudioOutput::delegate() const
@@ -164,7 +165,8 @@ void LVCaptureDecompressedAudioOutput::removeOutputUnitsForConnection(
         return;
     for (auto node : {units->second.converter, units->second.consumer})
         if (node)
-            graph.removeNode(*node);
+            // Taking units out of the graph, or stopping it, has nobody to tell: what goes, goes.
+            std::ignore = graph.removeNode(*node);
     _units.erase(units);
 }
 

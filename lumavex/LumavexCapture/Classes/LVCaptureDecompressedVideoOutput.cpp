@@ -110,8 +110,9 @@ void LVCaptureDecompressedVideoOutput::setPixelBufferAttributes(const std::optio
     }
     forEachUnits([&](CaptureGraph& graph, Units& units) {
         if (units.decompressor)
-            graph.setProperty(
-                *units.decompressor, {graph::PixelBufferAttributes}, attributes ? Value(*attributes) : Value());
+            logIfFailed(graph.setProperty(*units.decompressor, {graph::PixelBufferAttributes},
+                            attributes ? Value(*attributes) : Value()),
+                "setting the decoded frames' format");
     });
     tellSessionOfDecompressionChange(*this, requirementChanged);
 }
@@ -132,8 +133,9 @@ void LVCaptureDecompressedVideoOutput::setMinimumVideoFrameInterval(double secon
     }
     forEachUnits([&](CaptureGraph& graph, Units& units) {
         if (units.governor)
-            graph.setProperty(
-                *units.governor, {graph::MinimumFrameInterval}, Value(TLTimeMakeWithSeconds(seconds, 1'000'000)));
+            logIfFailed(graph.setProperty(*units.governor, {graph::MinimumFrameInterval},
+                            Value(TLTimeMakeWithSeconds(seconds, 1'000'000))),
+                "setting the decoded frames' format");
     });
     tellSessionOfDecompressionChange(*this, false);
 }
@@ -280,7 +282,8 @@ void LVCaptureDecompressedVideoOutput::removeOutputUnitsForConnection(
     units->second.decodingErrors.reset();
     for (auto node : {units->second.decompressor, units->second.governor, std::optional(units->second.consumer)})
         if (node && *node)
-            graph.removeNode(*node);
+            // Taking units out of the graph, or stopping it, has nobody to tell: what goes, goes.
+            std::ignore = graph.removeNode(*node);
     _units.erase(units);
 }
 

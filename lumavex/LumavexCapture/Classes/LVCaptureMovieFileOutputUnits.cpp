@@ -228,20 +228,25 @@ void LVCaptureMovieFileOutput::removeOutputUnitsForConnection(
         --_activeConnectionCount;
     auto units = _units.find(connection);
     if (_fileWriter && _fileWriterGraph == &graph) {
-        graph.setProperty(*_fileWriter,
-            {graph::WriterControlCallback, kGraphInputScope, fileWriterElementForConnection(*connection)}, Value());
+        logIfFailed(
+            graph.setProperty(*_fileWriter,
+                {graph::WriterControlCallback, kGraphInputScope, fileWriterElementForConnection(*connection)}, Value()),
+            "detaching an input from the file writer");
         if (units != _units.end()) {
             auto& found = units->second;
             if (found.compressor) {
-                graph.setProperty(found.compressor, {graph::RenderNotification}, Value());
-                graph.removeNode(found.compressor);
+                // Taking units out of the graph, or stopping it, has nobody to tell: what goes, goes.
+                std::ignore = graph.setProperty(found.compressor, {graph::RenderNotification}, Value());
+                std::ignore = graph.removeNode(found.compressor);
             }
             for (auto node : {found.mixer, found.decompressor, found.governor})
                 if (node)
-                    graph.removeNode(*node);
+                    // Taking units out of the graph, or stopping it, has nobody to tell: what goes, goes.
+                    std::ignore = graph.removeNode(*node);
         }
         if (_activeConnectionCount == 0)
-            graph.removeNode(*_fileWriter);
+            // Taking units out of the graph, or stopping it, has nobody to tell: what goes, goes.
+            std::ignore = graph.removeNode(*_fileWriter);
     }
     if (units != _units.end())
         _units.erase(units);
@@ -349,7 +354,8 @@ void LVCaptureMovieFileOutput::updateVideoDecompressor(const Connection& connect
     if (graph.setProperty(node, {graph::AllowsUpscaling},
             Value(attributes[LVResolvedDecompressionOptionsAllowUpscalingKey].boolValue())))
         return;
-    graph.setProperty(node, {graph::GivesSize}, Value(!pixelBufferAttributes.isNil()));
+    logIfFailed(graph.setProperty(node, {graph::GivesSize}, Value(!pixelBufferAttributes.isNil())),
+        "setting the decoder's size");
 }
 
 void LVCaptureMovieFileOutput::updateFrameRateGovernor(const Connection& connection)
@@ -357,8 +363,9 @@ void LVCaptureMovieFileOutput::updateFrameRateGovernor(const Connection& connect
     auto units = _units.find(connection);
     if (units == _units.end() || !units->second.governor || !_fileWriterGraph)
         return;
-    _fileWriterGraph->setProperty(*units->second.governor, {graph::MinimumFrameInterval},
-        Value(TLTimeMakeWithSeconds(minimumVideoFrameInterval(), 1'000'000)));
+    logIfFailed(_fileWriterGraph->setProperty(*units->second.governor, {graph::MinimumFrameInterval},
+                    Value(TLTimeMakeWithSeconds(minimumVideoFrameInterval(), 1'000'000))),
+        "setting the frame interval");
 }
 
 void LVCaptureMovieFileOutput::updateCompressors(const Connection& connection)
@@ -371,12 +378,15 @@ void LVCaptureMovieFileOutput::updateCompressors(const Connection& connection)
     if (isVideo(*connection)) {
         auto video = std::dynamic_pointer_cast<LVVideoCompressionOptions>(options);
         auto node = units->second.compressor;
-        graph.setProperty(node, {graph::CodecType}, Value(video ? video->codecType() : 0));
-        graph.setProperty(node, {graph::CodecComponent}, Value(0));
-        graph.setProperty(node, {graph::DecompressionProperties},
-            video && video->cxCompressionProperties() ? Value(*video->cxCompressionProperties()) : Value());
-        graph.setProperty(node, {graph::CompressionQuality}, Value(options ? 10 : 0));
-        graph.setProperty(node, {graph::GivesSize}, Value(true));
+        logIfFailed(
+            graph.setProperty(node, {graph::CodecType}, Value(video ? video->codecType() : 0)), "setting the codec");
+        logIfFailed(graph.setProperty(node, {graph::CodecComponent}, Value(0)), "setting the codec component");
+        logIfFailed(graph.setProperty(node, {graph::DecompressionProperties},
+                        video && video->cxCompressionProperties() ? Value(*video->cxCompressionProperties()) : Value()),
+            "setting the decompression properties");
+        logIfFailed(graph.setProperty(node, {graph::CompressionQuality}, Value(options ? 10 : 0)),
+            "setting the compression quality");
+        logIfFailed(graph.setProperty(node, {graph::GivesSize}, Value(true)), "setting the compressor's size");
         return;
     }
     if (!units->second.mixer)
@@ -418,8 +428,9 @@ void LVCaptureMovieFileOutput::updateCompressors(const Connection& connection)
     if (graph.setProperty(*units->second.mixer, {graph::OutputFormatOptions, kGraphOutputScope, 0},
             makeAudioFormatOptions(mixing, layout))
         == 0)
-        graph.setProperty(units->second.compressor, {graph::OutputFormatOptions, kGraphOutputScope, 0},
-            makeAudioFormatOptions(stream, layout, cookie));
+        logIfFailed(graph.setProperty(units->second.compressor, {graph::OutputFormatOptions, kGraphOutputScope, 0},
+                        makeAudioFormatOptions(stream, layout, cookie)),
+            "setting the compressor's output format");
 }
 
 void LVCaptureMovieFileOutput::tellSession(const Connection& connection, bool requirementChanged)

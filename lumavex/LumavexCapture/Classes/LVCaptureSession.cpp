@@ -1,3 +1,4 @@
+#include <lumavex/LumavexCapture/Classes/CaptureOutputSupport.h>
 #include <lumavex/LumavexCapture/Classes/LVCaptureSession.h>
 #include <lumavex/Utilities/LVRuntime.h>
 #include <lumavex/core/LVError.h>
@@ -417,13 +418,13 @@ void LVCaptureSession::setRunning(bool running)
         auto& graph = *_state->graph;
         if (running) {
             if (!graph.isInitialized())
-                graph.initialize();
+                logIfFailed(graph.initialize(), "initializing the graph");
             if (!graph.isRunning()) {
                 for (auto& output : _outputs)
                     output->graphWillStartForSession(*this);
                 for (auto& input : _inputs)
                     input->graphWillStartForSession(*this);
-                graph.start();
+                logIfFailed(graph.start(), "starting the graph");
             }
         } else {
             if (graph.isRunning()) {
@@ -432,10 +433,12 @@ void LVCaptureSession::setRunning(bool running)
                     output->graphWillStopForSession(*this, error);
                 for (auto& input : _inputs)
                     input->graphWillStopForSession(*this, error);
-                graph.stop();
+                // Taking units out of the graph, or stopping it, has nobody to tell: what goes, goes.
+                std::ignore = graph.stop();
             }
             if (graph.isInitialized())
-                graph.uninitialize();
+                // Taking units out of the graph, or stopping it, has nobody to tell: what goes, goes.
+                std::ignore = graph.uninitialize();
         }
     });
 }

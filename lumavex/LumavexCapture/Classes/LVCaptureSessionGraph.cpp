@@ -68,7 +68,8 @@ void LVCaptureSession::stopAndTearDownGraph()
                 postRuntimeError(error);
         }
         if (mayUninitialize)
-            graph->uninitialize();
+            // Taking units out of the graph, or stopping it, has nobody to tell: what goes, goes.
+            std::ignore = graph->uninitialize();
     }
     for (auto& connection : std::exchange(_activeConnections, {})) {
         connection->setGraph(nullptr, 0, 0, 0);
@@ -81,7 +82,8 @@ void LVCaptureSession::stopAndTearDownGraph()
             output->removeOutputUnitsForConnection(connection, *graph, *this);
     }
     _state->decompressorListeners.clear();
-    graph->removeAllNodes();
+    // Taking units out of the graph, or stopping it, has nobody to tell: what goes, goes.
+    std::ignore = graph->removeAllNodes();
     _state.reset();
 }
 
@@ -151,7 +153,8 @@ std::shared_ptr<ZKError> LVCaptureSession::startGraph(CaptureGraph& graph)
     if (auto status = graph.initialize())
         return failure(status);
     if (auto status = graph.start()) {
-        graph.uninitialize();
+        // Taking units out of the graph, or stopping it, has nobody to tell: what goes, goes.
+        std::ignore = graph.uninitialize();
         return failure(status);
     }
     return nullptr;
@@ -297,10 +300,13 @@ Errstat LVCaptureSession::configureDecompressor(
     auto attributes = options.pixelBufferAttributes();
     if (auto status = graph.setProperty(decompressor, {graph::PixelBufferAttributes}, attributes))
         return status;
-    graph.setProperty(decompressor, {graph::GivesSize}, Value(givesSize(attributes) ? 1 : 0));
-    graph.setProperty(decompressor, {graph::AllowsUpscaling}, Value(options.allowUpscaling() ? 1 : 0));
-    graph.setProperty(governor, {graph::MinimumFrameInterval},
-        Value(TLTimeMakeWithSeconds(options.minimumVideoFrameInterval(), 1'000'000)));
+    logIfFailed(graph.setProperty(decompressor, {graph::GivesSize}, Value(givesSize(attributes) ? 1 : 0)),
+        "setting the decoder's size");
+    logIfFailed(graph.setProperty(decompressor, {graph::AllowsUpscaling}, Value(options.allowUpscaling() ? 1 : 0)),
+        "setting the decoder's upscaling");
+    logIfFailed(graph.setProperty(governor, {graph::MinimumFrameInterval},
+                    Value(TLTimeMakeWithSeconds(options.minimumVideoFrameInterval(), 1'000'000))),
+        "setting the frame interval");
     return 0;
 }
 
@@ -450,7 +456,7 @@ void LVCaptureSession::setupMasterSynchronizers()
             continue;
         if (graph.getProperty(node, {graph::ClockProvider}, provider) == 0 && provider.objectValue()
             && provider.objectValue() == clock.objectValue())
-            graph.setProperty(node, {graph::Master}, Value(1));
+            logIfFailed(graph.setProperty(node, {graph::Master}, Value(1)), "making the clock's master");
     }
 }
 
@@ -481,7 +487,8 @@ void LVCaptureSession::configureAudioDecoderConverters()
     common.mBitsPerChannel = 32;
     auto options = makeAudioFormatOptions(common);
     for (auto converter : converters)
-        graph.setProperty(converter, {graph::OutputFormatOptions, kGraphOutputScope, 0}, options);
+        logIfFailed(graph.setProperty(converter, {graph::OutputFormatOptions, kGraphOutputScope, 0}, options),
+            "setting the converter's output format");
 }
 
 std::shared_ptr<LVResolvedDecompressionOptions> LVCaptureSession::resolvedDecompressionOptionsForInputConnection(
@@ -542,7 +549,8 @@ void LVCaptureSession::decompressionOptionsDidChangeForConnection(
             return;
         }
         if (options)
-            configureDecompressor(nodes->second[Decompressor], nodes->second[Governor], *options);
+            logIfFailed(configureDecompressor(nodes->second[Decompressor], nodes->second[Governor], *options),
+                "configuring the decoder");
         if (auto input = std::dynamic_pointer_cast<LVCaptureInput>(inputConnection->owner()))
             input->sessionWillUseOutputDecompressionOptions(wantsNative ? nullptr : options, *inputConnection);
     });

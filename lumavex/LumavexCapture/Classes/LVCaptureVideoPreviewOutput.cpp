@@ -77,8 +77,9 @@ void LVCaptureVideoPreviewOutput::setPixelBufferAttributes(const std::optional<D
         // Cleared attributes must reach the units too, or they would go on converting frames.
         for (auto& [connection, units] : _units)
             if (units.graph)
-                units.graph->setProperty(
-                    units.preview, {graph::PixelBufferAttributes}, attributes.value_or(Dictionary()));
+                logIfFailed(units.graph->setProperty(
+                                units.preview, {graph::PixelBufferAttributes}, attributes.value_or(Dictionary())),
+                    "setting the preview's output format");
     }
     tellSessionOfDecompressionChange(*this, requirementChanged);
 }
@@ -273,7 +274,8 @@ Errstat LVCaptureVideoPreviewOutput::addUnits(const Connection& connection, Capt
     }
     // The preview's frames go straight to the connection's consumers; a failure here leaves the
     // preview dark but the rest of the session running.
-    graph.setProperty(units.preview, {graph::PreviewVisualContext}, Value(_renderHelpers.at(connection)));
+    logIfFailed(graph.setProperty(units.preview, {graph::PreviewVisualContext}, Value(_renderHelpers.at(connection))),
+        "attaching the preview");
     if (_pixelBufferAttributes)
         if (auto status = graph.setProperty(units.preview, {graph::PixelBufferAttributes}, *_pixelBufferAttributes))
             return status;
@@ -307,9 +309,11 @@ void LVCaptureVideoPreviewOutput::removeOutputUnitsForConnection(
         return;
     units->second.renderErrors.reset();
     if (units->second.preview)
-        graph.removeNode(units->second.preview);
+        // Taking units out of the graph, or stopping it, has nobody to tell: what goes, goes.
+        std::ignore = graph.removeNode(units->second.preview);
     if (units->second.synchronizer)
-        graph.removeNode(*units->second.synchronizer);
+        // Taking units out of the graph, or stopping it, has nobody to tell: what goes, goes.
+        std::ignore = graph.removeNode(*units->second.synchronizer);
     _units.erase(units);
 }
 

@@ -46,11 +46,15 @@ std::string LVMedia::description() const
 LVProxy LVMedia::proxy() const { return _remote->proxy(); }
 void LVMedia::invalidate() { _remote->call(routine::invalidate); }
 Dictionary LVMedia::mediaAttributes() const { return attributesFromProxy(server(), proxy()).value_or(Dictionary()); }
-void LVMedia::setMediaAttributes(const Dictionary& attributes) { setAttributesOnProxy(server(), proxy(), attributes); }
+// Setting attributes is one-way: a server that has gone is announced by the controller.
+void LVMedia::setMediaAttributes(const Dictionary& attributes)
+{
+    std::ignore = setAttributesOnProxy(server(), proxy(), attributes);
+}
 Value LVMedia::attributeForKey(std::string_view key) const { return attributeForKeyFromProxy(server(), proxy(), key); }
 void LVMedia::setAttribute(const Value& value, std::string_view key)
 {
-    setAttributeForKeyOnProxy(server(), proxy(), value, key);
+    std::ignore = setAttributeForKeyOnProxy(server(), proxy(), value, key);
 }
 bool LVMedia::hasCharacteristic(std::string_view characteristic) const
 {

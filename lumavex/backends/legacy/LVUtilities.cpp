@@ -43,7 +43,8 @@ bool boolSetting(wire::BoolSelector selector)
 void setBoolSetting(wire::BoolSelector selector, bool isOn)
 {
     auto use = serverUse();
-    setBOOLOnServerWithSelector(isOn, selector, theServer);
+    // One-way: a server that has gone is announced by the controller.
+    std::ignore = setBOOLOnServerWithSelector(isOn, selector, theServer);
 }
 
 std::int32_t longSetting(wire::LongSelector selector)

@@ -124,7 +124,8 @@ public:
     void setSetting(Setting setting, bool isOn) override
     {
         auto use = controller().startUsingServer();
-        setBOOLOnServerWithSelector(isOn, selectorFor(setting), theServer);
+        // One-way: a server that has gone is announced by the controller.
+        std::ignore = setBOOLOnServerWithSelector(isOn, selectorFor(setting), theServer);
     }
 
     std::optional<std::vector<std::string>> sitesInDownloadCache() override

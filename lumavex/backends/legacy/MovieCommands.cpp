@@ -8,7 +8,7 @@ namespace lumavex {
 std::int32_t _executeCommand(const LVMovie& movie, Tetrakind command)
 {
     auto reply = callServerForStatus(routine::executeCommand, movie.proxy(), command);
-    return reply.status == noErr ? reply.value : errUnsupported;
+    return reply.status == noErr ? Errstat(reply.value) : errUnsupported;
 }
 
 void _copyAnnotationsAndUserDataToMovie(const LVMovie& movie, const LVMovie& target)

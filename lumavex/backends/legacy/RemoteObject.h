@@ -80,20 +80,31 @@ public:
     }
     [[nodiscard]] std::vector<std::shared_ptr<LVTrack>> get(wire::TracksSelector selector) const;
 
-    void set(wire::BoolSelector selector, bool flag) const { setBOOLOnServerWithSelector(flag, selector, _proxy); }
+    // The setters are one-way. A send fails only when the server has gone, which the controller
+    // announces, and a refusal reaches the movie's status; so their own statuses are let go.
+    void set(wire::BoolSelector selector, bool flag) const
+    {
+        std::ignore = setBOOLOnServerWithSelector(flag, selector, _proxy);
+    }
     void set(wire::LongSelector selector, std::int64_t value) const
     {
-        setLongOnServerWithSelector(value, selector, _proxy);
+        std::ignore = setLongOnServerWithSelector(value, selector, _proxy);
     }
-    void set(wire::FloatSelector selector, float value) const { setFloatOnServerWithSelector(selector, _proxy, value); }
+    void set(wire::FloatSelector selector, float value) const
+    {
+        std::ignore = setFloatOnServerWithSelector(selector, _proxy, value);
+    }
     void set(wire::StringSelector selector, const wire::Text& text) const
     {
-        setStringOnServerWithSelector(text, selector, _proxy);
+        std::ignore = setStringOnServerWithSelector(text, selector, _proxy);
     }
-    void set(wire::TimeSelector selector, LVTime time) const { setTimeOnServerWithSelector(selector, _proxy, time); }
+    void set(wire::TimeSelector selector, LVTime time) const
+    {
+        std::ignore = setTimeOnServerWithSelector(selector, _proxy, time);
+    }
     void set(wire::RangeSelector selector, LVTimeRange range) const
     {
-        setTimeRangeOnServerWithSelector(selector, _proxy, range);
+        std::ignore = setTimeRangeOnServerWithSelector(selector, _proxy, range);
     }
 
     // Movies and tracks have annotations alike.

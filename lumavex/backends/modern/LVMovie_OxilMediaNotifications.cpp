@@ -84,7 +84,7 @@ void LVMovie_OxilMedia::_setLoadState(std::int64_t state, Errstat errorCode)
         std::scoped_lock lock(_mutex);
         if (_loadState == LVMovieLoadStateError || _loadState == state)
             return;
-        _loadStateErrorCode = errorCode;
+        _loadStateErrorCode.store(errorCode);
         _loadState = state;
         _readinessDidChange.notify_all();
     }

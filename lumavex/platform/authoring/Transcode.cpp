@@ -259,7 +259,7 @@ public:
     [[nodiscard]] WPStatus status() const
     {
         std::lock_guard lock(_mutex);
-        return _status ? _status : (_stop.stop_requested() ? kWPStatusCancelled : noErr);
+        return _status ? _status : (_stop.stop_requested() ? kWPStatusCancelled : WPStatus(noErr));
     }
     /// The failure that ended the work, when it was an error.
     [[nodiscard]] std::shared_ptr<ZKError> error() const
@@ -543,7 +543,7 @@ WPStatus finishFile(const std::string& recording, const Plan& plan, const WPExpo
         .progress = [&](double fraction) { return !stop.stop_requested() && progress(0.95 + fraction * 0.05); }};
     if (!saveMovie(movie, *exportRef.destination, options, &failure))
         return stop.stop_requested() ? kWPStatusCancelled : failedWith(error, failure);
-    return stop.stop_requested() ? kWPStatusCancelled : noErr;
+    return stop.stop_requested() ? kWPStatusCancelled : WPStatus(noErr);
 }
 
 /// Why a track that the export would read can't be read, naming the track; null when all can be.

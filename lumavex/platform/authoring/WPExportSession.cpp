@@ -151,7 +151,7 @@ WPStatus WPExportSession::progress(float* progress, bool* isComplete) const
         *progress = _run->fraction;
     if (isComplete)
         *isComplete = _run->isComplete;
-    return _run->isComplete ? _run->status : noErr;
+    return _run->isComplete ? _run->status : WPStatus(noErr);
 }
 
 WPStatus WPExportSession::cancel()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <lumavex/platform/base/Data.h>
+#include <lumavex/platform/base/Errstat.h>
 #include <lumavex/platform/base/Numbers.h>
 #include <lumavex/platform/base/ZKURL.h>
 
@@ -57,6 +58,10 @@ public:
         requires std::is_enum_v<T>
     Value(T enumerator)
         : Value(static_cast<std::underlying_type_t<T>>(enumerator))
+    {
+    }
+    Value(Errstat status)
+        : Value(std::int32_t(status))
     {
     }
     Value(std::string text);

@@ -48,7 +48,7 @@ void ZKError::encodeWithCoder(ZKCoder& coder) const
 Errstat ZKError::status() const
 {
     if (_domain != ZKPOSIXErrorDomain)
-        return saturatingCast<Errstat>(_code);
+        return saturatingCast<std::int32_t>(_code);
     constexpr std::pair<int, Errstat> statuses[] = {{ENOENT, errFileNotFound}, {ENOTDIR, errFileNotFound},
         {EACCES, errPermissionDenied}, {EPERM, errPermissionDenied}, {EROFS, errPermissionDenied},
         {ENOSPC, errDiskFull}, {EDQUOT, errDiskFull}, {ENOMEM, errOutOfMemory}};

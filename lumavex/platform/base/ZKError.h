@@ -1,11 +1,9 @@
 #pragma once
 
+#include <lumavex/platform/base/Errstat.h>
 #include <lumavex/platform/base/ZKObject.h>
 
 namespace lumavex {
-
-/// A status code: 0 for success, negative for a failure.
-using Errstat = std::int32_t;
 
 inline constexpr Errstat noErr = 0;
 inline constexpr Errstat errUnsupported = -4;

@@ -48,7 +48,8 @@ public:
                 std::shared_ptr<ZKError> error;
                 _encoder = AudioEncoder::create(wanted, {}, &error);
                 if (!_encoder) {
-                    storeProperty({graph::LastRenderError}, Value(error ? error->code() : kGraphFormatNotSupported));
+                    storeProperty({graph::LastRenderError},
+                        Value(error ? error->code() : std::int64_t(kGraphFormatNotSupported)));
                     return;
                 }
             }

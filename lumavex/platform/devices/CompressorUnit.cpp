@@ -59,7 +59,8 @@ public:
             std::shared_ptr<ZKError> error;
             _encoder = VideoEncoder::create(settings, &error);
             if (!_encoder) {
-                storeProperty({graph::LastRenderError}, Value(error ? error->code() : kGraphFormatNotSupported));
+                storeProperty(
+                    {graph::LastRenderError}, Value(error ? error->code() : std::int64_t(kGraphFormatNotSupported)));
                 return;
             }
         }

@@ -508,7 +508,8 @@ std::shared_ptr<MediaUnit> DeviceLayer::makeInputUnit(DeviceObjectID device)
         return nullptr;
     auto unit = makeDeviceInputUnit(
         {graph::InputUnitType, _kind == Kind::Sound ? graph::AudioDeviceSubtype : graph::VideoDeviceSubtype});
-    unit->setProperty({graph::DeviceObject}, Value(device));
+    if (unit->setProperty({graph::DeviceObject}, Value(device)) != noErr)
+        return nullptr;
     return unit;
 }
 

@@ -14,8 +14,9 @@ std::shared_ptr<MediaGraph> MediaGraph::create() { return std::shared_ptr<MediaG
 
 MediaGraph::~MediaGraph()
 {
-    stop();
-    uninitialize();
+    // Nobody is left to hear how a graph that is going stopped.
+    std::ignore = stop();
+    std::ignore = uninitialize();
 }
 
 const MediaGraph::Node* MediaGraph::nodeLocked(GraphNode node) const

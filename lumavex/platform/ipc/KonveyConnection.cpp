@@ -86,7 +86,8 @@ KonveyConnection::~KonveyConnection() { cancel(); }
 
 void KonveyConnection::sendMessage(const Dictionary& message) const
 {
-    machSend(_service, encodeKonveyMessage(message));
+    // A service that has gone is told by its reply port ending, which the receiving side hears.
+    std::ignore = machSend(_service, encodeKonveyMessage(message));
 }
 
 std::optional<Dictionary> KonveyConnection::sendMessageWithReplySync(

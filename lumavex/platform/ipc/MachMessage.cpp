@@ -27,8 +27,9 @@ MachReplyRight::~MachReplyRight()
 void MachReplyRight::send(const MachMessage& reply)
 {
     FileDescriptor port = std::move(_port);
+    // If even the short answer can't go, the port is gone, and so is whoever waited on it.
     if (port && sendDatagram(port.get(), reply, {.isReply = true}) != noErr)
-        sendDatagram(port.get(), MachMessage(unansweredIdentifier), {.isReply = true});
+        std::ignore = sendDatagram(port.get(), MachMessage(unansweredIdentifier), {.isReply = true});
 }
 
 void MachMessage::append(Bytes bytes)

@@ -264,7 +264,8 @@ Errstat OxilPlaybackItem::changeSoundSettings(const std::function<void(SoundSett
 
 void OxilPlaybackItem::setKeepsPitch(bool keepsPitch)
 {
-    changeSoundSettings([&](SoundSettings& settings) { settings.keepsPitch = keepsPitch; });
+    // Without an engine (not loaded yet, or failed) there is no sound whose pitch to keep, and no caller to tell.
+    std::ignore = changeSoundSettings([&](SoundSettings& settings) { settings.keepsPitch = keepsPitch; });
 }
 
 std::vector<std::uint8_t> OxilPlaybackItem::audioDeviceChannelMap() const

@@ -30,10 +30,11 @@ std::vector<double> numbers(const Value& value)
 struct MixerTest : ::testing::Test {
     void SetUp() override
     {
-        graph->createNode(graph::AudioMixer, 0, graph::MixerUnit, mixer);
+        EXPECT_EQ(graph->createNode(graph::AudioMixer, 0, graph::MixerUnit, mixer), noErr);
         for (std::uint32_t element : {0u, 1u})
-            graph->setProperty(mixer, {graph::StreamFormat, kGraphInputScope, element}, stereo());
-        graph->setProperty(mixer, {graph::MixerVolumes, kGraphInputScope, 0}, Array {1.0, 1.0, 1.0, 1.0});
+            EXPECT_EQ(graph->setProperty(mixer, {graph::StreamFormat, kGraphInputScope, element}, stereo()), noErr);
+        EXPECT_EQ(
+            graph->setProperty(mixer, {graph::MixerVolumes, kGraphInputScope, 0}, Array {1.0, 1.0, 1.0, 1.0}), noErr);
         connection->setGraph(graph, mixer, 1, kGraphInputScope);
         connection->attachToAudioMixerNode(mixer, 1, kGraphInputScope, false);
     }
@@ -92,7 +93,7 @@ TEST_F(MixerTest, ReadingBackItsOwnWriteLeavesTheVolumesAlone)
 
 TEST_F(MixerTest, EnabledChannelsReplaceTheConnectionsPartOfTheChannelMap)
 {
-    graph->setProperty(mixer, {graph::ChannelMap}, Array {0, 1, 2, 3});
+    EXPECT_EQ(graph->setProperty(mixer, {graph::ChannelMap}, Array {0, 1, 2, 3}), noErr);
     connection->setAttribute(Array {1}, LVCaptureConnectionEnabledAudioChannelsAttribute);
     EXPECT_EQ(numbers(graph->property(mixer, {graph::ChannelMap})), (std::vector<double> {0, 1, 3}));
 
@@ -103,7 +104,9 @@ TEST_F(MixerTest, EnabledChannelsReplaceTheConnectionsPartOfTheChannelMap)
 
 TEST_F(MixerTest, LevelsAreTheConnectionsShareOfTheMixers)
 {
-    graph->setProperty(mixer, {graph::MixerAveragePowerLevels, kGraphInputScope, 0}, Array {-1.0, -2.0, -3.0, -4.0});
+    EXPECT_EQ(graph->setProperty(
+                  mixer, {graph::MixerAveragePowerLevels, kGraphInputScope, 0}, Array {-1.0, -2.0, -3.0, -4.0}),
+        noErr);
     EXPECT_EQ(numbers(connection->attributeForKey(LVCaptureConnectionAudioAveragePowerLevelsAttribute)),
         (std::vector<double> {-3.0, -4.0}));
     connection->detachFromAudioMixerNode();

@@ -50,7 +50,7 @@ TEST(DecompressedAudioOutput, DeliversEveryBufferInOrderAsFloatsUnlessAskedOther
     for (std::int64_t i = 0; i < 50; ++i) {
         TLSampleBuffer buffer;
         buffer.presentationTime = TLTimeMake(i * 1024, 48'000);
-        consumer->render(buffer);
+        EXPECT_EQ(consumer->render(buffer), noErr);
     }
     std::unique_lock lock(mutex);
     ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(10), [&] { return times.size() == 50; }));

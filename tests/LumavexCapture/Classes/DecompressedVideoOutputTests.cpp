@@ -52,7 +52,7 @@ struct DecompressedVideoOutputTest : ::testing::Test {
         buffer.attachments.set(kTLIOSampleBufferAttachmentKey_HostTime, 1000 + frame);
         if (withPicture)
             buffer.imageBuffer = PXPixelBuffer::create(16, 16, kPXPixelFormatType_32BGRA);
-        consumer->render(buffer);
+        EXPECT_EQ(consumer->render(buffer), noErr);
     }
     void release()
     {
@@ -130,7 +130,7 @@ TEST_F(DecompressedVideoOutputTest, RawBytesThatCannotHoldThePictureAreSkippedAn
         buffer.format = description;
         buffer.presentationTime = TLTimeMake(frame, 30);
         buffer.data = TLBlockBuffer(Data(std::vector<std::uint8_t>(bytes)));
-        consumer->render(buffer);
+        EXPECT_EQ(consumer->render(buffer), noErr);
     };
     raw(1, 16 * 16 * 4, kPXPixelFormatType_32BGRA);
     // Too short for the rows of 16 BGRA pixels, and a format that isn't a packed one.

@@ -291,7 +291,7 @@ TEST_F(MovieFileOutputTest, ARequestThatNoBufferFollowsForFiveSecondsEndsTheFile
     EXPECT_EQ(takeEvents(), (std::vector<std::string> {"did-start a.mov"}));
     auto graph = graphs.last();
     auto node = graph->nodesOf(graph::FileWriter).at(0);
-    graph->setProperty(node, {graph::WriterIsWriting}, Value(true));
+    EXPECT_EQ(graph->setProperty(node, {graph::WriterIsWriting}, Value(true)), noErr);
     auto completion
         = (*writer.options)[kTLIOFileWritingOptionsKey_FileCompletionCallback].object<GraphFileCompletion>();
     // The writer's callback stops coming after the request for the next file.

@@ -159,7 +159,8 @@ public:
     [[nodiscard]] Value property(GraphNode node, GraphProperty property) const
     {
         Value value;
-        getProperty(node, property, value);
+        // A property that the node lacks reads as nil, which is what the tests look for.
+        std::ignore = getProperty(node, property, value);
         return value;
     }
     [[nodiscard]] std::vector<GraphNode> nodesOf(std::uint32_t designation) const

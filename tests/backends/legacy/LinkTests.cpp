@@ -61,7 +61,8 @@ TEST_F(ScriptedLink, DispatchesInOrderByRoutineSelectorAndKindOfObject)
 {
     wire::Proxy movie = newProxy();
     for (int rate = 1; rate <= 2000; ++rate)
-        setFloatOnServerWithSelector(selector::rate, movie, float(rate));
+        // One-way: the test looks at what the server makes of it.
+        std::ignore = setFloatOnServerWithSelector(selector::rate, movie, float(rate));
     EXPECT_EQ(floatFromServerWithSelector(selector::rate, movie), 2000);
 
     wire::Proxy track = callServer(routine::tracksOfMediaType, movie, "vide").value().at(0);
@@ -113,8 +114,10 @@ TEST_F(ScriptedLink, PostsNotificationsInOrderAndLeaksNothing)
     auto movie = newMovie();
     Heard times("time", movie);
     for (int index = 0; index < 1000; ++index) {
-        setTimeOnServerWithSelector(selector::currentTime, movie->proxy(), LVMakeTime(index, 30));
-        setTimeOnServerWithSelector(selector::currentTime, newMovie()->proxy(), LVZeroTime);
+        // One-way: the test looks at what the server makes of it.
+        std::ignore = setTimeOnServerWithSelector(selector::currentTime, movie->proxy(), LVMakeTime(index, 30));
+        // One-way: the test looks at what the server makes of it.
+        std::ignore = setTimeOnServerWithSelector(selector::currentTime, newMovie()->proxy(), LVZeroTime);
     }
     ASSERT_TRUE(waitUntil([&] { return times.infos.size() == 1000; }));
     for (int index = 0; index < 1000; ++index)
@@ -137,7 +140,8 @@ TEST_F(ScriptedLink, OldProxiesCannotTouchTheServerThatReplacesAKilledOne)
     auto fresh = newMovie();
     ASSERT_TRUE(fresh);
     EXPECT_FALSE(controller.objectForProxy(old->proxy()));
-    setFloatOnServerWithSelector(selector::rate, old->proxy(), 2);
+    // One-way: the test looks at what the server makes of it.
+    std::ignore = setFloatOnServerWithSelector(selector::rate, old->proxy(), 2);
     old = nullptr;
     EXPECT_EQ(serverObjectCount(), 1);
     EXPECT_EQ(floatFromServerWithSelector(selector::rate, fresh->proxy()), 0);
@@ -199,7 +203,8 @@ TEST_F(Delegation, EachQuestionReachesADelegateThatCallsBack)
         // More transactions than a socket's queue holds.
         for (int count = 0; count < 500; ++count)
             use = controller.startUsingServer();
-        setFloatOnServerWithSelector(selector::rate, asked.proxy(), 3);
+        // One-way: the test looks at what the server makes of it.
+        std::ignore = setFloatOnServerWithSelector(selector::rate, asked.proxy(), 3);
         return floatFromServerWithSelector(selector::rate, asked.proxy()) == 3;
     };
     setDelegate();

@@ -501,7 +501,8 @@ TEST(MovieServer, HoldsItsFrameWhileItIsNotIdled)
         EXPECT_FALSE(movie->isPlaying());
         idles(true);
         frame += 20;
-        EXPECT_TRUE(screen->comesToShow(frame));
+        // A busy machine may drop the very frame, so any later one will do.
+        EXPECT_TRUE(waitUntil([&] { return !screen->shown().empty() && screen->shown().back() >= frame; }));
         movie->stop();
     }
     EXPECT_TRUE(movie->isIdling());

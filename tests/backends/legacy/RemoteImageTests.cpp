@@ -164,21 +164,23 @@ TEST(RemoteImageReceiver, GivesBackWhatItCannotDeliver)
     auto releases = MachPort::allocate();
     auto serveNext = [&] {
         MachMessage message;
-        inbox.port.receive(message);
+        EXPECT_EQ(inbox.port.receive(message), noErr);
         receiver.serve(message);
     };
     auto releasesAfter = [&](const std::function<void()>& act) {
         act();
-        machSend(releases.right, MachMessage(0));
+        EXPECT_EQ(machSend(releases.right, MachMessage(0)), noErr);
         int count = 0;
         for (MachMessage message; releases.port.receive(message) == noErr && message.identifier != 0;)
             ++count;
         return count;
     };
     auto send = [&](const Frame& frame) {
-        LVMachPortImageReceiver::setImageBufferForHostTime.post(inbox.right, receiver.context() + frame.contextError,
-            frame.kind, Data::copying(&frame.description, frame.descriptionSize), {}, frame.planes, frame.address,
-            frame.size, releases.right, 1, 1);
+        EXPECT_EQ(LVMachPortImageReceiver::setImageBufferForHostTime.post(inbox.right,
+                      receiver.context() + frame.contextError, frame.kind,
+                      Data::copying(&frame.description, frame.descriptionSize), {}, frame.planes, frame.address,
+                      frame.size, releases.right, 1, 1),
+            noErr);
         serveNext();
     };
     LVMachPortImageTask::mapMemory(inbox.right, 4096, MachRight::memoryEntry(SharedMemory::create(384)));
@@ -193,8 +195,9 @@ TEST(RemoteImageReceiver, GivesBackWhatItCannotDeliver)
     planesAndPixel.back() = 7;
     auto surface
         = sharedBlockOf({nativeBytes(PixelBufferDescription {1, 1, kPXPixelFormatType_32BGRA, 0, 4}), planesAndPixel});
-    LVMachPortImageReceiver::setGlazenForHostTime.post(
-        inbox.right, receiver.context(), MachRight::memoryEntry(surface), 2);
+    EXPECT_EQ(LVMachPortImageReceiver::setGlazenForHostTime.post(
+                  inbox.right, receiver.context(), MachRight::memoryEntry(surface), 2),
+        noErr);
     serveNext();
     EXPECT_EQ(collector->take(1).at(2)->baseAddress()[3], 7);
 

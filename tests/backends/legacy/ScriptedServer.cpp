@@ -9,6 +9,7 @@
 #include <services/server/ImageSender.h>
 #include <services/server/Server.h>
 #include <tests/support/Frames.h>
+#include <tests/support/Require.h>
 
 #include <csignal>
 #include <unistd.h>
@@ -208,7 +209,7 @@ void bindFrames(Dispatcher& dispatcher)
         auto frame = test::barCodeFrame(number, kPXPixelFormatType_420YpCbCr8Planar);
         if (number % 2 == 0) {
             auto shared = movie.pool.createPixelBuffer(frame->width(), frame->height(), kPXPixelFormatType_32BGRA);
-            PixelTransfer().transfer(*frame, *shared);
+            lumavex::test::require(PixelTransfer().transfer(*frame, *shared));
             frame = shared;
         }
         PictureTraits traits = frame->traits();

@@ -21,7 +21,7 @@ Dictionary validated(const std::string& path, Dictionary attributes = {})
 std::int64_t refusalOf(const Dictionary& attributes)
 {
     std::shared_ptr<ZKError> error;
-    return LVMovie_OxilMedia::initWithAttributes(attributes, nullptr, &error) ? noErr : error->code();
+    return LVMovie_OxilMedia::initWithAttributes(attributes, nullptr, &error) ? std::int64_t(noErr) : error->code();
 }
 
 std::ptrdiff_t entriesIn(const char* directory)

@@ -108,7 +108,7 @@ TEST_F(Compositing, VideoIsConvertedWithTheCareThatItsQueueAsksFor)
     const DWRect whole {0, 0, 100, 100};
     auto showsConversion = [&](PixelTransfer::Quality quality) {
         const PXPixelBufferRef expected = PXPixelBuffer::create(100, 100, kPXPixelFormatType_32BGRA);
-        PixelTransfer(quality).transfer(*frame, frame->cleanRect(), *expected, whole);
+        EXPECT_EQ(PixelTransfer(quality).transfer(*frame, frame->cleanRect(), *expected, whole), noErr);
         for (int y = 0; y < 100; ++y) {
             if (!std::equal(pixels->baseAddress() + y * pixels->bytesPerRow(),
                     pixels->baseAddress() + y * pixels->bytesPerRow() + 400,

@@ -5,6 +5,7 @@
 #include <lumavex/platform/devices/FileWriting.h>
 #include <lumavex/platform/devices/MediaGraph.h>
 #include <lumavex/platform/devices/VirtualDevices.h>
+#include <tests/support/Require.h>
 
 #include <iostream>
 #include <thread>
@@ -19,24 +20,24 @@ int main(int argc, char** argv)
     auto camera = VirtualCamera::install({.uniqueID = "crash.camera", .width = 320, .height = 240});
     auto graph = MediaGraph::create();
     GraphNode input, fanOut, compressor, writer;
-    graph->addNode(graph::InputUnit, {graph::InputUnitType, graph::VideoDeviceSubtype}, input);
+    lumavex::test::require(graph->addNode(graph::InputUnit, {graph::InputUnitType, graph::VideoDeviceSubtype}, input));
     Value devices;
     (void)DeviceLayer::video().getProperty(kDeviceSystemObject, {fourCC("dev#")}, devices);
-    graph->setProperty(input, {graph::DeviceObject}, devices.arrayValue().at(0));
-    graph->addNode(graph::NativeVideoFanOut, graph::FanOutUnit, fanOut);
-    graph->addNode(graph::VideoCompressor, graph::CompressorUnit, compressor);
-    graph->addNode(graph::FileWriter, graph::FileWriterUnit, writer);
-    graph->connectNodeInput(input, 0, fanOut, 0);
-    graph->connectNodeToFanOut(compressor, 0, fanOut, nullptr);
-    graph->connectNodeInput(compressor, 0, writer, 0);
-    graph->setProperty(compressor, {graph::CodecType}, Value(fourCC("avc1")));
+    lumavex::test::require(graph->setProperty(input, {graph::DeviceObject}, devices.arrayValue().at(0)));
+    lumavex::test::require(graph->addNode(graph::NativeVideoFanOut, graph::FanOutUnit, fanOut));
+    lumavex::test::require(graph->addNode(graph::VideoCompressor, graph::CompressorUnit, compressor));
+    lumavex::test::require(graph->addNode(graph::FileWriter, graph::FileWriterUnit, writer));
+    lumavex::test::require(graph->connectNodeInput(input, 0, fanOut, 0));
+    lumavex::test::require(graph->connectNodeToFanOut(compressor, 0, fanOut, nullptr));
+    lumavex::test::require(graph->connectNodeInput(compressor, 0, writer, 0));
+    lumavex::test::require(graph->setProperty(compressor, {graph::CodecType}, Value(fourCC("avc1"))));
     std::string path = argv[1];
-    graph->setProperty(writer, {graph::WriterControlCallback, kGraphInputScope, 0},
+    lumavex::test::require(graph->setProperty(writer, {graph::WriterControlCallback, kGraphInputScope, 0},
         Value(std::make_shared<GraphFileControl>([&](std::uint32_t, FileWritingControlToken& token) {
             if (!token.unitIsWriting() && token.unitCanStartWriting()
                 && token.startWriting({{kTLIOFileWritingOptionsKey_OutputFilePath, Value(path)}}) == noErr)
                 std::cout << "started\n" << std::flush;
-        })));
+        }))));
     if (graph->start())
         return 1;
     for (;;)

@@ -15,7 +15,8 @@ RecordingGraph::RecordingGraph()
     EXPECT_EQ(_graph->createNode(graph::FileWriter, 0, graph::FileWriterUnit, _writer), noErr);
 }
 
-RecordingGraph::~RecordingGraph() { _graph->stop(); }
+// A test that wants to know how its graph stopped stops it itself.
+RecordingGraph::~RecordingGraph() { std::ignore = _graph->stop(); }
 
 GraphNode RecordingGraph::addVideo(GraphNode source, std::uint32_t output, Tetrakind codec)
 {

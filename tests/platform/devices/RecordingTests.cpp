@@ -78,7 +78,7 @@ TEST_F(VirtualRecording, SwitchingFilesLosesAndRepeatsNoPicture)
     recording.setScript({{Kind::Start, 0, first}, {Kind::Switch, 37, second}, {Kind::Stop, 80}});
     ASSERT_EQ(graph.start(), noErr);
     ASSERT_TRUE(recording.waitForFiles());
-    graph.stop();
+    EXPECT_EQ(graph.stop(), noErr);
     EXPECT_EQ(recording.completed(), (std::map<std::string, Errstat> {{first, noErr}, {second, noErr}}));
 
     auto one = barCodesOf(first), two = barCodesOf(second);
@@ -100,7 +100,7 @@ TEST_F(VirtualRecording, APauseLeavesNoGap)
     recording.setScript({{Kind::Start, 0, path}, {Kind::Pause, 30}, {Kind::Resume, 60}, {Kind::Stop, 90}});
     ASSERT_EQ(graph.start(), noErr);
     ASSERT_TRUE(recording.waitForFiles());
-    graph.stop();
+    EXPECT_EQ(graph.stop(), noErr);
 
     auto codes = barCodesOf(path);
     ASSERT_EQ(codes.size(), 60u);
@@ -121,7 +121,7 @@ TEST_F(VirtualRecording, AFileWithATimeCodeTrackShowsItToFFprobe)
         recording.setScript({{Kind::Start, 0, path}, {Kind::Stop, 45}});
         ASSERT_EQ(graph.start(), noErr);
         ASSERT_TRUE(recording.waitForFiles());
-        graph.stop();
+        EXPECT_EQ(graph.stop(), noErr);
 
         auto probed = run({"ffprobe", "-v", "error", "-show_entries",
             "stream=codec_type,codec_tag_string,duration:stream_tags=timecode", "-of", "compact", path});
@@ -150,7 +150,7 @@ TEST_F(VirtualRecording, SoundStaysWithThePictureForAMinute)
     recording.setScript({{Kind::Start, 0, path}, {Kind::Stop, 1800}});
     ASSERT_EQ(graph.start(), noErr);
     ASSERT_TRUE(recording.waitForFiles(120));
-    graph.stop();
+    EXPECT_EQ(graph.stop(), noErr);
 
     EXPECT_NEAR(streamEntry(path, "v:0", "start_time"), streamEntry(path, "a:0", "start_time"), 0.04);
     // 1800 pictures at 30 a second; a busy machine may drop some on the way to the encoder, which
@@ -203,7 +203,7 @@ TEST(ScreenAndMicrophone, RecordTheDisplayAndARealSoundSourceIntoOneFile)
     recording.setScript({{Kind::Start, 0, path}, {Kind::Stop, 90}});
     ASSERT_EQ(graph.start(), noErr);
     ASSERT_TRUE(recording.waitForFiles());
-    graph.stop();
+    EXPECT_EQ(graph.stop(), noErr);
     run({"pactl", "unload-module", module.output.substr(0, module.output.find('\n'))});
 
     auto decode = run({"ffmpeg", "-v", "error", "-i", path, "-f", "null", "-"});
@@ -293,7 +293,7 @@ TEST_F(VirtualRecording, LimitsAndAFullDiskEndTheFileAtTheirPicture)
         };
         ASSERT_EQ(recording.graph().start(), noErr);
         ASSERT_TRUE(recording.waitForFiles()) << name;
-        recording.graph().stop();
+        EXPECT_EQ(recording.graph().stop(), noErr);
         EXPECT_EQ(recording.completed().at(path), noErr) << name;
         auto codes = barCodesOf(path);
         ASSERT_FALSE(codes.empty()) << name;
@@ -350,7 +350,7 @@ TEST_F(VirtualRecording, ASlowConsumerLosesPicturesButNeverHoldsUpTheFile)
     recording.setScript({{Kind::Start, 0, path}, {Kind::Stop, 150}});
     ASSERT_EQ(graph.start(), noErr);
     ASSERT_TRUE(recording.waitForFiles());
-    graph.stop();
+    EXPECT_EQ(graph.stop(), noErr);
     (void)compressor;
 
     auto codes = barCodesOf(path);
@@ -384,7 +384,7 @@ TEST_F(VirtualRecording, PicturesDroppedBeforeTheWriterDoNotSayTheMediaChanged)
     recording.setScript({{Kind::Start, 0, path}, {Kind::Stop, 40}});
     ASSERT_EQ(graph.start(), noErr);
     ASSERT_TRUE(recording.waitForFiles());
-    graph.stop();
+    EXPECT_EQ(graph.stop(), noErr);
 
     EXPECT_GT(marked.load(), 30);
     auto codes = barCodesOf(path);
@@ -407,7 +407,7 @@ TEST_F(VirtualRecording, AnUnpluggedCameraLeavesAPlayableFile)
     camera->stall(true);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     camera->unplug();
-    graph.stop();
+    EXPECT_EQ(graph.stop(), noErr);
     EXPECT_EQ(recording.completed().at(path), noErr);
     auto codes = barCodesOf(path);
     ASSERT_GE(codes.size(), 40u);
@@ -452,7 +452,7 @@ TEST_F(VirtualRecording, TheAudioPreviewIsHeardOnTheChosenOutput)
     ASSERT_EQ(graph->start(), noErr);
     auto start = hostTimeAfter(0.5);
     auto sound = heard.heardBetween(start, start + hostTicksFromSeconds(1));
-    graph->stop();
+    EXPECT_EQ(graph->stop(), noErr);
     slow->unplug();
     std::size_t crossings = 0;
     float loudest = 0;

@@ -85,7 +85,7 @@ TEST(Units, DecodedPicturesComeScaledAndThinnedToTheConsumer)
         consumed.buffers.clear();
     }
     ASSERT_TRUE(consumed.waitFor(10));
-    graph->stop();
+    EXPECT_EQ(graph->stop(), noErr);
     // The format reaches the consumer's input once the first picture has.
     ASSERT_EQ(graph->getProperty(consumer, {graph::StreamFormat, kGraphInputScope, 0}, format), noErr);
     ASSERT_TRUE(format.object<GraphFormat>());
@@ -265,7 +265,7 @@ TEST(Units, ThePreviewShowsEachPictureAtItsCaptureTime)
         if (screen->shown.size() >= 10)
             break;
     }
-    graph->stop();
+    EXPECT_EQ(graph->stop(), noErr);
     camera->unplug();
     std::lock_guard guard(screen->lock);
     ASSERT_GE(screen->shown.size(), 10u);
@@ -319,7 +319,7 @@ TEST(Units, AStillIsTheNextPictureOfTheCamerasStream)
         if (!screen->shown.empty() && screen->shown.back().first > taken + 3)
             break;
     }
-    graph->stop();
+    EXPECT_EQ(graph->stop(), noErr);
     camera->unplug();
     ASSERT_GE(taken, 0);
     std::lock_guard guard(screen->lock);

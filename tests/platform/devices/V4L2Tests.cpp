@@ -100,7 +100,7 @@ TEST_F(V4L2, CapturedFramesArriveInOrderAndStreamingEndsCleanly)
         std::lock_guard guard(lock);
         return codes.size() >= 10;
     }));
-    graph->stop();
+    EXPECT_EQ(graph->stop(), noErr);
     std::lock_guard guard(lock);
     for (std::size_t index = 0; index < codes.size(); ++index)
         EXPECT_EQ(codes[index], int(index));
@@ -141,7 +141,7 @@ TEST_F(V4L2, AFormatChosenWhileTheCameraDeliversReachesTheNextFrames)
     EXPECT_TRUE(seen(640));
     ASSERT_EQ(DeviceLayer::video().setProperty(stream, {fourCC("nfrt")}, Value(15.0)), noErr);
     EXPECT_TRUE(seen(640));
-    graph->stop();
+    EXPECT_EQ(graph->stop(), noErr);
     auto requests = camera.requests();
     // Each change of mode took the stream down and up again, in the new mode.
     EXPECT_EQ(std::ranges::count(requests, VIDIOC_STREAMON), 3);

@@ -38,7 +38,7 @@ TEST(MachPort, CarriesBlocksRightsAndMemory)
     EXPECT_FALSE(received.rightAt(6).map(101));
     received.rightAt(6).map(100, true)->bytes()[99] = 9;
     EXPECT_EQ(memory->bytes()[99], 9);
-    machSend(received.rightAt(4), MachMessage(6));
+    EXPECT_EQ(machSend(received.rightAt(4), MachMessage(6)), noErr);
     ASSERT_EQ(other.port.receive(received), noErr);
     EXPECT_EQ(received.identifier, 6);
 }
@@ -54,7 +54,7 @@ TEST(MachPort, SurvivesMalformedMessagesAndDrainsWhenClosed)
         send(right.descriptor(), words.data(), words.size() * 4, 0);
         EXPECT_EQ(port.receive(message), errReceiveInvalidData) << testing::PrintToString(words);
     }
-    machSend(right, MachMessage(1));
+    EXPECT_EQ(machSend(right, MachMessage(1)), noErr);
     port.close();
     EXPECT_TRUE(right.isDead());
     EXPECT_EQ(machSend(right, MachMessage(2)), errSendInvalidDestination);
@@ -90,7 +90,7 @@ TEST(MachPort, CallEndsExactlyWhenNobodyCanAnswer)
     };
     auto dropsRequest = [](MachPort& port) {
         MachMessage request;
-        port.receive(request);
+        EXPECT_EQ(port.receive(request), noErr);
     };
     auto diesWithRequestQueued = [](MachPort& port) {
         char byte;
@@ -99,7 +99,7 @@ TEST(MachPort, CallEndsExactlyWhenNobodyCanAnswer)
     };
     auto answersAfterPortDied = [](MachPort& port) {
         MachMessage request;
-        port.receive(request);
+        EXPECT_EQ(port.receive(request), noErr);
         port = {};
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         request.reply.send(MachMessage(101));

@@ -75,7 +75,7 @@ TEST(PixelBufferPool, ReusesSharedMemoryOnlyOnceEveryAliasIsGone)
     auto mapped = PXPixelBuffer::createWithSharedMemory(160, 96, planar,
         SharedMemory::map(FileDescriptor(dup(pixels->sharedMemory()->descriptor().get()))),
         *PXPixelBuffer::Layout::of(160, 96, planar));
-    PixelTransfer().transfer(*barCodeFrame(77), *pixels);
+    EXPECT_EQ(PixelTransfer().transfer(*barCodeFrame(77), *pixels), noErr);
     EXPECT_EQ(readBarCode(*mapped), 77);
 }
 
@@ -100,7 +100,7 @@ TEST(PixelTransfer, HonoursTheMatrixAndRangeOfBothSides)
                 for (const auto& [wanted, otherColor] : encodings) {
                     for (const auto& input : {source, rgb}) {
                         auto other = filledWith({}, otherColor);
-                        transfer.transfer(*input, *other);
+                        EXPECT_EQ(transfer.transfer(*input, *other), noErr);
                         for (int plane = 0; plane < 3; ++plane)
                             EXPECT_NEAR(other->planes()[plane].bytes[9], wanted[plane], 3)
                                 << wanted[0] << (input == rgb ? " from RGB" : "");
@@ -114,7 +114,7 @@ TEST(PixelTransfer, HonoursTheMatrixAndRangeOfBothSides)
 TEST(PixelTransfer, KeepsColoursWhenTheUsualMatrixChangesWithTheSize)
 {
     auto small = PXPixelBuffer::create(64, 36, planar);
-    PixelTransfer().transfer(*barCodeFrame(1, planar, 1280, 720), *small);
+    EXPECT_EQ(PixelTransfer().transfer(*barCodeFrame(1, planar, 1280, 720), *small), noErr);
     EXPECT_LE(colorError(pictureOf(*small)), 3);
 }
 

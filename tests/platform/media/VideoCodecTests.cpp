@@ -185,7 +185,7 @@ TEST(VideoEncoder, ShowsTheCleanApertureWhetherOrNotItConverts)
     for (PixelFormat format : {kPXPixelFormatType_24RGB, kPXPixelFormatType_32BGRA}) {
         auto bordered = PXPixelBuffer::create(160, 96, format);
         bordered->setTraits({.cleanAperture = DWRect(32, 16, 96, 64)});
-        PixelTransfer().transfer(*barCodeFrame(6), {0, 0, 160, 96}, *bordered, bordered->cleanRect());
+        EXPECT_EQ(PixelTransfer().transfer(*barCodeFrame(6), {0, 0, 160, 96}, *bordered, bordered->cleanRect()), noErr);
         auto encoder = VideoEncoder::create({fourCC("png "), 160, 96});
         ASSERT_TRUE(encoder->send(bordered, kTLTimeZero, TLTimeMake(1, 30)));
         encoder->finish();

@@ -22,6 +22,7 @@ public:
     {
         number = T(take<std::conditional_t<std::same_as<T, bool>, std::uint32_t, T>>());
     }
+    void get(Errstat& status) { status = take<std::int32_t>(); }
     template <int getter>
     void get(wire::Selector<getter>& selector)
     {

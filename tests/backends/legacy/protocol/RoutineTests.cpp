@@ -20,7 +20,7 @@ template <class Row, class... Arguments>
 Words wordsOf(Row row, const Arguments&... arguments)
 {
     auto [port, right] = MachPort::allocate();
-    row.post(right, arguments...);
+    EXPECT_EQ(row.post(right, arguments...), noErr);
     Words words(2048);
     recv(port.descriptor(), words.data(), words.size() * 4, 0);
     words.resize(words[1] / 4);
