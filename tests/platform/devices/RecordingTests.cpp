@@ -159,7 +159,7 @@ TEST_F(VirtualRecording, OnlyAPictureRateJustUnderAWholeOneSkipsTimeCodeNumbers)
         recording.setScript({{Kind::Start, 0, path}, {Kind::Stop, 10}});
         ASSERT_EQ(graph.start(), noErr);
         ASSERT_TRUE(recording.waitForFiles());
-        graph.stop();
+        EXPECT_EQ(graph.stop(), noErr);
         odd->unplug();
 
         auto probed = run({"ffprobe", "-v", "error", "-select_streams", "d:0", "-show_entries", "stream_tags=timecode",
