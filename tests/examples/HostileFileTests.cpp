@@ -243,6 +243,12 @@ TEST(HostileFile, CostsWhatItHoldsNotWhatItClaims)
                 return manyTracks(directory.file("stacked.mp4"), 100, [](int) { return DWAffineTransform {}; });
             },
             "lumavex-frame", {"FILE", "0.1", "out.png"}, false, "", 300, 60},
+        {"a hundred full-HD tracks one over the other, turned a quarter",
+            [](const TemporaryDirectory& directory) {
+                return manyTracks(
+                    directory.file("turned.mp4"), 100, [](int) { return DWAffineTransform {0, 1, -1, 0, 1080, 0}; });
+            },
+            "lumavex-frame", {"FILE", "0.1", "out.png"}, false, "", 300, 60},
         {"a hundred full-HD tracks side by side", tiled, "lumavex-frame", {"FILE", "0.1", "out.png"}, true,
             "more than 6 pictures at once", 500, 60},
         {"2^31 samples in a 2 GB file that it refers to",
