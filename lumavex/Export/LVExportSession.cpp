@@ -259,8 +259,12 @@ bool LVExportSession::waitUntilFinished(std::shared_ptr<ZKError>* error)
         lock.unlock();
         if (status == noErr)
             return true;
-    } else if (state == Finished && !completionError()) {
-        return true;
+    } else if (state == Finished) {
+        // The session is marked finished before its error is kept: a failure is known only once the outcome is.
+        std::unique_lock lock(_mutex);
+        _outcomeKnown.wait(lock, [&] { return _isOutcomeKnown; });
+        if (!_completionError)
+            return true;
     }
     if (error) {
         auto stored = completionError();

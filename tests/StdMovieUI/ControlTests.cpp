@@ -103,7 +103,10 @@ TEST_F(Controls, ModifiersChangeWhatTheStepButtonsDo)
 {
     desktop.click(*bar->forwardButton(), bar->forwardButton()->bounds().center(), ZKCommandKeyMask);
     EXPECT_EQ(helper.speed, 1);
-    helper.speed = 0;
+    // Paused as a movie pauses, telling the bar: else its playhead timer goes on, and puts the playhead back at the
+    // movie's own time within the tolerance of each seek below whenever a slow run lets it fire.
+    helper.stop();
+    EXPECT_FALSE(bar->playOrPauseButton()->isPlaying());
     desktop.click(*bar->forwardButton(), bar->forwardButton()->bounds().center(), ZKAlternateKeyMask);
     EXPECT_EQ(LVTimeCompare(helper.now, helper.length), 0) << "no selection: to the end";
 

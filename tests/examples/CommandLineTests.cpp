@@ -36,8 +36,10 @@ protected:
     void SetUp() override
     {
         std::ofstream(text) << std::string(2000, 'x') << "\nnot a movie\n";
-        auto bytes = contentsOfFile(movie)->bytes();
-        std::ofstream(truncated, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 4000);
+        // Keep the Data itself: a span taken from a temporary would outlive the bytes it points at.
+        std::optional<Data> contents = contentsOfFile(movie);
+        ASSERT_TRUE(contents && contents->size() >= 4000);
+        std::ofstream(truncated, std::ios::binary).write(reinterpret_cast<const char*>(contents->data()), 4000);
         std::filesystem::create_directory(folder);
     }
 
@@ -129,6 +131,7 @@ TEST_F(Mistakes, TimesAndNamesAreCheckedBeforeAnyWork)
         {"cut", {out, movie, "1", "nan"}, 2, "lumavex-cut: nan: not a time"},
         {"cut", {out, movie, "-1", "1"}, 2, "lumavex-cut: -1: not a time"},
         {"cut", {out, movie, "5", "1"}, 1, movie + ": The movie ends before that range starts."},
+        {"cut", {out, movie, "1.5", "1"}, 1, movie + ": the movie ends at 2.000 seconds, before that range does"},
         {"cut", {directory.file("out.mkv"), movie, "0", "1"}, 2, "out.mkv: can't write .mkv files; " + movieNames},
         {"cut", {nowhere, movie, "0", "1"}, 2, "the folder " + directory.file("nowhere") + " doesn't exist"},
         {"modernize", {movie, directory.file("out.avi")}, 2, "out.avi: can't write .avi files"},
@@ -138,6 +141,7 @@ TEST_F(Mistakes, TimesAndNamesAreCheckedBeforeAnyWork)
             "can't write .mp4 files; the name must end in .mov"},
         {"export", {"LVExportOptionsKestraneMovie480p", movie, nowhere}, 2, "nowhere doesn't exist"},
         {"export", {"LVExportOptionsNone", movie, out}, 2, "LVExportOptionsNone: no such preset"},
+        {"export", {"LVExportOptionsOrvaneM4V480pSD", movie, movie}, 2, movie + ": is already there"},
         {"record", {"--screen", "--seconds", "ten", out}, 2, "lumavex-record: --seconds ten: not a number"},
         {"record", {"--screen", "--seconds", "1", directory.file("out.mkv")}, 2, "can't write .mkv files"},
         {"record", {"--screen", "--seconds", "1", nowhere}, 2, "nowhere doesn't exist"},

@@ -6,6 +6,7 @@
 #include <lumavex/platform/container/BoxWriter.h>
 #include <tests/support/Clips.h>
 #include <tests/support/Process.h>
+#include <tests/support/Sanitizer.h>
 #include <tests/support/TemporaryDirectory.h>
 
 #include <fcntl.h>
@@ -204,13 +205,6 @@ std::string enlarged(const TemporaryDirectory& directory)
     return scaled(directory.file("large.mp4"), DWAffineTransform::scaling(125, 125));
 }
 
-// A sanitized build keeps what it frees for a while, pads what it allocates and runs slower.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long sanitizerFactor = 3;
-#else
-constexpr long sanitizerFactor = 1;
-#endif
-
 struct Bound {
     std::string_view name;
     std::function<std::string(const TemporaryDirectory&)> make;
@@ -278,10 +272,11 @@ TEST(HostileFile, CostsWhatItHoldsNotWhatItClaims)
             Orphans servers = endedOrphans();
             EXPECT_EQ(result.status, bound.isRefused ? 1 : 0) << result.errors;
             EXPECT_THAT(result.errors, HasSubstr(bound.reason));
-            EXPECT_LT(std::max(result.peakKilobytes, servers.peakMemory) / 1024, bound.mostMegabytes * sanitizerFactor);
+            // A sanitized build is given room for the sanitizer's own memory and time; a plain build none.
+            EXPECT_LT(std::max(result.peakKilobytes, servers.peakMemory) / 1024, memoryBound(bound.mostMegabytes));
             // What the modern engine refuses for its own sake isn't tried again in the server.
             EXPECT_EQ(servers.count, engine.empty() ? 0 : 1);
-            EXPECT_LT(result.wallSeconds, bound.mostSeconds * sanitizerFactor);
+            EXPECT_LT(result.wallSeconds, timeBound(bound.mostSeconds));
         }
     }
 }

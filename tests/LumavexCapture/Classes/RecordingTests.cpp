@@ -212,8 +212,10 @@ TEST(Recording, ALimitAFullDiskOrAChangeOfConfigurationEndsTheFileUsably)
 /// The bar codes of a file's pictures, in order.
 std::vector<int> barCodesIn(const std::string& path, int width, int height)
 {
-    auto decoded
-        = run({"ffmpeg", "-v", "error", "-i", path, "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    // Each stored picture once: to a raw stream ffmpeg would otherwise repeat a picture to fill a gap in the times,
+    // and drop one that comes early, so that what it hands over would not be what the file holds.
+    auto decoded = run({"ffmpeg", "-v", "error", "-i", path, "-map", "0:v", "-fps_mode", "passthrough", "-f",
+        "rawvideo", "-pix_fmt", "rgb24", "-"});
     std::size_t frameSize = std::size_t(width) * height * 3;
     std::vector<int> numbers;
     for (std::size_t offset = 0; offset + frameSize <= decoded.output.size(); offset += frameSize)

@@ -473,7 +473,11 @@ TEST(MovieServer, PlaysOnlyItsPreviewInPreviewMode)
     ASSERT_TRUE(waitUntil([&] { return !movie->isPlaying(); }));
     EXPECT_EQ(LVTimeCompare(movie->currentTime(), frames(30)), 0);
     EXPECT_TRUE(waitUntil([&] { return !screen->shown(started).empty() && screen->shown(started).back() == 29; }));
+    // The paused frame may still be on screen, or be drawn once more, until the preview's first frame takes its place:
+    // that is the frame held from before, not one played.
     auto shown = screen->shown(started);
+    if (!shown.empty() && shown.front() == 0)
+        shown.erase(shown.begin());
     EXPECT_THAT(shown, testing::Each(testing::AllOf(testing::Ge(20), testing::Le(29))));
 
     // Out of preview mode the whole movie plays again, on from where the preview ended.
