@@ -44,6 +44,14 @@ bool append(LVMovie& result, const std::string& path, LVTime start, LVTime durat
         std::cerr << path << ": The movie ends before that range starts.\n";
         return false;
     }
+    // A range may end on the last sample's end, however the seconds round; not after it.
+    if (double past = 0; LVGetTimeInterval(&past, LVTimeDecrement(to, source->duration())) && past > 0.001) {
+        std::cerr << path << ": the movie ends at " << example::secondsText(source->duration())
+                  << " seconds, before that range does\n";
+        return false;
+    }
+    if (LVTimeCompare(to, source->duration()) > 0)
+        to = source->duration();
     result.insertSegmentOfMovie(source, {from, LVTimeDecrement(to, from)}, result.duration());
     return true;
 }

@@ -17,7 +17,7 @@ const example::Description description {
     .purpose = "Encodes a movie into a new file by a preset, which chooses the codecs, the size and the kind of file.",
     .arguments = {{"PRESET", "the identifier of a preset, as --list shows them"}, {"IN", "the movie to export"},
         {"OUT", "the file to write, which must not exist yet; its extension fits the preset"}},
-    .options = {{"--list", "", "list the presets, an identifier and a name a line"}},
+    .options = {{"--list", "", "list the presets, an identifier and a name a line, separated by a tab"}},
     .examples
     = "  lumavex-export --list\n  lumavex-export LVExportOptionsKestraneMovie720p holiday.mp4 holiday-720p.mov\n",
 };
@@ -27,7 +27,7 @@ std::atomic<bool> wasInterrupted = false;
 int list()
 {
     for (const std::string& identifier : LVExportOptions::allExportOptionsIdentifiers())
-        std::cout << identifier << ' ' << LVExportOptions::localizedNameForExportOptionsIdentifier(identifier) << '\n';
+        std::cout << identifier << '\t' << LVExportOptions::localizedNameForExportOptionsIdentifier(identifier) << '\n';
     return 0;
 }
 
@@ -55,7 +55,8 @@ int exportMovie(const std::string& preset, const std::string& source, const std:
 {
     auto options = LVExportOptions::exportOptionsWithIdentifier(preset);
     if (auto extensions = extensionsFor(*options);
-        !example::isWritableName(destination, extensions.empty() ? example::movieExtensions : extensions))
+        !example::isWritableName(destination, extensions.empty() ? example::movieExtensions : extensions)
+        || !example::isNewName(destination, "exported movie"))
         return 2;
     auto movie = example::openedMovie(source, false);
     if (!movie)

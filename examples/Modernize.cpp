@@ -36,10 +36,8 @@ int main(int count, char** words)
         return command.failWithUsage();
     if (!example::isWritableName(arguments[1], example::movieExtensions))
         return 2;
-    if (std::filesystem::exists(arguments[1])) {
-        std::cerr << arguments[1] << ": is already there; the modernized movie goes into a new file\n";
+    if (!example::isNewName(arguments[1], "modernized movie"))
         return 2;
-    }
     if (!isMovie(arguments[0]))
         return 1;
     auto modernizer = LVMovieModernizer::initWithSourceURL(

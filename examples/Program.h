@@ -191,4 +191,13 @@ inline bool isWritableName(std::string_view path, const std::vector<std::string_
     return false;
 }
 
+/// Whether `path` names no file yet, so that `what` can be written there. When it does, says so in one line.
+inline bool isNewName(std::string_view path, std::string_view what)
+{
+    if (!std::filesystem::exists(std::filesystem::path(path)))
+        return true;
+    std::cerr << path << ": is already there; the " << what << " goes into a new file\n";
+    return false;
+}
+
 } // namespace example

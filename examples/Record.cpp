@@ -67,7 +67,10 @@ std::variant<Options, int> parse(example::CommandLine& command)
 
 void list()
 {
-    for (auto& device : LVCaptureDevice::inputDevices()) {
+    auto devices = LVCaptureDevice::inputDevices();
+    if (devices.empty())
+        std::cerr << "no camera or microphone found; --screen records the screen without one\n";
+    for (auto& device : devices) {
         std::cout << device->uniqueID() << '\t' << device->localizedDisplayName();
         for (auto mediaType : {LVMediaTypeVideo, LVMediaTypeSound, LVMediaTypeMuxed})
             if (device->hasMediaType(mediaType))

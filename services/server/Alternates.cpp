@@ -129,10 +129,9 @@ void bindLanguages(Dispatcher& on)
     // Both choose the alternates of the user's language when they are switched on.
     for (auto preference : {selector::autoAlternates, selector::usesPreferredLanguage}) {
         on.property(
-            preference,
-            [code = preference.code](ServerMovie& movie) { return movie.notes.emplace(code, true).first->second; },
+            preference, [code = preference.code](ServerMovie& movie) { return movie.note(code, true); },
             [code = preference.code](ServerMovie& movie, bool flag) {
-                movie.notes[code] = flag;
+                movie.setNote(code, flag);
                 if (flag)
                     movie.change([](Composition& changed) { chooseLanguage(changed, preferredLanguage()); });
             });

@@ -207,11 +207,11 @@ const Metadata& metadataOf(const ServerMovie& movie) { return movie.composition(
 const Metadata& metadataOf(const ServerTrack& track) { return track->metadata; }
 MetadataItems itemsOf(const ServerMovie& movie)
 {
-    return MetadataItems(OxilMetadataLists(metadataOf(movie), movie.container));
+    return MetadataItems(OxilMetadataLists(metadataOf(movie), movie.container()));
 }
 MetadataItems itemsOf(const ServerTrack& track)
 {
-    return MetadataItems(OxilMetadataLists(metadataOf(track), track.movie->container));
+    return MetadataItems(OxilMetadataLists(metadataOf(track), track.movie->container()));
 }
 
 std::string userDataTypeFor(std::string_view code)
@@ -335,15 +335,15 @@ std::pair<std::string_view, std::string_view> kindOf(const ServerMovie& movie)
         {"mpegts", "video/mp2t", "MPEG-TS"}, {"ogg", "video/ogg", "Ogg"}, {"mp3", "audio/mpeg", "MP3"},
         {"wav", "audio/wav", "WAVE"}, {"hls", "application/vnd.apple.mpegurl", "HTTP Live Streaming"}};
     for (auto [container, mime, name] : kinds) {
-        if (container == movie.container)
+        if (container == movie.container())
             return {mime, name};
     }
-    return {"application/octet-stream", movie.container};
+    return {"application/octet-stream", movie.container()};
 }
 
 wire::Text displayName(ServerMovie& movie)
 {
-    auto url = movie.dataReference ? movie.dataReference->url() : std::nullopt;
+    auto url = movie.homeURL();
     auto title = annotation(metadataOf(movie), "name");
     return title || !url ? title : url->lastPathComponent();
 }
@@ -416,11 +416,11 @@ void bindContents(Dispatcher& on)
     on.get(selector::MIMEType, [](ServerMovie& movie) { return std::string(kindOf(movie).first); });
     on.get(selector::movieFormat, [](ServerMovie& movie) { return std::string(kindOf(movie).second); });
     on.get(selector::sourceString, [](ServerMovie& movie) {
-        auto url = movie.dataReference ? movie.dataReference->url() : std::nullopt;
+        auto url = movie.homeURL();
         return url ? wire::Text(url->isFileURL() ? url->path() : url->absoluteString()) : std::nullopt;
     });
     on.get(selector::internetLocation, [](ServerMovie& movie) {
-        auto url = movie.dataReference ? movie.dataReference->url() : std::nullopt;
+        auto url = movie.homeURL();
         return url && !url->isFileURL() ? wire::Text(url->absoluteString()) : std::nullopt;
     });
     on.on(routine::annotationsExtended, [](ServerMovie& movie) {

@@ -121,23 +121,16 @@ void bindCommands(Dispatcher& on)
     on.on(routine::addToScrap, [scrap](ServerMovie& movie) { *scrap = movie.composition(); });
     on.get(selector::canCopy, [](ServerMovie& movie) { return !movie.composition().selection.isEmpty(); });
     on.get(selector::canCut,
-        [](ServerMovie& movie) { return movie.isEditable && !movie.composition().selection.isEmpty(); });
-    on.get(selector::canPaste, [scrap](ServerMovie& movie) { return movie.isEditable && scrap->has_value(); });
-    on.get(selector::canUndo, [](ServerMovie& movie) { return movie.isEditable && movie.canUndo; });
+        [](ServerMovie& movie) { return movie.isEditable() && !movie.composition().selection.isEmpty(); });
+    on.get(selector::canPaste, [scrap](ServerMovie& movie) { return movie.isEditable() && scrap->has_value(); });
+    on.get(selector::canUndo, [](ServerMovie& movie) { return movie.canUndo(); });
 }
 
 void bindStates(Dispatcher& on)
 {
     on.property(
-        selector::movieEditState,
-        [](ServerMovie& movie) {
-            movie.savedStates.push_back(movie.editState());
-            return movie.savedStates.size();
-        },
-        [](ServerMovie& movie, std::uint32_t number) {
-            if (number - 1 < movie.savedStates.size())
-                movie.restore(movie.savedStates[number - 1]);
-        });
+        selector::movieEditState, [](ServerMovie& movie) { return movie.saveState(); },
+        [](ServerMovie& movie, std::uint32_t number) { movie.restoreSavedState(number); });
     on.on(routine::createMovieEditState, saveState);
     // The client's record of an undo has gone, and with it the state that it kept.
     on.on(routine::destroyMovieEditState, [](ServerEditState& state) { state.server->objects().release(state); });
@@ -313,10 +306,12 @@ void bindEditing(Dispatcher& on)
     bindImages(on);
 
     on.property(
-        selector::editable, [](ServerMovie& movie) { return movie.isEditable; },
+        selector::editable, [](ServerMovie& movie) { return movie.isEditable(); },
         [](ServerMovie& movie, bool flag) {
-            if (std::exchange(movie.isEditable, flag) != flag)
-                movie.post(LVMovieEditabilityDidChangeNotification);
+            if (movie.isEditable() == flag)
+                return;
+            movie.setEditable(flag);
+            movie.post(LVMovieEditabilityDidChangeNotification);
         });
     on.set(
         selector::selection, [](ServerMovie& movie, LVTimeRange range) { movie.setSelection(movie.clipped(range)); });

@@ -97,11 +97,11 @@ void applyOpenAttributes(ServerMovie& movie, const Dictionary& attributes)
     else if (wishes(movie.composition(), autoplayKey))
         movie.play();
 
-    movie.isEditable = attributes[LVMovieEditableAttribute].boolValue();
-    movie.notes = {{selector::originalDontResolveDataRefsFlag.code, !resolvesReferences(attributes)},
+    movie.setEditable(attributes[LVMovieEditableAttribute].boolValue());
+    movie.setNotes({{selector::originalDontResolveDataRefsFlag.code, !resolvesReferences(attributes)},
         {selector::originalDontInteractFlag.code, attributes[LVMovieDontInteractWithUserAttribute].boolValue()},
         {selector::originalPreventExternalURLLinksFlag.code,
-            attributes[LVMoviePreventExternalURLLinksAttribute].boolValue()}};
+            attributes[LVMoviePreventExternalURLLinksAttribute].boolValue()}});
 }
 
 std::tuple<wire::Error, Movie> open(Server& server, const Dictionary& attributes)
@@ -112,8 +112,8 @@ std::tuple<wire::Error, Movie> open(Server& server, const Dictionary& attributes
     if (!opened)
         return {error, nullptr};
     auto movie = ServerMovie::create(server, std::move(opened->composition));
-    movie->dataReference = reference;
-    movie->container = opened->container;
+    movie->setDataReference(reference);
+    movie->setContainer(opened->container);
     applyOpenAttributes(*movie, attributes);
     return {nullptr, movie};
 }
@@ -190,17 +190,17 @@ Outcome save(ServerMovie& movie, ServerDataReference& destination, const Diction
 
 bool canUpdateMovieFile(ServerMovie& movie)
 {
-    const auto& home = movie.dataReference;
-    return home && movie.container == OpenedMovie::movieFile
+    const auto& home = movie.dataReference();
+    return home && movie.container() == OpenedMovie::movieFile
         && (home->path() || home->type == LVDataReferenceTypeHandle);
 }
 
 /// Samples that are in the file stay in it, and those in other files are still referred to there.
 bool updateMovieFile(ServerMovie& movie)
 {
-    if (auto home = movie.dataReference; !canUpdateMovieFile(movie) || !std::get<bool>(save(movie, *home, {})))
+    if (auto home = movie.dataReference(); !canUpdateMovieFile(movie) || !std::get<bool>(save(movie, *home, {})))
         return false;
-    movie.isChanged = false;
+    movie.setChanged(false);
     return true;
 }
 
@@ -214,7 +214,7 @@ void bindOpening(Server& server, Dispatcher& on)
     });
     on.on(routine::initToWritableDataReference, [&server](ServerDataReference& reference) {
         auto movie = ServerMovie::create(server);
-        movie->dataReference = shared(&reference);
+        movie->setDataReference(shared(&reference));
         return Opened(nullptr, movie);
     });
     on.on(routine::canInitWithDataReferenceAndTypes,
@@ -245,12 +245,12 @@ void bindOpening(Server& server, Dispatcher& on)
 
 void bindMovieDataReferences(Dispatcher& on)
 {
-    on.on(routine::dataReference, [](ServerMovie& movie) { return movie.dataReference; });
+    on.on(routine::dataReference, [](ServerMovie& movie) { return movie.dataReference(); });
     on.on(routine::setDataReference,
-        [](ServerMovie& movie, Reference reference) { movie.dataReference = std::move(reference); });
+        [](ServerMovie& movie, Reference reference) { movie.setDataReference(std::move(reference)); });
     on.on(routine::dataReferences, [](ServerMovie& movie) { return referencesTo(movie.composition().sources()); });
     on.get(selector::fileName,
-        [](ServerMovie& movie) { return movie.dataReference ? movie.dataReference->path() : std::nullopt; });
+        [](ServerMovie& movie) { return movie.dataReference() ? movie.dataReference()->path() : std::nullopt; });
 }
 
 void bindSaving(Dispatcher& on)
@@ -274,13 +274,13 @@ void bindSaving(Dispatcher& on)
         if (!data)
             throw RoutineFailure {error ? error->status() : errUnsupported};
         Dictionary representation {{LVExportMovieDataKey, *data}};
-        if (auto anchor = movie.dataReference ? movie.dataReference->url() : std::nullopt)
+        if (auto anchor = movie.homeURL())
             representation.set(LVExportMovieAnchorURLKey, *anchor);
         return representation;
     });
     on.property(
-        selector::isChanged, [](ServerMovie& movie) { return movie.isChanged; },
-        [](ServerMovie& movie, bool flag) { movie.isChanged = flag; });
+        selector::isChanged, [](ServerMovie& movie) { return movie.isChanged(); },
+        [](ServerMovie& movie, bool flag) { movie.setChanged(flag); });
     on.get(selector::canSerialize, [](ServerMovie&) { return true; });
     on.get(selector::isMovieMarkedNonSerializable, [](ServerMovie&) { return false; });
     on.on(routine::saveSourceDataToDataReferenceWithError, [](ServerMovie& movie, ServerDataReference& destination) {
@@ -312,8 +312,8 @@ void bindNotes(Dispatcher& on)
         return noErr;
     });
     on.property(
-        selector::allowDynamicResize, [](ServerMovie& movie) { return movie.notes[selector::allowDynamicResize.code]; },
-        [](ServerMovie& movie, bool flag) { movie.notes[selector::allowDynamicResize.code] = flag; });
+        selector::allowDynamicResize, [](ServerMovie& movie) { return movie.note(selector::allowDynamicResize.code); },
+        [](ServerMovie& movie, bool flag) { movie.setNote(selector::allowDynamicResize.code, flag); });
 
     constexpr std::pair<wire::BoolSelector, bool> notesWithDefaults[]
         = {{selector::saveable, true}, {selector::draggable, true}, {selector::blocksAllWiredActions, false},
@@ -330,10 +330,8 @@ void bindNotes(Dispatcher& on)
     }
     for (auto [note, initial] : notesWithDefaults) {
         on.property(
-            note,
-            [code = note.code, initial = initial](
-                ServerMovie& movie) { return movie.notes.emplace(code, initial).first->second; },
-            [code = note.code](ServerMovie& movie, bool flag) { movie.notes[code] = flag; });
+            note, [code = note.code, initial = initial](ServerMovie& movie) { return movie.note(code, initial); },
+            [code = note.code](ServerMovie& movie, bool flag) { movie.setNote(code, flag); });
     }
 }
 

@@ -46,40 +46,39 @@ void bindPanoramas(Dispatcher& on)
     for (auto setting :
         {selector::panAngle, selector::tiltAngle, selector::fieldOfView, selector::panTiltSpeed, selector::zoomRate}) {
         on.property(
-            setting, [code = setting.code](ServerMovie& movie) { return movie.viewSettings[code]; },
+            setting, [code = setting.code](ServerMovie& movie) { return movie.viewSetting(code); },
             [code = setting.code](ServerMovie& movie, float value) {
                 if (!std::isfinite(value))
                     return;
-                movie.viewSettings[code] = value;
-                movie.viewDidChange();
+                movie.setViewSetting(code, value);
             });
     }
     // From a field of view that isn't set yet, zooming starts from the whole picture.
     on.on(routine::zoom, [](ServerMovie& movie, double factor) {
         if (!std::isfinite(factor) || factor <= 0)
             return;
-        float& fieldOfView = movie.viewSettings[selector::fieldOfView.code];
-        fieldOfView = (fieldOfView > 0 ? fieldOfView : FlatView::wholeFieldOfView) / float(factor);
-        movie.viewDidChange();
+        const float fieldOfView = movie.viewSetting(selector::fieldOfView.code);
+        movie.setViewSetting(
+            selector::fieldOfView.code, (fieldOfView > 0 ? fieldOfView : FlatView::wholeFieldOfView) / float(factor));
     });
-    on.on(routine::constraintsOfKind, [](ServerMovie& movie, std::uint32_t kind) { return movie.viewLimits[kind]; });
+    on.on(routine::constraintsOfKind, [](ServerMovie& movie, std::uint32_t kind) { return movie.viewLimits(kind); });
     on.on(routine::setConstraintsOfKind, [](ServerMovie& movie, double minimum, double maximum, std::uint32_t kind) {
         if (std::isfinite(minimum) && std::isfinite(maximum))
-            movie.viewLimits[kind] = {float(minimum), float(maximum)};
+            movie.setViewLimits(kind, {float(minimum), float(maximum)});
     });
 
     on.property(
-        selector::hotspotsVisible, [](ServerMovie& movie) { return movie.notes[selector::hotspotsVisible.code]; },
-        [](ServerMovie& movie, bool flag) { movie.notes[selector::hotspotsVisible.code] = flag; });
+        selector::hotspotsVisible, [](ServerMovie& movie) { return movie.note(selector::hotspotsVisible.code); },
+        [](ServerMovie& movie, bool flag) { movie.setNote(selector::hotspotsVisible.code, flag); });
     on.get(selector::isVRMovie, [](ServerMovie&) { return false; });
     on.on(routine::nodeCount, [](ServerMovie&) { return 0u; });
     on.on(routine::nodeAtIndex, [](ServerMovie&, std::uint32_t) { return wire::Proxy(0); });
     on.on(routine::currentNode, [](ServerMovie&) { return wire::Proxy(0); });
     on.on(routine::interactivityFeaturesArray, [](ServerMovie&) { return Array(); });
-    on.get(selector::isMPEG, [](ServerMovie& movie) { return movie.container.starts_with("mpeg"); });
+    on.get(selector::isMPEG, [](ServerMovie& movie) { return movie.container().starts_with("mpeg"); });
     // The server reads whole files and plays no streams.
     on.get(selector::movieType, [](ServerMovie& movie) {
-        const auto url = movie.dataReference ? movie.dataReference->url() : std::nullopt;
+        const auto url = movie.homeURL();
         return std::int64_t(LVMovieTypeOfScheme(url ? url->scheme() : std::string()));
     });
     on.on(routine::missingComponentsArray, missingComponents);

@@ -10,6 +10,8 @@
 #include <services/server/ServerTrack.h>
 #include <services/server/Subtitles.h>
 
+#include <cmath>
+
 namespace lumavex {
 namespace {
 
@@ -160,7 +162,7 @@ void ServerMovie::change(const std::function<void(Composition&)>& apply)
     apply(changed);
     _composition = std::move(changed);
     _composition.selection = clipped(rangeFor(_composition.selection));
-    isChanged = true;
+    _isChanged = true;
     updatePlayer();
     watchChapters();
 
@@ -174,10 +176,10 @@ void ServerMovie::change(const std::function<void(Composition&)>& apply)
 
 void ServerMovie::edit(const std::function<void(Composition&)>& apply)
 {
-    if (!isEditable)
+    if (!_isEditable)
         throw RoutineFailure {errEditingNotAllowed};
     change(apply);
-    canUndo = true;
+    _hasBeenEdited = true;
     post(LVMovieEditedNotification);
 }
 
@@ -187,6 +189,26 @@ void ServerMovie::restore(EditState state)
     _player->seek(state.time);
     post(LVMovieEditedNotification);
 }
+
+std::size_t ServerMovie::saveState()
+{
+    _savedStates.push_back(editState());
+    return _savedStates.size();
+}
+
+void ServerMovie::restoreSavedState(std::size_t number)
+{
+    if (number - 1 < _savedStates.size())
+        restore(_savedStates[number - 1]);
+}
+
+bool ServerMovie::note(std::uint32_t code, bool initial) const
+{
+    auto found = _notes.find(code);
+    return found == _notes.end() ? initial : found->second;
+}
+
+std::optional<ZKURL> ServerMovie::homeURL() const { return _dataReference ? _dataReference->url() : std::nullopt; }
 
 void ServerMovie::setSelection(TLTimeRange selection)
 {
@@ -223,11 +245,11 @@ void ServerMovie::updatePlayer(std::optional<TLTime> time)
 
 // Playing
 
-bool ServerMovie::isActive() { return notes.emplace(selector::isActive.code, true).first->second; }
+bool ServerMovie::isActive() { return note(selector::isActive.code, true); }
 
 void ServerMovie::setActive(bool flag)
 {
-    notes[selector::isActive.code] = flag;
+    setNote(selector::isActive.code, flag);
     if (!flag)
         setRate(0);
 }
@@ -348,10 +370,7 @@ void ServerMovie::receiverDidChange()
 
 FlatView ServerMovie::flatView() const
 {
-    auto setting = [this](wire::FloatSelector selector) {
-        auto found = viewSettings.find(selector.code);
-        return found == viewSettings.end() ? 0.0f : found->second;
-    };
+    auto setting = [this](wire::FloatSelector selector) { return viewSetting(selector.code); };
     return {setting(selector::fieldOfView), setting(selector::panAngle), setting(selector::tiltAngle)};
 }
 
@@ -363,6 +382,54 @@ void ServerMovie::viewDidChange()
         return;
     _seen->store(std::move(view));
     updatePlayer();
+}
+
+float ServerMovie::viewSetting(std::uint32_t code) const
+{
+    auto found = _viewSettings.find(code);
+    return found == _viewSettings.end() ? 0.0f : found->second;
+}
+
+void ServerMovie::setViewSetting(std::uint32_t code, float value)
+{
+    _viewSettings[code] = value;
+    viewDidChange();
+}
+
+std::pair<float, float> ServerMovie::viewLimits(std::uint32_t kind) const
+{
+    auto found = _viewLimits.find(kind);
+    return found == _viewLimits.end() ? std::pair<float, float> {} : found->second;
+}
+
+// The background
+
+void ServerMovie::setBackgroundColor(std::optional<ZKColor> color)
+{
+    _backgroundColor = std::move(color);
+    updateBackground();
+}
+
+void ServerMovie::setMovieBoxColor(std::optional<ZKColor> color)
+{
+    _movieBoxColor = std::move(color);
+    updateBackground();
+}
+
+void ServerMovie::setDrawsMovieBoxColor(bool flag)
+{
+    _drawsMovieBoxColor = flag;
+    updateBackground();
+}
+
+void ServerMovie::updateBackground()
+{
+    auto level = [](double component) { return std::uint8_t(std::lround(std::clamp(component, 0.0, 1.0) * 255)); };
+    ZKColor color = (_drawsMovieBoxColor ? _movieBoxColor : _backgroundColor).value_or(ZKColor::black());
+    VideoSettings settings = _player->videoSettings();
+    settings.background = {level(color.red), level(color.green), level(color.blue)};
+    if (settings != _player->videoSettings())
+        _player->setVideoSettings(settings);
 }
 
 VideoReader& ServerMovie::stillReader()

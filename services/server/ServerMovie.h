@@ -8,6 +8,7 @@
 #include <services/server/FlatView.h>
 #include <services/server/ServerDataReference.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -96,8 +97,6 @@ public:
 
     /// What the panorama settings show of the picture.
     [[nodiscard]] FlatView flatView() const;
-    /// Shows the frame again as the panorama settings now say.
-    void viewDidChange();
 
     [[nodiscard]] ImageSender& imageSender();
     /// Reads still pictures, apart from the player.
@@ -109,39 +108,73 @@ public:
         const std::function<bool(const Track&)>& isWanted);
 
     /// Where it came from, and where `updateMovieFile` saves it.
-    std::shared_ptr<ServerDataReference> dataReference;
+    [[nodiscard]] const std::shared_ptr<ServerDataReference>& dataReference() const { return _dataReference; }
+    void setDataReference(std::shared_ptr<ServerDataReference> reference) { _dataReference = std::move(reference); }
+    /// The address of where it came from, when that has one.
+    [[nodiscard]] std::optional<ZKURL> homeURL() const;
     /// As in OpenedMovie.
-    std::string container = "mov";
-    bool isEditable = false;
-    bool isChanged = false;
-    /// Flags that are only the client's notes on the movie, by selector code.
-    std::map<std::uint32_t, bool> notes;
-    std::vector<EditState> savedStates;
-    bool canUndo = false;
+    [[nodiscard]] const std::string& container() const { return _container; }
+    void setContainer(std::string container) { _container = std::move(container); }
+
+    [[nodiscard]] bool isEditable() const { return _isEditable; }
+    void setEditable(bool flag) { _isEditable = flag; }
+    /// Whether it has been changed since it was opened or last saved, as the client may also say.
+    [[nodiscard]] bool isChanged() const { return _isChanged; }
+    void setChanged(bool flag) { _isChanged = flag; }
+    /// Whether an edit has been made while it is editable.
+    [[nodiscard]] bool canUndo() const { return _isEditable && _hasBeenEdited; }
+    /// Keeps the state as it is now, and answers its number, counted from 1, for `restoreSavedState`.
+    [[nodiscard]] std::size_t saveState();
+    /// Brings back the state of that number, if one was kept under it.
+    void restoreSavedState(std::size_t number);
+
+    /// The client's note on the movie under that selector code, or `initial` until it sets one.
+    [[nodiscard]] bool note(std::uint32_t code, bool initial = false) const;
+    void setNote(std::uint32_t code, bool flag) { _notes[code] = flag; }
+    void setNotes(std::map<std::uint32_t, bool> notes) { _notes = std::move(notes); }
+
     /// The speakers that the client gave the sound to, if it has.
-    std::optional<AudioChannelLayout> outputLayout;
+    [[nodiscard]] const std::optional<AudioChannelLayout>& outputLayout() const { return _outputLayout; }
+    void setOutputLayout(AudioChannelLayout layout) { _outputLayout = std::move(layout); }
     /// What the client's meters and equalizer display ask of the sound.
-    bool isMetering = false;
-    std::uint32_t equalizerBandCount = 0;
+    [[nodiscard]] bool isMetering() const { return _isMetering; }
+    void setMetering(bool flag) { _isMetering = flag; }
+    [[nodiscard]] std::uint32_t equalizerBandCount() const { return _equalizerBandCount; }
+    /// At most `mostEqualizerBands`.
+    void setEqualizerBandCount(std::uint32_t count) { _equalizerBandCount = std::min(count, mostEqualizerBands); }
+    static constexpr std::uint32_t mostEqualizerBands = 256;
     /// The client's choice, from 0 to 127. Sound is always resampled at the best quality, which a new movie
     /// answers.
-    std::uint32_t audioRenderQuality = 127;
-    /// Behind the movie, and behind the movie's box when that is drawn.
-    std::optional<ZKColor> backgroundColor;
-    std::optional<ZKColor> movieBoxColor;
-    bool drawsMovieBoxColor = false;
-    /// Panorama settings by float selector code, and limits by kind. Nothing here plays panoramas, so
-    /// the field of view, pan and tilt choose what is seen of the flat picture; after changing
-    /// them, call `viewDidChange`.
-    std::map<std::uint32_t, float> viewSettings;
-    std::map<std::uint32_t, std::pair<float, float>> viewLimits;
-    /// What the client notes on a track that the player has no use for: its hints by selector code. By track.
+    [[nodiscard]] std::uint32_t audioRenderQuality() const { return _audioRenderQuality; }
+    void setAudioRenderQuality(std::uint32_t quality) { _audioRenderQuality = quality; }
+
+    /// Behind the movie, and behind the movie's box when that is drawn. Each change shows at once.
+    [[nodiscard]] const std::optional<ZKColor>& backgroundColor() const { return _backgroundColor; }
+    void setBackgroundColor(std::optional<ZKColor> color);
+    [[nodiscard]] const std::optional<ZKColor>& movieBoxColor() const { return _movieBoxColor; }
+    void setMovieBoxColor(std::optional<ZKColor> color);
+    [[nodiscard]] bool drawsMovieBoxColor() const { return _drawsMovieBoxColor; }
+    void setDrawsMovieBoxColor(bool flag);
+    [[nodiscard]] bool movieBoxIsOpaque() const
+    {
+        return _drawsMovieBoxColor && _movieBoxColor && _movieBoxColor->isOpaque();
+    }
+
+    /// Panorama settings by float selector code, 0 until set. Nothing here plays panoramas, so the field of
+    /// view, pan and tilt choose what is seen of the flat picture, which shows again as each is set.
+    [[nodiscard]] float viewSetting(std::uint32_t code) const;
+    void setViewSetting(std::uint32_t code, float value);
+    /// Panorama limits by kind, as the client set them.
+    [[nodiscard]] std::pair<float, float> viewLimits(std::uint32_t kind) const;
+    void setViewLimits(std::uint32_t kind, std::pair<float, float> limits) { _viewLimits[kind] = limits; }
+
+    /// What the client notes on a track that the player has no use for: its hints by selector code.
     struct TrackNotes {
         std::map<std::uint32_t, bool> hints;
         std::map<std::uint32_t, float> figures;
         LVTimeRange preloadRange {};
     };
-    std::map<TrackID, TrackNotes> trackNotes;
+    [[nodiscard]] TrackNotes& trackNotes(TrackID track) { return _trackNotes[track]; }
 
 private:
     ServerMovie(Server& server, Composition composition);
@@ -153,9 +186,31 @@ private:
     void idlingDidChange();
     /// Ends the server, with a line in the log that names `function`, unless on the main thread.
     static void checkThread(std::string_view function);
+    /// Shows the frame again as the panorama settings now say.
+    void viewDidChange();
+    /// Shows the colour that now lies where no track covers the picture.
+    void updateBackground();
 
     Server& _server;
     Composition _composition;
+    std::shared_ptr<ServerDataReference> _dataReference;
+    std::string _container = "mov";
+    bool _isEditable = false;
+    bool _isChanged = false;
+    bool _hasBeenEdited = false;
+    std::vector<EditState> _savedStates;
+    /// Flags that are only the client's notes on the movie, by selector code.
+    std::map<std::uint32_t, bool> _notes;
+    std::optional<AudioChannelLayout> _outputLayout;
+    bool _isMetering = false;
+    std::uint32_t _equalizerBandCount = 0;
+    std::uint32_t _audioRenderQuality = 127;
+    std::optional<ZKColor> _backgroundColor;
+    std::optional<ZKColor> _movieBoxColor;
+    bool _drawsMovieBoxColor = false;
+    std::map<std::uint32_t, float> _viewSettings;
+    std::map<std::uint32_t, std::pair<float, float>> _viewLimits;
+    std::map<TrackID, TrackNotes> _trackNotes;
     std::set<TrackID> _mutedTracks;
     std::map<TrackID, std::weak_ptr<ServerTrack>> _tracks;
     std::optional<TLTimeRange> _playbackRange;

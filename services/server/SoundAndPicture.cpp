@@ -66,13 +66,13 @@ Data bandRecord(const AudioFrames& sound, std::uint32_t mostChannels, std::uint3
 void bindMeters(Dispatcher& on)
 {
     auto metered = [](ServerMovie& movie) {
-        if (!movie.isMetering)
+        if (!movie.isMetering())
             throw RoutineFailure {errInvalidArgument};
         return movie.player().soundBeingHeard();
     };
-    on.on(routine::volumeMeteringEnabledOnMix, [](ServerMovie& movie, std::uint32_t) { return movie.isMetering; });
+    on.on(routine::volumeMeteringEnabledOnMix, [](ServerMovie& movie, std::uint32_t) { return movie.isMetering(); });
     on.on(routine::setVolumeMeteringEnabledOnMix,
-        [](ServerMovie& movie, bool flag, std::uint32_t) { movie.isMetering = flag; });
+        [](ServerMovie& movie, bool flag, std::uint32_t) { movie.setMetering(flag); });
     on.on(routine::powerLevelsOnMix, [=](ServerMovie& movie, std::uint32_t channels, std::uint32_t) {
         return levelRecord(powerLevels(metered(movie)), channels);
     });
@@ -84,16 +84,14 @@ void bindMeters(Dispatcher& on)
         [](ServerMovie& movie) { return movie.composition().mainTrack(kTLMediaType_Audio) != nullptr; });
     on.on(routine::numDeviceChannels,
         [](ServerMovie& movie) { return std::uint32_t(movie.player().soundBeingHeard().channelCount); });
-    on.on(routine::numBandLevels, [](ServerMovie& movie) { return movie.equalizerBandCount; });
-    on.on(routine::setNumberOfEqualizerBandLevels, [](ServerMovie& movie, std::uint32_t count) {
-        constexpr std::uint32_t mostBands = 256;
-        movie.equalizerBandCount = std::min(count, mostBands);
-    });
+    on.on(routine::numBandLevels, [](ServerMovie& movie) { return movie.equalizerBandCount(); });
+    on.on(routine::setNumberOfEqualizerBandLevels,
+        [](ServerMovie& movie, std::uint32_t count) { movie.setEqualizerBandCount(count); });
     // Asked for fewer bands than it was set to, it divides the range into fewer.
     on.on(routine::eqBandLevels, [](ServerMovie& movie, std::uint32_t channels, std::uint32_t bands) {
-        if (movie.equalizerBandCount == 0)
+        if (movie.equalizerBandCount() == 0)
             throw RoutineFailure {errInvalidArgument};
-        return bandRecord(movie.player().soundBeingHeard(), channels, std::min(bands, movie.equalizerBandCount));
+        return bandRecord(movie.player().soundBeingHeard(), channels, std::min(bands, movie.equalizerBandCount()));
     });
 }
 
@@ -157,7 +155,7 @@ std::vector<std::uint8_t> channelMapFor(const AudioChannelLayout& output, const 
 void bindChannelLayout(Dispatcher& on)
 {
     on.on(routine::audioChannelLayout, [](ServerMovie& movie) {
-        return wire::Blob(movie.outputLayout.value_or(movieLayout(movie.composition())).bytes());
+        return wire::Blob(movie.outputLayout().value_or(movieLayout(movie.composition())).bytes());
     });
     on.on(routine::setAudioChannelLayout, [](ServerMovie& movie, wire::Blob bytes) -> wire::Error {
         auto layout = bytes ? AudioChannelLayout::fromBytes(bytes->bytes()) : std::nullopt;
@@ -166,7 +164,7 @@ void bindChannelLayout(Dispatcher& on)
         SoundSettings settings = movie.player().soundSettings();
         settings.channelMap = channelMapFor(*layout, movieLayout(movie.composition()));
         movie.player().setSoundSettings(settings);
-        movie.outputLayout = layout;
+        movie.setOutputLayout(*layout);
         return nullptr;
     });
 }
@@ -183,8 +181,8 @@ void bindSound(Dispatcher& on)
     bindSoundSetting(on, selector::pitch, &SoundSettings::pitchShift);
     bindSoundSetting(on, selector::rateChangePreservesPitch, &SoundSettings::keepsPitch);
     on.property(
-        selector::audioRenderQuality, [](ServerMovie& movie) { return std::int64_t(movie.audioRenderQuality); },
-        [](ServerMovie& movie, std::int64_t quality) { movie.audioRenderQuality = std::uint32_t(quality); });
+        selector::audioRenderQuality, [](ServerMovie& movie) { return std::int64_t(movie.audioRenderQuality()); },
+        [](ServerMovie& movie, std::int64_t quality) { movie.setAudioRenderQuality(std::uint32_t(quality)); });
     // In 8.8 fixed point.
     on.property(
         selector::classicVolume,
@@ -239,37 +237,18 @@ wire::FrameImage frameImage(ServerMovie& movie, LVTime time, const Dictionary& a
     return {bytes, nullptr, pixels->width(), pixels->height(), std::int32_t(pixels->bytesPerRow())};
 }
 
-/// What shows where no track covers the picture: the box's colour while that is drawn, else the background's.
-void updateBackground(ServerMovie& movie)
-{
-    auto level = [](double component) { return std::uint8_t(std::lround(std::clamp(component, 0.0, 1.0) * 255)); };
-    ZKColor color = (movie.drawsMovieBoxColor ? movie.movieBoxColor : movie.backgroundColor).value_or(ZKColor::black());
-    VideoSettings settings = movie.player().videoSettings();
-    settings.background = {level(color.red), level(color.green), level(color.blue)};
-    if (settings != movie.player().videoSettings())
-        movie.player().setVideoSettings(settings);
-}
-
 void bindBackground(Dispatcher& on)
 {
-    on.on(routine::visualBackgroundColor, [](ServerMovie& movie) { return movie.backgroundColor; });
-    on.on(routine::setVisualBackgroundColor, [](ServerMovie& movie, wire::Color color) {
-        movie.backgroundColor = color;
-        updateBackground(movie);
-    });
-    on.on(routine::visualMovieBoxBackgroundColor, [](ServerMovie& movie) { return movie.movieBoxColor; });
-    on.on(routine::setVisualMovieBoxBackgroundColor, [](ServerMovie& movie, wire::Color color) {
-        movie.movieBoxColor = color;
-        updateBackground(movie);
-    });
-    on.get(selector::visualDrawsMovieBoxBackgroundColor, [](ServerMovie& movie) { return movie.drawsMovieBoxColor; });
-    on.on(routine::setVisualDrawsMovieBoxBackgroundColor, [](ServerMovie& movie, bool flag) {
-        movie.drawsMovieBoxColor = flag;
-        updateBackground(movie);
-    });
-    on.get(selector::visualMovieBoxIsOpaque, [](ServerMovie& movie) {
-        return movie.drawsMovieBoxColor && movie.movieBoxColor && movie.movieBoxColor->isOpaque();
-    });
+    on.on(routine::visualBackgroundColor, [](ServerMovie& movie) { return movie.backgroundColor(); });
+    on.on(routine::setVisualBackgroundColor,
+        [](ServerMovie& movie, wire::Color color) { movie.setBackgroundColor(color); });
+    on.on(routine::visualMovieBoxBackgroundColor, [](ServerMovie& movie) { return movie.movieBoxColor(); });
+    on.on(routine::setVisualMovieBoxBackgroundColor,
+        [](ServerMovie& movie, wire::Color color) { movie.setMovieBoxColor(color); });
+    on.get(selector::visualDrawsMovieBoxBackgroundColor, [](ServerMovie& movie) { return movie.drawsMovieBoxColor(); });
+    on.on(routine::setVisualDrawsMovieBoxBackgroundColor,
+        [](ServerMovie& movie, bool flag) { movie.setDrawsMovieBoxColor(flag); });
+    on.get(selector::visualMovieBoxIsOpaque, [](ServerMovie& movie) { return movie.movieBoxIsOpaque(); });
 }
 
 void setApertureMode(ServerMovie& movie, const std::string& name)

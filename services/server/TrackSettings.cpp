@@ -17,7 +17,7 @@ bool isMatte(const Data& box) { return box.size() >= 8 && box.text().substr(4, 4
 ServerMovie::TrackNotes& notesOf(ServerTrack& track)
 {
     (void)*track; // a removed track has none
-    return track.movie->trackNotes[track.id];
+    return track.movie->trackNotes(track.id);
 }
 
 /// Moves and stretches the track's pictures from where they fall now to `wanted`.
@@ -187,9 +187,9 @@ void bindPictureHints(Dispatcher& on)
         on.property(
             hint, [member = member](ServerTrack& track) { return track->pictureHints.*member; },
             [member = member](ServerTrack& track, bool flag) {
-                const bool wasChanged = track.movie->isChanged;
+                const bool wasChanged = track.movie->isChanged();
                 track.change([&](Track& changed) { changed.pictureHints.*member = flag; });
-                track.movie->isChanged = wasChanged;
+                track.movie->setChanged(wasChanged);
             });
     }
 }
@@ -245,9 +245,9 @@ void bindNotes(Dispatcher& on)
             return false;
         if (track->colorProfile != given) {
             // The profile isn't saved, so it leaves the movie as unchanged as it was.
-            const bool wasChanged = track.movie->isChanged;
+            const bool wasChanged = track.movie->isChanged();
             track.change([&](Track& changed) { changed.colorProfile = given; });
-            track.movie->isChanged = wasChanged;
+            track.movie->setChanged(wasChanged);
         }
         return true;
     });

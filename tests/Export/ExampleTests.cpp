@@ -18,8 +18,8 @@ TEST(ExportExample, ListsThePresetsAndExports)
     std::istringstream lines(listed.output);
     std::vector<std::string> identifiers;
     for (std::string line; std::getline(lines, line);) {
-        EXPECT_THAT(line, testing::MatchesRegex("LVExportOptions[A-Za-z0-9]+ .+"));
-        identifiers.push_back(line.substr(0, line.find(' ')));
+        EXPECT_THAT(line, testing::MatchesRegex("LVExportOptions[A-Za-z0-9]+\t[^\t]+"));
+        identifiers.push_back(line.substr(0, line.find('\t')));
     }
     EXPECT_EQ(identifiers.size(), 10u);
     EXPECT_EQ(identifiers.front(), "LVExportOptionsOrvaneM4VCellular");

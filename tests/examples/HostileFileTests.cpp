@@ -171,6 +171,23 @@ std::string emptyBoxes(const std::string& path, std::size_t count)
     return path;
 }
 
+/// A small movie whose index comes after over a hundred thousand empty boxes, as a writer that pads may leave it.
+std::string paddedBeforeIndex(const TemporaryDirectory& directory)
+{
+    Data file = contentsOfFile(small()).value();
+    std::vector<Box> boxes = Box::sequence(file.bytes());
+    EXPECT_TRUE(!boxes.empty() && boxes.back().is("moov"));
+    std::size_t indexSize = boxes.back().copy().size();
+    std::string path = emptyBoxes(directory.file("padded.mov"), 100'000);
+    Data padding = contentsOfFile(path).value();
+    ByteWriter writer;
+    writer.bytes(file.bytes().first(file.size() - indexSize));
+    writer.bytes(padding.bytes());
+    writer.bytes(file.bytes().last(indexSize));
+    EXPECT_TRUE(writeFile(path, writer.take().bytes()));
+    return path;
+}
+
 /// The processes that were left to this one when their parent ended, such as a program's server.
 struct Orphans {
     int count = 0;
@@ -226,6 +243,12 @@ TEST(HostileFile, CostsWhatItHoldsNotWhatItClaims)
                 return manyTracks(directory.file("stacked.mp4"), 100, [](int) { return DWAffineTransform {}; });
             },
             "lumavex-frame", {"FILE", "0.1", "out.png"}, false, "", 300, 60},
+        {"a hundred full-HD tracks one over the other, turned a quarter",
+            [](const TemporaryDirectory& directory) {
+                return manyTracks(
+                    directory.file("turned.mp4"), 100, [](int) { return DWAffineTransform {0, 1, -1, 0, 1080, 0}; });
+            },
+            "lumavex-frame", {"FILE", "0.1", "out.png"}, false, "", 300, 60},
         {"a hundred full-HD tracks side by side", tiled, "lumavex-frame", {"FILE", "0.1", "out.png"}, true,
             "more than 6 pictures at once", 500, 60},
         {"2^31 samples in a 2 GB file that it refers to",
@@ -251,6 +274,8 @@ TEST(HostileFile, CostsWhatItHoldsNotWhatItClaims)
                 return emptyBoxes(directory.file("boxes.mov"), (256 << 20) / BoxHeader::shortest);
             },
             "lumavex-info", {"FILE"}, true, "its index is missing", 100, 10},
+        {"a movie whose index follows over a hundred thousand empty boxes", paddedBeforeIndex, "lumavex-info", {"FILE"},
+            false, "", 100, 10},
     };
     // So that a server whose program has ended is ours to wait for and measure.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);

@@ -63,6 +63,12 @@ TEST(Record, ListsOneDeviceALineIdentifierFirst)
     for (auto& line : all)
         EXPECT_NE(line.find('\t'), std::string::npos) << line;
     EXPECT_EQ(run({builtFile("bin/lumavex-record"), "--seconds"}).status, 2);
+
+    // Without the virtual devices the list depends on the machine; an empty one must not be silent.
+    auto real = run({builtFile("bin/lumavex-record"), "--list"});
+    EXPECT_EQ(real.status, 0);
+    EXPECT_EQ(real.output.empty(), real.errors.find("no camera or microphone found") != std::string::npos)
+        << real.output << real.errors;
 }
 
 TEST(Record, RecordsTheScreenAndASineSourceIntoOneFile)

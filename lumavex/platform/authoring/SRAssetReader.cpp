@@ -23,11 +23,6 @@ SRAssetReader::SRAssetReader(std::shared_ptr<SRURLAsset> asset)
 {
 }
 
-std::vector<std::shared_ptr<SRAssetReaderTrackOutput>> SRAssetReader::outputs() const
-{
-    return locked(_mutex, _outputs);
-}
-
 bool SRAssetReader::canAddOutput(const std::shared_ptr<SRAssetReaderTrackOutput>& output) const
 {
     std::lock_guard lock(_mutex);

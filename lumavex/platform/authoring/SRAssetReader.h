@@ -23,7 +23,6 @@ public:
         std::shared_ptr<SRURLAsset> asset, std::shared_ptr<ZKError>* error = nullptr);
 
     [[nodiscard]] const std::shared_ptr<SRURLAsset>& asset() const { return _asset; }
-    [[nodiscard]] std::vector<std::shared_ptr<SRAssetReaderTrackOutput>> outputs() const;
 
     /// Only before reading, and only for a track of this reader's asset that no output reads yet.
     [[nodiscard]] bool canAddOutput(const std::shared_ptr<SRAssetReaderTrackOutput>& output) const;

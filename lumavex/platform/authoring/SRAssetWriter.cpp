@@ -157,18 +157,14 @@ SRAssetWriter::SRAssetWriter(ZKURL url, std::string fileType, MovieFileType type
 {
 }
 
-Metadata SRAssetWriter::metadata() const { return locked(_mutex, _metadata); }
 void SRAssetWriter::setMetadata(Metadata metadata) { setLocked(_mutex, _metadata, std::move(metadata)); }
 void SRAssetWriter::setMovieTimeScale(std::int32_t timescale)
 {
     if (timescale > 0)
         setLocked(_mutex, _timescale, timescale);
 }
-double SRAssetWriter::preferredRate() const { return locked(_mutex, _preferredRate); }
 void SRAssetWriter::setPreferredRate(double rate) { setLocked(_mutex, _preferredRate, rate); }
-float SRAssetWriter::preferredVolume() const { return locked(_mutex, _preferredVolume); }
 void SRAssetWriter::setPreferredVolume(float volume) { setLocked(_mutex, _preferredVolume, volume); }
-MovieMatrix SRAssetWriter::preferredTransform() const { return locked(_mutex, _transform); }
 void SRAssetWriter::setPreferredTransform(const MovieMatrix& transform) { setLocked(_mutex, _transform, transform); }
 
 bool SRAssetWriter::canAddInput(const std::shared_ptr<SRAssetWriterInput>& input) const

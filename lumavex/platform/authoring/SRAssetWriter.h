@@ -46,15 +46,11 @@ public:
     [[nodiscard]] const std::string& outputFileType() const { return _fileType; }
 
     // The movie's properties, written when it is finished.
-    [[nodiscard]] Metadata metadata() const;
     void setMetadata(Metadata metadata);
     void setMovieTimeScale(std::int32_t timescale);
-    [[nodiscard]] double preferredRate() const;
     void setPreferredRate(double rate);
     /// Negative for a movie that prefers to open muted, as the movie header stores it.
-    [[nodiscard]] float preferredVolume() const;
     void setPreferredVolume(float volume);
-    [[nodiscard]] MovieMatrix preferredTransform() const;
     void setPreferredTransform(const MovieMatrix& transform);
 
     /// Only before writing, and an input of no other writer of a media type movie files hold.

@@ -141,22 +141,18 @@ void SRAssetWriterInput::markAsFinished()
             return;
 }
 
-std::string SRAssetWriterInput::languageCode() const { return locked(_mutex, _properties->language); }
 void SRAssetWriterInput::setLanguageCode(std::string_view language)
 {
     setLocked(_mutex, _properties->language, std::string(language));
 }
-std::string SRAssetWriterInput::extendedLanguageTag() const { return locked(_mutex, _properties->extendedLanguage); }
 void SRAssetWriterInput::setExtendedLanguageTag(std::string_view tag)
 {
     setLocked(_mutex, _properties->extendedLanguage, std::string(tag));
 }
-Metadata SRAssetWriterInput::metadata() const { return locked(_mutex, _properties->metadata); }
 void SRAssetWriterInput::setMetadata(Metadata metadata)
 {
     setLocked(_mutex, _properties->metadata, std::move(metadata));
 }
-std::int16_t SRAssetWriterInput::layer() const { return locked(_mutex, _properties->layer); }
 void SRAssetWriterInput::setLayer(std::int16_t layer) { setLocked(_mutex, _properties->layer, layer); }
 void SRAssetWriterInput::setMarksOutputTrackAsEnabled(bool enabled)
 {
@@ -167,10 +163,7 @@ void SRAssetWriterInput::setMediaTimeScale(std::int32_t timescale)
 {
     setLocked(_mutex, _properties->timescale, std::max(timescale, 0));
 }
-float SRAssetWriterInput::preferredVolume() const { return locked(_mutex, _properties->volume); }
 void SRAssetWriterInput::setPreferredVolume(float volume) { setLocked(_mutex, _properties->volume, volume); }
-std::optional<DWSize> SRAssetWriterInput::naturalSize() const { return locked(_mutex, _properties->size); }
-MovieMatrix SRAssetWriterInput::transform() const { return locked(_mutex, _properties->matrix); }
 
 bool SRAssetWriterInput::canAddTrackAssociationWithTrackOfInput(
     const std::shared_ptr<SRAssetWriterInput>& input, std::string_view associationType) const

@@ -51,25 +51,17 @@ public:
     void markAsFinished();
 
     /// Three letters of ISO 639-2; "und" by default.
-    [[nodiscard]] std::string languageCode() const;
     void setLanguageCode(std::string_view language);
     /// Such as "pt-BR"; empty for none.
-    [[nodiscard]] std::string extendedLanguageTag() const;
     void setExtendedLanguageTag(std::string_view tag);
-    [[nodiscard]] Metadata metadata() const;
     void setMetadata(Metadata metadata);
-    [[nodiscard]] std::int16_t layer() const;
     void setLayer(std::int16_t layer);
     void setMarksOutputTrackAsEnabled(bool enabled);
     /// Of the track's media; 0, the default, chooses one: the sample rate for sound, the source
     /// format's or 600 for pictures, 1000 for the rest.
     [[nodiscard]] std::int32_t mediaTimeScale() const;
     void setMediaTimeScale(std::int32_t timescale);
-    [[nodiscard]] float preferredVolume() const;
     void setPreferredVolume(float volume);
-    /// Of pictures; unset, the size of the samples' format.
-    [[nodiscard]] std::optional<DWSize> naturalSize() const;
-    [[nodiscard]] MovieMatrix transform() const;
 
     /// Whether this input's track may refer to `input`'s in that way: both in one writer, not the same
     /// input, and a kind that movie files store (four characters).

@@ -75,14 +75,6 @@ void SRURLAsset::load(const Dictionary& options)
     }
 }
 
-std::shared_ptr<SRAssetTrack> SRURLAsset::trackWithTrackID(std::int32_t trackID) const
-{
-    for (const auto& track : _tracks)
-        if (track->trackID() == trackID)
-            return track;
-    return nullptr;
-}
-
 std::vector<std::shared_ptr<SRAssetTrack>> SRURLAsset::tracksWithMediaType(std::string_view mediaType) const
 {
     std::vector<std::shared_ptr<SRAssetTrack>> matching;

@@ -44,7 +44,6 @@ public:
 
     /// In file order. Empty for a file that couldn't be read.
     [[nodiscard]] const std::vector<std::shared_ptr<SRAssetTrack>>& tracks() const { return _tracks; }
-    [[nodiscard]] std::shared_ptr<SRAssetTrack> trackWithTrackID(std::int32_t trackID) const;
     [[nodiscard]] std::vector<std::shared_ptr<SRAssetTrack>> tracksWithMediaType(std::string_view mediaType) const;
 
     /// That of the longest track.

@@ -229,13 +229,6 @@ void ZKRunLoop::removeFromAllModes(const RunLoopSource& source)
     wakeUp();
 }
 
-void ZKRunLoop::addCommonMode(std::string_view mode)
-{
-    std::scoped_lock lock(_mutex);
-    if (!covers(ZKRunLoopCommonModes, mode))
-        _commonModes.emplace_back(mode);
-}
-
 bool ZKRunLoop::perform(std::function<void()> work, const Modes& modes)
 {
     {

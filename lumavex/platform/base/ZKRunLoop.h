@@ -15,7 +15,7 @@ namespace lumavex {
 inline constexpr std::string_view ZKDefaultRunLoopMode = "ZKDefaultRunLoopMode";
 inline constexpr std::string_view ZKEventTrackingRunLoopMode = "ZKEventTrackingRunLoopMode";
 inline constexpr std::string_view ZKModalPanelRunLoopMode = "ZKModalPanelRunLoopMode";
-/// Stands for the three modes above, and any that `addCommonMode` adds.
+/// Stands for the three modes above.
 inline constexpr std::string_view ZKRunLoopCommonModes = "ZKRunLoopCommonModes";
 
 /// A thread's loop of timers, sources and performs. It runs in one mode at a time and serves only
@@ -47,7 +47,6 @@ public:
 
     void add(const std::shared_ptr<RunLoopSource>& source, std::string_view mode = ZKDefaultRunLoopMode);
     void remove(const std::shared_ptr<RunLoopSource>& source, std::string_view mode = ZKDefaultRunLoopMode);
-    void addCommonMode(std::string_view mode);
 
     /// Runs `work` on a later pass, after the performs before it. An exception from it is logged.
     /// False when the loop's thread has ended, and the work is dropped.

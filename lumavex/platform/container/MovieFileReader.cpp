@@ -73,8 +73,9 @@ private:
 std::optional<IndexBoxes> readIndexBoxes(const ByteSource& source, std::shared_ptr<ZKError>* error)
 {
     // Files put only a few boxes before their index: a type, some data and padding. Past this many, what
-    // follows is junk rather than a movie.
-    constexpr std::size_t mostBoxesBeforeIndex = 1 << 16;
+    // follows is junk rather than a movie. Each costs only a look at its header, so the bound is generous
+    // enough for a writer that pads with many small boxes.
+    constexpr std::size_t mostBoxesBeforeIndex = 1 << 20;
     IndexBoxes index;
     HeaderWindow headers(source);
     bool needsMore = true;

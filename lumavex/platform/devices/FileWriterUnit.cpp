@@ -86,8 +86,11 @@ Data timeCodeDescription(std::int32_t timescale, std::int64_t frameDuration)
     constexpr std::uint32_t dropFrame = 0x1, wrapsAt24Hours = 0x2;
     double rate = double(timescale) / double(frameDuration);
     auto framesPerSecond = std::uint32_t(std::lround(rate));
-    // 29.97 and 59.94 a second count as 30 and 60 and skip numbers to keep up with the clock.
-    bool dropsFrames = std::abs(rate - framesPerSecond) > 0.001 && framesPerSecond % 30 == 0;
+    // 29.97 and 59.94 a second count as 30 and 60 and skip numbers to keep up with the clock. A rate
+    // that is only a little off a whole one (a clock whose timescale doesn't divide evenly) counts
+    // whole numbers: it must be nearer the slower rate than the whole one.
+    double slower = framesPerSecond * 1000.0 / 1001.0;
+    bool dropsFrames = framesPerSecond % 30 == 0 && std::abs(rate - slower) < std::abs(rate - framesPerSecond);
     BoxWriter writer;
     writer.box("tmcd", [&] {
         writer.zeros(6);

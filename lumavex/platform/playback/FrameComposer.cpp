@@ -56,6 +56,13 @@ bool isUpright(const DWAffineTransform& placement)
     return placement.a > 0 && placement.d > 0 && placement.b == 0 && placement.c == 0;
 }
 
+/// Turned by quarters or flipped, so that it fills exactly the rectangle that bounds it.
+bool isAxisAligned(const DWAffineTransform& placement)
+{
+    return placement.a * placement.d - placement.b * placement.c != 0
+        && ((placement.b == 0 && placement.c == 0) || (placement.a == 0 && placement.d == 0));
+}
+
 PixelFormatDescription describe(const PXPixelBuffer& picture)
 {
     return PixelFormatDescription::of(picture.pixelFormat()).value_or(PixelFormatDescription {});
@@ -115,7 +122,7 @@ std::shared_ptr<ZKError> FrameComposer::refusalOfSize(DWSize size)
 bool FrameComposer::hidesAllBelow(std::size_t layer, const PXPixelBuffer& picture) const
 {
     const Layer& over = _layers[layer];
-    if (!isUpright(over.placement) || !over.mode.drawsByAlpha() || describe(picture).containsAlpha)
+    if (!isAxisAligned(over.placement) || !over.mode.drawsByAlpha() || describe(picture).containsAlpha)
         return false;
     DWRect placed = over.placement.apply(unitSquare);
     return placed.minX() <= 0 && placed.minY() <= 0 && placed.maxX() >= _size.width && placed.maxY() >= _size.height;

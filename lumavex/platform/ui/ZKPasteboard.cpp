@@ -127,15 +127,6 @@ void ZKPasteboard::publish() const
         WindowServer::shared()->offerOnClipboard(offer());
 }
 
-std::vector<std::string> ZKPasteboard::types() const
-{
-    std::vector<std::string> types;
-    types.reserve(_forms.size());
-    for (const auto& form : _forms)
-        types.push_back(form->type);
-    return types;
-}
-
 bool ZKPasteboard::offers(std::string_view type) const { return std::ranges::count(_forms, type, &Form::type); }
 
 std::optional<std::string> ZKPasteboard::availableTypeFromArray(const std::vector<std::string>& wanted) const

@@ -28,8 +28,6 @@ public:
     /// The contents for other programs.
     [[nodiscard]] DataOffer offer() const;
 
-    /// In the order in which they were set, the most faithful first.
-    [[nodiscard]] std::vector<std::string> types() const;
     [[nodiscard]] bool offers(std::string_view type) const;
     /// The first of `wanted` that it offers.
     [[nodiscard]] std::optional<std::string> availableTypeFromArray(const std::vector<std::string>& wanted) const;

@@ -39,12 +39,6 @@ std::shared_ptr<ZKMenuItem> ZKPopUpButtonCell::addItemWithTitle(std::string titl
     return item;
 }
 
-void ZKPopUpButtonCell::removeAllItems()
-{
-    _menu->removeAllItems();
-    selectItem(nullptr);
-}
-
 int ZKPopUpButtonCell::indexOfSelectedItem() const
 {
     const auto& items = _menu->itemArray();

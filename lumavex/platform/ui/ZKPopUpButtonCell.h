@@ -19,7 +19,6 @@ public:
     void setMenu(std::shared_ptr<ZKMenu> menu);
     /// The first item to be added is selected.
     std::shared_ptr<ZKMenuItem> addItemWithTitle(std::string title);
-    void removeAllItems();
 
     [[nodiscard]] const std::shared_ptr<ZKMenuItem>& selectedItem() const { return _selectedItem; }
     [[nodiscard]] int indexOfSelectedItem() const;

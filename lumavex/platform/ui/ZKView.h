@@ -129,8 +129,6 @@ public:
     [[nodiscard]] bool needsDisplay() const { return _needsDisplay; }
     void setNeedsDisplay() { setNeedsDisplayInRect(bounds()); }
     void setNeedsDisplayInRect(const DWRect& rect);
-    /// Draws now, and waits until the window shows it.
-    void display();
     /// A part of the view as the screen would show it, with its subviews and layers. It needs no window.
     [[nodiscard]] DWImageRef imageOfRect(const DWRect& rect, double scale = 1);
 

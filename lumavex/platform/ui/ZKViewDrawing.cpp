@@ -67,13 +67,6 @@ DWRect ZKView::drawingArea() const
                                                                : bounds();
 }
 
-void ZKView::display()
-{
-    setNeedsDisplay();
-    if (_window)
-        _window->displayIfNeeded();
-}
-
 void ZKView::drawSelf(DWContext& context, ZKGraphicsContext::Destination destination)
 {
     const DWRect dirty = context.clipBoundingBox().intersection(drawingArea());

@@ -140,6 +140,35 @@ TEST_F(VirtualRecording, AFileWithATimeCodeTrackShowsItToFFprobe)
     }
 }
 
+TEST_F(VirtualRecording, OnlyAPictureRateJustUnderAWholeOneSkipsTimeCodeNumbers)
+{
+    // 29.97 counts in drop frame (";" before the frames); 30.02, a whole rate whose frames don't
+    // divide the clock evenly, counts as 30 does.
+    struct Case {
+        double rate;
+        const char* timeCode;
+    };
+    for (auto [rate, timeCode] : {Case {29.97, "timecode=00:00:00;00"}, Case {30.02, "timecode=00:00:00:00"}}) {
+        auto odd = VirtualCamera::install(
+            {.uniqueID = "test.odd.camera", .width = 160, .height = 120, .frameRate = rate, .speed = 2});
+        RecordingGraph recording;
+        auto& graph = recording.graph();
+        recording.addVideo(addDevice(graph, DeviceLayer::video(), "test.odd.camera"), 0);
+        recording.setOptions({{kTLIOFileWritingOptionsKey_TimecodeEnabled, true}});
+        auto path = directory.file("rate.mov");
+        recording.setScript({{Kind::Start, 0, path}, {Kind::Stop, 10}});
+        ASSERT_EQ(graph.start(), noErr);
+        ASSERT_TRUE(recording.waitForFiles());
+        EXPECT_EQ(graph.stop(), noErr);
+        odd->unplug();
+
+        auto probed = run({"ffprobe", "-v", "error", "-select_streams", "d:0", "-show_entries", "stream_tags=timecode",
+            "-of", "compact", path});
+        ASSERT_EQ(probed.status, 0) << probed.errors;
+        EXPECT_NE(probed.output.find(timeCode), std::string::npos) << rate << ": " << probed.output;
+    }
+}
+
 TEST_F(VirtualRecording, SoundStaysWithThePictureForAMinute)
 {
     RecordingGraph recording;
