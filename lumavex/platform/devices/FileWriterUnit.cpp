@@ -325,13 +325,24 @@ private:
 
     /// With a time, the next file starts there and the ending one keeps what came before it;
     /// without, the ending one hides what came after its stop.
+    /// What it keeps reaches back two seconds, and further to the latest picture when the picture
+    /// runs further behind (a slow encoder can hold the first one back for seconds), up to a limit.
     void remember(std::uint32_t input, const TLSampleBuffer& buffer)
     {
-        constexpr double kept = 2;
+        constexpr double kept = 2, longest = 30;
         auto& backlog = _backlog[input];
         backlog.push_back(buffer);
-        while (
-            backlog.size() > 1 && (backlog.back().presentationTime - backlog.front().presentationTime).seconds() > kept)
+        auto needed = [&](const TLSampleBuffer& oldest) {
+            auto span = (backlog.back().presentationTime - oldest.presentationTime).seconds();
+            if (span <= kept)
+                return true;
+            if (span > longest)
+                return false;
+            auto end = oldest.presentationTime + (oldest.duration.isNumeric() ? oldest.duration : kTLTimeZero);
+            // No picture yet: the first one may come for this time.
+            return !_latestPicture.isNumeric() || end > _latestPicture;
+        };
+        while (backlog.size() > 1 && !needed(backlog.front()))
             backlog.pop_front();
     }
 
@@ -404,6 +415,8 @@ private:
     /// The last moments of every input but the picture's, which usually runs behind them: a file
     /// that starts with a picture takes what the others gave for its time before it started.
     std::map<std::uint32_t, std::deque<TLSampleBuffer>> _backlog;
+    /// The time of the latest picture that came, which no file can start before.
+    TLTime _latestPicture = kTLTimeInvalid;
     bool _handled = false;
     struct Completion {
         std::shared_ptr<GraphFileCompletion> completion;
@@ -573,6 +586,9 @@ void FileWriterUnit::work(std::uint32_t input, const TLSampleBuffer& buffer)
     }
     if (isVideo(buffer))
         _videoInputs.insert(input);
+    if (isVideo(buffer) && !isNoData(buffer) && buffer.presentationTime.isNumeric()
+        && (!_latestPicture.isNumeric() || buffer.presentationTime > _latestPicture))
+        _latestPicture = buffer.presentationTime;
     // An ending file ends at the first sync sample of its picture, from where it stopped on, that
     // starts no file, or after a while. The picture may come well behind the sound that stopped it.
     bool endsHere = _ending && isVideo(buffer) && buffer.isSync && !isNoData(buffer)
