@@ -81,10 +81,13 @@ function(lumavex_link_subject target)
   endif()
 endfunction()
 
-# lumavex_tests(<name> [THREADED] SOURCES <file>... [USES <module>...] [RUNS <program>...])
+# lumavex_tests(<name> [THREADED] SOURCES <file>... [USES <module>...] [RUNS <program>...]
+#               [ALONE_WHEN_SANITIZED <Suite.Test>...])
 # The program tests/<name>_tests. THREADED ones also run under the thread sanitizer.
+# ALONE_WHEN_SANITIZED names tests that need the whole machine in a sanitized build: ctest runs
+# each of them with no other test beside it there.
 function(lumavex_tests name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "THREADED" "" "SOURCES;USES;RUNS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "THREADED" "" "SOURCES;USES;RUNS;ALONE_WHEN_SANITIZED")
   set(target ${name}_tests)
   lumavex_program(${target} tests ${arg_SOURCES})
   lumavex_link_subject(${target} ${arg_USES})
@@ -97,8 +100,17 @@ function(lumavex_tests name)
   if(LUMAVEX_SANITIZE STREQUAL "thread" AND NOT arg_THREADED)
     set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
   else()
+    set(filter)
+    if(LUMAVEX_SANITIZE AND arg_ALONE_WHEN_SANITIZED)
+      list(JOIN arg_ALONE_WHEN_SANITIZED ":" alone)
+      set(filter TEST_FILTER "-${alone}")
+      foreach(test IN LISTS arg_ALONE_WHEN_SANITIZED)
+        add_test(NAME ${name}.${test} COMMAND ${target} --gtest_filter=${test})
+        set_tests_properties(${name}.${test} PROPERTIES RUN_SERIAL ON TIMEOUT 240)
+      endforeach()
+    endif()
     gtest_discover_tests(${target} TEST_PREFIX ${name}. DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      NO_PRETTY_VALUES PROPERTIES TIMEOUT 240)
+      NO_PRETTY_VALUES ${filter} PROPERTIES TIMEOUT 240)
   endif()
 endfunction()
 
