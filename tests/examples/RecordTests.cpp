@@ -1,5 +1,6 @@
 #include <tests/support/Clips.h>
 #include <tests/support/Process.h>
+#include <tests/support/Sanitizer.h>
 #include <tests/support/TemporaryDirectory.h>
 
 #include <gtest/gtest.h>
@@ -104,7 +105,19 @@ TEST(Record, RecordsTheScreenAndASineSourceIntoOneFile)
     for (std::size_t i = 1; i < seconds.size(); ++i)
         gaps.push_back(seconds[i] - seconds[i - 1]);
     ASSERT_FALSE(gaps.empty());
-    EXPECT_NEAR(std::ranges::min(gaps), 1.0 / 30, 0.002);
+    // A sanitized build grabs a whole screen more slowly than that, and leaves a gap after most
+    // pictures; on the grid of fifteenths every gap would still be an even number of thirtieths.
+    bool someGapIsOdd = false;
+    for (double gap : gaps) {
+        double thirtieths = gap * 30;
+        EXPECT_NEAR(thirtieths, std::round(thirtieths), 0.06) << gap;
+        EXPECT_GE(std::round(thirtieths), 1) << gap;
+        someGapIsOdd |= std::lround(thirtieths) % 2 == 1;
+    }
+    EXPECT_TRUE(someGapIsOdd);
+    if (!isSanitized) {
+        EXPECT_NEAR(std::ranges::min(gaps), 1.0 / 30, 0.002);
+    }
 }
 
 TEST(Record, AnInterruptedRecordingEndsItsFileProperly)
