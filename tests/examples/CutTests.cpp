@@ -74,6 +74,22 @@ struct Case {
     std::function<void(const std::string& source, const TemporaryDirectory&)> check;
 };
 
+/// A sound entry of the MPEG-4 kind that holds another codec: both engines say `said` of it, naming
+/// it by what it holds, and an export hears the tone.
+Case soundEntryCase(std::string_view name, ClipRecipe recipe, std::string said)
+{
+    return {name, [recipe](const TemporaryDirectory&) { return clip(recipe); },
+        [said](const std::string& source, const TemporaryDirectory& folder) {
+            for (const char* engine : {"", "--editable"}) {
+                auto info = program("info", *engine ? std::vector<std::string> {engine, source} : std::vector {source});
+                EXPECT_THAT(info.output, HasSubstr(said)) << engine;
+            }
+            std::string exported = folder.file("out.m4a");
+            ASSERT_EQ(program("export", {"LVExportOptionsOrvaneM4A", source, exported}).status, 0);
+            EXPECT_NEAR(pitchOf(decodedSound(exported)), tonePitch, 5);
+        }};
+}
+
 const Case cases[] = {
     {"a protected movie is refused with a word that says why",
         [](const TemporaryDirectory&) {
@@ -165,28 +181,10 @@ const Case cases[] = {
             EXPECT_THAT(probe(exported, "stream=nb_frames,duration", {"-select_streams", "v"}),
                 testing::ElementsAre("2.000000,30"));
         }},
-    {"MP3 in an MPEG-4 sound entry is named and heard as MP3",
-        [](const TemporaryDirectory&) { return clip({.audioCodec = "libmp3lame"}); },
-        [](const std::string& source, const TemporaryDirectory& folder) {
-            for (const char* engine : {"", "--editable"}) {
-                auto info = program("info", *engine ? std::vector<std::string> {engine, source} : std::vector {source});
-                EXPECT_THAT(info.output, HasSubstr("soun MP3, 48000 Hz")) << engine;
-            }
-            std::string exported = folder.file("out.m4a");
-            ASSERT_EQ(program("export", {"LVExportOptionsOrvaneM4A", source, exported}).status, 0);
-            EXPECT_NEAR(pitchOf(decodedSound(exported)), tonePitch, 5);
-        }},
-    {"DTS in an MPEG-4 sound entry is named and heard as DTS",
-        [](const TemporaryDirectory&) { return clip({.audioCodec = "dca", .options = {"-strict", "-2"}}); },
-        [](const std::string& source, const TemporaryDirectory& folder) {
-            for (const char* engine : {"", "--editable"}) {
-                auto info = program("info", *engine ? std::vector<std::string> {engine, source} : std::vector {source});
-                EXPECT_THAT(info.output, HasSubstr("soun DCA (DTS Coherent Acoustics)")) << engine;
-            }
-            std::string exported = folder.file("out.m4a");
-            ASSERT_EQ(program("export", {"LVExportOptionsOrvaneM4A", source, exported}).status, 0);
-            EXPECT_NEAR(pitchOf(decodedSound(exported)), tonePitch, 5);
-        }},
+    soundEntryCase(
+        "MP3 in an MPEG-4 sound entry is named and heard as MP3", {.audioCodec = "libmp3lame"}, "soun MP3, 48000 Hz"),
+    soundEntryCase("DTS in an MPEG-4 sound entry is named and heard as DTS",
+        {.audioCodec = "dca", .options = {"-strict", "-2"}}, "soun DCA (DTS Coherent Acoustics)"),
     {"sound that no decoder takes fails an export with its track and codec",
         // An MPEG-H entry: another tag and set-up box around the same bytes.
         [](const TemporaryDirectory& folder) {
