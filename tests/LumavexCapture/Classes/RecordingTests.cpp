@@ -309,8 +309,13 @@ TEST(Recording, AFrameRateLimitThinsThePicturesWithoutEndingTheFile)
 
     auto codes = barCodesIn(recording.file("thin.mov"), 640, 480);
     ASSERT_GT(codes.size(), 25u);
-    for (std::size_t i = 1; i < codes.size(); ++i)
-        EXPECT_EQ(codes[i] - codes[i - 1], 2) << "picture " << i;
+    // A sanitized chain may still drop a picture that came late, which leaves a longer step; none may be shorter.
+    for (std::size_t i = 1; i < codes.size(); ++i) {
+        if (isSanitized)
+            EXPECT_THAT(codes[i] - codes[i - 1], testing::AllOf(testing::Ge(2), testing::Le(4))) << "picture " << i;
+        else
+            EXPECT_EQ(codes[i] - codes[i - 1], 2) << "picture " << i;
+    }
 }
 
 TEST(Recording, SwitchingFilesLosesAndRepeatsNoPicture)
