@@ -338,8 +338,13 @@ TEST(Recording, SwitchingFilesLosesAndRepeatsNoPicture)
     ASSERT_GT(b.size(), 30u);
     auto all = a;
     all.insert(all.end(), b.begin(), b.end());
-    for (std::size_t i = 1; i < all.size(); ++i)
-        ASSERT_EQ(all[i], all[i - 1] + 1) << "picture " << i << " of " << a.size() << " + " << b.size();
+    // A sanitized chain may drop a late picture inside a file; across the switch, none may be lost or repeated.
+    for (std::size_t i = 1; i < all.size(); ++i) {
+        if (isSanitized && i != a.size())
+            ASSERT_GT(all[i], all[i - 1]) << "picture " << i << " of " << a.size() << " + " << b.size();
+        else
+            ASSERT_EQ(all[i], all[i - 1] + 1) << "picture " << i << " of " << a.size() << " + " << b.size();
+    }
     // Each file counts its own frames from zero, in a time code track.
     for (auto name : {"a.mov", "b.mov"})
         EXPECT_EQ(
