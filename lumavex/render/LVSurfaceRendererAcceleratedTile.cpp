@@ -21,7 +21,6 @@ void LVSurfaceRendererAcceleratedTile::bindSurface(const std::shared_ptr<WindowS
 
 void LVSurfaceRendererAcceleratedTile::render(const Picture& picture, WindowSurface& surface)
 {
-    surface.setColorSpace(picture.colorSpace);
     if (std::exchange(_frameOfTexture, picture.frame) != picture.frame)
         _glTexture = _glContext->openGLTextureWithImageBuffer(picture.frame);
     _glContext->context().clear(DWColor::clear());

@@ -117,7 +117,7 @@ void bindLanguages(Dispatcher& on)
     });
     on.on(routine::setMovieLanguage, [](ServerMovie& movie, ServerTrack& track, std::uint32_t flag) {
         if (track.movie.get() != &movie)
-            throw RoutineFailure {errInvalidArgument};
+            throw Errstat {errInvalidArgument};
         std::string language = track->language;
         movie.change([&](Composition& changed) {
             if (flag != 0)
@@ -143,7 +143,7 @@ void bindLanguages(Dispatcher& on)
 void joinGroupOf(ServerTrack& track, const std::shared_ptr<ServerTrack>& other)
 {
     if (other && other->movie != track.movie)
-        throw RoutineFailure {errInvalidArgument};
+        throw Errstat {errInvalidArgument};
     if (TrackID joining = track->id; other && (*other)->id == joining)
         return;
     track.movie->change([&](Composition& changed) {
@@ -171,7 +171,7 @@ void bindAlternates(Dispatcher& on)
     bindLanguages(on);
     on.on(routine::setSubtitles, [](ServerMovie& movie, ServerTrack& track, std::uint32_t flag) {
         if (track.movie.get() != &movie || !isTimedText(*track, kTLMediaType_Subtitle))
-            throw RoutineFailure {errInvalidArgument};
+            throw Errstat {errInvalidArgument};
         movie.change([&](Composition& changed) {
             if (flag != 0)
                 choose(changed, track.id);

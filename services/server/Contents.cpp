@@ -36,7 +36,7 @@ TimedText chapterAt(ServerMovie& movie, std::uint32_t index)
 {
     auto all = chaptersOf(movie.composition());
     if (index >= all.size())
-        throw RoutineFailure {errInvalidArgument};
+        throw Errstat {errInvalidArgument};
     return all[index];
 }
 
@@ -54,7 +54,7 @@ wire::Error addChapters(ServerMovie& movie, const Array& list, const Dictionary&
         = movie.server().objects().find<ServerTrack>(attributes[LVMovieChapterTargetTrackAttribute].to<wire::Proxy>());
     movie.edit([&](Composition& composition) {
         if (!setChapters(composition, texts, owner ? owner->id : 0))
-            throw RoutineFailure {errInvalidArgument};
+            throw Errstat {errInvalidArgument};
     });
     movie.post(LVMovieChapterListDidChangeNotification);
     return nullptr;
@@ -87,13 +87,13 @@ void bindChapters(Dispatcher& on)
     on.on(routine::setChapterTrack, [](ServerMovie& movie, ServerTrack& chapters) {
         if (chapters.movie.get() != &movie
             || (chapters->type() != kTLMediaType_Text && chapters->type() != kTLMediaType_Subtitle))
-            throw RoutineFailure {errInvalidArgument};
+            throw Errstat {errInvalidArgument};
         movie.edit([&](Composition& composition) {
             const Track* main = composition.mainTrack(kTLMediaType_Video);
             main = main ? main : composition.mainTrack(kTLMediaType_Audio);
             Track* owner = main ? composition.track(main->id) : nullptr;
             if (!owner)
-                throw RoutineFailure {errInvalidArgument};
+                throw Errstat {errInvalidArgument};
             for (Track& track : composition.tracks)
                 std::erase_if(track.references,
                     [](const TrackReference& reference) { return reference.type == TrackReference::chapters; });
@@ -169,7 +169,7 @@ std::int32_t findText(ServerMovie& movie, const std::string& text, std::uint32_t
 {
     TLTime startTime = LVTimeToOxilTime(time);
     if (text.empty() || !startTime.isNumeric())
-        throw RoutineFailure {errInvalidArgument};
+        throw Errstat {errInvalidArgument};
     auto places = placesOf(movie.composition(), text, flags & LVTextSearchCaseSensitive);
     TextPlace start = searchStart(
         movie.composition(), std::max<std::uint32_t>(trackIndex, 1), startTime, std::int32_t(offset), flags);
@@ -197,7 +197,7 @@ std::int32_t findText(ServerMovie& movie, const std::string& text, std::uint32_t
     case LVTextSearchOffset:
         return std::int32_t(found->offset);
     default:
-        throw RoutineFailure {errInvalidArgument};
+        throw Errstat {errInvalidArgument};
     }
 }
 

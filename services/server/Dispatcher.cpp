@@ -18,8 +18,8 @@ void Dispatcher::serve(MachMessage& request)
     runCatching([&] {
         try {
             status = entry->second->serve(request, results, addressed);
-        } catch (const RoutineFailure& failure) {
-            status = failure.status;
+        } catch (const Errstat& refusal) {
+            status = refusal;
         } catch (const std::bad_alloc&) {
             status = errOutOfMemory;
         }

@@ -8,12 +8,6 @@
 
 namespace lumavex {
 
-/// Thrown by a handler to answer with a status instead of a result: the one way a handler fails.
-/// The dispatcher catches it, so it never leaves the server.
-struct RoutineFailure {
-    Errstat status;
-};
-
 /// Checks each request against its row of the routine table, and calls the handler bound to it:
 ///
 ///     dispatcher.on(routine::trackOfIndex, &ServerMovie::trackOfIndex);
@@ -28,6 +22,10 @@ struct RoutineFailure {
 ///
 /// One routine may have a handler for each kind of object: the first whose parameters fit is called.
 /// If none fits, the answer is `errInvalidArgument`, and if there is none at all, `errUnknownRoutine`.
+///
+/// A handler refuses by throwing the status that the routine is to answer in place of its result,
+/// `throw Errstat {errEditingNotAllowed}`: the same `Errstat` that travels back, so a failure has no
+/// shape of its own in the server. The dispatcher catches it, and it never leaves the server.
 class Dispatcher {
 public:
     explicit Dispatcher(ObjectTable& objects)

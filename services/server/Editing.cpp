@@ -32,7 +32,7 @@ TLTime placeOf(LVTime time)
 {
     TLTime place = LVTimeToOxilTime(time);
     if (!place.isNumeric() || place < kTLTimeZero)
-        throw RoutineFailure {errInvalidTime};
+        throw Errstat {errInvalidTime};
     return place;
 }
 
@@ -112,7 +112,7 @@ void bindCommands(Dispatcher& on)
     on.set(selector::editOperation, [scrap](ServerMovie& movie, Tetrakind command) {
         // Nobody waits on this one: a failure goes to the movie's status.
         if (Errstat status = executeCommand(movie, command, *scrap))
-            throw RoutineFailure {status};
+            throw Errstat {status};
     });
     on.on(routine::copyAnnotationsAndUserDataToMovie, [](ServerMovie& movie, ServerMovie& target) {
         Metadata given = movie.composition().metadata;
@@ -190,12 +190,12 @@ Track imageTrack(const std::shared_ptr<ZKImage>& image, LVTime duration, const D
     TLTime shown = placeOf(duration);
     auto pixels = image ? PXPixelBufferRefFromDWImageRef(DWImageRefFromZKImage(image)) : nullptr;
     if (!pixels || shown <= kTLTimeZero)
-        throw RoutineFailure {errInvalidArgument};
+        throw Errstat {errInvalidArgument};
     std::int32_t timescale
         = std::clamp<std::int64_t>(attributes[LVAddImageTimeScale].as<std::int64_t>().value_or(600), 1, INT32_MAX);
     std::int64_t ticks = std::max<std::int64_t>(shown.ticks(timescale), 1);
     if (ticks > UINT32_MAX)
-        throw RoutineFailure {errInvalidTime};
+        throw Errstat {errInvalidTime};
 
     std::shared_ptr<ZKError> error;
     VideoEncoder::Settings settings {
@@ -208,11 +208,11 @@ Track imageTrack(const std::shared_ptr<ZKImage>& image, LVTime duration, const D
     };
     auto encoder = VideoEncoder::create(settings, &error);
     if (!encoder || !encoder->send(pixels, kTLTimeZero, TLTime(ticks, timescale), &error))
-        throw RoutineFailure {error ? error->status() : errUnsupported};
+        throw Errstat {error ? error->status() : errUnsupported};
     encoder->finish();
     auto sample = encoder->receive();
     if (!sample)
-        throw RoutineFailure {errUnsupported};
+        throw Errstat {errUnsupported};
     return Track::withMedia(
         IndexedMedia::inMemory(encoder->format(), timescale, {{sample->data.contiguous(), std::uint32_t(ticks)}}));
 }
@@ -231,7 +231,7 @@ void bindImages(Dispatcher& on)
     auto addToTrack = [](ServerTrack& track, const wire::Image& image, const Dictionary& attributes, LVTime duration,
                           std::optional<LVTime> time) {
         if (track->type() != kTLMediaType_Video)
-            throw RoutineFailure {errInvalidArgument};
+            throw Errstat {errInvalidArgument};
         EditList shown = imageTrack(image, duration, attributes).edits;
         TLTime place = time ? placeOf(*time) : track->duration();
         track.edit([&](Track& edited) { edited.edits = edited.edits.inserting(shown, place); });
@@ -260,7 +260,7 @@ void bindTrackSegments(Dispatcher& on)
     auto insert
         = [](ServerTrack& track, ServerTrack& source, LVTimeRange range, LVTime time, std::optional<LVTime> duration) {
               if (source->type() != track->type())
-                  throw RoutineFailure {errInvalidArgument};
+                  throw Errstat {errInvalidArgument};
               EditList segment = source->edits.slice(spanOf(range));
               if (duration)
                   segment = segment.scaling({kTLTimeZero, segment.duration()}, placeOf(*duration));
@@ -278,7 +278,9 @@ void bindTrackSegments(Dispatcher& on)
     on.on(routine::targetTrackForInsertFromTrack,
         [](ServerMovie& movie, ServerTrack& source) { return addTrackLike(movie, *source, {}); });
     on.on(routine::addTrackCopyMedia, [](ServerMovie& movie, ServerTrack& source, bool) {
-        return std::tuple(wire::Error(), addTrackLike(movie, *source, source->edits));
+        wire::Results<wire::Error, std::shared_ptr<ServerTrack>> added {
+            nullptr, addTrackLike(movie, *source, source->edits)};
+        return added;
     });
     on.on(routine::deleteReferencesToTrack, [](ServerMovie& movie, ServerTrack& target, const std::string& type) {
         Tetrakind kind = LVTetrakindForString(type);

@@ -25,12 +25,11 @@ void bindPenCanvases(Dispatcher& on)
 {
     on.on(routine::setUsesPenCanvass, [](ServerMovie&, bool uses) {
         if (uses)
-            throw RoutineFailure {errNoWindowDrawing};
+            throw Errstat {errNoWindowDrawing};
     });
-    on.on(
-        routine::displayInWindowWithID, [](ServerMovie&, std::int64_t) { throw RoutineFailure {errNoWindowDrawing}; });
+    on.on(routine::displayInWindowWithID, [](ServerMovie&, std::int64_t) { throw Errstat {errNoWindowDrawing}; });
     for (auto call : {routine::synchronizePortWithWindow, routine::invalidatePort})
-        on.on(call, [](ServerMovie&) { throw RoutineFailure {errNoWindowDrawing}; });
+        on.on(call, [](ServerMovie&) { throw Errstat {errNoWindowDrawing}; });
 }
 
 } // namespace

@@ -15,7 +15,6 @@ namespace {
 
 using Movie = std::shared_ptr<ServerMovie>;
 using Reference = std::shared_ptr<ServerDataReference>;
-using Outcome = std::tuple<wire::Error, bool>;
 
 constexpr std::string_view readableExtensions[] = {"3g2", "3gp", "aac", "aif", "aiff", "avi", "dv", "flac", "m2ts",
     "m4a", "m4v", "mkv", "mov", "mp3", "mp4", "mpeg", "mpg", "oga", "ogg", "ogv", "opus", "ts", "wav", "webm"};
@@ -104,7 +103,7 @@ void applyOpenAttributes(ServerMovie& movie, const Dictionary& attributes)
             attributes[LVMoviePreventExternalURLLinksAttribute].boolValue()}});
 }
 
-std::tuple<wire::Error, Movie> open(Server& server, const Dictionary& attributes)
+wire::Results<wire::Error, Movie> open(Server& server, const Dictionary& attributes)
 {
     auto reference = referenceIn(attributes);
     wire::Error error = LVErrorFromErrstat(errInvalidDataReference);
@@ -145,7 +144,7 @@ std::pair<std::string_view, std::string_view> exportPresetFor(const Dictionary& 
 }
 
 /// Encodes the movie again into the destination file, as the authoring service would.
-Outcome exportMovie(
+wire::Results<wire::Error, bool> exportMovie(
     ServerMovie& movie, const Composition& composition, ServerDataReference& destination, const Dictionary& attributes)
 {
     auto path = destination.path();
@@ -165,7 +164,8 @@ Outcome exportMovie(
     return {nullptr, true};
 }
 
-Outcome save(ServerMovie& movie, ServerDataReference& destination, const Dictionary& attributes)
+wire::Results<wire::Error, bool> save(
+    ServerMovie& movie, ServerDataReference& destination, const Dictionary& attributes)
 {
     // A copy, because the delegate may edit the movie while it is being saved.
     Composition composition = movie.composition();
@@ -206,7 +206,7 @@ bool updateMovieFile(ServerMovie& movie)
 
 void bindOpening(Server& server, Dispatcher& on)
 {
-    using Opened = std::tuple<wire::Error, Movie>;
+    using Opened = wire::Results<wire::Error, Movie>;
     on.on(routine::initWithAttributes, [&server](const Dictionary& attributes) { return open(server, attributes); });
     on.on(routine::initWithError, [&server] { return Opened(nullptr, ServerMovie::create(server)); });
     on.on(routine::initWithMovie, [&server](ServerMovie& source, LVTimeRange range) {
@@ -272,7 +272,7 @@ void bindSaving(Dispatcher& on)
         wire::Error error;
         auto data = movieFileData(movie.composition(), {.isSelfContained = false}, &error);
         if (!data)
-            throw RoutineFailure {error ? error->status() : errUnsupported};
+            throw Errstat {error ? error->status() : errUnsupported};
         Dictionary representation {{LVExportMovieDataKey, *data}};
         if (auto anchor = movie.homeURL())
             representation.set(LVExportMovieAnchorURLKey, *anchor);

@@ -177,7 +177,7 @@ void ServerMovie::change(const std::function<void(Composition&)>& apply)
 void ServerMovie::edit(const std::function<void(Composition&)>& apply)
 {
     if (!_isEditable)
-        throw RoutineFailure {errEditingNotAllowed};
+        throw Errstat {errEditingNotAllowed};
     change(apply);
     _hasBeenEdited = true;
     post(LVMovieEditedNotification);
@@ -348,7 +348,7 @@ ImageSender& ServerMovie::imageSender()
     if (!_imageSender)
         _imageSender = ImageSender::create(weakly(this, &ServerMovie::receiverDidChange));
     if (!_imageSender)
-        throw RoutineFailure {errOutOfMemory};
+        throw Errstat {errOutOfMemory};
     return *_imageSender;
 }
 

@@ -50,7 +50,7 @@ struct ServerMedia final : ServerObject {
         else if (key == LVMediaPlayHintsAttribute && value.isNumber())
             playHints = std::uint32_t(value.integerValue());
         else
-            throw RoutineFailure {errInvalidArgument};
+            throw Errstat {errInvalidArgument};
     }
 
     std::vector<std::shared_ptr<ServerDataReference>> dataReferences() const
@@ -127,7 +127,7 @@ std::optional<TrackID> sameMovieTrack(const ServerTrack& track, const std::share
     if (!other)
         return std::nullopt;
     if (other->movie != track.movie)
-        throw RoutineFailure {errInvalidArgument};
+        throw Errstat {errInvalidArgument};
     return (*other)->id;
 }
 
@@ -147,7 +147,7 @@ void setReference(ServerTrack& track, const std::shared_ptr<ServerTrack>& other,
     else if (target && index == count + 1)
         references.push_back({type, *target});
     else if (target)
-        throw RoutineFailure {errInvalidArgument};
+        throw Errstat {errInvalidArgument};
     else
         return;
     track.change([&](Track& changed) { changed.references = references; });

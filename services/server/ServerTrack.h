@@ -19,7 +19,7 @@ public:
     {
         if (const Track* track = movie->composition().track(id))
             return *track;
-        throw RoutineFailure {errInvalidTrack};
+        throw Errstat {errInvalidTrack};
     }
     const Track* operator->() const { return &**this; }
 

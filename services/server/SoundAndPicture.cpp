@@ -67,7 +67,7 @@ void bindMeters(Dispatcher& on)
 {
     auto metered = [](ServerMovie& movie) {
         if (!movie.isMetering())
-            throw RoutineFailure {errInvalidArgument};
+            throw Errstat {errInvalidArgument};
         return movie.player().soundBeingHeard();
     };
     on.on(routine::volumeMeteringEnabledOnMix, [](ServerMovie& movie, std::uint32_t) { return movie.isMetering(); });
@@ -90,7 +90,7 @@ void bindMeters(Dispatcher& on)
     // Asked for fewer bands than it was set to, it divides the range into fewer.
     on.on(routine::eqBandLevels, [](ServerMovie& movie, std::uint32_t channels, std::uint32_t bands) {
         if (movie.equalizerBandCount() == 0)
-            throw RoutineFailure {errInvalidArgument};
+            throw Errstat {errInvalidArgument};
         return bandRecord(movie.player().soundBeingHeard(), channels, std::min(bands, movie.equalizerBandCount()));
     });
 }

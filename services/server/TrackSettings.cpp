@@ -25,7 +25,7 @@ void stretch(ServerTrack& track, DWRect wanted)
 {
     DWRect now = track->bounds();
     if (now.size.isEmpty() || wanted.size.isEmpty())
-        throw RoutineFailure {errInvalidArgument};
+        throw Errstat {errInvalidArgument};
     auto step = DWAffineTransform::translation(-now.origin.x, -now.origin.y)
                     .then(DWAffineTransform::scaling(
                         wanted.size.width / now.size.width, wanted.size.height / now.size.height))
@@ -39,7 +39,7 @@ void stretch(ServerTrack& track, std::optional<double> width, std::optional<doub
 {
     DWRect now = track->bounds();
     if (now.size.isEmpty())
-        throw RoutineFailure {errInvalidArgument};
+        throw Errstat {errInvalidArgument};
     double across = width ? *width / now.size.width : 1;
     double down = height ? *height / now.size.height : 1;
     if (preservesAspect)
@@ -56,7 +56,7 @@ void setSourceRect(ServerTrack& track, DWRect part)
 {
     const DWRect whole = wholePicture(*track);
     if (track->type() != kTLMediaType_Video || part.isEmpty() || !whole.contains(part))
-        throw RoutineFailure {errInvalidArgument};
+        throw Errstat {errInvalidArgument};
     track.change([&](Track& changed) { changed.sourceRect = part == whole ? std::nullopt : std::optional(part); });
 }
 
@@ -100,7 +100,7 @@ void bindApertures(Dispatcher& on)
     };
     auto changeApertures = [](ServerTrack& track, const std::function<void(Track&)>& apply) {
         if (track->type() != kTLMediaType_Video)
-            throw RoutineFailure {errInvalidArgument};
+            throw Errstat {errInvalidArgument};
         track.change(apply);
         track.movie->post(LVMovieNaturalSizeDidChangeNotification);
     };
@@ -115,7 +115,7 @@ void bindApertures(Dispatcher& on)
     on.on(routine::setApertureModeDimensionsForMode, [=](ServerTrack& track, DWSize size, const std::string& mode) {
         auto member = memberFor(mode);
         if (mode != LVMovieApertureModeClassic && !member)
-            throw RoutineFailure {errInvalidArgument};
+            throw Errstat {errInvalidArgument};
         changeApertures(track, [&](Track& changed) {
             if (!member)
                 return void(changed.size = size);
@@ -169,7 +169,7 @@ void bindGraphicsMode(Dispatcher& on)
         });
     on.on(routine::setOperationColorWithZKColor, [=](ServerTrack& track, wire::Color color) {
         if (!color)
-            throw RoutineFailure {errInvalidArgument};
+            throw Errstat {errInvalidArgument};
         changeMode(track, [&](GraphicsMode& changed) { setColor(changed, *color); });
     });
 }

@@ -8,13 +8,17 @@
 
 #include <tests/support/Desktop.h>
 #include <tests/support/Pixels.h>
+#include <tests/support/Wait.h>
 
 namespace lumavex::test {
 namespace {
 
 using testing::AllOf;
 using testing::Contains;
+using testing::Each;
 using testing::ElementsAre;
+using testing::Gt;
+using testing::Lt;
 using testing::Not;
 
 LVTimeRange secondsRange(int start, int duration) { return {LVMakeTime(start, 1), LVMakeTime(duration, 1)}; }
@@ -85,6 +89,44 @@ TEST_F(HUDControls, ClicksPassThePanelsCorners)
     EXPECT_EQ(panel->hitTest({60, 20}), button.get());
 }
 
+TEST_F(HUDControls, ThePanelMovesItsWindowOnlyOnceTheWindowLetsIt)
+{
+    const auto button = add<LVHUDButton>({50, 10, 60, 24});
+    const DWPoint origin = window->frame().origin;
+    desktop.drag(*panel, {{10, 50}, {40, 70}});
+    EXPECT_EQ(window->frame().origin, origin);
+
+    window->setMovableByWindowBackground(true);
+    desktop.drag(*button, {{5, 5}, {35, 25}});
+    EXPECT_EQ(window->frame().origin, origin) << "A control keeps the press to itself.";
+    desktop.drag(*panel, {{10, 50}, {40, 70}});
+    EXPECT_EQ(window->frame().origin, origin + DWPoint(30, 20));
+}
+
+TEST_F(HUDControls, ThePanelsBorderSlidesThroughTheAnimatorAndItsStyleJumps)
+{
+    panel->animateValue(0.1, "contentBorderPosition");
+    EXPECT_EQ(panel->contentBorderPosition(), 0.5);
+    std::vector<double> seen;
+    ASSERT_TRUE(waitUntil([&] {
+        seen.push_back(panel->contentBorderPosition());
+        return seen.back() < 0.3;
+    }));
+    EXPECT_THAT(seen, Contains(AllOf(Gt(0.1), Lt(0.5))));
+
+    // A new end takes over from where the border is, and the old one is never reached.
+    panel->animateValue(0.9, "contentBorderPosition");
+    seen.clear();
+    ASSERT_TRUE(waitUntil([&] {
+        seen.push_back(panel->contentBorderPosition());
+        return seen.back() == 0.9;
+    }));
+    EXPECT_THAT(seen, Each(Gt(0.1)));
+
+    panel->animateValue(1, "backgroundStyle");
+    EXPECT_EQ(panel->backgroundStyle(), 1u);
+}
+
 TEST_F(HUDControls, AButtonMatchesItsBandAndShowsItsState)
 {
     const auto button = add<LVHUDButton>({50, 10, 60, 24});
@@ -123,6 +165,13 @@ TEST_F(HUDControls, ASliderStaysWithinItsLimits)
 {
     const auto slider = add<LVHUDSlider>({10, 10, 110, 14});
     slider->setMaxValue(22);
+    auto& cell = slider->sliderCell();
+    cell.setIntValue(-7);
+    EXPECT_EQ(cell.doubleValue(), 0);
+    cell.setIntegerValue(std::int64_t(1) << 40);
+    EXPECT_EQ(cell.doubleValue(), 22);
+    cell.setFloatValue(12.5F);
+    EXPECT_EQ(cell.doubleValue(), 12.5);
     for (auto [given, kept] : {std::pair(30.0, 22), {-3, 0}, {NAN, 22}, {18, 18}}) {
         slider->setDoubleValue(given);
         EXPECT_EQ(slider->doubleValue(), kept);
@@ -136,6 +185,25 @@ TEST_F(HUDControls, ASliderStaysWithinItsLimits)
 
     slider->setMinValue(40);
     EXPECT_EQ(slider->stringValue(), "40");
+}
+
+TEST_F(HUDControls, ASliderTakesItsValueAndStepsFromAssistiveTechnology)
+{
+    const auto slider = add<LVHUDSlider>({10, 10, 110, 14});
+    slider->setMaxValue(10);
+    auto& cell = slider->sliderCell();
+    EXPECT_FALSE(cell.accessibilityIsIgnored());
+    EXPECT_THAT(cell.accessibilityActionNames(),
+        AllOf(Contains(ZKAccessibilityIncrementAction), Contains(ZKAccessibilityDecrementAction)));
+    ASSERT_TRUE(cell.accessibilityIsAttributeSettable(ZKAccessibilityValueAttribute));
+    cell.accessibilitySetValue(4, ZKAccessibilityValueAttribute);
+    EXPECT_EQ(cell.doubleValue(), 4);
+    cell.accessibilityPerformAction(ZKAccessibilityIncrementAction);
+    EXPECT_GT(cell.doubleValue(), 4);
+    cell.accessibilityPerformAction(ZKAccessibilityDecrementAction);
+    EXPECT_EQ(cell.doubleValue(), 4);
+    slider->setEnabled(false);
+    EXPECT_FALSE(cell.accessibilityIsAttributeSettable(ZKAccessibilityValueAttribute));
 }
 
 TEST_F(HUDControls, ASliderFollowsThePointer)

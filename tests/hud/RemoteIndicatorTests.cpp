@@ -36,6 +36,15 @@ TEST(RemoteIndicator, StartsWithNothingToShow)
     }
 }
 
+TEST(RemoteIndicator, NamesTheKindOfValueEachOfItsBindingsTakes)
+{
+    const auto view = std::make_shared<View>(DWRect(0, 0, 600, 60));
+    EXPECT_THAT(view->exposedBindings(), testing::UnorderedElementsAre("chapterName", "time", "duration", "rate"));
+    for (auto [binding, kind] : {std::pair("chapterName", Value::Kind::String), {"time", Value::Kind::Real},
+             {"duration", Value::Kind::Real}, {"rate", Value::Kind::Real}, {"hidden", Value::Kind::Nil}})
+        EXPECT_EQ(view->valueClassForBinding(binding), kind) << binding;
+}
+
 TEST(RemoteIndicator, PlacesTheDiamondAtTheTime)
 {
     Desktop desktop;

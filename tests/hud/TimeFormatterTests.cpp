@@ -113,6 +113,16 @@ TEST(HUDTimeFormatter, KeepsEachKindOfTimeWithinItsBounds)
     EXPECT_EQ(clockFormatter()->stringFromLVTime({30'000'000'000, 10'000'000'000}), "00:03");
 }
 
+TEST(HUDTimeFormatter, EditsWhatItShowsButReadsNoTextBack)
+{
+    const auto formatter = clockFormatter();
+    EXPECT_EQ(formatter->editingStringForObjectValue(Value(LVMakeTime(75, 1))), "01:15");
+    EXPECT_TRUE(formatter->isPartialStringValid("01:1"));
+    Value parsed = 7;
+    EXPECT_FALSE(formatter->getObjectValue(&parsed, "01:15"));
+    EXPECT_EQ(parsed, Value(7));
+}
+
 TEST(HUDTimeFormatter, FollowsItsSettingsBackToTheirDefaults)
 {
     const auto formatter = clockFormatter();

@@ -60,8 +60,6 @@ public:
     [[nodiscard]] const std::string& extendedLanguageTag() const { return _track.extendedLanguage; }
     /// Lower layers are nearer the viewer.
     [[nodiscard]] std::int16_t layer() const { return _track.layer; }
-    /// 0 for none; tracks that share another number are alternatives.
-    [[nodiscard]] std::int16_t alternateGroupID() const { return _track.alternateGroup; }
     [[nodiscard]] float preferredVolume() const { return _track.volume; }
     [[nodiscard]] DWSize naturalSize() const { return _track.size; }
     [[nodiscard]] const MovieMatrix& preferredTransform() const { return _track.matrix; }

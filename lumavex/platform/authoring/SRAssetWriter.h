@@ -43,7 +43,6 @@ public:
     ~SRAssetWriter();
 
     [[nodiscard]] const ZKURL& outputURL() const { return _url; }
-    [[nodiscard]] const std::string& outputFileType() const { return _fileType; }
 
     // The movie's properties, written when it is finished.
     void setMetadata(Metadata metadata);

@@ -1,6 +1,5 @@
 #include <lumavex/platform/base/ZKUndoManager.h>
 
-#include <lumavex/platform/base/ZKException.h>
 #include <lumavex/platform/base/ZKRunLoop.h>
 
 #include <ranges>
@@ -16,39 +15,26 @@ void ZKUndoManager::add(Action action)
     if (!std::exchange(_isGroupOpen, true)) {
         recordingStack().push_back({std::exchange(_nextName, {})});
         if (_groupsByEvent && !_replaying)
-            ZKRunLoop::currentRunLoop()->perform(weakly(this, &ZKUndoManager::closeGroupUnlessHeldOpen));
+            ZKRunLoop::currentRunLoop()->perform(weakly(this, &ZKUndoManager::closeGroup));
     }
     recordingStack().back().actions.push_back(std::move(action));
     if (!_groupsByEvent)
-        closeGroupUnlessHeldOpen();
+        closeGroup();
 }
 
 void ZKUndoManager::setActionName(std::string_view name)
 {
-    bool isAwaitingFirstAction = !_isGroupOpen && (_groupingLevel > 0 || _replaying);
+    bool isAwaitingFirstAction = !_isGroupOpen && _replaying;
     if (isAwaitingFirstAction || recordingStack().empty())
         _nextName = name;
     else
         recordingStack().back().name = name;
 }
 
-void ZKUndoManager::beginUndoGrouping()
+void ZKUndoManager::closeGroup()
 {
-    closeGroupUnlessHeldOpen();
-    ++_groupingLevel;
-}
-
-void ZKUndoManager::endUndoGrouping()
-{
-    if (_groupingLevel == 0)
-        throw ZKException(ZKInternalInconsistencyException, "endUndoGrouping without beginUndoGrouping");
-    --_groupingLevel;
-    closeGroupUnlessHeldOpen();
-}
-
-void ZKUndoManager::closeGroupUnlessHeldOpen()
-{
-    if (_groupingLevel == 0 && !_replaying)
+    // What an undo registers is one group, the redo of the one undone.
+    if (!_replaying)
         _isGroupOpen = false;
 }
 

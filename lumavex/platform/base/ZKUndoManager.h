@@ -7,7 +7,7 @@ namespace lumavex {
 /// Undo and redo stacks, for one thread. An action that runs during an undo registers its redo.
 ///
 /// Actions that are registered in one pass of the run loop are undone together, unless
-/// `setGroupsByEvent` turns that off; explicit groups hold in either case.
+/// `setGroupsByEvent` turns that off.
 class ZKUndoManager final : public ZKObject {
 public:
     /// The target is held weakly, and the action does nothing once it is gone.
@@ -19,14 +19,11 @@ public:
     /// Names the latest group for the Undo and Redo menu items.
     void setActionName(std::string_view name);
 
-    void beginUndoGrouping();
-    void endUndoGrouping();
     void setGroupsByEvent(bool groupsByEvent) { _groupsByEvent = groupsByEvent; }
 
     [[nodiscard]] bool canUndo() const { return !_undoStack.empty(); }
     [[nodiscard]] bool canRedo() const { return !_redoStack.empty(); }
     [[nodiscard]] bool isUndoing() const { return _replaying == &_undoStack; }
-    [[nodiscard]] bool isRedoing() const { return _replaying == &_redoStack; }
     [[nodiscard]] std::string undoActionName() const { return canUndo() ? _undoStack.back().name : ""; }
     [[nodiscard]] std::string redoActionName() const { return canRedo() ? _redoStack.back().name : ""; }
     void undo() { replay(_undoStack); }
@@ -50,14 +47,13 @@ private:
     [[nodiscard]] Stack& recordingStack() { return isUndoing() ? _redoStack : _undoStack; }
     void add(Action action);
     void replay(Stack& stack);
-    void closeGroupUnlessHeldOpen();
+    void closeGroup();
 
     Stack _undoStack;
     Stack _redoStack;
     const Stack* _replaying = nullptr;
     /// Whether the top of the recording stack takes more actions.
     bool _isGroupOpen = false;
-    int _groupingLevel = 0;
     bool _groupsByEvent = true;
     std::string _nextName;
 };

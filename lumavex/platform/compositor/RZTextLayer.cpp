@@ -15,7 +15,7 @@ RZTextLayer::RZTextLayer()
 ZKAttributedString RZTextLayer::styledText() const
 {
     return ZKAttributedString(_string.value_or(""),
-        {{ZKFontAttributeName, _font}, {ZKForegroundColorAttributeName, _color},
+        {{ZKFontAttributeName, _font}, {ZKForegroundColorAttributeName, DWColor::white()},
             {ZKParagraphStyleAttributeName, ZKParagraphStyle {_alignment, ZKLineBreakMode::Clipping}}});
 }
 

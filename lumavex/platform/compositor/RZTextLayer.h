@@ -8,8 +8,8 @@ namespace lumavex {
 
 inline constexpr ZKTextAlignment kRZAlignmentCenter = ZKTextAlignment::Center;
 
-/// A layer that shows plain text from its top edge down, without wrapping it. At first the text is white,
-/// in the system font of 36 points.
+/// A layer that shows plain white text from its top edge down, without wrapping it, at first in the
+/// system font of 36 points.
 class RZTextLayer : public RZLayer {
 public:
     RZTextLayer();
@@ -20,7 +20,6 @@ public:
     /// Also sets the size. Ignores null.
     void setFont(const ZKFontRef& font) { restyle(_font, font ? font : _font); }
     void setFontSize(double size) { setFont(_font->withSize(size)); }
-    void setForegroundColor(const DWColor& color) { restyle(_color, color); }
     void setAlignmentMode(ZKTextAlignment alignment) { restyle(_alignment, alignment); }
 
     /// What the text takes up, in whole points.
@@ -40,7 +39,6 @@ private:
 
     std::optional<std::string> _string;
     ZKFontRef _font;
-    DWColor _color = DWColor::white();
     ZKTextAlignment _alignment = ZKTextAlignment::Natural;
 };
 

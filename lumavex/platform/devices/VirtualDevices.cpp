@@ -277,18 +277,6 @@ std::shared_ptr<VirtualMicrophone> VirtualMicrophone::install(Options options)
     return microphone;
 }
 
-void VirtualMicrophone::reformat(double sampleRate, std::uint32_t channels)
-{
-    {
-        std::lock_guard lock(_lock);
-        _options.sampleRate = sampleRate;
-        _options.channels = channels;
-        _format = floatSoundFormat(sampleRate, channels);
-        _rateChanged = true;
-    }
-    announceChange();
-}
-
 std::vector<TLFormatDescriptionRef> VirtualMicrophone::formats() const
 {
     std::lock_guard lock(_lock);
@@ -329,7 +317,6 @@ void VirtualMicrophone::restarted(double mediaTime)
     std::lock_guard lock(_lock);
     _frames = 0;
     _rateStart = mediaTime;
-    _rateChanged = false;
 }
 
 double VirtualMicrophone::deliverDue(double mediaTime, HostTime start, const Delivery* deliver)
@@ -339,10 +326,6 @@ double VirtualMicrophone::deliverDue(double mediaTime, HostTime start, const Del
         double begunAt = 0;
         {
             std::lock_guard lock(_lock);
-            if (std::exchange(_rateChanged, false)) {
-                _rateStart = mediaTime;
-                _frames = 0;
-            }
             double rate = _options.sampleRate;
             auto length = std::int64_t(std::lround(rate * _options.bufferSeconds));
             double begins = _rateStart + double(_frames) / rate;

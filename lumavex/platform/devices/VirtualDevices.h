@@ -111,8 +111,6 @@ public:
     };
     [[nodiscard]] static std::shared_ptr<VirtualMicrophone> install(Options options);
 
-    void reformat(double sampleRate, std::uint32_t channels);
-
     [[nodiscard]] std::vector<TLFormatDescriptionRef> formats() const override;
     [[nodiscard]] TLFormatDescriptionRef currentFormat() const override;
     [[nodiscard]] std::vector<SoundInputSource> inputSources() const override;
@@ -129,7 +127,6 @@ private:
     TLFormatDescriptionRef _format;
     std::int64_t _frames = 0;
     double _rateStart = 0;
-    bool _rateChanged = false;
     std::uint32_t _inputSource = 1;
 };
 

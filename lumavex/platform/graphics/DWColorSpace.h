@@ -13,11 +13,10 @@ using DWColorSpaceRef = std::shared_ptr<const DWColorSpace>;
 
 /// What the components of a colour mean. Immutable, so any thread may use it.
 ///
-/// Drawing happens in sRGB. The device, generic and display RGB spaces are all that one space.
+/// Drawing happens in sRGB. The device and display RGB spaces are both that one space.
 class DWColorSpace final : public ZKObject {
 public:
     [[nodiscard]] static const DWColorSpaceRef& deviceRGB();
-    [[nodiscard]] static const DWColorSpaceRef& genericRGB() { return deviceRGB(); }
     [[nodiscard]] static const DWColorSpaceRef& displayRGB() { return deviceRGB(); }
     [[nodiscard]] static const DWColorSpaceRef& genericGray();
     [[nodiscard]] static const DWColorSpaceRef& deviceCMYK();

@@ -31,7 +31,6 @@ public:
     [[nodiscard]] const Value& alternateContents() const { return _look.alternateContents; }
     [[nodiscard]] std::string title() const { return styled(contents())->string(); }
     void setTitle(const std::string& title) { ZKCell::setObjectValue(title); }
-    void setAlternateTitle(const std::string& title) { change(_look.alternateContents, Value(title)); }
     [[nodiscard]] virtual ZKAttributedStringRef attributedTitle() const { return styled(contents()); }
     void setAttributedTitle(const ZKAttributedStringRef& title) { ZKCell::setObjectValue(title); }
     [[nodiscard]] virtual ZKAttributedStringRef attributedAlternateTitle() const { return styled(alternateContents()); }

@@ -18,7 +18,6 @@ public:
     [[nodiscard]] virtual DWRect frameForCell(const ZKCell&) const { return bounds(); }
     virtual void updateCell(const ZKCell& cell);
     virtual void updateCellInside(const ZKCell& cell) { updateCell(cell); }
-    void sizeToFit() { setFrameSize(_cell->cellSizeForBounds(bounds())); }
 
     // These are the cell's.
     [[nodiscard]] Value objectValue() const { return _cell->objectValue(); }
@@ -27,7 +26,6 @@ public:
     void setDoubleValue(double value) { _cell->setDoubleValue(value); }
     [[nodiscard]] int intValue() const { return _cell->intValue(); }
     [[nodiscard]] std::string stringValue() const { return _cell->stringValue(); }
-    void setStringValue(const std::string& text) { _cell->setStringValue(text); }
     [[nodiscard]] bool isEnabled() const { return _cell->isEnabled(); }
     virtual void setEnabled(bool isEnabled) { _cell->setEnabled(isEnabled); }
     void setFont(const ZKFontRef& font) { _cell->setFont(font); }

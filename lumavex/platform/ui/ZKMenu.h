@@ -19,7 +19,6 @@ public:
     void addItem(std::shared_ptr<ZKMenuItem> item) { _items.push_back(std::move(item)); }
     std::shared_ptr<ZKMenuItem> addItemWithTitle(
         std::string title, std::string action = {}, std::string keyEquivalent = {});
-    void removeAllItems() { _items.clear(); }
 
     /// True at first: `update` enables an item when something has its action, and doesn't object.
     [[nodiscard]] bool autoenablesItems() const { return _autoenablesItems; }

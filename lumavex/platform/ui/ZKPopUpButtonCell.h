@@ -27,8 +27,6 @@ public:
     [[nodiscard]] Value objectValue() const override { return indexOfSelectedItem(); }
     void setObjectValue(const Value& value) override { selectItemAtIndex(value.isNil() ? -1 : value.intValue()); }
 
-    /// A pull-down button always shows its first item, and lists the others below itself.
-    [[nodiscard]] bool pullsDown() const { return _pullsDown; }
     /// The item that the button shows, or null.
     [[nodiscard]] const std::shared_ptr<ZKMenuItem>& menuItem() const { return _shownItem; }
     virtual void setMenuItem(const std::shared_ptr<ZKMenuItem>& item);
@@ -60,6 +58,8 @@ private:
     std::shared_ptr<ZKMenuItem> _selectedItem;
     std::shared_ptr<ZKMenuItem> _shownItem;
     ZKPopUpArrowPosition _arrowPosition = ZKPopUpArrowPosition::AtCenter;
+    /// A pull-down button always shows its first item, and lists the others below itself. Only an
+    /// archive makes one.
     bool _pullsDown = false;
 };
 

@@ -23,10 +23,6 @@ public:
     /// It isn't kept alive.
     void setDataSource(const std::shared_ptr<ZKTableViewDataSource>& dataSource);
     void reloadData() { setNeedsDisplay(); }
-
-    /// Those of the cell that is tracking the mouse, which is the only way to edit one; else `none`.
-    [[nodiscard]] int clickedColumn() const { return _clickedColumn; }
-    [[nodiscard]] int clickedRow() const { return _clickedRow; }
     [[nodiscard]] DWRect frameOfCellAtColumn(int column, int row) const;
 
     /// The zero rectangle unless it is the clicked cell.
@@ -51,6 +47,7 @@ private:
     std::vector<Column> _columns;
     static constexpr double rowHeight = 22;
     std::weak_ptr<ZKTableViewDataSource> _dataSource;
+    /// Those of the cell that is tracking the mouse, which is the only way to edit one; else `none`.
     int _clickedColumn = none;
     int _clickedRow = none;
 };

@@ -82,7 +82,6 @@ public:
     virtual void setFrameOrigin(DWPoint origin);
     virtual void setFrameSize(DWSize size);
     /// In degrees, anticlockwise about the frame's origin.
-    [[nodiscard]] double frameRotation() const { return _frameRotation; }
     void setFrameRotation(double degrees);
     [[nodiscard]] DWRect bounds() const;
     virtual void setBoundsOrigin(DWPoint origin);
@@ -112,7 +111,6 @@ public:
     [[nodiscard]] DWPoint locationOfEvent(const ZKEvent& event) const;
 
     /// Bits of AutoresizingMask.
-    [[nodiscard]] unsigned autoresizingMask() const { return _autoresizingMask; }
     void setAutoresizingMask(unsigned mask) { _autoresizingMask = mask; }
     virtual void resizeSubviewsWithOldSize(DWSize oldSize);
     virtual void resizeWithOldSuperviewSize(DWSize oldSize);

@@ -96,7 +96,6 @@ public:
     /// A child stays above its parent, which keeps it alive, and moves, comes and goes with it.
     void addChildWindow(const std::shared_ptr<ZKWindow>& child);
     void removeChildWindow(const std::shared_ptr<ZKWindow>& child);
-    [[nodiscard]] const std::vector<std::shared_ptr<ZKWindow>>& childWindows() const { return _childWindows; }
     [[nodiscard]] ZKWindow* parentWindow() const { return _parentWindow; }
 
     // The keyboard.
@@ -121,7 +120,6 @@ public:
         ZKEventMask mask, double seconds = ZKRunLoop::forever, std::string_view mode = ZKEventTrackingRunLoopMode);
     [[nodiscard]] DWPoint mouseLocationOutsideOfEventStream() const;
     /// Whether the first responder gets `mouseMoved`.
-    [[nodiscard]] bool acceptsMouseMovedEvents() const { return _acceptsMouseMovedEvents; }
     void setAcceptsMouseMovedEvents(bool accepts) { _acceptsMouseMovedEvents = accepts; }
     /// Lets the user drag the window by the views whose `mouseDownCanMoveWindow` says so.
     void setMovableByWindowBackground(bool isMovable) { _isMovableByBackground = isMovable; }

@@ -44,18 +44,6 @@ void WindowSurface::setOpaque(bool isOpaque)
         damageAll();
 }
 
-DWColorSpaceRef WindowSurface::colorSpace() const
-{
-    const std::scoped_lock lock(_mutex);
-    return _colorSpace;
-}
-
-void WindowSurface::setColorSpace(DWColorSpaceRef colorSpace)
-{
-    const std::scoped_lock lock(_mutex);
-    _colorSpace = std::move(colorSpace);
-}
-
 PXPixelBufferRef WindowSurface::beginFrame()
 {
     const std::scoped_lock lock(_mutex);

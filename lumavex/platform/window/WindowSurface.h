@@ -1,6 +1,5 @@
 #pragma once
 
-#include <lumavex/platform/graphics/DWColorSpace.h>
 #include <lumavex/platform/graphics/DWSurface.h>
 
 #include <memory>
@@ -30,9 +29,6 @@ public:
     void setOrderedIn(bool isOrderedIn);
     /// What lies behind shows through the clear pixels of a surface that isn't opaque, as it is at first.
     void setOpaque(bool isOpaque);
-    /// The space that the pixels were matched to. They are shown as they are, so it should be their display's.
-    [[nodiscard]] DWColorSpaceRef colorSpace() const;
-    void setColorSpace(DWColorSpaceRef colorSpace);
 
     [[nodiscard]] PXPixelBufferRef beginFrame() override;
     void endFrame(std::span<const DWRect> damage) override;
@@ -53,7 +49,6 @@ private:
     const std::shared_ptr<Pane> _pane;
     mutable std::mutex _mutex;
     DWRect _bounds;
-    DWColorSpaceRef _colorSpace;
     PXPixelBufferRef _pixels;
     std::vector<DWRect> _damage;
     bool _isOrderedIn = false;

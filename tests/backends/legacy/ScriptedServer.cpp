@@ -95,7 +95,7 @@ void bindObjects(Server& server)
     dispatcher.get(selector::transportPort, [&server](ServerItself) { return server.objects().size(); });
     dispatcher.on(
         routine::tracksOfMediaType, [](ToyMovie& movie, const std::string&) { return std::vector {movie.track}; });
-    dispatcher.on(routine::removeChapters, [](ToyMovie&) -> bool { throw RoutineFailure {errUnsupported}; });
+    dispatcher.on(routine::removeChapters, [](ToyMovie&) -> bool { throw Errstat {errUnsupported}; });
     dispatcher.on(routine::updateMovieFile, [](ToyMovie&) { return raise(SIGKILL); });
     dispatcher.on(routine::autoplay, [](ToyMovie&) {
         ZKThread::setCurrentName("asleep");

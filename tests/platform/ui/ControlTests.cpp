@@ -15,6 +15,7 @@ namespace lumavex::test {
 namespace {
 
 using testing::ElementsAre;
+using testing::Gt;
 using enum ZKEventType;
 
 class Controls : public testing::Test {
@@ -229,6 +230,18 @@ TEST_F(Controls, CellsWorkInMatricesTablesAndClipViews)
     window->displayIfNeeded();
     desktop.settle();
     EXPECT_FALSE(table->needsDisplay()) << "drawing must not ask for more drawing";
+}
+
+TEST(Cells, SetTheirTextSmallerAtEachSmallerSize)
+{
+    ZKCell cell;
+    cell.setStringValue("Volume");
+    std::vector<double> widths;
+    for (auto size : {ZKControlSize::Regular, ZKControlSize::Small, ZKControlSize::Mini}) {
+        cell.setControlSize(size);
+        widths.push_back(cell.cellSizeForBounds({0, 0, 200, 50}).width);
+    }
+    EXPECT_THAT(widths, ElementsAre(Gt(widths[1]), Gt(widths[2]), Gt(0)));
 }
 
 TEST_F(Controls, SurviveTheirArchivesAndDamage)
