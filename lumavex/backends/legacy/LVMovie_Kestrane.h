@@ -15,8 +15,7 @@ namespace lumavex {
 class LVMovieMachPortRenderHelper;
 
 /// A movie in LumavexServer, which plays, edits and saves it. Each operation is a call there, and
-/// gives a default answer if the server has died. An operation that does nothing but call is a row:
-/// the helper's method, then the selector or routine that answers it.
+/// gives a default answer if the server has died.
 class LVMovie_Kestrane final : public LVMovieMediaHelper {
     using Forwarded = LVMovieMediaHelper;
 
@@ -25,6 +24,11 @@ public:
     LVMovie_Kestrane(wire::Proxy proxy, const std::shared_ptr<LVMovie>& parent, Dictionary attributes = {},
         FileAccessTokens tokens = {});
     ~LVMovie_Kestrane() override;
+
+    // An operation that does nothing but call is written in the row of the routine or selector that answers it,
+    // as `movie(…)`, and made here. The ones below do more.
+#define LV_FORWARDS_OF movie
+#include <lumavex/backends/legacy/RemoteForwards.def>
 
     [[nodiscard]] static std::shared_ptr<LVMovie_Kestrane> initWithAttributes(
         const Dictionary& attributes, const std::shared_ptr<LVMovie>& parent, std::shared_ptr<ZKError>* error);
@@ -45,32 +49,13 @@ public:
 
     // Playing
 
-    LV_REMOTE(play, routine::play)
-    LV_REMOTE(stop, routine::stop)
-    LV_REMOTE(autoplay, routine::autoplay)
     void autoplay(float rate) override { _remote.call(routine::autoplayAtRate, rate); }
-    LV_REMOTE(isPlaying, selector::isPlaying)
     float rate() override { return _hasLostServer ? 0 : float(_remote.get(selector::rate)); }
-    LV_REMOTE_1(setRate, selector::rate)
-    LV_REMOTE(done, selector::done)
-    LV_REMOTE(doneConsideringPlaySelectionOnly, selector::doneConsideringPlaySelectionOnly)
-    LV_REMOTE(isBuffering, selector::isBuffering)
-    LV_REMOTE_PROPERTY(loops, setLoops, selector::loops)
-    LV_REMOTE_PROPERTY(loopsBackAndForth, setLoopsBackAndForth, selector::loopsBackAndForth)
-    LV_REMOTE_PROPERTY(playsAllFrames, setPlaysAllFrames, selector::playsAllFrames)
-    LV_REMOTE_PROPERTY(playsSelectionOnly, setPlaysSelectionOnly, selector::playsSelectionOnly)
-    LV_REMOTE(rateChangePreservesPitch, selector::rateChangePreservesPitch)
-    LV_REMOTE_PROPERTY(isActive, setActive, selector::isActive)
-    LV_REMOTE_1(setActiveAndVisible, selector::activeAndVisible)
     bool limitReadAhead() override { return _limitsReadAhead; }
     void setLimitReadAhead(bool flag) override { _limitsReadAhead = flag; }
-    LV_REMOTE(droppedVideoFrameCount, selector::droppedVideoFrameCount)
 
     // Time and position
 
-    LV_REMOTE(duration, selector::duration)
-    LV_REMOTE_PROPERTY(timeScale, setTimeScale, selector::timeScale)
-    LV_REMOTE(currentTime, selector::currentTime)
     void setCurrentTime(LVTime time) override { _remote.set(selector::currentTime, time); }
     void setCurrentTime(LVTime time, LVTimeRange tolerated) override
     {
@@ -83,49 +68,15 @@ public:
     void gotoPreviousSelectionPoint() override { go(Position::PreviousSelectionPoint); }
     void stepForward() override { go(Position::StepForward); }
     void stepBackward() override { go(Position::StepBackward); }
-    LV_REMOTE_1(step, routine::step)
-    LV_REMOTE(stepFrameForward, routine::stepFrameForward)
-    LV_REMOTE(stepFrameBackward, routine::stepFrameBackward)
-    LV_REMOTE_1(frameStartTime, selector::frameStartTime)
-    LV_REMOTE_1(frameEndTime, selector::frameEndTime)
-    LV_REMOTE_1(keyframeStartTime, selector::keyframeStartTime)
-    LV_REMOTE_PROPERTY(playbackRange, setPlaybackRange, selector::playbackRange)
-    LV_REMOTE_PROPERTY(activeSegment, setActiveSegment, selector::activeSegment)
-
-    // What the file asks of a player
-
-    LV_REMOTE_PROPERTY(preferredRate, setPreferredRate, selector::preferredRate)
-    LV_REMOTE_PROPERTY(preferredVolume, setPreferredVolume, selector::preferredVolume)
-    LV_REMOTE_PROPERTY(preferredMuted, setPreferredMuted, selector::preferredMuted)
-    LV_REMOTE_PROPERTY(posterTime, setPosterTime, selector::posterTime)
-    LV_REMOTE_PROPERTY(previewRange, setPreviewRange, selector::previewRange)
-    LV_REMOTE_PROPERTY(previewMode, setPreviewMode, selector::previewMode)
-    LV_REMOTE_PROPERTY(isAutoPlay, setAutoPlay, selector::isAutoPlay)
-    LV_REMOTE_PROPERTY(autoCloseWhenDone, setAutoCloseWhenDone, selector::autoCloseWhenDone)
-    LV_REMOTE_PROPERTY(autoQuitWhenDone, setAutoQuitWhenDone, selector::autoQuitWhenDone)
-    LV_REMOTE_PROPERTY(controllerType, setControllerType, selector::controllerType)
-    LV_REMOTE_1(setAllowDynamicResize, selector::allowDynamicResize)
 
     // Loading
 
     std::shared_ptr<ZKError> loadStateError() override;
-    LV_REMOTE(status, routine::movieStatus)
-    LV_REMOTE(maxTimeLoaded, selector::maxTimeLoaded)
     std::vector<LVTimeRange> availableRanges() override { return loadedRanges(); }
     std::vector<LVTimeRange> loadedRanges() override { return {LVMakeTimeRange(LVZeroTime, maxTimeLoaded())}; }
 
     // Sound
 
-    LV_REMOTE_PROPERTY(volume, setVolume, selector::volume)
-    LV_REMOTE_PROPERTY(isMuted, setMuted, selector::muted)
-    LV_REMOTE_PROPERTY(balance, setBalance, selector::balance)
-    LV_REMOTE_PROPERTY(bass, setBass, selector::bass)
-    LV_REMOTE_PROPERTY(treble, setTreble, selector::treble)
-    LV_REMOTE_PROPERTY(gain, setGain, selector::gain)
-    LV_REMOTE_PROPERTY(pitch, setPitch, selector::pitch)
-    LV_REMOTE_PROPERTY(classicVolume, setClassicVolume, selector::classicVolume)
-    LV_REMOTE(usesAudioContext, selector::usesAudioContext)
-    LV_REMOTE_PROPERTY(audioRenderQuality, setAudioRenderQuality, selector::audioRenderQuality)
     bool setAudioDevice(std::string_view deviceID, std::shared_ptr<ZKError>* error) override
     {
         return _remote.attempt(error, routine::setAudioDevice, std::string(deviceID));
@@ -148,49 +99,17 @@ public:
     }
     void powerLevels(LVAudioVolumeLevels& levels, std::int64_t mix) override;
     void peakLevels(LVAudioVolumeLevels& levels, std::int64_t mix) override;
-    LV_REMOTE(hasEqualizer, selector::hasEqualizer)
-    LV_REMOTE(numberOfEqualizerDeviceChannels, routine::numDeviceChannels)
-    LV_REMOTE(numberOfEqualizerBandLevels, routine::numBandLevels)
-    LV_REMOTE_1(setNumberOfEqualizerBandLevels, routine::setNumberOfEqualizerBandLevels)
     void equalizerBandLevels(LVAudioFrequencyLevels& levels) override;
 
     // Pictures
 
-    LV_REMOTE(naturalSize, routine::naturalSize)
-    LV_REMOTE(currentSize, routine::currentSize)
-    LV_REMOTE_1(setCurrentSize, routine::setCurrentSize)
     std::shared_ptr<ZKObject> frameImageAtTime(
         LVTime time, const Dictionary& attributes, std::shared_ptr<ZKError>* error) override;
-    LV_REMOTE_1(hasFrameImageAtTime, routine::hasFrameImageAtTime)
-    LV_REMOTE(hasPosterImage, selector::hasPosterImage)
     std::shared_ptr<ZKImage> posterImage() override;
-    LV_REMOTE_PROPERTY(apertureMode, setApertureMode, selector::apertureMode)
-    LV_REMOTE_PROPERTY(playerApertureMode, setPlayerApertureMode, selector::playerApertureMode)
-    LV_REMOTE(hasApertureModeDimensions, selector::hasApertureModeDimensions)
-    LV_REMOTE(generateApertureModeDimensions, routine::generateApertureModeDimensions)
-    LV_REMOTE(removeApertureModeDimensions, routine::removeApertureModeDimensions)
-    LV_REMOTE_PROPERTY(visualHue, setVisualHue, selector::visualHue)
-    LV_REMOTE_PROPERTY(visualSaturation, setVisualSaturation, selector::visualSaturation)
-    LV_REMOTE_PROPERTY(visualBrightness, setVisualBrightness, selector::visualBrightness)
-    LV_REMOTE_PROPERTY(visualContrast, setVisualContrast, selector::visualContrast)
-    LV_REMOTE(visualBackgroundColor, routine::visualBackgroundColor)
-    LV_REMOTE_1(setVisualBackgroundColor, routine::setVisualBackgroundColor)
-    LV_REMOTE(visualMovieBoxBackgroundColor, routine::visualMovieBoxBackgroundColor)
-    LV_REMOTE_1(setVisualMovieBoxBackgroundColor, routine::setVisualMovieBoxBackgroundColor)
-    LV_REMOTE(visualDrawsMovieBoxBackgroundColor, selector::visualDrawsMovieBoxBackgroundColor)
-    LV_REMOTE_1(setVisualDrawsMovieBoxBackgroundColor, routine::setVisualDrawsMovieBoxBackgroundColor)
-    LV_REMOTE(visualMovieBoxIsOpaque, selector::visualMovieBoxIsOpaque)
     bool usesVisualContext() override { return !_usesPenCanvases; }
-    LV_REMOTE(wouldUseVisualContext, selector::wouldUseVisualContext)
-    LV_REMOTE(compositingMode, routine::compositingMode)
 
     // Geometry
 
-    LV_REMOTE(movieMatrix, routine::matrix)
-    LV_REMOTE_1(setMovieMatrix, routine::setMatrix)
-    LV_REMOTE(movieMatrixWithoutTranslation, routine::matrixWithoutTranslation)
-    LV_REMOTE(originalMovieMatrix, routine::originalMovieMatrix)
-    LV_REMOTE(centerPoint, routine::centerPoint)
     void rotate(float degrees, DWPoint center) override { _remote.call(routine::rotateAround, degrees, center); }
     void scale(float factor, DWPoint center) override { _remote.call(routine::scaleAround, factor, center); }
     void skew(DWPoint amount, DWPoint center) override
@@ -198,12 +117,9 @@ public:
         _remote.call(routine::skewAround, amount.x, amount.y, center);
     }
     void translate(DWPoint offset) override { _remote.call(routine::translate, offset.x, offset.y); }
-    LV_REMOTE(flipX, routine::flipX)
-    LV_REMOTE(flipY, routine::flipY)
 
     // Tracks
 
-    LV_REMOTE(tracks, selector::tracks)
     std::vector<std::shared_ptr<LVTrack>> tracksOfMediaType(std::string_view type) override
     {
         return tracksFor(_remote.call(routine::tracksOfMediaType, std::string(type)));
@@ -217,7 +133,6 @@ public:
         return Value(_remote.call(routine::missingComponentsArray, options)).to<std::vector<Dictionary>>();
     }
     std::optional<LVTrackEnumerator> trackEnumerator() override { return LVTrackEnumerator(tracks()); }
-    LV_REMOTE(trackCount, selector::trackCount)
     std::shared_ptr<LVTrack> trackAtIndex(int index) override
     {
         return LVTrack::trackWithProxy(_remote.call(routine::trackOfIndex, std::uint32_t(index)));
@@ -232,29 +147,18 @@ public:
             _remote.call(routine::trackOfIndexAndType, std::uint32_t(index), type, std::uint32_t(flags)));
     }
     bool containsTrackType(Tetrakind type) override { return trackByIndexAndType(1, type, 1) != nullptr; }
-    LV_REMOTE(hasAudio, selector::hasAudio)
-    LV_REMOTE(hasVideo, selector::hasVideo)
     bool hasTimeCodeTrack() override { return timeCodeTrack() != nullptr; }
     std::shared_ptr<LVTrack> timeCodeTrack() override
     {
         return LVTrack::trackWithProxy(_remote.call(routine::timeCodeTrack));
     }
-    LV_REMOTE(currentTimeCodeForInfoPanel, selector::currentTimeCodeForInfoPanel)
-    LV_REMOTE(timeCodeDurationForInfoPanel, selector::timeCodeDurationForInfoPanel)
 
     // Languages, subtitles and captions
 
-    LV_REMOTE_1(setAutoAlternates, selector::autoAlternates)
     std::shared_ptr<LVTrack> alternateTrack() override
     {
         return LVTrack::trackWithProxy(_remote.call(routine::alternateTrack));
     }
-    LV_REMOTE(alternateTracks, selector::alternateTracks)
-    LV_REMOTE(audioLanguageTracks, selector::audioLanguageTracks)
-    LV_REMOTE(subtitleTracks, selector::subtitleTracks)
-    LV_REMOTE(hasLanguages, selector::hasLanguages)
-    LV_REMOTE_PROPERTY(language, setLanguage, selector::language)
-    LV_REMOTE_1(setUsesPreferredLanguage, selector::usesPreferredLanguage)
     void setMovieLanguage(const std::shared_ptr<LVTrack>& track, int flag) override
     {
         _remote.call(routine::setMovieLanguage, proxyOf(track), flag != 0);
@@ -263,14 +167,9 @@ public:
     {
         _remote.call(routine::setSubtitles, proxyOf(track), flag != 0);
     }
-    LV_REMOTE(hasSubtitles, selector::hasSubtitles)
-    LV_REMOTE_PROPERTY(areSubtitlesVisible, setSubtitlesVisible, selector::areSubtitlesVisible)
-    LV_REMOTE(hasClosedCaptions, selector::hasClosedCaptions)
-    LV_REMOTE_PROPERTY(areClosedCaptionsVisible, setClosedCaptionsVisible, selector::areClosedCaptionsVisible)
 
     // Chapters and text
 
-    LV_REMOTE(hasChapters, selector::hasChapters)
     std::int64_t chapterCount() override { return std::int32_t(_remote.call(routine::chapterCount)); }
     std::vector<Dictionary> chapters() override { return chaptersIn(_remote.call(routine::chapters)); }
     std::vector<Dictionary> chapterList() override { return chaptersIn(_remote.call(routine::chapterList)); }
@@ -282,9 +181,6 @@ public:
     {
         return std::int32_t(_remote.call(routine::chapterIndexForTime, time));
     }
-    LV_REMOTE_PROPERTY(currentChapterIndex, setCurrentChapterIndex, selector::currentChapterIndex)
-    LV_REMOTE(currentChapterName, selector::currentChapterName)
-    LV_REMOTE(chapterMode, selector::chapterMode)
     std::shared_ptr<LVTrack> chapterTrack() override
     {
         return LVTrack::trackWithProxy(_remote.call(routine::chapterTrack));
@@ -295,42 +191,20 @@ public:
     }
     bool addChapters(const std::vector<Dictionary>& chapters, const Dictionary& attributes,
         std::shared_ptr<ZKError>* error) override;
-    LV_REMOTE(removeChapters, routine::removeChapters)
     std::int64_t findText(std::string_view text, std::int64_t trackIndex, LVTime start, std::int64_t offset,
         std::int64_t flags, Tetrakind result) override;
 
     // What it is
 
-    LV_REMOTE(hasDuration, selector::hasDuration)
-    LV_REMOTE(isLinear, selector::isLinear)
-    LV_REMOTE(isSteppable, selector::isSteppable)
-    LV_REMOTE(isLoopable, selector::isLoopable)
-    LV_REMOTE(isInteractive, selector::isInteractive)
     std::optional<Array> interactivityFeatures() override
     {
         auto features = _remote.call(routine::interactivityFeaturesArray);
         return features && !features->empty() ? features : std::nullopt;
     }
-    LV_REMOTE(isStreaming, selector::isStreaming)
-    LV_REMOTE(isMPEG, selector::isMPEG)
-    LV_REMOTE(isMIAM, selector::isMIAM)
-    LV_REMOTE(isFlashMovie, selector::isFlashMovie)
-    LV_REMOTE(hasSkin, selector::hasSkin)
-    LV_REMOTE(hasMorivaComposer, selector::hasMorivaComposer)
-    LV_REMOTE(movieType, selector::movieType)
-    LV_REMOTE(format, selector::movieFormat)
-    LV_REMOTE(MIMEType, selector::MIMEType)
-    LV_REMOTE(hasFrameRate, selector::hasFrameRate)
-    LV_REMOTE(staticFrameRate, selector::staticFrameRate)
-    LV_REMOTE(dynamicFrameRate, routine::dynamicFrameRate)
-    LV_REMOTE(dataSize, routine::dataSize)
     std::uint64_t sizeOfDataAtTime(LVTime time, LVTime duration) override
     {
         return std::uint64_t(_remote.call(routine::sizeOfDataAtTimeWithDur, time, duration));
     }
-    LV_REMOTE(dataRate, selector::dataRate)
-    LV_REMOTE(creationTime, selector::creationTime)
-    LV_REMOTE(modificationTime, selector::modificationTime)
     bool isDRMAuthorized() override { return true; }
 
     // Metadata
@@ -347,21 +221,10 @@ public:
     {
         return metadataItemsIn(_remote.call(routine::metadataForFormat, std::string(format)));
     }
-    LV_REMOTE(displayName, selector::displayName)
     void setDisplayName(const std::optional<std::string>& text) override { setAnnotation(text, fourCC("name")); }
-    LV_REMOTE(fullName, selector::fullName)
     void setFullName(const std::optional<std::string>& text) override { setAnnotation(text, fourCC("name")); }
-    LV_REMOTE(copyright, selector::copyright)
     void setCopyright(const std::optional<std::string>& text) override { setAnnotation(text, fourCC("cprt")); }
-    LV_REMOTE(href, selector::href)
     void setHref(const std::optional<std::string>& text) override { setAnnotation(text, fourCC("href")); }
-    LV_REMOTE(author, selector::author)
-    LV_REMOTE(artist, selector::artist)
-    LV_REMOTE(album, selector::album)
-    LV_REMOTE(genre, selector::genre)
-    LV_REMOTE(comments, selector::comments)
-    LV_REMOTE(information, selector::information)
-    LV_REMOTE(metaDataDescription, selector::metaDataDescription)
     std::shared_ptr<LVMovie> albumArtworkMovie() override
     {
         return LVMovie::movieWithProxy(_remote.call(routine::albumArtworkMovie));
@@ -403,16 +266,7 @@ public:
 
     // Editing
 
-    LV_REMOTE_PROPERTY(editable, setEditable, selector::editable)
-    LV_REMOTE_PROPERTY(isChanged, setChanged, selector::isChanged)
     LVTimeRange selection() override { return LVMakeTimeRange(selectionStart(), selectionDuration()); }
-    LV_REMOTE_1(setSelection, selector::selection)
-    LV_REMOTE(selectionStart, selector::selectionStart)
-    LV_REMOTE(selectionEnd, selector::selectionEnd)
-    LV_REMOTE(selectionDuration, selector::selectionDuration)
-    LV_REMOTE(minimumRangeForEdit, selector::minimumRangeForEdit)
-    LV_REMOTE_1(deleteSegment, routine::deleteSegment)
-    LV_REMOTE_1(insertEmptySegmentAt, routine::insertEmptySegmentAt)
     void scaleSegment(LVTimeRange range, LVTime newDuration) override
     {
         _remote.call(routine::scaleSegment, range, newDuration);
@@ -460,14 +314,6 @@ public:
 
     // Edit commands, on the selection and a scrap that movies share
 
-    LV_REMOTE(canCut, selector::canCut)
-    LV_REMOTE(canCopy, selector::canCopy)
-    LV_REMOTE(canPaste, selector::canPaste)
-    LV_REMOTE(canUndo, selector::canUndo)
-    LV_REMOTE_1(doEditOperation, selector::editOperation)
-    LV_REMOTE(addToScrap, routine::addToScrap)
-    LV_REMOTE_PROPERTY(draggable, setDraggable, selector::draggable)
-    LV_REMOTE(newMovieEditState, selector::movieEditState)
     void useMovieEditState(LVMovieEditState state) override
     {
         _remote.set(selector::movieEditState, std::int64_t(state));
@@ -507,29 +353,19 @@ public:
     {
         return _remote.call(error, routine::writeToDataReferenceWithError, proxyOf(reference), attributes);
     }
-    LV_REMOTE(canUpdateMovieFile, selector::canUpdateMovieFile)
-    LV_REMOTE(updateMovieFile, routine::updateMovieFile)
-    LV_REMOTE_PROPERTY(saveable, setSaveable, selector::saveable)
     bool saveSourceDataToDataReference(
         const std::shared_ptr<LVDataReference>& reference, std::shared_ptr<ZKError>* error) override
     {
         return _remote.call(error, routine::saveSourceDataToDataReferenceWithError, proxyOf(reference));
     }
-    LV_REMOTE(movieFormatRepresentation, routine::movieFormatRepresentation)
     Dictionary movieFormatRepresentationAndAnchor() override
     {
         return _remote.call(routine::movieFormatRepresentationAndAnchor).value_or(Dictionary());
     }
-    LV_REMOTE(canSerialize, selector::canSerialize)
-    LV_REMOTE(isMovieMarkedNonSerializable, selector::isMovieMarkedNonSerializable)
-    LV_REMOTE(conformed, selector::conformed)
 
     // Where it comes from
 
     std::optional<ZKURL> URL() override;
-    LV_REMOTE(fileName, selector::fileName)
-    LV_REMOTE(sourceString, selector::sourceString)
-    LV_REMOTE(internetLocation, selector::internetLocation)
     std::shared_ptr<LVDataReference> dataReference() override
     {
         return RemoteDataReference::withProxy(_remote.call(routine::dataReference));
@@ -551,32 +387,9 @@ public:
     {
         return {LVMovieDataReferenceAttribute, dataReference()};
     }
-    LV_REMOTE(allMediaDataReferencesReferenceAllowedFileSystemEntities,
-        selector::allMediaDataReferencesReferenceAllowedFileSystemEntities)
-    LV_REMOTE(
-        allMediaDataReferencesSatisfyMovieSecurityPolicy, selector::allMediaDataReferencesSatisfyMovieSecurityPolicy)
-    LV_REMOTE_PROPERTY(originalKeepInactiveFlag, setOriginalKeepInactiveFlag, selector::originalKeepInactiveFlag)
-    LV_REMOTE_PROPERTY(originalDontInteractFlag, setOriginalDontInteractFlag, selector::originalDontInteractFlag)
-    LV_REMOTE_PROPERTY(
-        originalDontResolveDataRefsFlag, setOriginalDontResolveDataRefsFlag, selector::originalDontResolveDataRefsFlag)
-    LV_REMOTE_PROPERTY(originalDontAskUnresolvedDataRefsFlag, setOriginalDontAskUnresolvedDataRefsFlag,
-        selector::originalDontAskUnresolvedDataRefsFlag)
-    LV_REMOTE_PROPERTY(originalPreventExternalURLLinksFlag, setOriginalPreventExternalURLLinksFlag,
-        selector::originalPreventExternalURLLinksFlag)
 
     // Interactive and panorama movies
 
-    LV_REMOTE(hasWiredActions, selector::hasWiredActions)
-    LV_REMOTE_PROPERTY(_blocksAllWiredActions, _setBlocksAllWiredActions, selector::blocksAllWiredActions)
-    LV_REMOTE_1(executeFrameLoadedActionsAtTime, selector::executeFrameLoadedActionsAtTime)
-    LV_REMOTE_1(executeWiredActionsAtTime, selector::executeWiredActionsAtTime)
-    LV_REMOTE(isVRMovie, selector::isVRMovie)
-    LV_REMOTE_PROPERTY(panAngle, setPanAngle, selector::panAngle)
-    LV_REMOTE_PROPERTY(tiltAngle, setTiltAngle, selector::tiltAngle)
-    LV_REMOTE_PROPERTY(fieldOfView, setFieldOfView, selector::fieldOfView)
-    LV_REMOTE_PROPERTY(panTiltSpeed, setPanTiltSpeed, selector::panTiltSpeed)
-    LV_REMOTE_PROPERTY(zoomRate, setZoomRate, selector::zoomRate)
-    LV_REMOTE_1(zoom, routine::zoom)
     void nudge(std::int64_t direction) override { _remote.call(routine::nudge, std::uint32_t(direction)); }
     LVVRAngleRangeAtom constraints(std::int16_t kind) override
     {
@@ -586,7 +399,6 @@ public:
     {
         _remote.call(routine::setConstraintsOfKind, limits.minimumAngle, limits.maximumAngle, std::uint32_t(kind));
     }
-    LV_REMOTE(nodeCount, routine::nodeCount)
     std::vector<std::shared_ptr<LVNode>> nodes() override;
     std::shared_ptr<LVNode> nodeAtIndex(int index) override
     {
@@ -596,28 +408,21 @@ public:
     int hotspotCountForNode(const std::shared_ptr<LVNode>& node) override;
     void goToNode(std::int64_t nodeID) override { _remote.call(routine::goToNode, std::uint32_t(nodeID)); }
     void gotoPreviousNode() override { go(Position::PreviousNode); }
-    LV_REMOTE_PROPERTY(hotspotsVisible, setHotspotsVisible, selector::hotspotsVisible)
 
     // Threads and idling
 
     bool attachToCurrentThread() override { return true; }
     bool detachFromCurrentThread() override { return true; }
-    LV_REMOTE_PROPERTY(isIdling, setIdling, selector::isIdling)
 
     // The engine behind it
 
     bool usesKestrane() override { return true; }
     LVProxy proxy() override { return _remote.proxy(); }
-    LV_REMOTE(objectToken, routine::objectToken)
-    LV_REMOTE(movieControllerObjectToken, routine::movieControllerObjectToken)
     void _startUsingPenCanvasesUsingWindowRefForPort(bool) override { setUsesPenCanvases(true); }
     void _stopUsingPenCanvases() override { setUsesPenCanvases(false); }
     /// While the server draws the movie into a window, tells it where the view is in that window, and the part
     /// of the view that shows.
     void _syncWithView(ZKView& view) override;
-    LV_REMOTE_1(_displayInWindowWithNumber, routine::displayInWindowWithID)
-    LV_REMOTE(_synchronizePortWithWindow, routine::synchronizePortWithWindow)
-    LV_REMOTE(_invalidatePort, routine::invalidatePort)
 
 private:
     using Position = wire::MoviePosition;

@@ -8,8 +8,8 @@
 namespace lumavex::remote {
 
 // Most methods of a helper in LumavexServer do nothing but pass their argument to one selector or routine and give
-// back its answer. Such a method is written as a row that names the method and what answers it; its signature is
-// the helper's own, taken from the class that declares it, so the row can't drift from the contract.
+// back its answer. Such a method is written once, in the row of that selector or routine, and made by the macros
+// below.
 
 template <class Method>
 struct MethodOfOne;
@@ -44,18 +44,23 @@ Result pass(const RemoteObject& remote, Row row, const Argument& argument)
 
 } // namespace lumavex::remote
 
-// These expand inside a class that has a `RemoteObject _remote` and names the helper class it implements
-// `Forwarded`.
+// A row of the protocol ends with the methods of the client that do nothing but call it: `movie(kind, method…)`
+// for LVMovie_Kestrane and `track(kind, method…)` for LVTrack_Kestrane, where the kind is
+//   ask       a method of no arguments that only asks the row, a selector or a routine;
+//   pass      a method of one argument that only passes it to the row;
+//   property  a getter and its setter on one selector.
+// A helper makes those methods by defining LV_FORWARDS_OF as its own word, `movie` or `track`, and including
+// RemoteForwards.def in its class, which has a `RemoteObject _remote` and names the helper class that it implements
+// `Forwarded`. Each method's signature is the helper's own, taken from `Forwarded`, so a wrong name or type doesn't
+// compile; a method with an overloaded name can only be asked.
 
-/// A method of no arguments that only asks `row`, a selector or a routine.
-#define LV_REMOTE(method, row)                                                                                         \
+#define LV_FORWARD_ask(row, method)                                                                                    \
     decltype(std::declval<Forwarded&>().method()) method() override                                                    \
     {                                                                                                                  \
         return ::lumavex::remote::ask<decltype(std::declval<Forwarded&>().method())>(_remote, row);                    \
     }
 
-/// A method of one argument that only passes it to `row`, a selector or a routine.
-#define LV_REMOTE_1(method, row)                                                                                       \
+#define LV_FORWARD_pass(row, method)                                                                                   \
     ::lumavex::remote::MethodOfOne<decltype(&Forwarded::method)>::ResultType method(                                   \
         ::lumavex::remote::MethodOfOne<decltype(&Forwarded::method)>::ArgumentType argument) override                  \
     {                                                                                                                  \
@@ -63,5 +68,25 @@ Result pass(const RemoteObject& remote, Row row, const Argument& argument)
             _remote, row, argument);                                                                                   \
     }
 
-/// A getter and its setter on one selector.
-#define LV_REMOTE_PROPERTY(getter, setter, row) LV_REMOTE(getter, row) LV_REMOTE_1(setter, row)
+#define LV_FORWARD_property(row, getter, setter) LV_FORWARD_ask(row, getter) LV_FORWARD_pass(row, setter)
+
+// Of the parts of a row, one for each helper at most, the methods of the helper that LV_FORWARDS_OF names.
+#define LV_FORWARDS_IN_ROW(row, ...) __VA_OPT__(LV_FORWARDS_IN_ROW_FROM_FIRST(row, __VA_ARGS__))
+#define LV_FORWARDS_IN_ROW_FROM_FIRST(row, part, ...)                                                                  \
+    LV_FORWARDS_IN_PART(row, part) __VA_OPT__(LV_FORWARDS_IN_ROW_FROM_SECOND(row, __VA_ARGS__))
+#define LV_FORWARDS_IN_ROW_FROM_SECOND(row, part) LV_FORWARDS_IN_PART(row, part)
+
+// `movie(kind, method…)` becomes `movie, kind, method…`, and then the methods if `movie` is the helper's word.
+#define LV_FORWARDS_IN_PART(row, part) LV_FORWARDS_IN_WORDS(row, LV_FORWARD_WORDS_##part)
+#define LV_FORWARD_WORDS_movie(...) movie, __VA_ARGS__
+#define LV_FORWARD_WORDS_track(...) track, __VA_ARGS__
+#define LV_FORWARDS_IN_WORDS(row, ...) LV_FORWARDS_FOR(row, __VA_ARGS__)
+#define LV_FORWARDS_FOR(row, helper, kind, ...) LV_FORWARD_IF(LV_FORWARDS_OF, helper)(row, kind, __VA_ARGS__)
+#define LV_FORWARD_IF(expanding, helper) LV_FORWARD_IF_WORDS(expanding, helper)
+#define LV_FORWARD_IF_WORDS(expanding, helper) LV_FORWARD_IN_##expanding##_FOR_##helper
+#define LV_FORWARD_IN_movie_FOR_movie LV_FORWARD
+#define LV_FORWARD_IN_movie_FOR_track LV_NO_FORWARD
+#define LV_FORWARD_IN_track_FOR_track LV_FORWARD
+#define LV_FORWARD_IN_track_FOR_movie LV_NO_FORWARD
+#define LV_FORWARD(row, kind, ...) LV_FORWARD_##kind(row, __VA_ARGS__)
+#define LV_NO_FORWARD(...)
