@@ -171,13 +171,17 @@ inline std::string extensionOf(std::string_view path)
 /// The extensions of the movie files that the library writes.
 inline const std::vector<std::string_view> movieExtensions {".mov", ".mp4", ".m4v", ".m4a", ".3gp"};
 
-/// Whether a program may write `path`: in a folder that exists, with a name that ends in one of
-/// `extensions`. When it can't, says why in one line.
+/// Whether a program may write `path`: in a folder that exists, not itself a folder, with a name
+/// that ends in one of `extensions`. When it can't, says why in one line.
 inline bool isWritableName(std::string_view path, const std::vector<std::string_view>& extensions)
 {
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty() && !std::filesystem::is_directory(folder)) {
         std::cerr << path << ": the folder " << folder.string() << " doesn't exist\n";
+        return false;
+    }
+    if (std::filesystem::is_directory(std::filesystem::path(path))) {
+        std::cerr << path << ": is a folder; give the name of a file to write\n";
         return false;
     }
     std::string extension = extensionOf(path);
