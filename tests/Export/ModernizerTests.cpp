@@ -307,8 +307,8 @@ TEST_F(Modernizer, VideoKeepsItsGapsAsEmptyEditsRatherThanBlackFrames)
             EXPECT_TRUE(edit->isEmpty());
             EXPECT_EQ(edit->range(), (TLTimeRange {gapStart, gap}));
         }
-        // Every picture once, those after the gap from its end, and nothing in it. FFmpeg shows other
-        // pictures in a copied gap further on, as it does in the source, whose edits are as right.
+        // Every picture once, those after the gap from its end, and nothing in it. FFmpeg fills a copied
+        // gap further on with the start of the media, as it does in the source, whose edits are as right.
         if (framesBefore == 0 || codec != "libx264") {
             EXPECT_EQ(decodedBarCodes(path), numbers(0, 59));
             auto times = probe(path, "frame=pts_time", {"-select_streams", "v"});
