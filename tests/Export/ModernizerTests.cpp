@@ -263,58 +263,87 @@ TEST_F(Modernizer, EachOldSoundTrackKeepsItsOwnSoundLanguageAndPlace)
     EXPECT_EQ(modern.tracks[2].alternateGroup, movie.tracks[2].alternateGroup);
 }
 
-TEST_F(Modernizer, VideoThatStartsLateKeepsItsGapRatherThanABlackFrame)
+TEST_F(Modernizer, VideoKeepsItsGapsAsEmptyEditsRatherThanBlackFrames)
 {
-    // Old codecs are converted, a modern one is copied; each whole movie starts half a second late.
-    for (const std::string codec : {"cinepak", "h263", "libx264"}) {
-        SCOPED_TRACE(codec);
-        Composition movie = openedMovie(clip({.container = "mov",
-            .frameCount = 60,
-            .width = 176,
-            .height = 144,
-            .videoCodec = codec,
-            .audioCodec = "pcm_mulaw"}));
-        const TLTime gap = TLTimeMake(1, 2);
+    // Old codecs are converted, a modern one is copied, and a reference movie is flattened first. Each
+    // whole movie has half a second of nothing, either before its first picture or after its thirtieth.
+    struct Case {
+        std::string codec;
+        int framesBefore;
+        bool isReference = false;
+    };
+    const Case cases[] = {{"cinepak", 0}, {"h263", 0}, {"libx264", 0}, {"cinepak", 30}, {"h263", 30}, {"libx264", 30},
+        {"cinepak", 30, true}};
+    const TLTime gap = TLTimeMake(1, 2);
+    for (const auto& [codec, framesBefore, isReference] : cases) {
+        const std::string place = codec + "-" + std::to_string(framesBefore) + (isReference ? "-reference" : "");
+        SCOPED_TRACE(place);
+        const TLTime gapStart = TLTimeMake(framesBefore, 30);
+        std::string media = _folder.file(place + "-media.mov");
+        std::filesystem::copy(clip({.container = "mov",
+                                  .frameCount = 60,
+                                  .width = 176,
+                                  .height = 144,
+                                  .videoCodec = codec,
+                                  .audioCodec = "pcm_mulaw"}),
+            media);
+        Composition movie = openedMovie(media);
         for (Track& track : movie.tracks)
-            track.edits = track.edits.insertingEmpty({kTLTimeZero, gap});
-        std::string source = _folder.file(codec + "-late.mov");
-        ASSERT_TRUE(saveMovie(movie, source));
+            track.edits = track.edits.insertingEmpty({gapStart, gap});
+        std::string source = _folder.file(place + "-gap.mov");
+        ASSERT_TRUE(saveMovie(movie, source, {.isSelfContained = !isReference}));
 
-        std::string name = codec + "-modern.mov";
+        std::string name = place + "-modern.mov";
         ASSERT_EQ(modernize(source, name)->status(), LVMovieModernizerStatusCompleted);
         std::string path = _folder.file(name);
         Composition modern = openedMovie(path);
         for (const Track& track : modern.tracks) {
             SCOPED_TRACE(printableFourCC(track.type()));
-            ASSERT_FALSE(track.edits.edits().empty());
-            EXPECT_TRUE(track.edits.edits().front().isEmpty());
-            EXPECT_EQ(track.edits.edits().front().duration, gap);
+            // Converted sound hears a gap further on as the silence that it is.
+            if (framesBefore > 0 && track.type() == kTLMediaType_Audio)
+                continue;
+            auto edit = track.edits.editAt(gapStart);
+            ASSERT_TRUE(edit);
+            EXPECT_TRUE(edit->isEmpty());
+            EXPECT_EQ(edit->range(), (TLTimeRange {gapStart, gap}));
         }
-        // Every picture once, the first at the gap's end, and nothing in front of it.
-        EXPECT_EQ(decodedBarCodes(path), numbers(0, 59));
-        auto times = probe(path, "frame=pts_time", {"-select_streams", "v"});
-        ASSERT_EQ(times.size(), 60u);
-        EXPECT_NEAR(std::stod(times.front()), 0.5, 0.001);
+        // Every picture once, those after the gap from its end, and nothing in it. FFmpeg fills a copied
+        // gap further on with the start of the media, as it does in the source, whose edits are as right.
+        if (framesBefore == 0 || codec != "libx264") {
+            EXPECT_EQ(decodedBarCodes(path), numbers(0, 59));
+            auto times = probe(path, "frame=pts_time", {"-select_streams", "v"});
+            ASSERT_EQ(times.size(), 60u);
+            EXPECT_NEAR(std::stod(times.front()), framesBefore ? 0 : 0.5, 0.001);
+            EXPECT_NEAR(std::stod(times[framesBefore]), (gapStart + gap).seconds(), 0.001);
+        }
         EXPECT_EQ(decodingComplaints(path), "");
         EXPECT_TRUE(modernEnginePlays(path));
 
-        // In the modern engine, too, the first picture is the first frame, from the gap's end.
+        // In the modern engine, too, the gap shows nothing, and the pictures after it come at its end.
         auto played
             = LVMovie::movieWithAttributes({{LVMovieFileNameAttribute, path}, {LVMovieOpenForPlaybackAttribute, true}});
         ASSERT_TRUE(played);
         ZKRunLoop::currentRunLoop()->runUntil([&] { return played->loadState() >= LVMovieLoadStatePlayable; });
-        auto pictureAt = [&](LVTime time) {
+        auto pictureAt = [&](TLTime time) {
             return std::dynamic_pointer_cast<PXPixelBuffer>(
-                played->frameImageAtTime(time, {{LVMovieFrameImageType, LVMovieFrameImageTypePXPixelBufferRef}}));
+                played->frameImageAtTime(LVMakeTime(time.value, time.timescale),
+                    {{LVMovieFrameImageType, LVMovieFrameImageTypePXPixelBufferRef}}));
         };
-        auto inGap = pictureAt(LVMakeTime(1, 4));
+        if (framesBefore > 0) {
+            auto last = pictureAt(gapStart - TLTimeMake(1, 60));
+            ASSERT_TRUE(last);
+            EXPECT_EQ(readBarCode(*last), framesBefore - 1);
+        }
+        auto inGap = pictureAt(gapStart + TLTimeMake(1, 4));
         ASSERT_TRUE(inGap);
         EXPECT_EQ(readBarCode(*inGap), -1);
-        auto first = pictureAt(LVMakeTime(1, 2));
-        ASSERT_TRUE(first);
-        EXPECT_EQ(readBarCode(*first), 0);
-        Dictionary shownAt = first->attachment(kPXBufferMovieTimeKey).dictionaryValue();
-        EXPECT_EQ(shownAt[kPXBufferTimeValueKey].integerValue() * 2, shownAt[kPXBufferTimeScaleKey].integerValue());
+        auto after = pictureAt(gapStart + gap);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(readBarCode(*after), framesBefore);
+        Dictionary shownAt = after->attachment(kPXBufferMovieTimeKey).dictionaryValue();
+        EXPECT_EQ(TLTimeMake(shownAt[kPXBufferTimeValueKey].integerValue(),
+                      std::int32_t(shownAt[kPXBufferTimeScaleKey].integerValue())),
+            gapStart + gap);
     }
 }
 

@@ -75,19 +75,35 @@ struct Case {
 };
 
 /// A sound entry of the MPEG-4 kind that holds another codec: both engines say `said` of it, naming
-/// it by what it holds, and an export hears the tone.
-Case soundEntryCase(std::string_view name, ClipRecipe recipe, std::string said)
+/// it by what it holds and giving the channels and rate of its stream, and an export hears the tone
+/// in `exportedChannels`.
+Case soundEntryCase(std::string_view name, std::function<std::string(const TemporaryDirectory&)> source,
+    std::string said, std::string exportedChannels)
 {
-    return {name, [recipe](const TemporaryDirectory&) { return clip(recipe); },
-        [said](const std::string& source, const TemporaryDirectory& folder) {
+    return {
+        name, std::move(source), [said, exportedChannels](const std::string& source, const TemporaryDirectory& folder) {
             for (const char* engine : {"", "--editable"}) {
                 auto info = program("info", *engine ? std::vector<std::string> {engine, source} : std::vector {source});
                 EXPECT_THAT(info.output, HasSubstr(said)) << engine;
             }
             std::string exported = folder.file("out.m4a");
             ASSERT_EQ(program("export", {"LVExportOptionsOrvaneM4A", source, exported}).status, 0);
+            EXPECT_THAT(probe(exported, "stream=channels"), testing::ElementsAre(exportedChannels));
             EXPECT_NEAR(pitchOf(decodedSound(exported)), tonePitch, 5);
         }};
+}
+
+/// Mono MP3 in an entry that claims two channels, as FFmpeg writes it, and a rate that isn't the stream's.
+std::string monoMP3WithWrongRate(const TemporaryDirectory& folder)
+{
+    return altered(clip({.audioCodec = "libmp3lame", .channelCount = 1}), folder.file("mono.mp4"),
+        [](std::vector<std::uint8_t>& bytes) {
+            constexpr std::size_t channelField = 20, rateField = 28;
+            std::size_t entry = find(bytes, "mp4a");
+            if (bytes.at(entry + channelField) != 0 || bytes.at(entry + channelField + 1) != 2)
+                throw std::runtime_error("the entry doesn't claim two channels");
+            writeU32(bytes, entry + rateField, 32000u << 16);
+        });
 }
 
 const Case cases[] = {
@@ -182,9 +198,22 @@ const Case cases[] = {
                 testing::ElementsAre("2.000000,30"));
         }},
     soundEntryCase(
-        "MP3 in an MPEG-4 sound entry is named and heard as MP3", {.audioCodec = "libmp3lame"}, "soun MP3, 48000 Hz"),
-    soundEntryCase("DTS in an MPEG-4 sound entry is named and heard as DTS",
-        {.audioCodec = "dca", .options = {"-strict", "-2"}}, "soun DCA (DTS Coherent Acoustics)"),
+        "MP3 in an MPEG-4 sound entry is named and heard as MP3",
+        [](const TemporaryDirectory&) { return clip({.audioCodec = "libmp3lame"}); }, "soun MP3, 48000 Hz, Stereo",
+        "2"),
+    soundEntryCase("mono MP3 in an MPEG-4 sound entry has the channels and rate of its stream", monoMP3WithWrongRate,
+        "soun MP3, 48000 Hz, Mono", "1"),
+    soundEntryCase(
+        "DTS in an MPEG-4 sound entry is named and heard as DTS",
+        [](const TemporaryDirectory&) { return clip({.audioCodec = "dca", .options = {"-strict", "-2"}}); },
+        "soun DCA (DTS Coherent Acoustics)", "2"),
+    // The preset takes two channels at most.
+    soundEntryCase(
+        "DTS in six channels is listed with them",
+        [](const TemporaryDirectory&) {
+            return clip({.audioCodec = "dca", .channelCount = 6, .options = {"-strict", "-2"}});
+        },
+        "soun DCA (DTS Coherent Acoustics), 48000 Hz, 5.1", "2"),
     {"sound that no decoder takes fails an export with its track and codec",
         // An MPEG-H entry: another tag and set-up box around the same bytes.
         [](const TemporaryDirectory& folder) {

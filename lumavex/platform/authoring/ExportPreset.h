@@ -39,10 +39,11 @@ struct ExportPreset {
     std::optional<Sound> sound;
     /// Whether subtitles, captions and chapters are carried over.
     bool keepsText = true;
-    /// Whether the time before the first picture stays empty, as it is in the source, rather than
-    /// showing black. The files of the device and desktop presets show black there; the interim
-    /// presets, which also serve exports at the movie's own size, keep the source's empty edit.
-    bool keepsLeadingGap = false;
+    /// Whether the times where the source shows no picture, before the first one and between two,
+    /// stay empty as they are in the source, rather than showing black. The files of the device and
+    /// desktop presets show black there; the interim presets, which also serve exports at the
+    /// movie's own size, keep the source's empty edits.
+    bool keepsGaps = false;
 };
 
 /// The presets of the four templates; nothing for a name that no template has.

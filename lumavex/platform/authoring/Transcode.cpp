@@ -124,6 +124,8 @@ struct Plan {
     std::optional<TrackID> chapters;
     Metadata metadata;
     TLTime duration = kTLTimeZero;
+    /// Where the recorded picture stays empty, in order.
+    std::vector<TLTimeRange> pictureGaps;
 
     explicit Plan(const WPExport& exportRef)
     {
@@ -159,6 +161,27 @@ struct Plan {
                 duration = std::max(duration, (*movie)->duration());
         for (const WPMetadataItem& item : exportRef.metadata)
             add(item);
+        if (picture && preset.keepsGaps)
+            pictureGaps = gapsBetweenPictures(*picture);
+    }
+
+    /// Where none of the shown picture tracks shows anything, before the last picture ends.
+    static std::vector<TLTimeRange> gapsBetweenPictures(const Composition& movie)
+    {
+        std::vector<TLTimeRange> shown;
+        for (const Track* track : presentedTracks(movie, kTLMediaType_Video))
+            for (const PlacedEdit& edit : track->edits.edits())
+                if (!edit.isEmpty())
+                    shown.push_back(edit.range());
+        std::ranges::sort(shown, {}, &TLTimeRange::start);
+        std::vector<TLTimeRange> gaps;
+        TLTime covered = kTLTimeZero;
+        for (const TLTimeRange& range : shown) {
+            if (range.start > covered)
+                gaps.push_back(TLTimeRange::between(covered, range.start));
+            covered = std::max(covered, range.end());
+        }
+        return gaps;
     }
 
     /// An item that the movie already holds, as most of a movie's own are, leaves its entry as it is;
@@ -333,23 +356,11 @@ struct PictureFrame {
     TLTimeRange range;
 };
 
-/// When the first picture appears: the end of the gap, if any, before every shown track's first media.
-TLTime firstPictureTime(const Composition& movie)
-{
-    std::optional<TLTime> first;
-    for (const Track* track : presentedTracks(movie, kTLMediaType_Video)) {
-        std::vector<PlacedEdit> edits = track->edits.edits();
-        auto shown = std::ranges::find_if(edits, [](const PlacedEdit& edit) { return !edit.isEmpty(); });
-        if (shown != edits.end())
-            first = std::min(first.value_or(shown->start), shown->start);
-    }
-    return first.value_or(kTLTimeZero);
-}
-
-/// Reads and scales the pictures from `start` on one thread, and encodes them on another. The
-/// recording leaves the time before `start` empty.
-void makePicture(const Composition& movie, const ExportPreset::Video& settings, TLTime start, TLTime duration,
-    Shared& shared, std::stop_token reads)
+/// Reads and scales the pictures on one thread, and encodes them on another. Nothing is read in the
+/// `gaps`: the recording begins after one at the start, and the picture before any other ends where
+/// it begins, for the edits to leave it empty.
+void makePicture(const Composition& movie, const ExportPreset::Video& settings, std::span<const TLTimeRange> gaps,
+    TLTime duration, Shared& shared, std::stop_token reads)
 {
     DWSize natural = VideoReader::sizeOf(movie);
     if (natural.isEmpty())
@@ -385,18 +396,28 @@ void makePicture(const Composition& movie, const ExportPreset::Video& settings, 
         std::optional<PictureFrame> pending;
         // Where the sound goes on past the picture, the last picture is held by one long sample.
         const TLTime pictureEnd = std::min(duration, movie.duration());
-        for (TLTime time = start; time < pictureEnd && shared.shouldGoOn();) {
+        auto gap = gaps.begin();
+        for (TLTime time = kTLTimeZero; time < pictureEnd && shared.shouldGoOn();) {
+            while (gap != gaps.end() && gap->end() <= time)
+                ++gap;
+            if (gap != gaps.end() && gap->start <= time) {
+                time = gap->end();
+                continue;
+            }
+            const TLTime until = gap != gaps.end() ? std::min(gap->start, pictureEnd) : pictureEnd;
             std::shared_ptr<ZKError> failure;
             auto frame = reader.imageAt(time, pixelFormat, {double(width), double(height)}, &failure);
             if (!frame) {
                 shared.fail(failure);
                 break;
             }
-            TLTimeRange range = frame->range.intersection({kTLTimeZero, pictureEnd});
+            TLTimeRange range = frame->range.intersection({kTLTimeZero, until});
             if (range.isEmpty() || range.end() <= time)
-                range = {time, std::max(frame->range.end(), time + TLTimeMake(1, 600)) - time};
+                range = TLTimeRange::between(
+                    time, std::min(std::max(frame->range.end(), time + TLTimeMake(1, 600)), until));
             time = range.end();
-            if (pending && range.start - pending->range.start < shortest) {
+            // Pictures closer than the rate allows become one, but never across a gap.
+            if (pending && pending->range.end() >= range.start && range.start - pending->range.start < shortest) {
                 pending->range.duration = range.end() - pending->range.start;
                 continue;
             }
@@ -526,6 +547,10 @@ WPStatus finishFile(const std::string& recording, const Plan& plan, const WPExpo
         if (track.type() == kTLMediaType_Video && !pictureTrack)
             pictureTrack = track.id;
     }
+    // The recording holds the picture before a gap over it, and only an edit can leave it empty.
+    if (Track* picture = pictureTrack ? movie.track(*pictureTrack) : nullptr)
+        for (const TLTimeRange& gap : plan.pictureGaps)
+            picture->edits = picture->edits.removing(gap).insertingEmpty(gap);
     // Picture first, as players list it.
     std::ranges::stable_partition(movie.tracks, [](const Track& track) { return track.type() == kTLMediaType_Video; });
     std::vector<TrackID> carried;
@@ -616,12 +641,11 @@ void recordParts(const WPExport& exportRef, const Plan& plan, Shared& shared, st
         });
     };
     std::vector<std::jthread> parts;
-    if (plan.picture) {
-        TLTime start = exportRef.preset->keepsLeadingGap ? firstPictureTime(*plan.picture) : kTLTimeZero;
-        parts.push_back(onThread([&, start] {
-            makePicture(*plan.picture, *exportRef.preset->video, start, plan.duration, shared, cancelReads.get_token());
+    if (plan.picture)
+        parts.push_back(onThread([&] {
+            makePicture(*plan.picture, *exportRef.preset->video, plan.pictureGaps, plan.duration, shared,
+                cancelReads.get_token());
         }));
-    }
     if (plan.sound)
         parts.push_back(onThread([&] { makeSound(*plan.sound, *exportRef.preset->sound, plan.duration, shared); }));
     std::unique_lock lock(mutex);

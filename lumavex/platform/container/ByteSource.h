@@ -23,6 +23,9 @@ struct NetworkOptions {
     /// When set, asked before each redirection is followed. A target that it refuses is never contacted,
     /// and the open fails with `errPermissionDenied`.
     std::function<bool(const ZKURL&)> allowsRedirect;
+    /// A PEM file of the authorities that secure servers' certificates are checked against, in place
+    /// of the system's, as for a private network; empty for the system's.
+    std::string certificateAuthorities;
 };
 
 /// Bytes that can be read at any offset, by any number of threads at once: a file, memory, or a

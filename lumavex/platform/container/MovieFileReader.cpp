@@ -8,6 +8,7 @@
 #include <lumavex/platform/container/SampleDescription.h>
 #include <lumavex/platform/container/SampleIndexer.h>
 #include <lumavex/platform/container/StoredText.h>
+#include <lumavex/platform/container/StreamSoundFields.h>
 #include <lumavex/platform/container/TimedText.h>
 
 namespace lumavex {
@@ -191,6 +192,8 @@ private:
         Tetrakind type;
         std::int32_t timescale;
         SampleIndexer indexer;
+        /// The indexer's formats, which are still the reader's own to correct until the track is added.
+        std::vector<std::shared_ptr<TLFormatDescription>> formats;
     };
 
     /// Real samples take a few bytes of the index or of the data. The data of a missing source can't be counted.
@@ -209,11 +212,13 @@ private:
         Track track;
         std::int32_t timescale = readTrackProperties(trak, track);
         Tetrakind type = ByteReader(trak["mdia"]["hdlr"].contentsAfter(8)).u32();
-        SampleIndexer indexer(readStorage(trak["mdia"]["minf"], type, timescale), _allowance);
-        _pending.push_back({trak, std::move(track), type, timescale, std::move(indexer)});
+        std::vector<std::shared_ptr<TLFormatDescription>> formats;
+        SampleIndexer indexer(readStorage(trak["mdia"]["minf"], type, timescale, formats), _allowance);
+        _pending.push_back({trak, std::move(track), type, timescale, std::move(indexer), std::move(formats)});
     }
 
-    std::vector<Media::Storage> readStorage(const Box& minf, Tetrakind type, std::int32_t timescale)
+    std::vector<Media::Storage> readStorage(const Box& minf, Tetrakind type, std::int32_t timescale,
+        std::vector<std::shared_ptr<TLFormatDescription>>& formats)
     {
         std::vector<Box> references = Box::sequence(minf["dinf"]["dref"].contentsAfter(8));
         std::vector<Box> entries = Box::sequence(minf["stbl"]["stsd"].contentsAfter(8));
@@ -222,7 +227,8 @@ private:
         std::vector<Media::Storage> storage;
         for (const Box& entry : entries) {
             std::size_t reference = ByteReader(entry.contentsAfter(commonDescriptionFields - 2)).u16();
-            storage.push_back({std::make_shared<TLFormatDescription>(parseSampleDescription(entry, type, timescale)),
+            formats.push_back(std::make_shared<TLFormatDescription>(parseSampleDescription(entry, type, timescale)));
+            storage.push_back({formats.back(),
                 _resolver.sourceFor(
                     reference >= 1 && reference <= references.size() ? references[reference - 1] : Box())});
         }
@@ -256,6 +262,7 @@ private:
     {
         Track& track = pending.track;
         track.media = pending.indexer.takeMedia(pending.type, pending.timescale);
+        takeSoundFieldsFromStreams(pending.formats, *track.media);
         std::vector<Edit> edits = readEdits(pending.trak["edts"]["elst"], track.media);
         readDemuxedEdits(pending.trak[demuxedEditsBox], pending.type, edits);
         track.edits = edits.empty() ? uneditedList(track.media) : EditList(edits);
@@ -267,6 +274,37 @@ private:
             own != edits.end() && track.media->samples()->empty())
             track.media = own->media;
         _result.composition.addTrack(std::move(track));
+    }
+
+    /// Corrects the sound formats whose entries can't say what their streams hold, from the first
+    /// packets of each, as far as a small share of the file allows.
+    void takeSoundFieldsFromStreams(
+        const std::vector<std::shared_ptr<TLFormatDescription>>& formats, const Media& media)
+    {
+        constexpr std::size_t packetsTried = 4;
+        constexpr std::uint32_t largestPacket = 64 << 10;
+        auto needsStream = [](const auto& format) { return soundFieldsComeFromStream(*format); };
+        const std::vector<Sample>* samples = std::ranges::any_of(formats, needsStream) ? media.samples() : nullptr;
+        if (!samples)
+            return;
+        std::vector<std::size_t> tries(formats.size());
+        std::vector<std::vector<Data>> packets(formats.size());
+        for (const Sample& sample : *samples) {
+            std::size_t index = sample.formatIndex;
+            if (index >= formats.size() || !needsStream(formats[index]) || tries[index] == packetsTried)
+                continue;
+            std::uint32_t size = std::min(sample.size, largestPacket);
+            if (size > _streamBytesLeft)
+                break;
+            _streamBytesLeft -= size;
+            ++tries[index];
+            if (auto bytes = media.storage()[index].source->readAtMost({sample.offset, size}); bytes && !bytes->empty())
+                packets[index].push_back(std::move(*bytes));
+        }
+        for (std::size_t index = 0; index < formats.size(); ++index) {
+            if (!packets[index].empty())
+                takeSoundFieldsFromStream(*formats[index], packets[index]);
+        }
     }
 
     /// Fragments may begin at any time, with nothing before.
@@ -339,6 +377,8 @@ private:
     OpenedMovie _result;
     std::vector<PendingTrack> _pending;
     std::uint64_t _allowance = 0;
+    /// What the whole file may read of its samples to correct sound formats.
+    std::uint64_t _streamBytesLeft = 1 << 20;
 };
 
 } // namespace
