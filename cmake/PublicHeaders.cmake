@@ -27,6 +27,11 @@ set(LUMAVEX_PUBLIC_ROOTS
   lumavex/movie/LVMovieMediaHelper.h
   lumavex/movie/LVTrackHelper.h
   lumavex/render/LVImageConsumerFanOut.h
+  lumavex/platform/authoring/OxilFormatReader.h
+  lumavex/platform/authoring/SRAssetReader.h
+  lumavex/platform/authoring/SRAssetWriter.h
+  lumavex/platform/authoring/SRURLAsset.h
+  lumavex/platform/authoring/WPExportSession.h
   lumavex/platform/base/KeyTable.h
   lumavex/platform/base/SharedMemory.h
   lumavex/platform/base/ZKBundle.h

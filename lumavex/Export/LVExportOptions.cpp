@@ -5,6 +5,7 @@
 #include <lumavex/movie/LVMetadataItem.h>
 #include <lumavex/movie/LVMovie.h>
 #include <lumavex/movie/LVTrack.h>
+#include <lumavex/platform/authoring/WPExport.h>
 #include <lumavex/platform/base/TypeIdentifiers.h>
 #include <lumavex/platform/base/ZKException.h>
 #include <lumavex/platform/base/ZKLocale.h>

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <lumavex/core/LVTimeRange.h>
-#include <lumavex/platform/authoring/WPExport.h>
+#include <lumavex/platform/authoring/WPExportTypes.h>
+#include <lumavex/platform/base/FourCharCode.h>
 #include <lumavex/platform/base/ZKObject.h>
 
 namespace lumavex {
@@ -10,6 +11,7 @@ class LVMetadataItem;
 class LVMovie;
 class LVTrack;
 class LVMutableExportOptions;
+class ZKError;
 
 // The presets, by identifier. Each names a template and a preset of the authoring service.
 inline constexpr std::string_view LVExportOptionsOrvaneM4VCellular = "LVExportOptionsOrvaneM4VCellular";

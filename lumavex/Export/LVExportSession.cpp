@@ -2,6 +2,7 @@
 
 #include <lumavex/core/LVError.h>
 #include <lumavex/core/LVLocalizedString.h>
+#include <lumavex/platform/authoring/WPExportSession.h>
 #include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/base/KeyTable.h>
 #include <lumavex/platform/base/Log.h>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <lumavex/Export/LVExportOptions.h>
-#include <lumavex/platform/authoring/WPExportSession.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -84,7 +83,7 @@ private:
     bool _hasCompleted = false;
     bool _isOutcomeKnown = false;
     std::condition_variable _outcomeKnown;
-    std::vector<WPNotificationCenter::ListenerID> _listeners;
+    std::vector<WPListenerID> _listeners;
 };
 
 } // namespace lumavex

@@ -2,20 +2,25 @@
 
 #include <lumavex/Export/ModernizerPolicy.h>
 
-#include <lumavex/platform/authoring/OxilFormatReader.h>
-#include <lumavex/platform/authoring/SRAssetReader.h>
-#include <lumavex/platform/authoring/SRAssetWriter.h>
-#include <lumavex/platform/authoring/WPExportSession.h>
+#include <lumavex/platform/authoring/WPExportTypes.h>
 #include <lumavex/platform/base/ZKError.h>
 #include <lumavex/platform/base/ZKProgress.h>
 #include <lumavex/platform/base/ZKURL.h>
 
 #include <functional>
+#include <map>
 #include <mutex>
 
 namespace lumavex {
 
+class DispatchGroup;
 class LVMovieModernizerTrack;
+class OxilFormatReader;
+class SRAssetReader;
+class SRAssetWriter;
+class SRAssetWriterInput;
+struct Metadata;
+struct SRAssetTrackGroup;
 
 enum LVMovieModernizerStatus : std::int64_t {
     LVMovieModernizerStatusUnknown = 0,
@@ -142,7 +147,7 @@ public:
     [[nodiscard]] static bool areWeRunningInASandbox();
     [[nodiscard]] static bool isSubtypeSupportedInSandbox(Tetrakind mediaType, Tetrakind subType);
     /// The index of the record of that track that has a process, or -1.
-    [[nodiscard]] static int trackIndexForTrackID(TrackID trackID, const ModernizerProcessList& list);
+    [[nodiscard]] static int trackIndexForTrackID(std::uint32_t trackID, const ModernizerProcessList& list);
 
     /// One record for each track of `asset` that is kept, in the asset's order; nothing when some
     /// track is protected. Settles the run's video format and the source codec of its report.

@@ -12,6 +12,7 @@
 #include <lumavex/platform/authoring/SRAssetWriter.h>
 #include <lumavex/platform/authoring/SRMediaTypes.h>
 #include <lumavex/platform/authoring/SRURLAsset.h>
+#include <lumavex/platform/authoring/WPExportSession.h>
 #include <lumavex/platform/base/Files.h>
 
 #include <condition_variable>

@@ -3,6 +3,7 @@
 #include <lumavex/Export/ModernizerTrace.h>
 
 #include <lumavex/platform/authoring/SROutputSettings.h>
+#include <lumavex/platform/authoring/SRURLAsset.h>
 #include <lumavex/platform/base/ZKBundle.h>
 #include <lumavex/platform/media/Codecs.h>
 #include <lumavex/platform/media/TLFormatDescription.h>

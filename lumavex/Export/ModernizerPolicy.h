@@ -1,8 +1,15 @@
 #pragma once
 
-#include <lumavex/platform/authoring/SRURLAsset.h>
+#include <lumavex/platform/base/FourCharCode.h>
+#include <lumavex/platform/base/Value.h>
+
+#include <string>
+#include <vector>
 
 namespace lumavex {
+
+class SRAssetTrack;
+class SRURLAsset;
 
 // What becomes of a track of a legacy movie, as its process record says.
 /// Dropped.

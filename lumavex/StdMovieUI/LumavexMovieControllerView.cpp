@@ -520,4 +520,9 @@ bool LumavexMovieControllerView::decodeWithCoder(ZKDecoder& coder)
     return true;
 }
 
+std::shared_ptr<LumavexMovieControllerView> LumavexMovieControllerView::initWithCoder(ZKDecoder& coder)
+{
+    return decodeNew<LumavexMovieControllerView>(coder);
+}
+
 } // namespace lumavex

@@ -107,10 +107,7 @@ public:
     void setFrameSize(DWSize size) override;
     void viewWillMoveToWindow(ZKWindow* window) override;
 
-    [[nodiscard]] static std::shared_ptr<LumavexMovieControllerView> initWithCoder(ZKDecoder& coder)
-    {
-        return decodeNew<LumavexMovieControllerView>(coder);
-    }
+    [[nodiscard]] static std::shared_ptr<LumavexMovieControllerView> initWithCoder(ZKDecoder& coder);
     /// Keeps the wanted controls and the two states; the controls themselves are made anew.
     void encodeWithCoder(ZKCoder& coder) const override;
     [[nodiscard]] bool decodeWithCoder(ZKDecoder& coder) override;

@@ -77,4 +77,9 @@ bool LVHUDBackgroundView::decodeWithCoder(ZKDecoder& coder)
     return true;
 }
 
+std::shared_ptr<LVHUDBackgroundView> LVHUDBackgroundView::initWithCoder(ZKDecoder& coder)
+{
+    return decodeNew<LVHUDBackgroundView>(coder);
+}
+
 } // namespace lumavex

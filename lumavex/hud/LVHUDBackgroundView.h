@@ -25,10 +25,7 @@ public:
     [[nodiscard]] bool mouseDownCanMoveWindow() const override { return true; }
     [[nodiscard]] std::optional<RZBasicAnimation> defaultAnimationForKey(std::string_view key) const override;
 
-    [[nodiscard]] static std::shared_ptr<LVHUDBackgroundView> initWithCoder(ZKDecoder& coder)
-    {
-        return decodeNew<LVHUDBackgroundView>(coder);
-    }
+    [[nodiscard]] static std::shared_ptr<LVHUDBackgroundView> initWithCoder(ZKDecoder& coder);
     void encodeWithCoder(ZKCoder& coder) const override;
     [[nodiscard]] bool decodeWithCoder(ZKDecoder& coder) override;
     [[nodiscard]] const KeyTable& keyTable() const override;

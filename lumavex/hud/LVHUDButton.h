@@ -8,21 +8,12 @@ namespace lumavex {
 /// The push button of a heads-up panel.
 class LVHUDButton : public ZKButton {
 public:
-    explicit LVHUDButton(const DWRect& frame = {})
-        : ZKButton(frame, std::make_shared<LVHUDButtonCell>())
-    {
-    }
+    explicit LVHUDButton(const DWRect& frame = {});
 
-    [[nodiscard]] static std::shared_ptr<LVHUDButton> initWithCoder(ZKDecoder& coder)
-    {
-        return decodeNew<LVHUDButton>(coder);
-    }
+    [[nodiscard]] static std::shared_ptr<LVHUDButton> initWithCoder(ZKDecoder& coder);
 
 protected:
-    [[nodiscard]] std::shared_ptr<ZKCell> decodeCell(ZKDecoder& coder) const override
-    {
-        return decodeCellOf<LVHUDButtonCell>(coder, "LVHUDButtonCell");
-    }
+    [[nodiscard]] std::shared_ptr<ZKCell> decodeCell(ZKDecoder& coder) const override;
 };
 
 } // namespace lumavex

@@ -119,4 +119,11 @@ DWRect LVHUDButtonCell::drawTitle(const ZKAttributedString& title, const DWRect&
     return ZKButtonCell::drawTitle(title, frame, view);
 }
 
+std::shared_ptr<ZKCell> LVHUDButtonCell::copy() const { return copyAs<LVHUDButtonCell>(); }
+
+std::shared_ptr<LVHUDButtonCell> LVHUDButtonCell::initWithCoder(ZKDecoder& coder)
+{
+    return decodeNew<LVHUDButtonCell>(coder);
+}
+
 } // namespace lumavex

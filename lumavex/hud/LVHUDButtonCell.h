@@ -9,7 +9,7 @@ namespace lumavex {
 class LVHUDButtonCell : public ZKButtonCell {
 public:
     explicit LVHUDButtonCell(const std::string& title = {});
-    [[nodiscard]] std::shared_ptr<ZKCell> copy() const override { return copyAs<LVHUDButtonCell>(); }
+    [[nodiscard]] std::shared_ptr<ZKCell> copy() const override;
 
     [[nodiscard]] ZKAttributedStringRef attributedTitle() const override { return styledTitle(contents()); }
     [[nodiscard]] ZKAttributedStringRef attributedAlternateTitle() const override
@@ -24,10 +24,7 @@ public:
     void drawImage(const ZKImage& image, const DWRect& frame, ZKView* view) override;
     DWRect drawTitle(const ZKAttributedString& title, const DWRect& frame, ZKView* view) override;
 
-    [[nodiscard]] static std::shared_ptr<LVHUDButtonCell> initWithCoder(ZKDecoder& coder)
-    {
-        return decodeNew<LVHUDButtonCell>(coder);
-    }
+    [[nodiscard]] static std::shared_ptr<LVHUDButtonCell> initWithCoder(ZKDecoder& coder);
 
 protected:
     /// Through the image widget, in the cell's state.

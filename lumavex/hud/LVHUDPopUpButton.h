@@ -8,21 +8,12 @@ namespace lumavex {
 /// The pop-up button of a heads-up panel.
 class LVHUDPopUpButton : public ZKPopUpButton {
 public:
-    explicit LVHUDPopUpButton(const DWRect& frame = {})
-        : ZKPopUpButton(frame, std::make_shared<LVHUDPopUpButtonCell>())
-    {
-    }
+    explicit LVHUDPopUpButton(const DWRect& frame = {});
 
-    [[nodiscard]] static std::shared_ptr<LVHUDPopUpButton> initWithCoder(ZKDecoder& coder)
-    {
-        return decodeNew<LVHUDPopUpButton>(coder);
-    }
+    [[nodiscard]] static std::shared_ptr<LVHUDPopUpButton> initWithCoder(ZKDecoder& coder);
 
 protected:
-    [[nodiscard]] std::shared_ptr<ZKCell> decodeCell(ZKDecoder& coder) const override
-    {
-        return decodeCellOf<LVHUDPopUpButtonCell>(coder, "LVHUDPopUpButtonCell");
-    }
+    [[nodiscard]] std::shared_ptr<ZKCell> decodeCell(ZKDecoder& coder) const override;
 };
 
 } // namespace lumavex

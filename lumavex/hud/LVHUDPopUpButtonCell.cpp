@@ -71,4 +71,11 @@ void LVHUDPopUpButtonCell::drawWithFrame(const DWRect& frame, ZKView* view)
     LVHUDPopUpButtonCellButtonCell(*this).drawWithFrame(frame, view);
 }
 
+std::shared_ptr<ZKCell> LVHUDPopUpButtonCell::copy() const { return copyAs<LVHUDPopUpButtonCell>(); }
+
+std::shared_ptr<LVHUDPopUpButtonCell> LVHUDPopUpButtonCell::initWithCoder(ZKDecoder& coder)
+{
+    return decodeNew<LVHUDPopUpButtonCell>(coder);
+}
+
 } // namespace lumavex

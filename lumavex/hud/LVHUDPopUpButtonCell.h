@@ -7,14 +7,11 @@ namespace lumavex {
 /// A pop-up button cell that looks like a heads-up button with a drop-down arrow.
 class LVHUDPopUpButtonCell : public ZKPopUpButtonCell {
 public:
-    [[nodiscard]] std::shared_ptr<ZKCell> copy() const override { return copyAs<LVHUDPopUpButtonCell>(); }
+    [[nodiscard]] std::shared_ptr<ZKCell> copy() const override;
 
     void drawWithFrame(const DWRect& frame, ZKView* view) override;
 
-    [[nodiscard]] static std::shared_ptr<LVHUDPopUpButtonCell> initWithCoder(ZKDecoder& coder)
-    {
-        return decodeNew<LVHUDPopUpButtonCell>(coder);
-    }
+    [[nodiscard]] static std::shared_ptr<LVHUDPopUpButtonCell> initWithCoder(ZKDecoder& coder);
 };
 
 } // namespace lumavex

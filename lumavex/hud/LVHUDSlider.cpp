@@ -31,4 +31,6 @@ std::shared_ptr<ZKCell> LVHUDSlider::decodeCell(ZKDecoder& coder) const
     return decodeCellOf<LVHUDSliderCell>(coder, "LVHUDSliderCell");
 }
 
+std::shared_ptr<LVHUDSlider> LVHUDSlider::initWithCoder(ZKDecoder& coder) { return decodeNew<LVHUDSlider>(coder); }
+
 } // namespace lumavex

@@ -29,10 +29,7 @@ public:
 
     [[nodiscard]] bool takesFocusWhenClicked() const override { return false; }
 
-    [[nodiscard]] static std::shared_ptr<LVHUDSlider> initWithCoder(ZKDecoder& coder)
-    {
-        return decodeNew<LVHUDSlider>(coder);
-    }
+    [[nodiscard]] static std::shared_ptr<LVHUDSlider> initWithCoder(ZKDecoder& coder);
     [[nodiscard]] const KeyTable& keyTable() const override;
     [[nodiscard]] std::vector<std::string> exposedBindings() const override;
 

@@ -203,4 +203,11 @@ bool LVHUDSliderCell::decodeWithCoder(ZKDecoder& coder)
     return true;
 }
 
+std::shared_ptr<ZKCell> LVHUDSliderCell::copy() const { return copyAs<LVHUDSliderCell>(); }
+
+std::shared_ptr<LVHUDSliderCell> LVHUDSliderCell::initWithCoder(ZKDecoder& coder)
+{
+    return decodeNew<LVHUDSliderCell>(coder);
+}
+
 } // namespace lumavex

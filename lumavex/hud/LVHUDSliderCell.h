@@ -7,7 +7,7 @@ namespace lumavex {
 /// A knob on a horizontal groove, in the heads-up look. Its value and both limits are 0 at first.
 class LVHUDSliderCell : public ZKActionCell {
 public:
-    [[nodiscard]] std::shared_ptr<ZKCell> copy() const override { return copyAs<LVHUDSliderCell>(); }
+    [[nodiscard]] std::shared_ptr<ZKCell> copy() const override;
 
     // The value is kept within the limits, and NaN becomes the maximum.
 
@@ -55,10 +55,7 @@ public:
     [[nodiscard]] std::vector<std::string_view> accessibilityActionNames() const override;
     void accessibilityPerformAction(std::string_view action) override;
 
-    [[nodiscard]] static std::shared_ptr<LVHUDSliderCell> initWithCoder(ZKDecoder& coder)
-    {
-        return decodeNew<LVHUDSliderCell>(coder);
-    }
+    [[nodiscard]] static std::shared_ptr<LVHUDSliderCell> initWithCoder(ZKDecoder& coder);
     void encodeWithCoder(ZKCoder& coder) const override;
     [[nodiscard]] bool decodeWithCoder(ZKDecoder& coder) override;
     [[nodiscard]] const KeyTable& keyTable() const override;

@@ -93,4 +93,9 @@ std::shared_ptr<ZKCell> LVHUDTimeline::decodeCell(ZKDecoder& coder) const
     return decodeCellOf<LVHUDTimelineCell>(coder, "LVHUDTimelineCell");
 }
 
+std::shared_ptr<LVHUDTimeline> LVHUDTimeline::initWithCoder(ZKDecoder& coder)
+{
+    return decodeNew<LVHUDTimeline>(coder);
+}
+
 } // namespace lumavex

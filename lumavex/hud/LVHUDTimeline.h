@@ -34,10 +34,7 @@ public:
     [[nodiscard]] const std::optional<Array>& highlightedTimeRanges() const;
     void setHighlightedTimeRanges(const std::optional<Array>& ranges);
 
-    [[nodiscard]] static std::shared_ptr<LVHUDTimeline> initWithCoder(ZKDecoder& coder)
-    {
-        return decodeNew<LVHUDTimeline>(coder);
-    }
+    [[nodiscard]] static std::shared_ptr<LVHUDTimeline> initWithCoder(ZKDecoder& coder);
     void encodeWithCoder(ZKCoder& coder) const override;
     [[nodiscard]] bool decodeWithCoder(ZKDecoder& coder) override;
     [[nodiscard]] const KeyTable& keyTable() const override;

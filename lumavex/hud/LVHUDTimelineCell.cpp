@@ -153,4 +153,11 @@ bool LVHUDTimelineCell::decodeWithCoder(ZKDecoder& coder)
     return true;
 }
 
+std::shared_ptr<ZKCell> LVHUDTimelineCell::copy() const { return copyAs<LVHUDTimelineCell>(); }
+
+std::shared_ptr<LVHUDTimelineCell> LVHUDTimelineCell::initWithCoder(ZKDecoder& coder)
+{
+    return decodeNew<LVHUDTimelineCell>(coder);
+}
+
 } // namespace lumavex

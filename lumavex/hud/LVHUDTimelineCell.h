@@ -21,7 +21,7 @@ public:
 /// A slider cell whose value and limits are a movie's times, in seconds. The arrow keys move it by a second.
 class LVHUDTimelineCell : public LVHUDSliderCell {
 public:
-    [[nodiscard]] std::shared_ptr<ZKCell> copy() const override { return copyAs<LVHUDTimelineCell>(); }
+    [[nodiscard]] std::shared_ptr<ZKCell> copy() const override;
 
     /// It isn't kept alive. Unless it is an LVHUDTimelineCellDelegate, the object that the value of the cell, or else
     /// of its control, is bound to is asked in its place.
@@ -41,10 +41,7 @@ public:
     [[nodiscard]] LVTime timeAtPoint(DWPoint point, const DWRect& frame, const ZKView* view) const;
     [[nodiscard]] DWPoint pointAtTime(LVTime time, const DWRect& frame, const ZKView* view) const;
 
-    [[nodiscard]] static std::shared_ptr<LVHUDTimelineCell> initWithCoder(ZKDecoder& coder)
-    {
-        return decodeNew<LVHUDTimelineCell>(coder);
-    }
+    [[nodiscard]] static std::shared_ptr<LVHUDTimelineCell> initWithCoder(ZKDecoder& coder);
     void encodeWithCoder(ZKCoder& coder) const override;
     [[nodiscard]] bool decodeWithCoder(ZKDecoder& coder) override;
     [[nodiscard]] const KeyTable& keyTable() const override;

@@ -1,4 +1,5 @@
 #include <lumavex/lumavex.h>
+#include <lumavex/platform/authoring/WPExport.h>
 #include <lumavex/platform/base/TypeIdentifiers.h>
 #include <tests/support/Clips.h>
 #include <tests/support/TemporaryDirectory.h>

@@ -1,5 +1,6 @@
 #include <lumavex/Export/LVMovieModernizer.h>
 #include <lumavex/Export/ModernizerPolicy.h>
+#include <lumavex/platform/authoring/SRURLAsset.h>
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,10 @@
 #include <lumavex/platform/base/ZKURL.h>
 #include <lumavex/platform/media/TLTime.h>
 
+#include <atomic>
 #include <mutex>
 #include <optional>
-#include <ranges>
+#include <vector>
 
 namespace lumavex {
 
@@ -102,10 +103,10 @@ public:
     template <class T>
     [[nodiscard]] std::shared_ptr<T> newestOperationDescriptorOfClass(TLTime* time = nullptr) const
     {
-        for (const auto& item : std::views::reverse(_items))
-            if (auto descriptor = std::dynamic_pointer_cast<T>(item.descriptor)) {
+        for (auto item = _items.rbegin(); item != _items.rend(); ++item)
+            if (auto descriptor = std::dynamic_pointer_cast<T>(item->descriptor)) {
                 if (time)
-                    *time = item.time;
+                    *time = item->time;
                 return descriptor;
             }
         return nullptr;

@@ -253,4 +253,9 @@ const KeyTable& LVCaptureView::keyTable() const
     return table;
 }
 
+std::shared_ptr<LVCaptureView> LVCaptureView::initWithCoder(ZKDecoder& coder)
+{
+    return decodeNew<LVCaptureView>(coder);
+}
+
 } // namespace lumavex

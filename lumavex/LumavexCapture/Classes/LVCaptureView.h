@@ -57,10 +57,7 @@ public:
 
     /// Keeps the fill colour and the aspect flag; the session, connection and delegate aren't archived.
     /// Null for an archive of another version.
-    [[nodiscard]] static std::shared_ptr<LVCaptureView> initWithCoder(ZKDecoder& coder)
-    {
-        return decodeNew<LVCaptureView>(coder);
-    }
+    [[nodiscard]] static std::shared_ptr<LVCaptureView> initWithCoder(ZKDecoder& coder);
     void encodeWithCoder(ZKCoder& coder) const override;
     [[nodiscard]] bool decodeWithCoder(ZKDecoder& coder) override;
 

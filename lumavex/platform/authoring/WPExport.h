@@ -1,15 +1,12 @@
 #pragma once
 
 #include <lumavex/platform/authoring/ExportPreset.h>
+#include <lumavex/platform/authoring/WPExportTypes.h>
 #include <lumavex/platform/container/Composition.h>
 
 #include <functional>
 
 namespace lumavex {
-
-/// A status of the authoring calls: 0 for success; `errno` values for a missing file or folder (2), a
-/// failure to read or write (5) and a full device (28); -128 when cancelled.
-using WPStatus = std::int32_t;
 
 inline constexpr WPStatus kWPStatusCancelled = -128;
 inline constexpr WPStatus kWPStatusNoSuchFile = 2;
@@ -42,7 +39,6 @@ struct WPExportSource {
     /// Only the chosen tracks, already cut to the stretch.
     Composition movie;
 };
-using WPExportSourceRef = std::shared_ptr<const WPExportSource>;
 
 // A track index counts the tracks of the type from 0; -1 takes all of them. A range whose duration is
 // invalid or infinite lasts to the movie's end. These fail when the movie has no such track, so that a
@@ -78,7 +74,6 @@ struct WPExport {
     std::optional<std::string> destination;
     std::vector<WPMetadataItem> metadata;
 };
-using WPExportRef = std::shared_ptr<WPExport>;
 
 /// Fails with `kWPStatusInvalidSource` for a name that no template has.
 WPStatus WPExportCreateFromTemplateName(

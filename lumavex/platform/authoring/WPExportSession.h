@@ -16,7 +16,7 @@ inline constexpr std::string_view kWPExportSession_ExportCompleteNotification = 
 class WPNotificationCenter {
 public:
     using Callback = std::function<void(std::string_view name, const void* object, const Value& payload)>;
-    using ListenerID = std::uint64_t;
+    using ListenerID = WPListenerID;
 
     /// Hears `name` posted by `object`.
     ListenerID addListener(std::string_view name, const void* object, Callback callback);
@@ -63,7 +63,6 @@ private:
 
     std::shared_ptr<Run> _run;
 };
-using WPExportSessionRef = std::shared_ptr<WPExportSession>;
 
 /// Fails when the export has no destination or no source.
 WPStatus WPExportSessionCreateFromExport(

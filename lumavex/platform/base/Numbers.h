@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cmath>
 #include <concepts>
 #include <limits>
 #include <utility>
@@ -14,7 +13,8 @@ template <std::integral T, class Number>
     constexpr T lowest = std::numeric_limits<T>::min();
     constexpr T highest = std::numeric_limits<T>::max();
     if constexpr (std::floating_point<Number>) {
-        if (std::isnan(number))
+        // What std::isnan calls, without all of <cmath> in every file that includes a value.
+        if (__builtin_isnan(number))
             return 0;
         return number <= Number(lowest) ? lowest : number >= Number(highest) ? highest : T(number);
     } else {

@@ -33,14 +33,14 @@ RZLayer::~RZLayer()
     }
 }
 
-void RZLayer::applyChange(std::string_view key, const std::function<void()>& assign)
+void RZLayer::applyChange(std::string_view key, void (*assign)(void* context), void* context)
 {
     std::optional<ChangingKey> announcement;
     if (!key.empty())
         announcement.emplace(*this, key);
     const Value seen = _isVisible ? presentationValueForKey(key) : Value();
     auto action = !seen.isNil() && RZTransaction::animationDuration() > 0 ? actionForKey(key) : std::nullopt;
-    assign();
+    assign(context);
     if (action) {
         action->keyPath = key;
         if (action->fromValue.isNil())

@@ -185,7 +185,17 @@ protected:
     {
         if (property == value)
             return false;
-        applyChange(key, [&] { property = value; });
+        struct Assignment {
+            T& property;
+            const T& value;
+        } assignment {property, value};
+        applyChange(
+            key,
+            [](void* context) {
+                auto& [property, value] = *static_cast<Assignment*>(context);
+                property = value;
+            },
+            &assignment);
         return true;
     }
     /// For a subclass whose preferred size has changed.
@@ -198,7 +208,9 @@ private:
     static constexpr DWRect everywhere {-1e15, -1e15, 2e15, 2e15};
 
     [[nodiscard]] static DWAffineTransform transformBetween(const RZLayer* from, const RZLayer* to);
-    void applyChange(std::string_view key, const std::function<void()>& assign);
+    /// Calls `assign(context)` between noting the value that is seen and animating from it. A plain
+    /// function, so that each type that `change` sets costs its includers no closure of its own.
+    void applyChange(std::string_view key, void (*assign)(void* context), void* context);
     void setNeedsCommit() const;
     void removeAnimationOf(std::string_view key);
     void adopt(const RZLayerRef& layer);

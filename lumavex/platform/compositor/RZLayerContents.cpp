@@ -20,11 +20,12 @@ void RZLayer::setContents(const std::shared_ptr<const ZKObject>& contents)
 {
     if (contents == _contents)
         return;
-    applyChange("contents", [&] {
+    auto assign = [&] {
         _contents = contents;
         _picture = {std::dynamic_pointer_cast<const DWImage>(contents)};
         _contentsAreDrawn = false;
-    });
+    };
+    applyChange("contents", [](void* context) { (*static_cast<decltype(assign)*>(context))(); }, &assign);
 }
 
 void RZLayer::setNeedsDisplayInRect(const DWRect& rect)

@@ -34,4 +34,11 @@ bool ZKButton::performKeyEquivalent(const ZKEvent& event)
     return true;
 }
 
+std::shared_ptr<ZKButton> ZKButton::initWithCoder(ZKDecoder& coder) { return decodeNew<ZKButton>(coder); }
+
+std::shared_ptr<ZKCell> ZKButton::decodeCell(ZKDecoder& coder) const
+{
+    return decodeCellOf<ZKButtonCell>(coder, "ZKButtonCell");
+}
+
 } // namespace lumavex

@@ -31,17 +31,11 @@ public:
     void keyDown(const ZKEvent& event) override;
     bool performKeyEquivalent(const ZKEvent& event) override;
 
-    [[nodiscard]] static std::shared_ptr<ZKButton> initWithCoder(ZKDecoder& coder)
-    {
-        return decodeNew<ZKButton>(coder);
-    }
+    [[nodiscard]] static std::shared_ptr<ZKButton> initWithCoder(ZKDecoder& coder);
     [[nodiscard]] const KeyTable& keyTable() const override;
 
 protected:
-    [[nodiscard]] std::shared_ptr<ZKCell> decodeCell(ZKDecoder& coder) const override
-    {
-        return decodeCellOf<ZKButtonCell>(coder, "ZKButtonCell");
-    }
+    [[nodiscard]] std::shared_ptr<ZKCell> decodeCell(ZKDecoder& coder) const override;
 };
 
 } // namespace lumavex

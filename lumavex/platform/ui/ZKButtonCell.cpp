@@ -197,4 +197,8 @@ bool ZKButtonCell::decodeWithCoder(ZKDecoder& coder)
     return true;
 }
 
+std::shared_ptr<ZKCell> ZKButtonCell::copy() const { return copyAs<ZKButtonCell>(); }
+
+std::shared_ptr<ZKButtonCell> ZKButtonCell::initWithCoder(ZKDecoder& coder) { return decodeNew<ZKButtonCell>(coder); }
+
 } // namespace lumavex

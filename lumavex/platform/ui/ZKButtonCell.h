@@ -21,7 +21,7 @@ enum ZKCellStyleMask : unsigned {
 class ZKButtonCell : public ZKCell {
 public:
     explicit ZKButtonCell(const std::string& title = {});
-    [[nodiscard]] std::shared_ptr<ZKCell> copy() const override { return copyAs<ZKButtonCell>(); }
+    [[nodiscard]] std::shared_ptr<ZKCell> copy() const override;
 
     [[nodiscard]] Value objectValue() const override { return state(); }
     void setObjectValue(const Value& value) override { setState(value.boolValue()); }
@@ -76,10 +76,7 @@ public:
     }
     void accessibilityPerformAction(std::string_view action) override;
 
-    [[nodiscard]] static std::shared_ptr<ZKButtonCell> initWithCoder(ZKDecoder& coder)
-    {
-        return decodeNew<ZKButtonCell>(coder);
-    }
+    [[nodiscard]] static std::shared_ptr<ZKButtonCell> initWithCoder(ZKDecoder& coder);
     void encodeWithCoder(ZKCoder& coder) const override;
     [[nodiscard]] bool decodeWithCoder(ZKDecoder& coder) override;
 

@@ -208,4 +208,8 @@ bool ZKCell::decodeWithCoder(ZKDecoder& coder)
     return true;
 }
 
+std::shared_ptr<ZKCell> ZKCell::copy() const { return copyAs<ZKCell>(); }
+
+std::shared_ptr<ZKCell> ZKCell::initWithCoder(ZKDecoder& coder) { return decodeNew<ZKCell>(coder); }
+
 } // namespace lumavex

@@ -18,7 +18,7 @@ enum ZKCellHit : unsigned { ZKCellHitNone = 0, ZKCellHitContentArea = 1, ZKCellH
 class ZKCell : public ZKBindable, public ZKAccessibility {
 public:
     /// Without the view or bindings. Each subclass overrides this with `copyAs`, and `copyStateFrom` if it has state.
-    [[nodiscard]] virtual std::shared_ptr<ZKCell> copy() const { return copyAs<ZKCell>(); }
+    [[nodiscard]] virtual std::shared_ptr<ZKCell> copy() const;
 
     [[nodiscard]] ZKView* controlView() const { return _controlView; }
     virtual void setControlView(ZKView* view) { _controlView = view; }
@@ -116,7 +116,7 @@ public:
     [[nodiscard]] std::vector<std::string_view> accessibilityAttributeNames() const override;
     [[nodiscard]] Value accessibilityAttributeValue(std::string_view attribute) const override;
 
-    [[nodiscard]] static std::shared_ptr<ZKCell> initWithCoder(ZKDecoder& coder) { return decodeNew<ZKCell>(coder); }
+    [[nodiscard]] static std::shared_ptr<ZKCell> initWithCoder(ZKDecoder& coder);
     void encodeWithCoder(ZKCoder& coder) const override;
     [[nodiscard]] virtual bool decodeWithCoder(ZKDecoder& coder);
     [[nodiscard]] const KeyTable& keyTable() const override;

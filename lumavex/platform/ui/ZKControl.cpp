@@ -86,4 +86,6 @@ bool ZKControl::decodeWithCoder(ZKDecoder& coder)
     return cell != nullptr;
 }
 
+std::shared_ptr<ZKCell> ZKControl::decodeCell(ZKDecoder& coder) const { return decodeCellOf<ZKCell>(coder, "ZKCell"); }
+
 } // namespace lumavex

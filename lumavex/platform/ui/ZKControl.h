@@ -59,10 +59,7 @@ public:
 
 protected:
     /// A control with its own class of cell overrides this with `decodeCellOf`.
-    [[nodiscard]] virtual std::shared_ptr<ZKCell> decodeCell(ZKDecoder& coder) const
-    {
-        return decodeCellOf<ZKCell>(coder, "ZKCell");
-    }
+    [[nodiscard]] virtual std::shared_ptr<ZKCell> decodeCell(ZKDecoder& coder) const;
     template <class Cell>
     [[nodiscard]] static std::shared_ptr<ZKCell> decodeCellOf(ZKDecoder& coder, std::string_view className)
     {

@@ -8,11 +8,7 @@ namespace lumavex {
 /// Shows an image, dimmed while it is disabled. Clicks go to the view behind it.
 class ZKImageView : public ZKControl {
 public:
-    explicit ZKImageView(const DWRect& frame = {})
-        : ZKControl(frame, std::make_shared<ZKButtonCell>())
-    {
-        cell()->setBordered(false);
-    }
+    explicit ZKImageView(const DWRect& frame = {});
 
     [[nodiscard]] const std::shared_ptr<ZKImage>& image() const { return cellAs<ZKButtonCell>().image(); }
     void setImage(const std::shared_ptr<ZKImage>& image) { cellAs<ZKButtonCell>().setImage(image); }
@@ -23,16 +19,10 @@ public:
     // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     void mouseDown(const ZKEvent& event) override { ZKView::mouseDown(event); }
 
-    [[nodiscard]] static std::shared_ptr<ZKImageView> initWithCoder(ZKDecoder& coder)
-    {
-        return decodeNew<ZKImageView>(coder);
-    }
+    [[nodiscard]] static std::shared_ptr<ZKImageView> initWithCoder(ZKDecoder& coder);
 
 protected:
-    [[nodiscard]] std::shared_ptr<ZKCell> decodeCell(ZKDecoder& coder) const override
-    {
-        return decodeCellOf<ZKButtonCell>(coder, "ZKButtonCell");
-    }
+    [[nodiscard]] std::shared_ptr<ZKCell> decodeCell(ZKDecoder& coder) const override;
 };
 
 } // namespace lumavex

@@ -24,16 +24,10 @@ public:
     [[nodiscard]] int indexOfSelectedItem() const { return popUpCell().indexOfSelectedItem(); }
     void selectItemAtIndex(int index) { popUpCell().selectItemAtIndex(index); }
 
-    [[nodiscard]] static std::shared_ptr<ZKPopUpButton> initWithCoder(ZKDecoder& coder)
-    {
-        return decodeNew<ZKPopUpButton>(coder);
-    }
+    [[nodiscard]] static std::shared_ptr<ZKPopUpButton> initWithCoder(ZKDecoder& coder);
 
 protected:
-    [[nodiscard]] std::shared_ptr<ZKCell> decodeCell(ZKDecoder& coder) const override
-    {
-        return decodeCellOf<ZKPopUpButtonCell>(coder, "ZKPopUpButtonCell");
-    }
+    [[nodiscard]] std::shared_ptr<ZKCell> decodeCell(ZKDecoder& coder) const override;
 };
 
 } // namespace lumavex

@@ -156,4 +156,11 @@ bool ZKPopUpButtonCell::decodeWithCoder(ZKDecoder& coder)
     return true;
 }
 
+std::shared_ptr<ZKCell> ZKPopUpButtonCell::copy() const { return copyAs<ZKPopUpButtonCell>(); }
+
+std::shared_ptr<ZKPopUpButtonCell> ZKPopUpButtonCell::initWithCoder(ZKDecoder& coder)
+{
+    return decodeNew<ZKPopUpButtonCell>(coder);
+}
+
 } // namespace lumavex

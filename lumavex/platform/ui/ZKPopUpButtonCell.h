@@ -12,7 +12,7 @@ enum class ZKPopUpArrowPosition : unsigned { NoArrow, AtCenter, AtBottom };
 class ZKPopUpButtonCell : public ZKButtonCell {
 public:
     ZKPopUpButtonCell();
-    [[nodiscard]] std::shared_ptr<ZKCell> copy() const override { return copyAs<ZKPopUpButtonCell>(); }
+    [[nodiscard]] std::shared_ptr<ZKCell> copy() const override;
 
     [[nodiscard]] const std::shared_ptr<ZKMenu>& menu() const { return _menu; }
     /// Selects its first item. Null gives an empty menu.
@@ -40,10 +40,7 @@ public:
 
     [[nodiscard]] Value accessibilityAttributeValue(std::string_view attribute) const override;
 
-    [[nodiscard]] static std::shared_ptr<ZKPopUpButtonCell> initWithCoder(ZKDecoder& coder)
-    {
-        return decodeNew<ZKPopUpButtonCell>(coder);
-    }
+    [[nodiscard]] static std::shared_ptr<ZKPopUpButtonCell> initWithCoder(ZKDecoder& coder);
     void encodeWithCoder(ZKCoder& coder) const override;
     [[nodiscard]] bool decodeWithCoder(ZKDecoder& coder) override;
 

@@ -194,4 +194,6 @@ bool ZKView::decodeWithCoder(ZKDecoder& coder)
     return true;
 }
 
+std::shared_ptr<ZKView> ZKView::initWithCoder(ZKDecoder& coder) { return decodeNew<ZKView>(coder); }
+
 } // namespace lumavex

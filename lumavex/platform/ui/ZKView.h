@@ -217,7 +217,7 @@ public:
 
     // Archiving and keys.
 
-    [[nodiscard]] static std::shared_ptr<ZKView> initWithCoder(ZKDecoder& coder) { return decodeNew<ZKView>(coder); }
+    [[nodiscard]] static std::shared_ptr<ZKView> initWithCoder(ZKDecoder& coder);
     void encodeWithCoder(ZKCoder& coder) const override;
     /// False for an archive that doesn't describe a sound view.
     [[nodiscard]] virtual bool decodeWithCoder(ZKDecoder& coder);
