@@ -41,15 +41,50 @@ void SampleTable::Progression::append(std::uint64_t value, std::uint32_t step)
 
 void SampleTable::Progression::appendDense(std::uint64_t value, std::uint32_t step)
 {
-    std::uint64_t inStretch = _lastInStretch + _last.step;
-    if (_count == 0 || value != _last.value + _last.step || inStretch >> 32 != 0) {
-        _stretches.push_back({_count, value});
-        inStretch = 0;
+    if (!_blocks.empty()) {
+        if ((value - _blocks.back().value) >> 32 != 0)
+            _blocks.push_back({_count, value});
+        _lows.push_back(std::uint32_t(value));
+    } else {
+        std::uint64_t inStretch = _lastInStretch + _last.step;
+        if (_count == 0 || value != _last.value + _last.step || inStretch >> 32 != 0) {
+            _stretches.push_back({_count, value});
+            inStretch = 0;
+        }
+        _lastInStretch = inStretch;
     }
-    _lastInStretch = inStretch;
     _ends.push_back(_ends.back() + step);
     ++_count;
     _last = {value, step};
+    if (_blocks.empty() && _stretches.size() >= fewestRunsForDense
+        && _stretches.size() * sizeof(Stretch) > _count * sizeof(std::uint32_t))
+        keepLowBits();
+}
+
+void SampleTable::Progression::keepLowBits()
+{
+    std::vector<std::uint32_t> lows;
+    lows.reserve(_ends.capacity());
+    std::vector<Stretch> blocks;
+    for (std::size_t index = 0; index < _count; ++index) {
+        std::uint64_t value = denseValue(index);
+        if (blocks.empty() || (value - blocks.back().value) >> 32 != 0)
+            blocks.push_back({index, value});
+        lows.push_back(std::uint32_t(value));
+    }
+    _lows = std::move(lows);
+    _blocks = std::move(blocks);
+    _stretches = {};
+}
+
+std::uint64_t SampleTable::Progression::denseValue(std::size_t index) const
+{
+    if (!_blocks.empty()) {
+        const Stretch& block = *runHolding(_blocks, index);
+        return block.value + std::uint32_t(_lows[index] - std::uint32_t(block.value));
+    }
+    const Stretch& stretch = *runHolding(_stretches, index);
+    return stretch.value + std::uint32_t(_ends[index] - _ends[stretch.first]);
 }
 
 void SampleTable::Progression::becomeDense()
@@ -90,9 +125,7 @@ SampleTable::Progression::Entry SampleTable::Progression::operator[](std::size_t
         const Run& run = *runHolding(_runs, index);
         return {run.value + (index - run.first) * run.step, run.step};
     }
-    const Stretch& stretch = *runHolding(_stretches, index);
-    return {stretch.value + std::uint32_t(_ends[index] - _ends[stretch.first]),
-        std::uint32_t(_ends[index + 1] - _ends[index])};
+    return {denseValue(index), std::uint32_t(_ends[index + 1] - _ends[index])};
 }
 
 std::size_t SampleTable::Progression::firstAfter(std::int64_t value) const
@@ -109,17 +142,14 @@ std::size_t SampleTable::Progression::firstAfter(std::int64_t value) const
         std::uint64_t steps = _runs[run].step == 0 ? count : distance(_runs[run].value) / _runs[run].step;
         return _runs[run].first + (steps >= count ? count : steps + 1);
     }
-    auto later = std::ranges::partition_point(_stretches, isNotAfter, &Stretch::value);
-    if (later == _stretches.begin())
+    const std::vector<Stretch>& groups = _blocks.empty() ? _stretches : _blocks;
+    auto later = std::ranges::partition_point(groups, isNotAfter, &Stretch::value);
+    if (later == groups.begin())
         return 0;
-    const Stretch& stretch = later[-1];
-    std::size_t last = later == _stretches.end() ? _count : later->first;
-    std::uint64_t within = distance(stretch.value);
-    std::uint32_t base = _ends[stretch.first];
-    std::size_t low = stretch.first;
-    for (std::size_t high = last; low < high;) {
+    std::size_t low = later[-1].first;
+    for (std::size_t high = later == groups.end() ? _count : later->first; low < high;) {
         std::size_t middle = low + (high - low) / 2;
-        if (std::uint32_t(_ends[middle] - base) <= within)
+        if (isNotAfter(denseValue(middle)))
             low = middle + 1;
         else
             high = middle;
@@ -132,11 +162,14 @@ void SampleTable::Progression::shrinkToFit()
     _runs.shrink_to_fit();
     _ends.shrink_to_fit();
     _stretches.shrink_to_fit();
+    _lows.shrink_to_fit();
+    _blocks.shrink_to_fit();
 }
 
 std::size_t SampleTable::Progression::memoryUsed() const
 {
-    return capacityBytes(_runs) + capacityBytes(_ends) + capacityBytes(_stretches);
+    return capacityBytes(_runs) + capacityBytes(_ends) + capacityBytes(_stretches) + capacityBytes(_lows)
+        + capacityBytes(_blocks);
 }
 
 template <typename Value>

@@ -85,6 +85,8 @@ private:
         [[nodiscard]] bool isDense() const { return !_ends.empty(); }
         void appendDense(std::uint64_t value, std::uint32_t step);
         void becomeDense();
+        void keepLowBits();
+        [[nodiscard]] std::uint64_t denseValue(std::size_t index) const;
         [[nodiscard]] std::size_t runCount(std::size_t run) const;
 
         std::size_t _count = 0;
@@ -93,6 +95,10 @@ private:
         /// cut before its steps add up to 2^32, so that the differences are exact within it.
         std::vector<std::uint32_t> _ends;
         std::vector<Stretch> _stretches;
+        /// Where stretches are short, as when each chunk holds one sample, the low 32 bits of each value
+        /// instead, and blocks in place of the stretches. A block's values all lie within 2^32 above its own.
+        std::vector<std::uint32_t> _lows;
+        std::vector<Stretch> _blocks;
         Entry _last;
         std::uint64_t _lastInStretch = 0;
     };

@@ -61,13 +61,16 @@ struct Both {
     }
 };
 
-/// Frames of varying sizes in the order I P B B, with a sync sample every `syncInterval`.
-void addPictures(Both& both, std::size_t count, std::size_t syncInterval, std::mt19937& random)
+/// Frames of varying sizes in the order I P B B, with a sync sample every `syncInterval`, and `gap` bytes
+/// after each, as where each chunk holds one picture and the sound lies between.
+void addPictures(Both& both, std::size_t count, std::size_t syncInterval, std::mt19937& random, std::uint64_t gap = 0)
 {
     constexpr std::int32_t reordering[] = {1001, 3003, 0, 0};
     std::uniform_int_distribution<std::uint32_t> sizes(100, 60000);
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
         both.add(sizes(random), 1001, reordering[i % 4], i % syncInterval == 0);
+        both.nextOffset += gap;
+    }
 }
 
 TEST(SampleTable, GivesBackEverySampleAndFindsEveryTime)
@@ -98,6 +101,14 @@ TEST(SampleTable, GivesBackEverySampleAndFindsEveryTime)
                 addPictures(both, 4000, 12, random);
                 both.nextOffset += 12345;
                 addPictures(both, 100, 12, random);
+            }},
+        {"one picture to a chunk, with the sound between",
+            [&](Both& both) { addPictures(both, 3000, 30, random, 417); }},
+        {"one picture to a chunk, chunks gigabytes apart",
+            [&](Both& both) {
+                addPictures(both, 100, 30, random, 1000);
+                addPictures(both, 100, 30, random, 3ull << 30);
+                addPictures(both, 100, 30, random, 1000);
             }},
         {"fragments that each start later than the last ends",
             [&](Both& both) {
@@ -148,6 +159,12 @@ TEST(SampleTable, CostsFollowTheTablesNotTheSampleCount)
     addPictures(pictures, 1 << 16, 30, random);
     pictures.table.shrinkToFit();
     EXPECT_LT(pictures.table.memoryUsed(), 10u << 16);
+
+    // Where each chunk holds one picture, its offset costs four bytes more.
+    Both interleaved;
+    addPictures(interleaved, 1 << 16, 30, random, 417);
+    interleaved.table.shrinkToFit();
+    EXPECT_LT(interleaved.table.memoryUsed(), 14u << 16);
 }
 
 } // namespace
