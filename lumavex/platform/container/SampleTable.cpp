@@ -7,7 +7,8 @@ namespace lumavex {
 namespace {
 
 /// A table turns to one entry per sample once it has this many runs and they take more room than that would.
-constexpr std::size_t fewestRunsForDense = 64;
+/// So many changes take a table of kilobytes, which a small file that claims millions of samples doesn't have.
+constexpr std::size_t fewestRunsForDense = 1024;
 
 static_assert(std::random_access_iterator<SampleTable::Iterator>);
 

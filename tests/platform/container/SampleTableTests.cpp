@@ -106,15 +106,23 @@ TEST(SampleTable, GivesBackEverySampleAndFindsEveryTime)
             [&](Both& both) { addPictures(both, 3000, 30, random, 417); }},
         {"one picture to a chunk, chunks gigabytes apart",
             [&](Both& both) {
-                addPictures(both, 100, 30, random, 1000);
-                addPictures(both, 100, 30, random, 3ull << 30);
-                addPictures(both, 100, 30, random, 1000);
+                addPictures(both, 600, 30, random, 1000);
+                addPictures(both, 600, 30, random, 3ull << 30);
+                addPictures(both, 300, 30, random, 1000);
             }},
         {"fragments that each start later than the last ends",
             [&](Both& both) {
-                for (int fragment = 0; fragment < 200; ++fragment) {
+                for (int fragment = 0; fragment < 400; ++fragment) {
                     addPictures(both, 5, 5, random);
                     both.lastLasts(1001 + fragment);
+                }
+            }},
+        {"durations that change with every sample, in fragments",
+            [](Both& both) {
+                for (std::uint32_t i = 0; i < 3000; ++i) {
+                    both.add(100, 1000 + i % 7, 0, i % 5 == 0);
+                    if (i % 5 == 4)
+                        both.lastLasts(900 + i % 11);
                 }
             }},
         {"times that stand still, and a sample of no duration",
@@ -125,7 +133,7 @@ TEST(SampleTable, GivesBackEverySampleAndFindsEveryTime)
             }},
         {"samples that run past 4 GB from one offset",
             [&](Both& both) {
-                addPictures(both, 200, 12, random);
+                addPictures(both, 1200, 12, random);
                 for (int i = 0; i < 6; ++i)
                     both.add(0xC0000000, 1001, 0);
                 addPictures(both, 200, 12, random);
