@@ -21,7 +21,7 @@ public:
         // No sample before this one is presented later than `target`.
         std::size_t candidate = _samples.firstDecodedAfter(target - _samples.leastPresentationOffset());
         while (candidate > 0) {
-            Sample sample = _samples[--candidate];
+            Sample sample = _samples.at(--candidate, _hints);
             if (sample.isSync && sample.presentationTime() <= target)
                 break;
         }
@@ -32,7 +32,7 @@ public:
     {
         if (_error || _next == _samples.size())
             return std::nullopt;
-        return _current = _samples[_next++];
+        return _current = _samples.at(_next++, _hints);
     }
 
     std::optional<Data> data() override
@@ -42,6 +42,7 @@ public:
 
 private:
     const SampleTable& _samples;
+    SampleTable::Hints _hints;
     std::size_t _next = 0;
     Sample _current;
 };

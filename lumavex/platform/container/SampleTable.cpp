@@ -12,11 +12,17 @@ constexpr std::size_t fewestRunsForDense = 1024;
 
 static_assert(std::random_access_iterator<SampleTable::Iterator>);
 
-/// The run that holds entry `index`, in runs ordered by their first entry.
+/// The run that holds entry `index`, in runs ordered by their first entry: the one at `hint` or the next,
+/// else the one that a search finds, whose place `hint` becomes.
 template <typename Run>
-auto runHolding(const std::vector<Run>& runs, std::size_t index)
+const Run& runHolding(const std::vector<Run>& runs, std::size_t index, std::size_t& hint)
 {
-    return std::ranges::upper_bound(runs, index, {}, &Run::first) - 1;
+    auto holds = [&](std::size_t run) {
+        return run < runs.size() && runs[run].first <= index && (run + 1 == runs.size() || index < runs[run + 1].first);
+    };
+    if (!holds(hint) && !holds(++hint))
+        hint = std::size_t(std::ranges::upper_bound(runs, index, {}, &Run::first) - runs.begin()) - 1;
+    return runs[hint];
 }
 
 template <typename Item>
@@ -67,8 +73,9 @@ void SampleTable::Progression::keepLowBits()
     std::vector<std::uint32_t> lows;
     lows.reserve(_ends.capacity());
     std::vector<Stretch> blocks;
+    std::size_t hint = 0;
     for (std::size_t index = 0; index < _count; ++index) {
-        std::uint64_t value = denseValue(index);
+        std::uint64_t value = denseValue(index, hint);
         if (blocks.empty() || (value - blocks.back().value) >> 32 != 0)
             blocks.push_back({index, value});
         lows.push_back(std::uint32_t(value));
@@ -78,13 +85,13 @@ void SampleTable::Progression::keepLowBits()
     _stretches = {};
 }
 
-std::uint64_t SampleTable::Progression::denseValue(std::size_t index) const
+std::uint64_t SampleTable::Progression::denseValue(std::size_t index, std::size_t& hint) const
 {
     if (!_blocks.empty()) {
-        const Stretch& block = *runHolding(_blocks, index);
+        const Stretch& block = runHolding(_blocks, index, hint);
         return block.value + std::uint32_t(_lows[index] - std::uint32_t(block.value));
     }
-    const Stretch& stretch = *runHolding(_stretches, index);
+    const Stretch& stretch = runHolding(_stretches, index, hint);
     return stretch.value + std::uint32_t(_ends[index] - _ends[stretch.first]);
 }
 
@@ -120,13 +127,13 @@ void SampleTable::Progression::setLastStep(std::uint32_t step)
     _last.step = step;
 }
 
-SampleTable::Progression::Entry SampleTable::Progression::operator[](std::size_t index) const
+SampleTable::Progression::Entry SampleTable::Progression::at(std::size_t index, std::size_t& hint) const
 {
     if (!isDense()) {
-        const Run& run = *runHolding(_runs, index);
+        const Run& run = runHolding(_runs, index, hint);
         return {run.value + (index - run.first) * run.step, run.step};
     }
-    return {denseValue(index), std::uint32_t(_ends[index + 1] - _ends[index])};
+    return {denseValue(index, hint), std::uint32_t(_ends[index + 1] - _ends[index])};
 }
 
 std::size_t SampleTable::Progression::firstAfter(std::int64_t value) const
@@ -148,9 +155,10 @@ std::size_t SampleTable::Progression::firstAfter(std::int64_t value) const
     if (later == groups.begin())
         return 0;
     std::size_t low = later[-1].first;
+    std::size_t hint = std::size_t(later - groups.begin()) - 1;
     for (std::size_t high = later == groups.end() ? _count : later->first; low < high;) {
         std::size_t middle = low + (high - low) / 2;
-        if (isNotAfter(denseValue(middle)))
+        if (isNotAfter(denseValue(middle, hint)))
             low = middle + 1;
         else
             high = middle;
@@ -194,9 +202,9 @@ void SampleTable::Column<Value>::append(Value value)
 }
 
 template <typename Value>
-Value SampleTable::Column<Value>::operator[](std::size_t index) const
+Value SampleTable::Column<Value>::at(std::size_t index, std::size_t& hint) const
 {
-    return _isDense ? _dense[index] : runHolding(_runs, index)->value;
+    return _isDense ? _dense[index] : runHolding(_runs, index, hint).value;
 }
 
 template <typename Value>
@@ -243,14 +251,14 @@ void SampleTable::shrinkToFit()
     _kinds.shrinkToFit();
 }
 
-Sample SampleTable::operator[](std::size_t index) const
+Sample SampleTable::at(std::size_t index, Hints& hints) const
 {
-    auto [offset, size] = _bytes[index];
-    auto [time, duration] = _times[index];
-    std::uint32_t kind = _kinds[index];
+    auto [offset, size] = _bytes.at(index, hints.bytes);
+    auto [time, duration] = _times.at(index, hints.times);
+    std::uint32_t kind = _kinds.at(index, hints.kinds);
     return {.offset = offset,
         .decodeTime = std::int64_t(time),
-        .presentationOffset = _presentationOffsets[index],
+        .presentationOffset = _presentationOffsets.at(index, hints.presentationOffsets),
         .duration = duration,
         .size = size,
         .formatIndex = std::uint16_t(kind >> 1),

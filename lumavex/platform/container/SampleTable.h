@@ -32,8 +32,23 @@ public:
 
     [[nodiscard]] std::size_t size() const { return _count; }
     [[nodiscard]] bool empty() const { return _count == 0; }
+    /// Where the last look-up found each field, so that the next one, at the same place or just after,
+    /// needs no search.
+    struct Hints {
+        std::size_t bytes = 0;
+        std::size_t times = 0;
+        std::size_t presentationOffsets = 0;
+        std::size_t kinds = 0;
+    };
+
     /// `index` must be below `size()`.
-    [[nodiscard]] Sample operator[](std::size_t index) const;
+    [[nodiscard]] Sample operator[](std::size_t index) const
+    {
+        Hints hints;
+        return at(index, hints);
+    }
+    /// The same, quicker when read in order.
+    [[nodiscard]] Sample at(std::size_t index, Hints& hints) const;
     [[nodiscard]] Sample front() const { return (*this)[0]; }
     [[nodiscard]] Sample back() const { return (*this)[_count - 1]; }
     [[nodiscard]] Iterator begin() const;
@@ -64,7 +79,7 @@ private:
         void append(std::uint64_t value, std::uint32_t step);
         void setLastStep(std::uint32_t step);
         [[nodiscard]] Entry last() const { return _last; }
-        [[nodiscard]] Entry operator[](std::size_t index) const;
+        [[nodiscard]] Entry at(std::size_t index, std::size_t& hint) const;
         /// The first entry whose value, taken as signed, is greater than `value`; values must not fall.
         [[nodiscard]] std::size_t firstAfter(std::int64_t value) const;
         void shrinkToFit();
@@ -86,7 +101,7 @@ private:
         void appendDense(std::uint64_t value, std::uint32_t step);
         void becomeDense();
         void keepLowBits();
-        [[nodiscard]] std::uint64_t denseValue(std::size_t index) const;
+        [[nodiscard]] std::uint64_t denseValue(std::size_t index, std::size_t& hint) const;
         [[nodiscard]] std::size_t runCount(std::size_t run) const;
 
         std::size_t _count = 0;
@@ -108,7 +123,7 @@ private:
     class Column {
     public:
         void append(Value value);
-        [[nodiscard]] Value operator[](std::size_t index) const;
+        [[nodiscard]] Value at(std::size_t index, std::size_t& hint) const;
         void shrinkToFit();
         [[nodiscard]] std::size_t memoryUsed() const;
 
@@ -160,9 +175,9 @@ public:
 
     [[nodiscard]] std::size_t index() const { return _index; }
 
-    Sample operator*() const { return (*_table)[_index]; }
+    Sample operator*() const { return _table->at(_index, _hints); }
     Pointer operator->() const { return {**this}; }
-    Sample operator[](difference_type offset) const { return (*_table)[_index + offset]; }
+    Sample operator[](difference_type offset) const { return _table->at(_index + offset, _hints); }
 
     Iterator& operator++()
     {
@@ -199,6 +214,7 @@ public:
 private:
     const SampleTable* _table = nullptr;
     std::size_t _index = 0;
+    mutable Hints _hints;
 };
 
 inline SampleTable::Iterator SampleTable::begin() const { return {this, 0}; }

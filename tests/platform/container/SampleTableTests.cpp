@@ -38,6 +38,16 @@ struct Both {
         for (std::size_t i = 0; i < list.size(); ++i)
             ASSERT_EQ(table[i], list[i]) << "sample " << i;
         EXPECT_TRUE(std::ranges::equal(table, list));
+        // Hints left by one look-up must not mislead the next, wherever it goes.
+        SampleTable::Hints hints;
+        std::mt19937 jumps(3);
+        for (int jump = 0; jump < 2000; ++jump) {
+            std::size_t i = jumps() % list.size();
+            ASSERT_EQ(table.at(i, hints), list[i]) << "sample " << i;
+            if (i > 0) {
+                ASSERT_EQ(table.at(i - 1, hints), list[i - 1]) << "sample " << i - 1;
+            }
+        }
 
         std::vector<std::int64_t> times {list.front().decodeTime - 1, nextTime, nextTime + 1000};
         for (const Sample& sample : list)
