@@ -23,7 +23,7 @@ bool isCheapToSave(const Composition& movie)
 {
     std::uint64_t cost = 0;
     for (const Track& track : movie.tracks) {
-        for (const Sample& sample : track.media->demuxedStream() ? std::vector<Sample>() : *track.media->samples())
+        for (const Sample& sample : track.media->demuxedStream() ? SampleTable() : *track.media->samples())
             cost += (sample.size + sizeof sample) * track.edits.size();
     }
     return cost < 1 << 20;

@@ -257,6 +257,13 @@ TEST(HostileFile, CostsWhatItHoldsNotWhatItClaims)
                 return claimingSamples(directory.file("claims.mov"), 1u << 31, directory.file("claimed.bin"));
             },
             "lumavex-info", {"FILE"}, true, "more samples than the file could hold", 100, 30},
+        // A claim that the file can hold: its index follows the table, not the count of samples.
+        {"2^24 like samples in a 64 MB file that it refers to",
+            [](const TemporaryDirectory& directory) {
+                makeSparse(directory.file("held.bin"), 64 << 20);
+                return claimingSamples(directory.file("holds.mov"), 1u << 24, directory.file("held.bin"));
+            },
+            "lumavex-info", {"FILE"}, false, "", 100, 30},
         {"a matrix that makes it 20000 by 12000", enlarged, "lumavex-frame", {"FILE", "0.1", "out.png"}, true,
             "20000 by 12000 pixels, which is too large", 200, 30},
         // Playing such a movie shows less rather than stopping, so that it comes to its end.

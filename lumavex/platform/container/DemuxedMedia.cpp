@@ -247,7 +247,7 @@ std::vector<TLTimeRange> DemuxedMedia::loadedRanges() const
 
 std::unique_ptr<SampleCursor> DemuxedMedia::cursor() const { return std::make_unique<Cursor>(*this); }
 
-const std::vector<Sample>* DemuxedMedia::samples(std::shared_ptr<ZKError>* error) const
+const SampleTable* DemuxedMedia::samples(std::shared_ptr<ZKError>* error) const
 {
     std::lock_guard lock(_mutex);
     if (_samples)
@@ -261,7 +261,7 @@ const std::vector<Sample>* DemuxedMedia::samples(std::shared_ptr<ZKError>* error
         return nullptr;
     }
     deriveDecodeTimes(scanned);
-    return &_samples.emplace(std::move(scanned));
+    return &_samples.emplace(scanned);
 }
 
 } // namespace lumavex

@@ -29,7 +29,7 @@ public:
     [[nodiscard]] double bytesPerSecond() const override { return _estimates.bytesPerSecond; }
     [[nodiscard]] std::vector<TLTimeRange> loadedRanges() const override;
     [[nodiscard]] std::unique_ptr<SampleCursor> cursor() const override;
-    [[nodiscard]] const std::vector<Sample>* samples(std::shared_ptr<ZKError>* error) const override;
+    [[nodiscard]] const SampleTable* samples(std::shared_ptr<ZKError>* error) const override;
     [[nodiscard]] std::optional<int> demuxedStream() const override { return _stream; }
 
 private:
@@ -40,7 +40,7 @@ private:
     StreamClock _clock;
     Estimates _estimates;
     mutable std::mutex _mutex;
-    mutable std::optional<std::vector<Sample>> _samples;
+    mutable std::optional<SampleTable> _samples;
 };
 
 } // namespace lumavex

@@ -11,7 +11,6 @@ public:
     explicit Cursor(const IndexedMedia& media)
         : SampleCursor(media.shared_from_this())
         , _samples(media._samples)
-        , _leastPresentationOffset(media._leastPresentationOffset)
     {
     }
 
@@ -19,21 +18,21 @@ public:
     {
         _error = nullptr;
         std::int64_t target = mediaTime.ticks(_media->timescale(), TLTimeRounding::Down);
-        auto candidate = std::ranges::partition_point(
-            _samples, [&](const Sample& sample) { return sample.decodeTime + _leastPresentationOffset <= target; });
-        while (candidate != _samples.begin()) {
-            --candidate;
-            if (candidate->isSync && candidate->presentationTime() <= target)
+        // No sample before this one is presented later than `target`.
+        std::size_t candidate = _samples.firstDecodedAfter(target - _samples.leastPresentationOffset());
+        while (candidate > 0) {
+            Sample sample = _samples.at(--candidate, _hints);
+            if (sample.isSync && sample.presentationTime() <= target)
                 break;
         }
-        _next = candidate - _samples.begin();
+        _next = candidate;
     }
 
     std::optional<Sample> next() override
     {
         if (_error || _next == _samples.size())
             return std::nullopt;
-        return _current = _samples[_next++];
+        return _current = _samples.at(_next++, _hints);
     }
 
     std::optional<Data> data() override
@@ -42,32 +41,26 @@ public:
     }
 
 private:
-    const std::vector<Sample>& _samples;
-    std::int32_t _leastPresentationOffset;
+    const SampleTable& _samples;
+    SampleTable::Hints _hints;
     std::size_t _next = 0;
     Sample _current;
 };
 
-IndexedMedia::IndexedMedia(
-    Tetrakind type, std::int32_t timescale, std::vector<Storage> storage, std::vector<Sample> samples)
+IndexedMedia::IndexedMedia(Tetrakind type, std::int32_t timescale, std::vector<Storage> storage, SampleTable samples)
     : Media(type, timescale, std::move(storage))
     , _samples(std::move(samples))
 {
-    for (const Sample& sample : _samples) {
-        _end = std::max(_end, sample.presentationEnd());
-        _leastPresentationOffset = std::min(_leastPresentationOffset, sample.presentationOffset);
-        _byteCount += sample.size;
-    }
 }
 
 MediaRef IndexedMedia::inMemory(
     TLFormatDescriptionRef format, std::int32_t timescale, const std::vector<MemorySample>& samples)
 {
     ByteWriter bytes;
-    std::vector<Sample> index;
+    SampleTable index;
     std::int64_t time = 0;
     for (const auto& [data, duration] : samples) {
-        index.push_back(
+        index.append(
             {.offset = bytes.size(), .decodeTime = time, .duration = duration, .size = std::uint32_t(data.size())});
         bytes.bytes(data.bytes());
         time += duration;
@@ -80,13 +73,15 @@ double IndexedMedia::perSecond(double amount) const
 {
     if (_samples.empty())
         return 0;
-    std::int64_t ticks = _samples.back().decodeTime + _samples.back().duration - _samples.front().decodeTime;
+    Sample first = _samples.front();
+    Sample last = _samples.back();
+    std::int64_t ticks = last.decodeTime + last.duration - first.decodeTime;
     return ticks > 0 ? amount * timescale() / double(ticks) : 0;
 }
 
 double IndexedMedia::nominalFrameRate() const { return perSecond(double(_samples.size())); }
 
-double IndexedMedia::bytesPerSecond() const { return perSecond(double(_byteCount)); }
+double IndexedMedia::bytesPerSecond() const { return perSecond(double(_samples.byteCount())); }
 
 std::vector<TLTimeRange> IndexedMedia::loadedRanges() const
 {
@@ -107,8 +102,8 @@ std::vector<TLTimeRange> IndexedMedia::loadedRanges() const
     std::vector<TLTimeRange> ranges;
     for (auto first = _samples.begin(); (first = std::find_if(first, _samples.end(), isLoaded)) != _samples.end();) {
         auto last = std::find_if_not(first, _samples.end(), isLoaded);
-        ranges.push_back(
-            TLTimeRange::between(time(first->decodeTime), time(last == _samples.end() ? _end : last->decodeTime)));
+        ranges.push_back(TLTimeRange::between(
+            time(first->decodeTime), last == _samples.end() ? duration() : time(last->decodeTime)));
         first = last;
     }
     return ranges;

@@ -13,27 +13,28 @@ public:
     };
 
     /// The samples' decode times must not fall.
-    IndexedMedia(Tetrakind type, std::int32_t timescale, std::vector<Storage> storage, std::vector<Sample> samples);
+    IndexedMedia(Tetrakind type, std::int32_t timescale, std::vector<Storage> storage, SampleTable samples);
+    IndexedMedia(Tetrakind type, std::int32_t timescale, std::vector<Storage> storage, std::span<const Sample> samples)
+        : IndexedMedia(type, timescale, std::move(storage), SampleTable(samples))
+    {
+    }
 
     /// Sync samples that follow one another from time 0, such as still pictures or chapter titles.
     [[nodiscard]] static MediaRef inMemory(
         TLFormatDescriptionRef format, std::int32_t timescale, const std::vector<MemorySample>& samples);
 
-    [[nodiscard]] TLTime duration() const override { return time(_end); }
+    [[nodiscard]] TLTime duration() const override { return time(_samples.presentationEnd()); }
     [[nodiscard]] double nominalFrameRate() const override;
     [[nodiscard]] double bytesPerSecond() const override;
     [[nodiscard]] std::vector<TLTimeRange> loadedRanges() const override;
     [[nodiscard]] std::unique_ptr<SampleCursor> cursor() const override;
-    [[nodiscard]] const std::vector<Sample>* samples(std::shared_ptr<ZKError>*) const override { return &_samples; }
+    [[nodiscard]] const SampleTable* samples(std::shared_ptr<ZKError>*) const override { return &_samples; }
 
 private:
     class Cursor;
     [[nodiscard]] double perSecond(double amount) const;
 
-    std::vector<Sample> _samples;
-    std::int64_t _end = 0;
-    std::int32_t _leastPresentationOffset = 0;
-    std::uint64_t _byteCount = 0;
+    SampleTable _samples;
 };
 
 } // namespace lumavex

@@ -2,6 +2,7 @@
 
 #include <lumavex/platform/container/ByteSource.h>
 #include <lumavex/platform/container/SampleCursor.h>
+#include <lumavex/platform/container/SampleTable.h>
 
 namespace lumavex {
 
@@ -38,7 +39,7 @@ public:
     [[nodiscard]] virtual std::unique_ptr<SampleCursor> cursor() const = 0;
     /// Every sample in decode order; null on failure. Outside movie files the first call scans the
     /// whole source, so prefer a cursor.
-    [[nodiscard]] virtual const std::vector<Sample>* samples(std::shared_ptr<ZKError>* error = nullptr) const = 0;
+    [[nodiscard]] virtual const SampleTable* samples(std::shared_ptr<ZKError>* error = nullptr) const = 0;
     /// Which stream of its source this is, if its samples can be had only by demultiplexing that.
     /// Nothing when each sample lies at its `offset`.
     [[nodiscard]] virtual std::optional<int> demuxedStream() const { return std::nullopt; }

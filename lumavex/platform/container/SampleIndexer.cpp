@@ -4,6 +4,8 @@
 #include <lumavex/platform/container/IndexedMedia.h>
 #include <lumavex/platform/container/MovieFileFields.h>
 
+#include <algorithm>
+
 namespace lumavex {
 namespace {
 
@@ -128,21 +130,33 @@ private:
     Chunk _chunk;
 };
 
-void markSyncSamples(const Box& stbl, std::vector<Sample>& samples)
-{
-    if (!stbl["stss"])
-        return;
-    for (Sample& sample : samples)
-        sample.isSync = false;
-    // Decoding can also start at a partial sync sample, for the frames that are presented after it.
-    for (std::string_view table : {"stss", "stps"}) {
-        auto fields = stbl[table].fields();
-        for (std::size_t left = fields.count(4); left > 0; --left) {
-            if (std::uint32_t number = fields.u32(); number >= 1 && number <= samples.size())
-                samples[number - 1].isSync = true;
+/// Which samples of a table decoding can start at, asked in the order of their numbers.
+class SyncSamples {
+public:
+    explicit SyncSamples(const Box& stbl)
+        : _areAll(!stbl["stss"])
+    {
+        // Decoding can also start at a partial sync sample, for the frames that are presented after it.
+        for (std::string_view table : {"stss", "stps"}) {
+            auto fields = stbl[table].fields();
+            for (std::size_t left = fields.count(4); left > 0; --left)
+                _numbers.push_back(fields.u32());
         }
+        std::ranges::sort(_numbers);
     }
-}
+
+    /// `number` counts from 1, and must not be less than the one asked before.
+    bool contains(std::uint64_t number)
+    {
+        for (; _next < _numbers.size() && _numbers[_next] < number; ++_next) { }
+        return _areAll || (_next < _numbers.size() && _numbers[_next] == number);
+    }
+
+private:
+    bool _areAll;
+    std::vector<std::uint32_t> _numbers;
+    std::size_t _next = 0;
+};
 
 /// Some writers state a step back as a huge duration.
 std::uint32_t saneDuration(std::uint32_t duration) { return duration > 0xF0000000 ? 1 : duration; }
@@ -180,7 +194,7 @@ void SampleIndexer::add(Sample sample)
         throw DamagedMovie("the index claims more samples than the file could hold");
     --_allowance;
     sample.decodeTime = std::exchange(_nextDecodeTime, _nextDecodeTime + sample.duration);
-    _samples.push_back(sample);
+    _samples.append(sample);
 }
 
 std::uint64_t SampleIndexer::addSoundFrames(std::uint64_t offset, std::uint64_t frames, std::uint16_t format)
@@ -207,13 +221,11 @@ void SampleIndexer::addTable(const Box& stbl)
     RunLengths durations(stbl["stts"]);
     RunLengths presentationOffsets(stbl["ctts"]);
     bool countsFrames = hasFixedPackets(0) && sizes.isConstant() && durations.areAllOnes();
-    if (!countsFrames) {
-        // A claim is checked before anything is set aside for it, against what the sources can hold.
-        std::uint64_t possible = sizes.mostThatFit(_sourceSizes);
-        if (possible > _allowance)
-            throw DamagedMovie("the index claims more samples than the file could hold");
-        _samples.reserve(possible);
-    }
+    // A claim is checked before anything is read for it, against what the sources can hold.
+    if (!countsFrames && sizes.mostThatFit(_sourceSizes) > _allowance)
+        throw DamagedMovie("the index claims more samples than the file could hold");
+    SyncSamples syncSamples(stbl);
+    std::uint64_t number = 0;
 
     std::uint64_t left = sizes.count;
     for (auto chunk = chunks.next(); chunk && left > 0 && !_isCutShort; chunk = chunks.next()) {
@@ -226,14 +238,12 @@ void SampleIndexer::addTable(const Box& stbl)
         }
         for (std::uint64_t offset = chunk->offset; count > 0 && !_isCutShort; --count) {
             std::uint32_t size = sizes.next();
-            add({offset, 0, std::int32_t(presentationOffsets.next()), saneDuration(durations.next()), size, format});
+            bool isSync = countsFrames || syncSamples.contains(++number);
+            add({offset, 0, std::int32_t(presentationOffsets.next()), saneDuration(durations.next()), size, format,
+                isSync});
             offset += size;
         }
     }
-    if (_samples.size() < _samples.capacity() / 2)
-        _samples.shrink_to_fit();
-    if (!countsFrames)
-        markSyncSamples(stbl, _samples);
 }
 
 void SampleIndexer::setFragmentDefaults(const Box& trex)
@@ -261,7 +271,7 @@ std::uint64_t SampleIndexer::addFragment(const Box& traf, std::uint64_t fragment
         if (_samples.empty() || time > _samples.back().decodeTime)
             _nextDecodeTime = time;
         if (!_samples.empty())
-            _samples.back().duration = saturatingCast<std::uint32_t>(_nextDecodeTime - _samples.back().decodeTime);
+            _samples.setLastDuration(saturatingCast<std::uint32_t>(_nextDecodeTime - _samples.back().decodeTime));
     }
 
     std::uint64_t offset = base;
@@ -303,7 +313,8 @@ std::uint64_t SampleIndexer::addRun(const Box& trun, const Defaults& defaults, s
 
 MediaRef SampleIndexer::takeMedia(Tetrakind type, std::int32_t timescale)
 {
-    return std::make_shared<IndexedMedia>(type, timescale, std::move(_storage), std::move(_samples));
+    _samples.shrinkToFit();
+    return std::make_shared<IndexedMedia>(type, timescale, std::move(_storage), std::exchange(_samples, {}));
 }
 
 } // namespace lumavex

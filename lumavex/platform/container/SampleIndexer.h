@@ -39,7 +39,7 @@ private:
     std::vector<Media::Storage> _storage;
     std::vector<std::uint64_t> _sourceSizes;
     std::uint64_t& _allowance;
-    std::vector<Sample> _samples;
+    SampleTable _samples;
     std::int64_t _nextDecodeTime = 0;
     Defaults _defaults;
     bool _isCutShort = false;

@@ -57,7 +57,7 @@ public:
     [[nodiscard]] std::vector<TLTimeRange> loadedRanges() const override { return current().loadedRanges(); }
     [[nodiscard]] std::unique_ptr<SampleCursor> cursor() const override;
     /// Those of the first variant, whose formats come first.
-    [[nodiscard]] const std::vector<Sample>* samples(std::shared_ptr<ZKError>* error) const override
+    [[nodiscard]] const SampleTable* samples(std::shared_ptr<ZKError>* error) const override
     {
         return _media[0]->samples(error);
     }

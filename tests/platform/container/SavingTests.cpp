@@ -300,7 +300,7 @@ TEST_F(Saving, SamplesMayLieBeyondFourGigabytes)
     ASSERT_TRUE(
         writeFully(file->descriptor(), contentsOfFile(clip({.audioCodec = ""}))->bytes(), distance) && file->commit());
     const Media& media = *movie.tracks[0].media;
-    std::vector<Sample> samples = *media.samples();
+    std::vector<Sample> samples(media.samples()->begin(), media.samples()->end());
     for (Sample& sample : samples)
         sample.offset += distance;
     Edit edit = movie.tracks[0].edits.edits().at(0);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <numbers>
 #include <random>
+#include <ranges>
 
 namespace lumavex::test {
 namespace {
@@ -172,7 +173,8 @@ TEST(VideoReader, GetsPastDamagedFrames)
         auto file = ByteSource::withFile(path);
         Data original = file->read({0, *file->size()}).value();
         std::vector bytes(original.begin(), original.end());
-        for (const Sample& sample : std::span(*intact.tracks[0].media->samples()).subspan(first, count))
+        for (const Sample& sample : std::views::counted(
+                 intact.tracks[0].media->samples()->begin() + std::ptrdiff_t(first), std::ptrdiff_t(count)))
             std::fill_n(&bytes[sample.offset], sample.size, 0xA5);
         return openMovie(ByteSource::withData(std::move(bytes))).value().composition;
     };
