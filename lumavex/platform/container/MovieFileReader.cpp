@@ -284,12 +284,15 @@ private:
         constexpr std::size_t packetsTried = 4;
         constexpr std::uint32_t largestPacket = 64 << 10;
         auto needsStream = [](const auto& format) { return soundFieldsComeFromStream(*format); };
-        const std::vector<Sample>* samples = std::ranges::any_of(formats, needsStream) ? media.samples() : nullptr;
+        const SampleTable* samples = std::ranges::any_of(formats, needsStream) ? media.samples() : nullptr;
         if (!samples)
             return;
         std::vector<std::size_t> tries(formats.size());
         std::vector<std::vector<Data>> packets(formats.size());
-        for (const Sample& sample : *samples) {
+        // Once every such entry has its packets, the rest of a long track needn't be walked.
+        auto triesLeft = std::size_t(std::ranges::count_if(formats, needsStream)) * packetsTried;
+        for (auto next = samples->begin(); next != samples->end() && triesLeft; ++next) {
+            const Sample sample = *next;
             std::size_t index = sample.formatIndex;
             if (index >= formats.size() || !needsStream(formats[index]) || tries[index] == packetsTried)
                 continue;
@@ -298,6 +301,7 @@ private:
                 break;
             _streamBytesLeft -= size;
             ++tries[index];
+            --triesLeft;
             if (auto bytes = media.storage()[index].source->readAtMost({sample.offset, size}); bytes && !bytes->empty())
                 packets[index].push_back(std::move(*bytes));
         }
