@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 
 using namespace lumavex;
 
@@ -64,7 +65,11 @@ int main(int count, char** words)
         std::cout << "not required\n";
         return 0;
     case LVMovieModernizerStatusCancelled:
-        std::cerr << "cancelled\n";
+        // A run cancelled while it writes keeps what it had written, a whole movie only shorter.
+        if (std::filesystem::exists(arguments[1]))
+            std::cerr << "cancelled; " << arguments[1] << " holds what was done by then\n";
+        else
+            std::cerr << "cancelled\n";
         return 130;
     default:
         auto error = modernizer->error();

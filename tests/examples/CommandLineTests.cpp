@@ -3,12 +3,14 @@
 #include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/Wait.h>
+#include <tests/support/WebServer.h>
 
 #include <gmock/gmock.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace lumavex::test {
@@ -180,6 +182,159 @@ TEST_F(Mistakes, WithoutALengthRecordingGoesOnUntilCtrlC)
     EXPECT_EQ(ended.errors, "");
     EXPECT_GT(std::stod(probe(recorded, "format=duration").at(0)), 1);
 }
+
+/// What a person reads on a terminal that was sent `written`: a carriage return goes back to the start of its
+/// line, and ESC [ K clears the rest of it.
+std::string shownOnTerminal(const std::string& written)
+{
+    constexpr std::string_view clearToEnd = "\033[K";
+    std::vector<std::string> lines(1);
+    std::size_t column = 0;
+    for (std::size_t at = 0; at < written.size(); ++at) {
+        std::string& line = lines.back();
+        if (written[at] == '\r') {
+            column = 0;
+        } else if (written[at] == '\n') {
+            lines.emplace_back();
+            column = 0;
+        } else if (std::string_view(written).substr(at).starts_with(clearToEnd)) {
+            line.resize(column);
+            at += clearToEnd.size() - 1;
+        } else {
+            if (column < line.size())
+                line[column] = written[at];
+            else
+                line.push_back(written[at]);
+            ++column;
+        }
+    }
+    std::string shown;
+    for (std::size_t index = 0; index < lines.size(); ++index)
+        shown.append(index ? "\n" : "").append(lines[index]);
+    return shown;
+}
+
+/// A program at work, stopped with Ctrl-C on the terminal that it was started on.
+struct Interruption {
+    std::string test;
+    /// The program is lumavex-NAME.
+    std::string name;
+    /// IN stands for the movie that it is given, OUT for the file that it writes.
+    std::vector<std::string> arguments;
+    ClipRecipe source = {};
+    /// Whether it reads its movie from a web server that withholds the second half of the file until the
+    /// Ctrl-C, so that it can't be done by then.
+    bool readsFromTheWeb = false;
+    /// What the terminal shows once it is at work; none for a program whose window says so.
+    std::string working = {};
+    /// All that the terminal shows at the end, where OUT stands for the file.
+    std::string shown = {};
+    /// Whether the file holds what was done by then, a whole movie only shorter, in place of nothing.
+    bool keepsWhatWasDone = false;
+};
+
+void PrintTo(const Interruption& row, std::ostream* stream) { *stream << row.test; }
+
+class Interrupted : public testing::TestWithParam<Interruption> { };
+
+TEST_P(Interrupted, EndsWith130AndALineThatSaysSoAndLeavesNoPartOfAFile)
+{
+    const Interruption& row = GetParam();
+    TemporaryDirectory directory;
+    WebServer server;
+    const std::string source = clip(row.source);
+    const std::string out = directory.file("out.mov");
+    auto placed = [&](std::string text) {
+        if (auto at = text.find("OUT"); at != std::string::npos)
+            text.replace(at, 3, out);
+        return text == "IN" ? (row.readsFromTheWeb ? server.url(source).absoluteString() : source) : text;
+    };
+    std::vector<std::string> command {program(row.name)};
+    std::ranges::transform(row.arguments, std::back_inserter(command), placed);
+    if (row.readsFromTheWeb)
+        server.stallsFrom = std::filesystem::file_size(source) / 2;
+    // A temporary folder of its own, which no other test writes in.
+    TemporaryDirectory scratch;
+    Process running(command, {"TMPDIR=" + scratch.path().string()}, Process::OnATerminal());
+
+    if (row.working.empty()) {
+        const std::string pid = std::to_string(running.pid());
+        ASSERT_TRUE(
+            waitUntil([&] { return run({"xdotool", "search", "--onlyvisible", "--pid", pid}).status == 0; }, 60))
+            << running.errorsSoFar();
+    } else {
+        const std::regex working(row.working);
+        ASSERT_TRUE(waitUntil([&] { return std::regex_search(shownOnTerminal(running.errorsSoFar()), working); }, 60))
+            << running.errorsSoFar();
+    }
+    running.pressCtrlC();
+    server.stallsFrom = UINT64_MAX;
+    const ProcessResult ended = running.waitAtMost(60);
+
+    // As a shell reports a program that Ctrl-C ended, whether it ended itself or was ended.
+    EXPECT_EQ(ended.status, 130);
+    EXPECT_EQ(ended.output, "");
+    // What the program started goes with it, and without a word.
+    EXPECT_TRUE(waitUntil([&] { return running.isTerminalClosed(); }, 30));
+    const std::string written = running.errorsSoFar();
+    EXPECT_EQ(shownOnTerminal(written), placed(row.shown)) << testing::PrintToString(written);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(directory.path()))
+        left.push_back(entry.path().filename());
+    if (row.keepsWhatWasDone) {
+        EXPECT_EQ(left, std::vector<std::string> {"out.mov"});
+        EXPECT_EQ(decodingComplaints(out), "");
+        EXPECT_LE(std::stod(probe(out, "format=duration").at(0)), std::stod(probe(source, "format=duration").at(0)));
+    } else {
+        EXPECT_THAT(left, testing::IsEmpty());
+    }
+    // Nor does anything that it made on the way.
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
+}
+
+/// A movie that only the legacy engine reads, long enough that each step of its conversion is still at work when
+/// the Ctrl-C comes.
+const ClipRecipe legacyMovie {.container = "mov", .frameCount = 3600, .videoCodec = "qtrle", .audioCodec = "pcm_mulaw"};
+
+INSTANTIATE_TEST_SUITE_P(EveryProgramThatWorksForAWhile, Interrupted,
+    testing::Values(
+        Interruption {
+            .test = "Cut",
+            .name = "cut",
+            .arguments = {"OUT", "IN", "0", "10"},
+            // Its sound is uncompressed, so that its first half holds more than one of the blocks after which
+            // saving says how far it has come.
+            .source = {.container = "mov",
+                .frameCount = 300,
+                .audioCodec = "pcm_s16le",
+                .options = {"-movflags", "+faststart"}},
+            .readsFromTheWeb = true,
+            .working = "saving: ",
+            .shown = "cancelled\n",
+        },
+        // Up to 10% the run looks at the source, and up to 90% the legacy engine decodes its tracks into
+        // interim files; only then is the new file written.
+        Interruption {
+            .test = "ModernizeBeforeItWrites",
+            .name = "modernize",
+            .arguments = {"IN", "OUT"},
+            .source = legacyMovie,
+            .working = "modernizing: [1-8][0-9]%",
+            .shown = "cancelled\n",
+        },
+        Interruption {
+            .test = "ModernizeWhileItWrites",
+            .name = "modernize",
+            .arguments = {"IN", "OUT"},
+            .source = legacyMovie,
+            .working = "modernizing: 9[1-8]%",
+            .shown = "cancelled; OUT holds what was done by then\n",
+            .keepsWhatWasDone = true,
+        },
+        Interruption {.test = "Play", .name = "play", .arguments = {"IN"}},
+        Interruption {.test = "PlayForEditing", .name = "play", .arguments = {"--editable", "IN"}},
+        Interruption {.test = "Hud", .name = "hud", .arguments = {"IN"}}),
+    [](const auto& row) { return row.param.test; });
 
 TEST(Modernize, ShowsTheLibrarysTraceOnlyToADeveloperWhoAsks)
 {

@@ -1,14 +1,18 @@
 #include <tests/support/Process.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <limits>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <system_error>
+#include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace lumavex::test {
@@ -33,9 +37,37 @@ std::string contents(int descriptor)
     }
 }
 
+/// A terminal that passes Ctrl-C on as SIGINT and doesn't echo it; the test holds the side that is
+/// returned, and the program opens the one whose name is `name`.
+int openTerminal(std::string& name)
+{
+    int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0)
+        throw std::system_error(errno, std::generic_category(), "no terminal for the program");
+    name = ptsname(terminal);
+    // Settings belong to the program's side, so it is opened for a moment to set them.
+    int side = open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios settings {};
+    tcgetattr(side, &settings);
+    settings.c_lflag &= ~tcflag_t(ECHO | ECHOCTL);
+    tcsetattr(side, TCSANOW, &settings);
+    close(side);
+    return terminal;
+}
+
 } // namespace
 
 Process::Process(const std::vector<std::string>& command, const std::vector<std::string>& environment)
+    : Process(command, environment, false)
+{
+}
+
+Process::Process(const std::vector<std::string>& command, const std::vector<std::string>& environment, OnATerminal)
+    : Process(command, environment, true)
+{
+}
+
+Process::Process(const std::vector<std::string>& command, const std::vector<std::string>& environment, bool onATerminal)
     : _output(memfd_create("output", MFD_CLOEXEC))
     , _errors(memfd_create("errors", MFD_CLOEXEC))
     , _startSeconds(secondsNow())
@@ -55,8 +87,19 @@ Process::Process(const std::vector<std::string>& command, const std::vector<std:
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, _output, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, _errors, STDERR_FILENO);
-    int failure = posix_spawnp(&_pid, arguments[0], &actions, nullptr, arguments.data(), environ);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    std::string terminalName;
+    if (onATerminal) {
+        _terminal = openTerminal(terminalName);
+        // A new session's leader takes the first terminal that it opens for its own.
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, terminalName.c_str(), O_RDWR, 0);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, _errors, STDERR_FILENO);
+    }
+    int failure = posix_spawnp(&_pid, arguments[0], &actions, &attributes, arguments.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (failure)
         throw std::system_error(failure, std::generic_category(), words[0]);
@@ -70,10 +113,31 @@ Process::~Process()
     }
     close(_output);
     close(_errors);
+    if (_terminal >= 0)
+        close(_terminal);
 }
 
 std::string Process::outputSoFar() const { return contents(_output); }
-std::string Process::errorsSoFar() const { return contents(_errors); }
+
+std::string Process::errorsSoFar() const
+{
+    readTerminal();
+    return contents(_errors);
+}
+
+bool Process::readTerminal() const
+{
+    char block[4096];
+    ssize_t count = 0;
+    // The program doesn't share this file, whose offset is then always at its end.
+    while (_terminal >= 0 && (count = read(_terminal, block, sizeof block)) > 0) {
+        if (write(_errors, block, size_t(count)) != count)
+            return true;
+    }
+    return !(count < 0 && errno == EIO);
+}
+
+bool Process::isTerminalClosed() const { return _terminal >= 0 && !readTerminal(); }
 
 void Process::signal(int number) const
 {
@@ -81,11 +145,34 @@ void Process::signal(int number) const
         kill(_pid, number);
 }
 
-ProcessResult Process::wait()
+void Process::pressCtrlC() const
 {
+    constexpr char endOfText = 0x03;
+    if (_terminal < 0 || write(_terminal, &endOfText, 1) != 1)
+        throw std::logic_error("The program has no terminal to type on.");
+}
+
+ProcessResult Process::wait() { return waitAtMost(std::numeric_limits<double>::infinity()); }
+
+ProcessResult Process::waitAtMost(double longest)
+{
+    const double deadline = secondsNow() + longest;
     int status = 0;
     rusage usage {};
-    while (wait4(_pid, &status, 0, &usage) < 0 && errno == EINTR) { }
+    // A program on a terminal would stop once the terminal's buffer is full, so it is read meanwhile.
+    // The wait ends with the program, not once its children have let go of the terminal too.
+    constexpr auto pollingInterval = std::chrono::milliseconds(5);
+    const bool polls = _terminal >= 0 || std::isfinite(longest);
+    for (int ended = 0; ended != _pid;) {
+        ended = int(wait4(_pid, &status, polls ? WNOHANG : 0, &usage));
+        if (ended < 0 && errno != EINTR)
+            break;
+        readTerminal();
+        if (ended == 0 && secondsNow() > deadline)
+            kill(_pid, SIGKILL);
+        if (ended == 0)
+            std::this_thread::sleep_for(pollingInterval);
+    }
     _pid = 0;
     return {
         .status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),

@@ -22,6 +22,11 @@ class Process {
 public:
     /// `environment` holds NAME=value entries that go over our own.
     explicit Process(const std::vector<std::string>& command, const std::vector<std::string>& environment = {});
+    /// Started as a shell starts a job in the foreground: its standard error is a terminal of its own, whose
+    /// foreground process group it leads, so that it shows what it shows a person and `pressCtrlC` reaches it
+    /// and whatever it leaves in its group, as the keyboard's Ctrl-C would. The terminal doesn't echo.
+    struct OnATerminal { };
+    Process(const std::vector<std::string>& command, const std::vector<std::string>& environment, OnATerminal);
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -30,12 +35,25 @@ public:
     [[nodiscard]] std::string outputSoFar() const;
     [[nodiscard]] std::string errorsSoFar() const;
     void signal(int number) const;
+    /// Types Ctrl-C on the terminal of a program started on one.
+    void pressCtrlC() const;
+    /// Whether nothing has that terminal open any more: neither the program nor what it started, which
+    /// inherits it.
+    [[nodiscard]] bool isTerminalClosed() const;
     ProcessResult wait();
+    /// Waits `longest` seconds at most, and then kills the program; its status then says so.
+    ProcessResult waitAtMost(double longest);
 
 private:
+    Process(const std::vector<std::string>& command, const std::vector<std::string>& environment, bool onATerminal);
+    /// Keeps what the terminal has shown since the last call, without waiting. False once nothing has it open.
+    bool readTerminal() const;
+
     int _pid = 0;
     int _output;
     int _errors;
+    /// The terminal's side that the test holds, or -1; what it showed goes to `_errors`.
+    int _terminal = -1;
     double _startSeconds;
 };
 
