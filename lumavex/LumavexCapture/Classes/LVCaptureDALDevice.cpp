@@ -224,6 +224,8 @@ void LVCaptureDALDevice::setDeviceID(DeviceObjectID deviceID)
         };
         auto listen = [&](DeviceProperty property, std::function<void()> handler) {
             Subscription subscription;
+            // A property that can't be observed leaves the subscription empty, so only its changes go unseen.
+            // A stream that can't be observed leaves the subscription empty, so only its format changes go unseen.
             (void)layer().addPropertyListener(deviceID, property, std::move(handler), subscription);
             _deviceListeners.push_back(std::move(subscription));
         };
@@ -400,6 +402,7 @@ bool LVCaptureDALDevice::startUsingDevice(std::shared_ptr<ZKError>* error)
 void LVCaptureDALDevice::stopUsingDevice()
 {
     stopTransportPoller();
+    // Giving the device back is done as far as it lets us: our flags are cleared even where it refuses.
     bool settable = false;
     if (_flags & ownsDevice && isConnected() && !layer().isPropertySettable(deviceID(), {fourCC("oink")}, settable)
         && settable)
@@ -506,6 +509,7 @@ void LVCaptureDALDevice::setAutomaticallyAdjustsFeatureControls(bool adjusts)
         return;
     auto controlsOfClass = [this](const char* kind) {
         Value controls;
+        // A device that has no such controls leaves the list empty.
         (void)layer().getProperty(deviceID(), {fourCC("ownd")}, controls, Value(fourCC(kind)));
         return controls.arrayValue();
     };
@@ -513,6 +517,7 @@ void LVCaptureDALDevice::setAutomaticallyAdjustsFeatureControls(bool adjusts)
         bool settable = false;
         auto object = DeviceObjectID(control.unsignedValue());
         if (!layer().isPropertySettable(object, {fourCC(selector)}, settable) && settable)
+            // A control that refuses keeps its mode, and the others are written all the same.
             (void)layer().setProperty(object, {fourCC(selector)}, Value(value));
     };
     if (modelUniqueID() == "Hotbus Eyecap") {

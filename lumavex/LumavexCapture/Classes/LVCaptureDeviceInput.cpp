@@ -150,6 +150,7 @@ void LVCaptureDeviceInput::removeInputUnitsForConnection(
         return;
     for (auto* description : {&_demuxUnitDescription, &_deviceInputUnitDescription})
         if (auto unit = std::exchange(*description, nullptr); unit && unit->belongsTo(graph))
+            // The graph refuses only a node that it doesn't hold, which is gone already.
             (void)graph.removeNode(unit->graphNode());
 }
 
@@ -242,6 +243,7 @@ void LVTLIODeviceConfigureToBestMatchPixelBufferAttributesAndMinimumFrameInterva
                 }
             }
             if (best)
+                // A stream that refuses keeps its format.
                 (void)layer.setProperty(stream, {fourCC("pft ")}, Value(best));
         }
         Value rates;
@@ -258,6 +260,7 @@ void LVTLIODeviceConfigureToBestMatchPixelBufferAttributesAndMinimumFrameInterva
                     chosen = atLeast != offered.end() ? *atLeast : offered.back();
                 }
             }
+            // A stream that refuses keeps its rate.
             (void)layer.setProperty(stream, {fourCC("nfrt")}, Value(chosen));
         }
     }

@@ -138,6 +138,7 @@ void LVCaptureHALDevice::setAttribute(const Value& value, std::string_view key)
             "*** -[LVCaptureDevice setAttribute:forKey:] - Cannot set LVCaptureDeviceInputSourceIdentifierAttribute "
             "because the given data source ID is not the ID of any of the device's data sources (returned by "
             "LVCaptureDeviceAvailableInputSourcesAttribute).");
+    // A device that refuses keeps its source, and the refresh reports the one that it has.
     (void)layer().setProperty(deviceID(), {fourCC("ssrc"), scope()}, Value(value.unsignedValue()));
     refreshInputSources();
 }
@@ -182,6 +183,8 @@ void LVCaptureHALDevice::installListeners()
     };
     auto object = deviceID();
     Subscription alive, format, source, sources;
+    // A property that can't be observed leaves its subscription empty, so only its changes go unseen; so for
+    // each of the four.
     (void)layer().addPropertyListener(
         object, {fourCC("livn")},
         [weakSelf, object] {
@@ -248,6 +251,7 @@ void LVCaptureHALDevice::refreshInputSources()
         }
     Value current;
     if (!sources.empty())
+        // Unreadable, it leaves no source current.
         (void)layer().getProperty(deviceID(), {fourCC("ssrc"), scope()}, current);
     Dictionary attributes;
     {

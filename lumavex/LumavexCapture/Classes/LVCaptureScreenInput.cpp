@@ -143,6 +143,8 @@ bool LVCaptureScreenInput::addInputUnitsForConnection(const std::shared_ptr<LVCa
     if (!status)
         status = writeUnitProperty(graph::ScreenTimeScale, Value(_captureTimeScale));
     if (status) {
+        // The graph refuses only a node that it doesn't hold, which is gone already; the caller hears the first
+        // failure.
         (void)graph.removeNode(node);
         _screenUnitDescription.reset();
         if (error)
@@ -157,6 +159,7 @@ void LVCaptureScreenInput::removeInputUnitsForConnection(
     const std::shared_ptr<LVCaptureConnection>&, CaptureGraph& graph, LVCaptureSession&)
 {
     if (auto unit = std::exchange(_screenUnitDescription, nullptr); unit && unit->belongsTo(graph))
+        // The graph refuses only a node that it doesn't hold, which is gone already.
         (void)graph.removeNode(unit->graphNode());
 }
 
@@ -201,6 +204,7 @@ void LVCaptureScreenInput::applyFrameRateAndScale()
         return;
     double displayWidth = bounds->size.width, displayHeight = bounds->size.height;
     if (width < displayWidth && height < displayHeight && displayWidth > 0 && displayHeight > 0)
+        // A unit that refuses the scale captures at the display's own size.
         (void)writeUnitProperty(
             graph::ScreenScaleFactor, Value(std::max(width / displayWidth, height / displayHeight)));
 }

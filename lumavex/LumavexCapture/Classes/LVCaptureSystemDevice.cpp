@@ -42,6 +42,7 @@ void LVCaptureSystemDevice::refreshNameAndModel(DeviceLayer& layer)
         hadName = !_localizedDisplayName.empty();
         hadModel = _modelUniqueID.has_value();
     }
+    // An unreadable name stays empty.
     (void)layer.getProperty(deviceID(), {fourCC("lnam")}, newName);
     bool hasModel = layer.getProperty(deviceID(), {fourCC("muid")}, newModel) == noErr;
     if (hadName)

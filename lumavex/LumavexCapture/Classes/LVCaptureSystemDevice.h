@@ -81,6 +81,7 @@ struct SystemDeviceDirectory {
             if (auto found = all.find(identifier); found != all.end())
                 found->second->setDeviceID(0);
         if (!isInitialized) {
+            // A system that can't be observed leaves the listener empty, and the devices are then what this read found.
             (void)layer.addPropertyListener(
                 kDeviceSystemObject, {fourCC("dev#")},
                 [readAgain] { ZKThread::mainThread()->perform([readAgain] { readAgain(); }); }, listener);

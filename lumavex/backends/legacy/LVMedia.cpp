@@ -46,7 +46,7 @@ std::string LVMedia::description() const
 LVProxy LVMedia::proxy() const { return _remote->proxy(); }
 void LVMedia::invalidate() { _remote->call(routine::invalidate); }
 Dictionary LVMedia::mediaAttributes() const { return attributesFromProxy(server(), proxy()).value_or(Dictionary()); }
-// Setting attributes is one-way: a server that has gone is announced by the controller.
+// Setting attributes, all at once or by key, is one-way: a server that has gone is announced by the controller.
 void LVMedia::setMediaAttributes(const Dictionary& attributes)
 {
     std::ignore = setAttributesOnProxy(server(), proxy(), attributes);

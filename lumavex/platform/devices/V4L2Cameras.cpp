@@ -271,6 +271,7 @@ public:
         if (!_hasPrivacy)
             return;
         std::optional<std::int32_t> value;
+        // A node that can't be opened leaves the value unknown, and the suspension as it was.
         (void)withNode([&](const V4L2System& system, int fd) {
             value = controlValue(system, fd, V4L2_CID_PRIVACY);
             return noErr;
@@ -331,6 +332,8 @@ private:
         if (status) {
             _current = previousMode;
             _rate = previousRate;
+            // The caller hears why the new mode failed; if the old one won't start again either, the camera stays
+            // stopped.
             (void)startLocked(_deliver);
         }
         return status;

@@ -96,6 +96,8 @@ void OxilPlayer::setVisualContext(const std::shared_ptr<OxilVisualContext>& visu
     FrameReceiver receiver;
     if (visualContext) {
         receiver.flush = [visualContext] { visualContext->flush(); };
+        // The frame's host time stays here: the visual context keeps images by movie time, and the image
+        // provider times each again through the movie's timebase, which a rate change or a seek may move.
         receiver.show = [visualContext](const ScheduledFrame& frame) {
             visualContext->enqueueImage(
                 {frame.pixels}, frame.dueTime, frame.isStill ? OxilVisualContext::ShowAtOnce : std::uint32_t());

@@ -11,9 +11,12 @@
 #include <tests/support/Wait.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <lumavex/lumavex.h>
 #include <random>
+#include <unistd.h>
 
 namespace lumavex::test {
 namespace {
@@ -129,13 +132,55 @@ TEST(EditableMovie, SavesOverItsOwnFileAndCanStillUndo)
     EXPECT_EQ(barCodeAt(*movie, 20), 20);
 }
 
-TEST(EditableMovie, AnEditThatTheServerRefusesLeavesItsStatusOnce)
+/// While it lives, our standard error goes to a file, and so does the log of a server started meanwhile,
+/// which inherits it. A server that runs already is ended first.
+class ServerErrors {
+public:
+    ServerErrors()
+        : _saved(dup(STDERR_FILENO))
+    {
+        auto& controller = LumavexServerController::sharedServerController();
+        if (int running = controller.serverProcessIdentifier()) {
+            kill(running, SIGKILL);
+            EXPECT_TRUE(waitUntil([&] { return controller.serverProcessIdentifier() == 0; }));
+        }
+        std::fflush(stderr);
+        int file = open(_directory.file("errors").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        dup2(file, STDERR_FILENO);
+        close(file);
+    }
+    ~ServerErrors()
+    {
+        std::fflush(stderr);
+        dup2(_saved, STDERR_FILENO);
+        close(_saved);
+    }
+    ServerErrors(const ServerErrors&) = delete;
+    ServerErrors& operator=(const ServerErrors&) = delete;
+
+    [[nodiscard]] std::string text() const
+    {
+        std::ifstream file(_directory.file("errors"));
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+
+private:
+    TemporaryDirectory _directory;
+    int _saved;
+};
+
+TEST(EditableMovie, AnEditThatTheServerRefusesLeavesItsStatusOnceAndALogLine)
 {
+    ServerErrors serverErrors;
     auto movie = openEditable(clip());
     movie->setEditable(false);
     movie->deleteSegment(span(0, 30));
     EXPECT_EQ(movie->status(), errEditingNotAllowed);
     EXPECT_EQ(movie->status(), noErr);
+    // The status was answered after the refusal was logged, on the server's one thread.
+    EXPECT_THAT(serverErrors.text(), testing::HasSubstr("Refused the one-way routine 67 for proxy "));
+    EXPECT_THAT(
+        serverErrors.text(), testing::HasSubstr("with status " + std::to_string(std::int32_t(errEditingNotAllowed))));
     EXPECT_EQ(barCodeAt(*movie, 20), 20);
 
     movie->setEditable(true);
