@@ -173,15 +173,10 @@ struct Plan {
             for (const PlacedEdit& edit : track->edits.edits())
                 if (!edit.isEmpty())
                     shown.push_back(edit.range());
-        std::ranges::sort(shown, {}, &TLTimeRange::start);
-        std::vector<TLTimeRange> gaps;
-        TLTime covered = kTLTimeZero;
-        for (const TLTimeRange& range : shown) {
-            if (range.start > covered)
-                gaps.push_back(TLTimeRange::between(covered, range.start));
-            covered = std::max(covered, range.end());
-        }
-        return gaps;
+        TLTime lastEnd = kTLTimeZero;
+        for (const TLTimeRange& range : shown)
+            lastEnd = std::max(lastEnd, range.end());
+        return uncoveredSpans(std::move(shown), lastEnd);
     }
 
     /// An item that the movie already holds, as most of a movie's own are, leaves its entry as it is;

@@ -209,6 +209,22 @@ TLTimeRange TLTimeRange::intersection(const TLTimeRange& other) const
     return to > from ? between(from, to) : TLTimeRange {from, kTLTimeZero};
 }
 
+std::vector<TLTimeRange> uncoveredSpans(std::vector<TLTimeRange> ranges, TLTime end)
+{
+    std::erase_if(ranges, [](const TLTimeRange& range) { return range.isEmpty(); });
+    std::ranges::sort(ranges, {}, &TLTimeRange::start);
+    // A range of nothing at the end closes the last span.
+    ranges.push_back({end, kTLTimeZero});
+    std::vector<TLTimeRange> spans;
+    TLTime reached = kTLTimeZero;
+    for (const TLTimeRange& range : ranges) {
+        if (range.start > reached)
+            spans.push_back(TLTimeRange::between(reached, range.start));
+        reached = std::max(reached, range.end());
+    }
+    return spans;
+}
+
 std::ostream& operator<<(std::ostream& stream, const TLTime& time)
 {
     if (time.isNumeric())

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string_view>
+#include <vector>
 
 namespace lumavex {
 
@@ -109,6 +110,9 @@ struct TLTimeRange {
 
     bool operator==(const TLTimeRange&) const = default;
 };
+
+/// What `ranges` leave of the time from zero up to `end`, in order; empty ranges cover nothing.
+[[nodiscard]] std::vector<TLTimeRange> uncoveredSpans(std::vector<TLTimeRange> ranges, TLTime end);
 
 std::ostream& operator<<(std::ostream& stream, const TLTime& time);
 std::ostream& operator<<(std::ostream& stream, const TLTimeRange& range);

@@ -39,22 +39,6 @@ void addGaps(const Track& track, std::vector<TLTimeRange>& gaps)
     }
 }
 
-/// The rest of the time up to `end`.
-std::vector<TLTimeRange> spansBetween(std::vector<TLTimeRange> gaps, TLTime end)
-{
-    std::erase_if(gaps, std::mem_fn(&TLTimeRange::isEmpty));
-    std::ranges::sort(gaps, {}, &TLTimeRange::start);
-    gaps.push_back({end, kTLTimeZero});
-    std::vector<TLTimeRange> spans;
-    TLTime reached = kTLTimeZero;
-    for (const TLTimeRange& gap : gaps) {
-        if (gap.start > reached)
-            spans.push_back(TLTimeRange::between(reached, gap.start));
-        reached = std::max(reached, gap.end());
-    }
-    return spans;
-}
-
 const VariantMedia* variantsOf(const Track& track) { return dynamic_cast<const VariantMedia*>(track.media.get()); }
 
 } // namespace
@@ -68,7 +52,7 @@ std::uint64_t OxilPlaybackItem::expectedFileSize() const
 std::vector<TLTimeRange> OxilPlaybackItem::seekableTimeIntervals() const
 {
     TLTime end = duration();
-    return end.isNumeric() ? spansBetween({}, end) : std::vector<TLTimeRange>();
+    return end.isNumeric() ? uncoveredSpans({}, end) : std::vector<TLTimeRange>();
 }
 
 std::vector<TLTimeRange> OxilPlaybackItem::playableTimeIntervals() const
@@ -82,7 +66,7 @@ std::vector<TLTimeRange> OxilPlaybackItem::playableTimeIntervals() const
                 addGaps(*track, gaps);
         }
     }
-    return spansBetween(std::move(gaps), composition.duration());
+    return uncoveredSpans(std::move(gaps), composition.duration());
 }
 
 void OxilPlaybackItem::setLimitsReadAhead(bool limits)
