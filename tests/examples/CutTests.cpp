@@ -106,6 +106,40 @@ std::string monoMP3WithWrongRate(const TemporaryDirectory& folder)
         });
 }
 
+/// A source whose first media box from `media`, that of the picture, or else that of the sound, ends at
+/// `end(bytes, media)`, though the boxes inside it claim more. ffprobe still reads it, and so a cut must
+/// either refuse it for what it is or write a movie that ffprobe reads as cleanly, with the same streams.
+Case shortMediaCase(
+    std::string_view name, bool isRefused, std::size_t (*end)(const std::vector<std::uint8_t>&, std::size_t))
+{
+    return {name,
+        [end](const TemporaryDirectory& folder) {
+            return altered(
+                clip({.container = "m4v"}), folder.file("short.m4v"), [end](std::vector<std::uint8_t>& bytes) {
+                    std::size_t media = find(bytes, "mdia") - 4;
+                    std::size_t ending = end(bytes, media);
+                    if (ending > find(bytes, "smhd"))
+                        media = find(bytes, "mdia", media + 8) - 4;
+                    writeU32(bytes, media, std::uint32_t(ending - media));
+                });
+        },
+        [isRefused](const std::string& source, const TemporaryDirectory& folder) {
+            ASSERT_TRUE(ffprobeReads(source));
+            std::string cut = folder.file("cut.mov");
+            auto result = program("cut", {cut, source, "0.1", "0.7", source, "1.0", "0.6"});
+            if (isRefused) {
+                EXPECT_NE(result.status, 0);
+                EXPECT_THAT(result.errors, HasSubstr("samples is damaged or missing"));
+                EXPECT_FALSE(std::filesystem::exists(cut));
+                return;
+            }
+            ASSERT_EQ(result.status, 0) << result.errors;
+            EXPECT_EQ(run({"ffprobe", "-v", "error", cut}).errors, "");
+            EXPECT_TRUE(ffprobeReads(cut));
+            EXPECT_THAT(probe(cut, "stream=codec_name,width"), testing::ElementsAre("h264,160", "aac"));
+        }};
+}
+
 const Case cases[] = {
     {"a protected movie is refused with a word that says why",
         [](const TemporaryDirectory&) {
@@ -169,24 +203,21 @@ const Case cases[] = {
             EXPECT_THAT(program("info", {cut}).output, HasSubstr("size: 160x96"));
             EXPECT_NEAR(double(decodedSound(cut).size()) / 48000, 0.6, 0.03);
         }},
-    {"a description cut short by its container is copied whole or not at all",
+    shortMediaCase("a description cut short by its container is copied without the boxes that it lost", false,
         // The picture's description ends with boxes that the shortened media box no longer holds.
-        [](const TemporaryDirectory& folder) {
-            return altered(clip({.container = "m4v"}), folder.file("short.m4v"), [](std::vector<std::uint8_t>& bytes) {
-                std::size_t media = find(bytes, "mdia") - 4;
-                std::size_t lastBox = find(bytes, "uuid", find(bytes, "avcC", media)) - 4;
-                writeU32(bytes, media, std::uint32_t(lastBox + 12 - media));
-            });
-        },
-        [](const std::string& source, const TemporaryDirectory& folder) {
-            ASSERT_TRUE(ffprobeReads(source));
-            std::string cut = folder.file("cut.mov");
-            auto result = program("cut", {cut, source, "0.1", "0.7", source, "1.0", "0.6"});
-            if (result.status == 0) {
-                EXPECT_TRUE(ffprobeReads(cut));
-                EXPECT_THAT(probe(cut, "stream=codec_name,width"), testing::ElementsAre("h264,160", "aac"));
-            }
-        }},
+        [](const std::vector<std::uint8_t>& bytes, std::size_t media) {
+            return find(bytes, "uuid", find(bytes, "avcC", media)) - 4 + 12;
+        }),
+    shortMediaCase("a description cut inside its fields is refused", true,
+        [](const std::vector<std::uint8_t>& bytes, std::size_t media) { return find(bytes, "avc1", media) + 24; }),
+    // What the shortened box leaves out, the sound's whole table, then lies beside it in the track.
+    shortMediaCase("a sound track whose media box ends before its table is refused", true,
+        [](const std::vector<std::uint8_t>& bytes, std::size_t) {
+            return find(bytes, "stsd", find(bytes, "smhd")) - 4;
+        }),
+    // What it leaves out lies beside it, and describes the source's samples rather than the cut's.
+    shortMediaCase("a picture's media box that ends inside its table is cut without what lies beside it", false,
+        [](const std::vector<std::uint8_t>& bytes, std::size_t media) { return find(bytes, "stsc", media) - 4; }),
     {"an export whose sound outlasts its picture holds the last picture",
         [](const TemporaryDirectory& folder) { return pictureOfOneSecondWithSoundOfTwo(folder); },
         [](const std::string& source, const TemporaryDirectory& folder) {

@@ -19,6 +19,10 @@ constexpr std::pair<std::string_view, DWSize ApertureSizes::*> apertureBoxes[]
     = {{"clef", &ApertureSizes::clean}, {"prof", &ApertureSizes::production}, {"enof", &ApertureSizes::encoded}};
 constexpr std::string_view knownTrackBoxes[]
     = {"tkhd", "tapt", "tref", "edts", "mdia", "udta", "meta", "free", "skip", demuxedEditsBox};
+/// Boxes whose place is inside the media box. Found beside it, as a media box that claims too little leaves
+/// them, they describe the source's samples and not a copy's, and readers of the copy would take them as its own.
+constexpr std::string_view mediaBoxes[] = {"mdhd", "hdlr", "minf", "stbl", "stsd", "stts", "ctts", "cslg", "stss",
+    "stps", "sdtp", "stsc", "stsz", "stz2", "stco", "co64", "sgpd", "sbgp", "subs", "saiz", "saio", "senc", "padb"};
 
 std::optional<ZKDate> readDate(VersionedFields& fields)
 {
@@ -191,7 +195,8 @@ std::int32_t readTrackProperties(const Box& trak, Track& track)
         }
     }
     for (const Box& child : trak.children()) {
-        if (!std::ranges::count(knownTrackBoxes, child.type(), fourCC))
+        if (!std::ranges::count(knownTrackBoxes, child.type(), fourCC)
+            && !std::ranges::count(mediaBoxes, child.type(), fourCC))
             track.otherBoxes.push_back(child.copy());
     }
 

@@ -368,6 +368,25 @@ TLFormatDescription parseSampleDescription(const Box& entry, Tetrakind mediaType
     return format;
 }
 
+bool holdsItsFields(const TLFormatDescription& format)
+{
+    // After the common fields: a picture's size, resolution, name and depth; a sound's channels, bits and rate.
+    constexpr std::size_t pictureFields = 70, soundFields = 20;
+    const Data& entry = format.sampleDescription;
+    std::size_t fields = format.mediaType == kTLMediaType_Video ? pictureFields
+        : format.mediaType == kTLMediaType_Audio                ? soundFields
+                                                                : 0;
+    if (fields == 0)
+        return true;
+    // A track whose table lost its one entry has nothing at all to say what its samples are.
+    if (format.mediaSubType == 0 && format.codec.empty())
+        return false;
+    if (entry.empty())
+        return true;
+    auto header = BoxHeader::parse(entry.bytes());
+    return header && entry.size() >= header->headerSize + commonDescriptionFields + fields;
+}
+
 std::optional<SoundPacking> SoundPacking::of(const TLFormatDescription& format)
 {
     const AudioStreamBasicDescription& stream = format.audio.stream;

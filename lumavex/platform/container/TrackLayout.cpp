@@ -1,6 +1,7 @@
 #include <lumavex/platform/container/TrackLayout.h>
 
 #include <lumavex/platform/base/Format.h>
+#include <lumavex/platform/container/SampleDescription.h>
 
 #include <numeric>
 
@@ -23,6 +24,14 @@ bool isProtected(const Track& track)
 {
     return std::ranges::any_of(track.allMedia(), [](const MediaRef& media) {
         return std::ranges::any_of(media->storage(), [](const auto& each) { return each.format->isProtected(); });
+    });
+}
+
+/// Whether a damaged file cut short or lost one of the track's descriptions.
+bool hasCutShortDescription(const Track& track)
+{
+    return std::ranges::any_of(track.allMedia(), [](const MediaRef& media) {
+        return std::ranges::any_of(media->storage(), [](const auto& each) { return !holdsItsFields(*each.format); });
     });
 }
 
@@ -77,6 +86,12 @@ std::optional<TrackLayout> TrackLayout::of(const Track& track, const Policy& pol
     TrackLayout layout(track.type());
     if (!layout.gatherRuns(track, policy, error))
         return std::nullopt;
+    // After the runs, so that media which isn't there at all is reported as that.
+    if (hasCutShortDescription(track))
+        return failWith(error,
+            ZKError::errorWithStatus(errUnsupported,
+                formatString("The description of track %u's samples is damaged or missing, so it can't be saved.",
+                    unsigned(track.id))));
     if (layout._stored.descriptions.empty())
         layout._stored.addDescription({StoredFormat(*track.media->format(), {}, policy.type).description()});
     layout.chooseTimescale(track);
