@@ -129,7 +129,9 @@ Case shortMediaCase(
             auto result = program("cut", {cut, source, "0.1", "0.7", source, "1.0", "0.6"});
             if (isRefused) {
                 EXPECT_NE(result.status, 0);
-                EXPECT_THAT(result.errors, HasSubstr("samples is damaged or missing"));
+                EXPECT_THAT(result.errors,
+                    testing::AnyOf(HasSubstr("samples is damaged or missing"),
+                        HasSubstr("gives its samples' times but not where they are")));
                 EXPECT_FALSE(std::filesystem::exists(cut));
                 return;
             }
@@ -215,8 +217,9 @@ const Case cases[] = {
         [](const std::vector<std::uint8_t>& bytes, std::size_t) {
             return find(bytes, "stsd", find(bytes, "smhd")) - 4;
         }),
-    // What it leaves out lies beside it, and describes the source's samples rather than the cut's.
-    shortMediaCase("a picture's media box that ends inside its table is cut without what lies beside it", false,
+    // What it leaves out, the sizes and places of the picture's samples, lies beside it: the movie's
+    // pictures can't be found, which no cut may take for a track of nothing.
+    shortMediaCase("a picture's media box that ends inside its table is refused", true,
         [](const std::vector<std::uint8_t>& bytes, std::size_t media) { return find(bytes, "stsc", media) - 4; }),
     {"an export whose sound outlasts its picture holds the last picture",
         [](const TemporaryDirectory& folder) { return pictureOfOneSecondWithSoundOfTwo(folder); },

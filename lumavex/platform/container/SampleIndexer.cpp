@@ -216,6 +216,12 @@ std::uint64_t SampleIndexer::addSoundFrames(std::uint64_t offset, std::uint64_t 
 
 void SampleIndexer::addTable(const Box& stbl)
 {
+    // Times for samples whose sizes or places are missing come only from a table that was cut short:
+    // read as a track of nothing, it would lose what the file holds and seem whole.
+    bool hasTimes = stbl["stts"] && stbl["stts"].fields().count(8) > 0;
+    bool hasPlaces = (stbl["stsz"] || stbl["stz2"]) && (stbl["stco"] || stbl["co64"]) && stbl["stsc"];
+    if (hasTimes && !hasPlaces)
+        throw DamagedMovie("a track's index gives its samples' times but not where they are");
     SampleSizes sizes(stbl);
     Chunks chunks(stbl);
     RunLengths durations(stbl["stts"]);
