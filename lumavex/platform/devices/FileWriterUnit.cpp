@@ -7,10 +7,12 @@
 #include <lumavex/platform/devices/Units.h>
 #include <lumavex/platform/media/PXPixelBuffer.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <ranges>
 #include <sys/statvfs.h>
 
 namespace lumavex {
@@ -171,6 +173,21 @@ struct OpenFile {
             if (end < reached)
                 reached = end;
         return fileTime(reached);
+    }
+    /// The length that the stream furthest ahead has reached.
+    [[nodiscard]] TLTime furthestDuration() const
+    {
+        if (!start.isValid() || ends.empty())
+            return kTLTimeInvalid;
+        return fileTime(std::ranges::max(ends | std::views::values));
+    }
+    /// The longest it may be, when its options set a limit.
+    [[nodiscard]] std::optional<TLTime> longestAllowed() const
+    {
+        auto longest = options[kTLIOFileWritingOptionsKey_MaximumRecordDuration].as<TLTime>();
+        if (!longest || !longest->isNumeric() || *longest <= kTLTimeZero)
+            return std::nullopt;
+        return longest;
     }
 };
 
@@ -371,6 +388,13 @@ private:
         TLTime endTime = kTLTimeInvalid;
         if (at.isNumeric() && file->start.isValid())
             endTime = file->fileTime(at);
+        // A file stops at its limit once the stream furthest behind has reached it; the others may
+        // have run far ahead by then (a slow picture encoder, sound in bursts), and end there too.
+        if (auto longest = file->longestAllowed()) {
+            TLTime reach = endTime.isNumeric() ? endTime : file->furthestDuration();
+            if (reach.isNumeric() && reach > *longest)
+                endTime = *longest;
+        }
         if (!status)
             addTimeCode(*file, endTime);
         std::shared_ptr<ZKError> error;
@@ -472,8 +496,8 @@ public:
     {
         if (!_writer._file)
             return false;
-        auto maximum = _writer._file->options[kTLIOFileWritingOptionsKey_MaximumRecordDuration].as<TLTime>();
-        return maximum && maximum->isNumeric() && *maximum > kTLTimeZero && fileDuration() >= *maximum;
+        auto longest = _writer._file->longestAllowed();
+        return longest && fileDuration() >= *longest;
     }
     std::optional<Dictionary> fileWriterOptions() const override
     {

@@ -343,6 +343,33 @@ TEST_F(VirtualRecording, LimitsAndAFullDiskEndTheFileAtTheirPicture)
 namespace lumavex::test {
 namespace {
 
+/// A stop that comes after the file passed its limit, as when its streams ran ahead of the one that
+/// was furthest behind, still ends the file at the limit.
+TEST_F(VirtualRecording, AFileEndsAtItsLimitThoughItsStopComesLater)
+{
+    RecordingGraph recording;
+    recording.addVideo(addDevice(recording.graph(), DeviceLayer::video(), "test.camera"), 0, 0);
+    auto path = directory.path() / "late.mov";
+    recording.setOptions({{kTLIOFileWritingOptionsKey_MaximumRecordDuration, Value(TLTimeMake(1, 1))}});
+    recording.setScript({{Kind::Start, 0, path}});
+    recording.onEachBuffer = [&](FileWritingControlToken& token) {
+        if (token.unitIsWriting() && token.fileDuration() >= TLTimeMake(2, 1)) {
+            EXPECT_EQ(token.stopWriting(kTLIOFileWritingStopFlag_Clean), noErr);
+        }
+    };
+    ASSERT_EQ(recording.graph().start(), noErr);
+    ASSERT_TRUE(recording.waitForFiles());
+    EXPECT_EQ(recording.graph().stop(), noErr);
+    EXPECT_EQ(recording.completed().at(path), noErr);
+    EXPECT_NEAR(streamEntry(path, "v:0", "duration"), 1.0, 0.05);
+}
+
+} // namespace
+} // namespace lumavex::test
+
+namespace lumavex::test {
+namespace {
+
 /// A consumer that takes a tenth of a second a picture beside the recording: it loses pictures, and
 /// says how many, while the file gets every one and nothing piles up.
 TEST_F(VirtualRecording, ASlowConsumerLosesPicturesButNeverHoldsUpTheFile)
