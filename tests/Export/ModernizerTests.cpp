@@ -9,6 +9,7 @@
 #include <lumavex/platform/container/SaveMovie.h>
 #include <tests/Export/CaptionedMovie.h>
 #include <tests/support/Clips.h>
+#include <tests/support/EditingCodec.h>
 #include <tests/support/Frames.h>
 #include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
@@ -409,7 +410,7 @@ TEST_F(Modernizer, OldVideoMayBecomeAnEditingCodecThatKeepsAlpha)
     // The codec map sends this codec to the 4444 form.
     ASSERT_EQ(modernize(source, "4444.mov")->status(), LVMovieModernizerStatusCompleted);
     EXPECT_THAT(probe(_folder.file("4444.mov"), "stream=codec_name,codec_tag_string,profile"),
-        testing::ElementsAre("prores,4444,ap4h"));
+        testing::ElementsAre(editingCodecName() + ",4444,ap4h"));
     ProcessResult alpha = run({"ffmpeg", "-v", "error", "-i", _folder.file("4444.mov"), "-vf",
         "alphaextract,format=gray", "-frames:v", "1", "-f", "rawvideo", "-"});
     ASSERT_EQ(alpha.output.size(), 320u * 240);
@@ -429,7 +430,7 @@ TEST_F(Modernizer, OldVideoMayBecomeAnEditingCodecThatKeepsAlpha)
     ASSERT_TRUE(ZKRunLoop::currentRunLoop()->runUntil([&] { return bool(*isDone); }, 60));
     EXPECT_EQ(modernizer->status(), LVMovieModernizerStatusCompleted);
     EXPECT_THAT(probe(_folder.file("422.mov"), "stream=codec_name,codec_tag_string,profile,pix_fmt"),
-        testing::ElementsAre("prores,HQ,apch,yuv422p10le"));
+        testing::ElementsAre(editingCodecName() + ",HQ,apch,yuv422p10le"));
 }
 
 TEST_F(Modernizer, ARunWaitingItsTurnIsNotYetPreparingAndTakesAFormatSetMeanwhile)
@@ -452,8 +453,8 @@ TEST_F(Modernizer, ARunWaitingItsTurnIsNotYetPreparingAndTakesAFormatSetMeanwhil
     EXPECT_NO_THROW(waiting->setOutputFormat(LVMovieModernizerOutputFormat_OrvaneMastrel422));
     ASSERT_TRUE(ZKRunLoop::currentRunLoop()->runUntil([&] { return *ended == 3; }, 120));
     ASSERT_EQ(waiting->status(), LVMovieModernizerStatusCompleted);
-    EXPECT_THAT(
-        probe(_folder.file("third.mov"), "stream=codec_name,codec_tag_string"), testing::ElementsAre("prores,apch"));
+    EXPECT_THAT(probe(_folder.file("third.mov"), "stream=codec_name,codec_tag_string"),
+        testing::ElementsAre(editingCodecName() + ",apch"));
 }
 
 TEST_F(Modernizer, AReferenceOutsideTheComputerIsRefused)

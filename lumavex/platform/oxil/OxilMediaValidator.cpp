@@ -1,5 +1,6 @@
 #include <lumavex/platform/oxil/OxilMediaValidator.h>
 
+#include <lumavex/platform/base/FourCharCode.h>
 #include <lumavex/platform/base/Text.h>
 
 #include <lumavex/platform/media/Codecs.h>
@@ -30,9 +31,8 @@ constexpr Container modernContainers[] = {
 };
 
 /// All uncompressed sound is modern too.
-constexpr std::string_view modernCodecs[]
-    = {"h264", "hevc", "vp8", "vp9", "av1", "mpeg4", "h263", "mpeg2video", "mjpeg", "prores", "dvvideo", "aac", "mp3",
-        "mp2", "opus", "vorbis", "flac", "alac", "ac3", "eac3", "amr_nb", "amr_wb"};
+constexpr std::string_view modernCodecs[] = {"h264", "hevc", "vp8", "vp9", "av1", "mpeg4", "h263", "mpeg2video",
+    "mjpeg", "dvvideo", "aac", "mp3", "mp2", "opus", "vorbis", "flac", "alac", "ac3", "eac3", "amr_nb", "amr_wb"};
 
 bool listsAny(const std::vector<std::string>& list, std::string_view words)
 {
@@ -50,10 +50,24 @@ std::vector<std::string> allWords(std::string_view Container::* list)
     return words;
 }
 
+/// The editing codec, which the list can't name: it is known by its container tag, as codecs are.
+const std::string& editingCodec()
+{
+    static const std::string codec = [] {
+        TLFormatDescription editing;
+        editing.mediaType = kTLMediaType_Video;
+        editing.mediaSubType = fourCC("apcn");
+        return codecOf(editing);
+    }();
+    return codec;
+}
+
 bool isModern(const TLFormatDescription& format)
 {
     std::string codec = codecOf(format);
-    return (codec.starts_with("pcm_") || std::ranges::count(modernCodecs, codec) > 0) && canDecode(format);
+    bool isListed = codec.starts_with("pcm_") || std::ranges::count(modernCodecs, codec) > 0
+        || (!codec.empty() && codec == editingCodec());
+    return isListed && canDecode(format);
 }
 
 /// Only pictures and sound count: a track of another kind that the engine can't present does no harm.

@@ -7,6 +7,7 @@
 #include <lumavex/platform/container/SecurityPolicy.h>
 #include <lumavex/platform/media/PXPixelBuffer.h>
 #include <tests/support/Clips.h>
+#include <tests/support/EditingCodec.h>
 #include <tests/support/Process.h>
 #include <tests/support/SmallDisk.h>
 #include <tests/support/TemporaryDirectory.h>
@@ -447,8 +448,8 @@ TEST_F(Assets, InputsWithSettingsEncodeWhatTheReaderDecodes)
     std::string source = clip({.container = "mov", .frameCount = 45});
     const EncodingCase cases[] = {
         {SRVideoCodecH264, SRAudioFormatAAC, "h264,aac"},
-        {SRVideoCodecOrvaneMastrel422, SRAudioFormatLinearPCM, "prores,pcm_s16le"},
-        {SRVideoCodecOrvaneMastrel4444, SRAudioFormatAAC, "prores,aac"},
+        {SRVideoCodecOrvaneMastrel422, SRAudioFormatLinearPCM, editingCodecName() + ",pcm_s16le"},
+        {SRVideoCodecOrvaneMastrel4444, SRAudioFormatAAC, editingCodecName() + ",aac"},
     };
     for (const EncodingCase& encoding : cases) {
         SCOPED_TRACE(encoding.codec);
@@ -544,8 +545,8 @@ TEST_F(Assets, TheEditingCodecWithAlphaKeepsIt)
     ASSERT_TRUE(finishing.wait(30));
     ASSERT_EQ(writer->status(), SRAssetWriterStatusCompleted) << writer->error()->description();
 
-    EXPECT_THAT(
-        probe(destination, "stream=codec_name,pix_fmt"), testing::ElementsAre(testing::StartsWith("prores,yuva444p")));
+    EXPECT_THAT(probe(destination, "stream=codec_name,pix_fmt"),
+        testing::ElementsAre(testing::StartsWith(editingCodecName() + ",yuva444p")));
     auto alpha = run({"ffmpeg", "-v", "error", "-i", destination, "-frames:v", "1", "-vf", "alphaextract", "-f",
         "rawvideo", "-pix_fmt", "gray", "-"});
     ASSERT_EQ(alpha.output.size(), 64u * 32);

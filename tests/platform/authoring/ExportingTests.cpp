@@ -3,6 +3,7 @@
 #include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/container/SaveMovie.h>
 #include <tests/support/Clips.h>
+#include <tests/support/EditingCodec.h>
 #include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/WebServer.h>
@@ -94,7 +95,7 @@ TEST_F(Exporting, EveryPresetGivesTheCodecsAndSizeThatItPromises)
         {"LVMovieExport", "LVMovie480p", 854, 480, "h264,aac", "mov"},
         {"LVMovieExport", "LVMovie720p", 1280, 720, "h264,aac", "mov"},
         {"LVMovieExport", "LVMovie1080p", 1280, 720, "h264,aac", "mov"},
-        {"QyxMasterEncoding", "StandardMaster", 1280, 720, "prores,pcm_s16le", "mov"},
+        {"QyxMasterEncoding", "StandardMaster", 1280, 720, editingCodecName() + ",pcm_s16le", "mov"},
     };
     for (const PresetCase& preset : cases) {
         SCOPED_TRACE(preset.presetName);
