@@ -35,9 +35,11 @@ DWSize windowSizeFor(const LVMovie& movie)
 {
     constexpr DWSize sizeForSound {480, 0};
     const DWSize picture = movie.naturalSize().isEmpty() ? sizeForSound : movie.naturalSize();
-    const DWSize size {picture.width, picture.height + barHeight};
-    const DWRect screen({}, ZKScreen::mainScreen().frame.size);
-    return screen.contains(DWRect({}, size)) ? size : screen.fitting(size).size;
+    // The picture fits the screen above the bar, so that a movie twice the screen's size shows at exactly half.
+    const DWSize screen = ZKScreen::mainScreen().frame.size;
+    const DWRect room({}, {screen.width, std::max(0.0, screen.height - barHeight)});
+    const DWSize shown = room.contains(DWRect({}, picture)) ? picture : room.fitting(picture).size;
+    return {shown.width, shown.height + barHeight};
 }
 
 /// Saves the movie into its own file, and closes the player, when the user asks.

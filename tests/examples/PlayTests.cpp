@@ -25,26 +25,38 @@ TEST(Play, ShowsTheMovieInAWindowOfItsNameAndSize)
     ASSERT_TRUE(waitUntil([&] { return server.outputSoFar().ends_with('\n'); }));
     const std::string display = ":" + std::to_string(std::stoi(server.outputSoFar()));
 
-    const std::string path = clip({.frameCount = 20});
-    Process play({player(), path}, {"DISPLAY=" + display});
-    const ProcessResult found = run({"timeout", "60", "xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                        std::filesystem::path(path).filename()},
-        {"DISPLAY=" + display});
-    ASSERT_EQ(found.status, 0);
+    // A movie too large for the screen shows at the size that fits it above the bar: here exactly half.
+    const struct {
+        int width, height, shownWidth, shownHeight;
+    } cases[] = {{160, 96, 160, 96}, {1280, 720, 640, 360}};
+    for (const auto& movie : cases) {
+        const std::string shown = std::to_string(movie.shownWidth) + ":" + std::to_string(movie.shownHeight);
+        SCOPED_TRACE(shown);
+        const std::string path = clip({.frameCount = 20, .width = movie.width, .height = movie.height});
+        Process play({player(), path}, {"DISPLAY=" + display});
+        const ProcessResult found = run({"timeout", "60", "xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                            std::filesystem::path(path).filename()},
+            {"DISPLAY=" + display});
+        ASSERT_EQ(found.status, 0);
 
-    TemporaryDirectory directory;
-    const std::string shot = directory.file("shot.png");
-    // The picture fills the window above the bar.
-    const std::string picture = directory.file("picture.png");
-    EXPECT_TRUE(waitUntil([&] {
-        return run({"ffmpeg", "-y", "-f", "x11grab", "-draw_mouse", "0", "-window_id",
-                       std::to_string(std::stol(found.output)), "-i", display, "-frames:v", "1", shot})
-                   .status
-            == 0
-            && run({"ffmpeg", "-y", "-v", "error", "-i", shot, "-vf", "crop=160:96:0:0", picture}).status == 0
-            && decodedBarCodes(picture) == std::vector {19};
-    }));
-    EXPECT_THAT(probe(shot, "stream=width,height"), testing::ElementsAre("160,112"));
+        TemporaryDirectory directory;
+        const std::string shot = directory.file("shot.png");
+        // The picture fills the window above the bar.
+        const std::string picture = directory.file("picture.png");
+        EXPECT_TRUE(waitUntil([&] {
+            return run({"ffmpeg", "-y", "-f", "x11grab", "-draw_mouse", "0", "-window_id",
+                           std::to_string(std::stol(found.output)), "-i", display, "-frames:v", "1", shot})
+                       .status
+                == 0
+                && run({"ffmpeg", "-y", "-v", "error", "-i", shot, "-vf", "crop=" + shown + ":0:0", picture}).status
+                == 0
+                && decodedBarCodes(picture) == std::vector {19};
+        }));
+        EXPECT_THAT(probe(shot, "stream=width,height"),
+            testing::ElementsAre(std::to_string(movie.shownWidth) + "," + std::to_string(movie.shownHeight + 16)));
+        play.signal(SIGTERM);
+        play.wait();
+    }
     server.signal(SIGTERM);
     server.wait();
 }

@@ -2,6 +2,7 @@
 
 #include <lumavex/platform/media/FFmpeg.h>
 #include <lumavex/platform/media/FFmpegPixels.h>
+#include <lumavex/platform/media/HalvingConversion.h>
 #include <lumavex/platform/media/PackedFormat.h>
 
 #include <cmath>
@@ -75,6 +76,25 @@ std::optional<Region> roomFor(const Region::Shape& shape, PXPixelBufferRef& scra
     if (!scratch)
         scratch = PXPixelBuffer::create(shape.width + pixelsPerBlock, shape.height, pixelFormatOf(shape.format));
     return scratch ? regionOf(*scratch, {{}, scratch->encodedSize()}) : std::nullopt;
+}
+
+/// Whether a frame goes to the window at exactly half its size, which is done without the scaler.
+bool isHalving(const Region::Shape& from, const Region::Shape& to)
+{
+    return from.format == AV_PIX_FMT_YUV420P && to.format == AV_PIX_FMT_BGRA && from.width == 2 * to.width
+        && from.height == 2 * to.height;
+}
+
+/// With the scaler's own coefficients for the matrix, so that a picture looks the same whichever way it goes.
+void halve(const Region& source, const Region& destination)
+{
+    // The scaler's table is in 16-bit fixed point, for chroma in the studio range.
+    const int* table = sws_getCoefficients(source.shape.matrix);
+    auto gain = [&](int index) { return table[index] / 65536.0 * 224 / 255; };
+    HalvingConversion::convert({{source.planes[0], source.planes[1], source.planes[2]},
+                                   {source.strides[0], source.strides[1], source.strides[2]}},
+        destination.planes[0], destination.strides[0], destination.shape.width, destination.shape.height,
+        HalvingConversion::Matrix::of(gain(0), gain(2), gain(3), gain(1), source.shape.isFullRange));
 }
 
 bool isYCbCr(PixelFormat format)
@@ -180,6 +200,10 @@ Errstat PixelTransfer::transfer(
         && isYCbCr(source.pixelFormat()) && isYCbCr(destination.pixelFormat())) {
         output->shape.matrix = traits.color.matrix = source.colorMatrix();
         destination.setTraits(traits);
+    }
+    if (_quality == Quality::Fast && isHalving(input->shape, output->shape)) {
+        halve(*input, *output);
+        return noErr;
     }
     if (!_scaler->prepare(input->shape, output->shape, _quality))
         return errUnsupported;

@@ -91,7 +91,8 @@ TEST(PixelTransfer, HonoursTheMatrixAndRangeOfBothSides)
     };
     for (Quality quality : {Quality::Fast, Quality::Best}) {
         PixelTransfer transfer(quality);
-        for (DWSize size : {DWSize {64, 32}, {50, 21}}) {
+        // Half the size in each direction is a way of its own for frames that pass.
+        for (DWSize size : {DWSize {64, 32}, {50, 21}, {32, 16}}) {
             for (const auto& [components, color] : encodings) {
                 SCOPED_TRACE(testing::Message() << int(quality) << ' ' << size.width << ' ' << components[0]);
                 auto source = filledWith(components, color);
@@ -147,7 +148,7 @@ TEST(PixelTransfer, WritesOnlyWithinTheRectangleThatItIsGiven)
 {
     auto source = filledWith({235, 128, 128}, {}, 64, 32);
     for (Quality quality : {Quality::Fast, Quality::Best}) {
-        for (DWRect to : {DWRect(3, 1, 64, 32), {5, 2, 37, 21}, {1, 3, 48, 9}, {79, 39, 1, 1}}) {
+        for (DWRect to : {DWRect(3, 1, 64, 32), {5, 2, 37, 21}, {1, 3, 48, 9}, {79, 39, 1, 1}, {7, 3, 32, 16}}) {
             auto canvas = PXPixelBuffer::create(80, 40, bgra);
             ASSERT_EQ(PixelTransfer(quality).transfer(*source, source->cleanRect(), *canvas, to), noErr);
             int wrongCount = 0;
@@ -159,6 +160,31 @@ TEST(PixelTransfer, WritesOnlyWithinTheRectangleThatItIsGiven)
             EXPECT_EQ(wrongCount, 0) << ZKStringFromRect(to);
         }
     }
+}
+
+TEST(PixelTransfer, HalvesAFrameAsTheScalerWould)
+{
+    // Crops at odd places, with rows of odd lengths on both sides.
+    auto frame = barCodeFrame(4321, planar, 330, 200);
+    auto fast = PXPixelBuffer::create(171, 99, bgra), best = PXPixelBuffer::create(171, 99, bgra);
+    constexpr DWRect from {6, 4, 320, 192}, to {9, 1, 160, 96};
+    ASSERT_EQ(PixelTransfer(Quality::Fast).transfer(*frame, from, *fast, to), noErr);
+    ASSERT_EQ(PixelTransfer(Quality::Best).transfer(*frame, from, *best, to), noErr);
+    auto shown = [&](const PXPixelBuffer& pixels) {
+        return pictureOfPixels(
+            pixels.baseAddress() + 9 * 4 + pixels.bytesPerRow(), 160, 96, pixels.bytesPerRow(), "BGRA");
+    };
+    EXPECT_EQ(readBarCode(shown(*fast)), 4321);
+    EXPECT_LE(colorError(shown(*fast)), 3);
+    // The same colours, within rounding, away from the edges between bars, which each filter softens its own way.
+    int differentCount = 0;
+    for (int y = 0; y < 96; ++y) {
+        for (int x = 0; x < 160; ++x)
+            differentCount += shown(*fast)((x + 0.5) / 160, (y + 0.5) / 96)
+                                  .distanceTo(shown(*best)((x + 0.5) / 160, (y + 0.5) / 96))
+                > 3;
+    }
+    EXPECT_LT(differentCount, 160 * 96 / 10);
 }
 
 TEST(PixelTransfer, NeverReadsPastForeignBytes)
