@@ -6,10 +6,13 @@
 
 #include <lumavex/lumavex.h>
 
+#include <algorithm>
+
 namespace lumavex::test {
 namespace {
 
-constexpr int frameCount = 300;
+constexpr double seconds = 10;
+constexpr int rounds = 5;
 constexpr DWRect picture(0, 0, 1920, 1080);
 
 /// Counts the pictures that reach a window.
@@ -25,7 +28,8 @@ struct CountingSurface final : DWSurface {
     std::atomic<int> count = 0;
 };
 
-double percentDropped(const std::string& path)
+/// The movie in a 1920x1080 window of our own, as a layer.
+double percentDropped(const std::string& path, int frameCount)
 {
     const auto movie
         = LVMovie::movieWithAttributes({{LVMovieFileNameAttribute, path}, {LVMovieOpenForPlaybackAttribute, true}});
@@ -49,27 +53,60 @@ double percentDropped(const std::string& path)
     return 100.0 * std::max(0, frameCount - surface->count) / frameCount;
 }
 
+/// The middle of each figure of a program's runs.
+struct Runs {
+    std::vector<double> cpuSeconds;
+    std::vector<double> peakMegabytes;
+    int status = 0;
+
+    void add(const ProcessResult& result)
+    {
+        cpuSeconds.push_back(result.cpuSeconds);
+        peakMegabytes.push_back(double(result.peakKilobytes) / 1024);
+        status |= result.status;
+    }
+
+    static double median(std::vector<double> figures)
+    {
+        std::ranges::sort(figures);
+        return figures[figures.size() / 2];
+    }
+};
+
+/// Each program plays the whole movie in a window on the same display, with software decoding, in turns.
+int measure(const PlaybackJob& job, double mostRatio)
+{
+    const int frameCount = job.frameCount(seconds);
+    const std::string path = job.clip(frameCount);
+    Runs ours, mpv, gstreamer;
+    for (int round = 0; round < rounds; ++round) {
+        ours.add(run({builtFile("bin/lumavex-play"), "--quit-at-end", path}));
+        mpv.add(run({"mpv", "--no-config", "--really-quiet", "--hwdec=no", "--vo=x11", "--ao=pulse", path}));
+        gstreamer.add(run({"gst-launch-1.0", "-q", "playbin", "uri=file://" + path, "video-sink=ximagesink",
+            "audio-sink=pulsesink"}));
+    }
+
+    const double peerCPU = std::min(Runs::median(mpv.cpuSeconds), Runs::median(gstreamer.cpuSeconds));
+    report(job.name + " in a window, against the better of mpv and GStreamer: CPU", "s", Runs::median(ours.cpuSeconds),
+        peerCPU, mostRatio);
+    report("The same: peak memory", "MB", Runs::median(ours.peakMegabytes),
+        std::min(Runs::median(mpv.peakMegabytes), Runs::median(gstreamer.peakMegabytes)), 1.25);
+    report("The same: frames dropped, against one in a hundred", "%", percentDropped(path, frameCount), 1, 1);
+    return ours.status | mpv.status | gstreamer.status;
+}
+
 int measure()
 {
-    const std::string path = playbackClip(frameCount);
     // The first run of GStreamer builds its registry, which isn't the cost of playing.
     run({"gst-inspect-1.0", "playbin"});
-    const ProcessResult ours = run({builtFile("bin/lumavex-play"), "--quit-at-end", path});
-    const ProcessResult mpv = run({"mpv", "--no-config", "--really-quiet", "--vo=x11", "--ao=pulse", path});
-    const ProcessResult gstreamer = run(
-        {"gst-launch-1.0", "-q", "playbin", "uri=file://" + path, "video-sink=ximagesink", "audio-sink=pulsesink"});
-
-    const double peerCPU = std::min(mpv.cpuSeconds, gstreamer.cpuSeconds);
-    report("1080p30 H.264 in a window, against the better of mpv and GStreamer: CPU", "s", ours.cpuSeconds, peerCPU, 1);
-    report("The same, against the target of four fifths of that", "s", ours.cpuSeconds, peerCPU, 0.8);
-    report("The same: peak memory", "MB", double(ours.peakKilobytes) / 1024,
-        double(std::min(mpv.peakKilobytes, gstreamer.peakKilobytes)) / 1024, 1.25);
-    report("The same: frames dropped, against one in a hundred", "%", percentDropped(path), 1, 1);
-    return ours.status | mpv.status | gstreamer.status;
+    return measure(hd30, 0.8) | measure(hd60, 0.8) | measure(uhd30, 0.85);
 }
 
 } // namespace
 
 } // namespace lumavex::test
 
-int main() { return lumavex::test::measure(); }
+int main()
+{
+    return lumavex::test::runBench([] { return lumavex::test::measure(); });
+}
