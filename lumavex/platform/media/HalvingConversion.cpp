@@ -1,6 +1,7 @@
 #include <lumavex/platform/media/HalvingConversion.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace lumavex {
@@ -8,6 +9,9 @@ namespace {
 
 constexpr double one = 1 << HalvingConversion::fractionBits;
 constexpr int half = 1 << (HalvingConversion::fractionBits - 1);
+
+// A pixel is written as one word whose lowest byte is blue.
+static_assert(std::endian::native == std::endian::little);
 
 int fixed(double value) { return int(std::lround(value * one)); }
 
