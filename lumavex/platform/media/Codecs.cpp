@@ -95,6 +95,12 @@ std::string codecOf(const TLFormatDescription& format)
     return codec == AV_CODEC_ID_NONE ? "" : avcodec_get_name(codec);
 }
 
+std::string encoderNameOf(const TLFormatDescription& format)
+{
+    const AVCodec* encoder = encoderFor(format);
+    return encoder ? encoder->name : "";
+}
+
 std::optional<std::string> codecDisplayName(const TLFormatDescription& format)
 {
     const AVCodecDescriptor* codec = avcodec_descriptor_get(codecIDOf(format));
