@@ -282,5 +282,38 @@ INSTANTIATE_TEST_SUITE_P(Sources, NothingLostInACut, testing::ValuesIn(cases), [
     return name;
 });
 
+TEST(Cut, KeepsWhatTheFirstMovieSaysOfItself)
+{
+    TemporaryDirectory folder;
+    const std::string cover = folder.file("cover.png");
+    ASSERT_EQ(
+        run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=red:size=64x64", "-frames:v", "1", cover}).status, 0);
+    const std::string other = clip({.options = {"-metadata", "title=Other"}});
+    const std::string tags = "format_tags=title,artist,genre";
+    // A tag list with artwork in the one, user data in the other, as FFmpeg writes them.
+    for (std::string container : {"mp4", "mov"}) {
+        SCOPED_TRACE(container);
+        const std::string tagged = folder.file("tagged." + container);
+        ASSERT_EQ(run({"ffmpeg", "-v", "error", "-i", clip(), "-i", cover, "-map", "0", "-map", "1", "-c", "copy",
+                          "-disposition:v:1", "attached_pic", "-metadata", "title=Holiday", "-metadata",
+                          "artist=Someone", "-metadata", "genre=Pop", tagged})
+                      .status,
+            0);
+        ASSERT_THAT(probe(tagged, tags), testing::ElementsAre(HasSubstr("Holiday")));
+        const std::string cut = folder.file("cut." + container);
+        for (const auto& ranges :
+            {std::vector<std::string> {tagged, "0.2", "1"}, {tagged, "0", "0.5", other, "1", "0.5"}}) {
+            std::vector<std::string> words {cut};
+            words.insert(words.end(), ranges.begin(), ranges.end());
+            ASSERT_EQ(program("cut", words).status, 0);
+            EXPECT_EQ(probe(cut, tags), probe(tagged, tags));
+            EXPECT_EQ(probe(cut, "stream=codec_name:stream_disposition=attached_pic", {"-select_streams", "v"}),
+                probe(tagged, "stream=codec_name:stream_disposition=attached_pic", {"-select_streams", "v"}));
+        }
+        ASSERT_EQ(program("cut", {cut, other, "1", "0.5", tagged, "0", "0.5"}).status, 0);
+        EXPECT_THAT(probe(cut, tags), testing::ElementsAre("Other"));
+    }
+}
+
 } // namespace
 } // namespace lumavex::test
