@@ -185,9 +185,8 @@ void bindDescription(Dispatcher& on)
     on.get(
         selector::hasAudio, [](ServerTrack& track) { return hasCharacteristic(*track, LVMediaCharacteristicAudio); });
     on.get(selector::isTimeCode, [](ServerTrack& track) { return track->type() == kTLMediaType_TimeCode; });
-    on.get(selector::frameRate, [](ServerTrack& track) {
-        return saturatingCast<std::uint32_t>(track->media->nominalFrameRate() * 0x10000 + 0.5);
-    });
+    on.get(selector::frameRate,
+        [](ServerTrack& track) { return saturatingCast<std::uint32_t>(track->frameRate() * 0x10000 + 0.5); });
     on.get(selector::dataRate,
         [](ServerTrack& track) { return saturatingCast<std::int32_t>(track->media->bytesPerSecond()); });
     on.get(selector::depth,

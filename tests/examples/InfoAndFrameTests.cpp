@@ -124,6 +124,27 @@ TEST(Info, DescribesTracksAlikeOnBothEngines)
         info(old).output, testing::StartsWith("engine: legacy (the modern engine can't play track 1, Cinepak)\n"));
 }
 
+TEST(Info, GivesTheRateOfTheFramesThatTheEditsShow)
+{
+    // A save keeps the pictures from the sync sample before each cut, and hides them with its edits.
+    TemporaryDirectory directory;
+    const std::string source = clip({.frameCount = 250, .framesPerSecond = 25});
+    Composition movie = openMovie(ZKURL::fileURLWithPath(source))->composition;
+    movie.remove({TLTimeMake(75, 30), TLTimeMake(126, 30)});
+    ASSERT_TRUE(saveMovie(movie, directory.file("short.mov")));
+    const std::string cut = directory.file("cut.mp4");
+    ASSERT_EQ(
+        run({builtFile("bin/lumavex-cut"), cut, clip(), "0.55", "0.3", clip(), "1.01", "0.7", clip(), "0.23", "0.5"})
+            .status,
+        0);
+
+    for (const auto& [path, rate] : {std::pair(directory.file("short.mov"), "25 fps"), {cut, "30 fps"}}) {
+        for (const ProcessResult& result : {info(path), run({builtFile("bin/lumavex-info"), "--editable", path})})
+            EXPECT_THAT(result.output, HasSubstr("track 1: vide H.264, 160 × 96, Millions, " + std::string(rate)))
+                << path;
+    }
+}
+
 TEST(Frame, WritesTheFrameInForceThroughEdits)
 {
     TemporaryDirectory directory;
