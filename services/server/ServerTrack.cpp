@@ -94,7 +94,7 @@ wire::Text formatSummary(ServerTrack& track)
     auto codec = codecDisplayName(format).value_or(printableFourCC(format.mediaSubType));
     if (format.mediaType == kTLMediaType_Video)
         return LVTrack_OxilMedia::videoFormatString(codec, format.encodedSize(), format.video.depth);
-    return format.mediaType == kTLMediaType_Audio ? audioFormatName(format.audio.stream).value_or(codec) : codec;
+    return format.mediaType == kTLMediaType_Audio ? audioFormatName(format).value_or(codec) : codec;
 }
 
 std::string displayName(ServerTrack& track)

@@ -145,6 +145,37 @@ TEST(Info, GivesTheRateOfTheFramesThatTheEditsShow)
     }
 }
 
+TEST(Info, NamesWhatATrackHoldsWhenItHasNoCodecToName)
+{
+    TemporaryDirectory directory;
+    const std::string timeCode = directory.file("time code.mov");
+    ASSERT_EQ(
+        run({"ffmpeg", "-v", "error", "-i", clip(), "-c", "copy", "-timecode", "01:00:00:00", timeCode}).status, 0);
+    // The sound's media box ends before its table, and so the track has no description of its samples.
+    const std::string undescribed = directory.file("undescribed.mp4");
+    std::vector<std::uint8_t> bytes;
+    std::ranges::copy(contentsOfFile(clip())->bytes(), std::back_inserter(bytes));
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::size_t sound = text.find("smhd"), media = text.rfind("mdia", sound) - 4;
+    const auto size = std::uint32_t(text.find("stsd", sound) - 4 - media);
+    for (int i = 0; i < 4; ++i)
+        bytes.at(media + i) = std::uint8_t(size >> (24 - 8 * i));
+    ASSERT_TRUE(writeFile(undescribed, bytes));
+
+    const std::pair<std::string, std::string> expected[] = {
+        {clip({.chapters = {"One", "Two"}}), "track 3: text chapters\n"},
+        {timeCode, "track 3: tmcd time code\n"},
+        {clip({.container = "mkv", .audioCodec = "libvorbis"}), "track 2: soun Vorbis, 48000 Hz, Stereo\n"},
+        {undescribed, "track 2: soun (no description of its samples)\n"},
+    };
+    for (const auto& [path, line] : expected) {
+        for (const ProcessResult& result : {info(path), run({builtFile("bin/lumavex-info"), "--editable", path})})
+            EXPECT_THAT(result.output, HasSubstr(line)) << result.output;
+    }
+    EXPECT_THAT(info(undescribed).output,
+        testing::StartsWith("engine: legacy (the modern engine can't play track 2, which has no description)\n"));
+}
+
 TEST(Frame, WritesTheFrameInForceThroughEdits)
 {
     TemporaryDirectory directory;
