@@ -384,7 +384,7 @@ void bindTrackLists(Dispatcher& on)
         on.get(has, [type = type](ServerMovie& movie) { return movie.composition().mainTrack(type) != nullptr; });
     on.get(selector::staticFrameRate, [](ServerMovie& movie) {
         const Track* video = movie.composition().mainTrack(kTLMediaType_Video);
-        return video ? video->media->nominalFrameRate() : 0;
+        return video ? video->frameRate() : 0;
     });
 }
 

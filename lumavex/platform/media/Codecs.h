@@ -13,7 +13,8 @@ namespace lumavex {
 /// The name for people of the format's codec, such as "H.264".
 [[nodiscard]] std::optional<std::string> codecDisplayName(const TLFormatDescription& format);
 [[nodiscard]] std::optional<std::string> codecDisplayName(Tetrakind mediaType, Tetrakind tag);
-/// Such as "AAC, 44100 Hz, Stereo".
+/// Such as "AAC, 44100 Hz, Stereo": the rate and the channels where the format knows them.
+[[nodiscard]] std::optional<std::string> audioFormatName(const TLFormatDescription& format);
 [[nodiscard]] std::optional<std::string> audioFormatName(const AudioStreamBasicDescription& stream);
 
 /// False also for a codec whose decoder this process has disabled.
