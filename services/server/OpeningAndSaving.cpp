@@ -311,6 +311,8 @@ void bindNotes(Dispatcher& on)
         }
         return noErr;
     });
+    on.on(routine::objectToken, &ServerMovie::token);
+    on.on(routine::movieControllerObjectToken, &ServerMovie::controllerToken);
     on.property(
         selector::allowDynamicResize, [](ServerMovie& movie) { return movie.note(selector::allowDynamicResize.code); },
         [](ServerMovie& movie, bool flag) { movie.setNote(selector::allowDynamicResize.code, flag); });

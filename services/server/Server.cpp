@@ -2,11 +2,14 @@
 
 #include <lumavex/backends/legacy/protocol/Handshake.h>
 #include <lumavex/backends/legacy/protocol/NotificationMessage.h>
+#include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/base/RunLoopSource.h>
 #include <lumavex/platform/base/ZKRunLoop.h>
 #include <lumavex/platform/ipc/KonveyService.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <poll.h>
 #include <unistd.h>
 
@@ -36,6 +39,20 @@ void Server::bindObjectRoutines()
     _dispatcher.on(routine::unobserveProxy, [](wire::Proxy) { });
     _dispatcher.on(routine::sendSandboxExtension, [](const Data&) { });
     _dispatcher.on(routine::releaseSandboxExtension, [](const Data&) { });
+    _dispatcher.on(routine::setParentAppName, [this](const wire::Text& name) { setClientName(name); });
+}
+
+void Server::setClientName(const std::optional<std::string>& name)
+{
+    _namedLog.reset();
+    if (!name || name->empty())
+        return;
+    // A name is the client's to choose, but not the lines that it ends up in.
+    std::string prefix = std::string(program_invocation_short_name) + " for " + *name + ": ";
+    std::ranges::replace_if(prefix, [](unsigned char each) { return each < ' ' || each == 0x7F; }, '?');
+    _namedLog = captureLog([prefix = std::move(prefix)](std::string_view line) {
+        std::fprintf(stderr, "%s%.*s\n", prefix.c_str(), int(line.size()), line.data());
+    });
 }
 
 int Server::run()

@@ -30,6 +30,10 @@ public:
     /// may have changed by the time this returns. A question that one of those asks gets its default.
     DelegateAnswer askDelegate(ServerObject& movie, DelegateQuestion question);
 
+    /// From now on the server's log lines bear the name of the program that it serves; none, or an
+    /// empty one, leaves them as they were.
+    void setClientName(const std::optional<std::string>& name);
+
 private:
     void bindObjectRoutines();
     Dictionary handleKonveyMessage(const Dictionary& message);
@@ -42,6 +46,8 @@ private:
     MachRight _delegatePort;
     MachRight _notificationPort;
     bool _isAskingDelegate = false;
+    /// Names the client in each line of the log.
+    Subscription _namedLog;
 };
 
 } // namespace lumavex

@@ -27,6 +27,13 @@ Idling& idling()
     return state;
 }
 
+/// Counts the tokens that the main thread has handed out.
+std::int32_t newToken()
+{
+    static std::int32_t last = 0;
+    return ++last;
+}
+
 } // namespace
 
 std::shared_ptr<ServerMovie> ServerMovie::create(Server& server, Composition composition)
@@ -55,6 +62,8 @@ std::shared_ptr<ServerMovie> ServerMovie::create(Server& server, Composition com
 
 ServerMovie::ServerMovie(Server& server, Composition composition)
     : _server(server)
+    , _token(newToken())
+    , _controllerToken(newToken())
     , _composition(std::move(composition))
 {
 }

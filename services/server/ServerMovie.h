@@ -41,6 +41,10 @@ public:
     /// Why playing stopped for good, when samples couldn't be read or decoded; null until then.
     [[nodiscard]] const std::shared_ptr<ZKError>& playingFailure() const { return _playingFailure; }
     [[nodiscard]] Server& server() { return _server; }
+    /// What names the movie, and its controller, to the client for as long as it lives: never 0, and
+    /// never the same for two things that this server has made.
+    [[nodiscard]] std::int32_t token() const { return _token; }
+    [[nodiscard]] std::int32_t controllerToken() const { return _controllerToken; }
     void post(std::string_view name, const Dictionary& userInfo = {});
     /// Hears the name of each notification that the movie posts, as it posts it.
     [[nodiscard]] Subscription listenToPosts(std::function<void(std::string_view name)> listener);
@@ -192,6 +196,8 @@ private:
     void updateBackground();
 
     Server& _server;
+    const std::int32_t _token;
+    const std::int32_t _controllerToken;
     Composition _composition;
     std::shared_ptr<ServerDataReference> _dataReference;
     std::string _container = "mov";

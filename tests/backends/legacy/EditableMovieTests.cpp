@@ -190,6 +190,18 @@ TEST(EditableMovie, AnEditThatTheServerRefusesLeavesItsStatusOnceAndALogLine)
     EXPECT_EQ(barCodeAt(*movie, 0), 1);
 }
 
+TEST(EditableMovie, TheServersLogNamesTheProgramThatItServes)
+{
+    ServerErrors serverErrors;
+    auto movie = openEditable(clip());
+    movie->setEditable(false);
+    movie->deleteSegment(span(0, 30));
+    ASSERT_EQ(movie->status(), errEditingNotAllowed);
+    EXPECT_THAT(serverErrors.text(),
+        testing::HasSubstr(
+            std::string(" for ") + program_invocation_short_name + ": Refused the one-way routine 67 for proxy "));
+}
+
 TEST(EditableMovie, ChangesByKeyAreUndoneThroughTheMoviesManager)
 {
     auto movie = openEditable(clip());

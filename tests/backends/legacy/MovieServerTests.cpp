@@ -18,6 +18,7 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <random>
+#include <set>
 
 namespace lumavex::test {
 namespace {
@@ -817,6 +818,47 @@ TEST(MovieServer, KeepsPanoramaSettingsButHasNoNodes)
     EXPECT_EQ(movie->nodeCount(), 0);
     EXPECT_TRUE(movie->nodes().empty());
     EXPECT_FALSE(movie->currentNode());
+}
+
+TEST(MovieServer, AnswersForNodesAsAMovieWithoutThem)
+{
+    auto movie = openEditable(clip());
+    // A nudge turns the view over the flat picture by a tenth of what it shows.
+    movie->nudge(180);
+    movie->nudge(90);
+    EXPECT_EQ(movie->panAngle(), 9);
+    EXPECT_EQ(movie->tiltAngle(), 9);
+    movie->setFieldOfView(30);
+    movie->nudge(315);
+    EXPECT_EQ(movie->panAngle(), 6);
+    EXPECT_EQ(movie->tiltAngle(), 6);
+    EXPECT_EQ(movie->status(), noErr);
+    movie->nudge(10);
+    EXPECT_EQ(movie->status(), errInvalidArgument);
+
+    // There is no node to go to, nor a hotspot to find or trigger.
+    movie->goToNode(1);
+    EXPECT_EQ(movie->status(), errInvalidArgument);
+    auto hotspot = callServerForStatus(routine::hotspotAtIndex, movie->proxy(), 0);
+    EXPECT_EQ(hotspot.status, noErr);
+    EXPECT_EQ(hotspot.value, 0u);
+    callServer(routine::triggerHotspot, movie->proxy());
+    EXPECT_EQ(movie->status(), errInvalidArgument);
+    EXPECT_EQ(movie->panAngle(), 6);
+}
+
+TEST(MovieServer, NamesEachMovieAndItsControllerByATokenOfItsOwn)
+{
+    auto first = openEditable(clip());
+    auto second = openEditable(clip());
+    const std::set tokens {first->objectToken(), first->movieControllerObjectToken(), second->objectToken(),
+        second->movieControllerObjectToken()};
+    EXPECT_EQ(tokens.size(), 4u);
+    EXPECT_FALSE(tokens.contains(0));
+    const std::pair before {first->objectToken(), first->movieControllerObjectToken()};
+    first->deleteSegment(span(0, 2));
+    first->setControllerType(std::string(LVMovieVantrelControllerType));
+    EXPECT_EQ(std::pair(first->objectToken(), first->movieControllerObjectToken()), before);
 }
 
 TEST(MovieServer, LooksOverItsPictureThroughItsPanoramaSettings)
