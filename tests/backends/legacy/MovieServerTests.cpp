@@ -604,6 +604,82 @@ TEST(MovieServer, TellsWhatItIsAndWhereItCameFrom)
     EXPECT_TRUE(movie->tracksWithMissingCodec().empty());
 }
 
+TEST(MovieServer, ReadsTheSamplesOfItsMediaFromTheCopiesThatTheyArePointedTo)
+{
+    TemporaryDirectory directory;
+    const auto original = directory.file("original.mp4");
+    const auto copy = directory.file("copy.mp4");
+    std::filesystem::copy(clip(), original);
+    std::filesystem::copy(original, copy);
+    const auto shortened = directory.file("short.mp4");
+    std::filesystem::copy(original, shortened);
+    std::filesystem::resize_file(shortened, std::filesystem::file_size(original) / 2);
+    auto movie = openEditable(original);
+    auto video = movie->tracksOfMediaType(LVMediaTypeVideo).at(0)->media();
+
+    struct Refusal {
+        std::shared_ptr<LVDataReference> reference;
+        int index;
+        Errstat status;
+    };
+    for (const auto& [reference, index, status] :
+        {
+            Refusal {LVDataReference::dataReferenceWithReferenceToFile(copy), 1, errInvalidArgument},
+            Refusal {nullptr, 0, errInvalidDataReference},
+            Refusal {LVDataReference::dataReferenceWithReferenceToFile(shortened), 0, errInvalidDataReference},
+            Refusal {LVDataReference::dataReferenceWithReferenceToFile(directory.file("none.mp4")), 0, errFileNotFound},
+        }) {
+        std::shared_ptr<ZKError> error;
+        EXPECT_FALSE(video->setDataReference(reference, index, &error));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->status(), status);
+    }
+    EXPECT_EQ(video->dataReferences().at(0)->referenceFile(), original);
+
+    for (const auto& track : movie->tracks()) {
+        std::shared_ptr<ZKError> error;
+        EXPECT_TRUE(
+            track->media()->setDataReference(LVDataReference::dataReferenceWithReferenceToFile(copy), 0, &error));
+        EXPECT_FALSE(error);
+    }
+    EXPECT_EQ(video->dataReferences().at(0)->referenceFile(), copy);
+    // With the original's bytes gone, its pictures come from the copy, and so does what is saved.
+    {
+        std::ofstream(original, std::ios::binary | std::ios::in)
+            << std::string(std::filesystem::file_size(original), '\0');
+    }
+    EXPECT_EQ(barCodeAt(*movie, 20), 20);
+    const auto saved = directory.file("saved.mov");
+    ASSERT_TRUE(movie->writeToFile(saved, {{LVMovieFlatten, true}}));
+    EXPECT_EQ(decodedBarCodes(saved), numbers(0, 59));
+}
+
+TEST(MovieServer, IsSavedWhereItsDefaultDataReferenceSays)
+{
+    TemporaryDirectory directory;
+    const auto original = directory.file("original.mov");
+    const auto moved = directory.file("moved.mov");
+    std::filesystem::copy(clip({.container = "mov", .frameCount = 30}), original);
+    const Data before = contentsOfFile(original).value();
+    auto movie = openEditable(original);
+    for (const auto& [bytes, type] : {std::pair {"moved.mov", "alis"}, {"/moved.mov", "none"}, {"", "url "}}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(
+            callServerForStatus(routine::setDefaultDataReference, movie->proxy(), Data::copying(bytes), fourCC(type))
+                .status,
+            errInvalidDataReference);
+    }
+    EXPECT_EQ(movie->dataReference()->referenceFile(), original);
+
+    movie->setDefaultDataReference(Data::copying(moved), fourCC("alis"));
+    EXPECT_EQ(movie->dataReference()->referenceFile(), moved);
+    movie->deleteSegment(span(0, 10));
+    ASSERT_TRUE(movie->updateMovieFile());
+    // Its samples are still in the original, which it refers to.
+    EXPECT_EQ(barCodesOf(*openEditable(moved)), numbers(10, 29));
+    EXPECT_EQ(contentsOfFile(original), before);
+}
+
 TEST(MovieServer, NorANewServerDecodesWhatTheApplicationDisabled)
 {
     std::string disabled = clip({.videoCodec = "mpeg4", .audioCodec = ""});
