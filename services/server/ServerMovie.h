@@ -6,6 +6,7 @@
 #include <lumavex/platform/playback/VideoReader.h>
 #include <services/server/ChapterWatch.h>
 #include <services/server/FlatView.h>
+#include <services/server/PenCanvas.h>
 #include <services/server/ServerDataReference.h>
 
 #include <algorithm>
@@ -103,6 +104,9 @@ public:
     [[nodiscard]] FlatView flatView() const;
 
     [[nodiscard]] ImageSender& imageSender();
+    /// Where the movie draws itself into a window of the client's, while it does; null while it sends frames.
+    [[nodiscard]] PenCanvas* penCanvas() const { return _penCanvas.get(); }
+    void setUsesPenCanvas(bool flag);
     /// Reads still pictures, apart from the player.
     [[nodiscard]] VideoReader& stillReader();
 
@@ -227,6 +231,7 @@ private:
     /// The rate at which a movie that is held plays on once it is idled; 0 for one that is to stay still.
     double _heldRate = 0;
     std::shared_ptr<ImageSender> _imageSender;
+    std::unique_ptr<PenCanvas> _penCanvas;
     std::unique_ptr<VideoReader> _stillReader;
     std::unique_ptr<Player> _player;
     std::shared_ptr<ZKError> _playingFailure;
