@@ -1,7 +1,7 @@
 // Panoramas, object movies, wired actions and skins have no format that this server reads, so its
 // movies have no nodes or hotspots. The field of view, pan and tilt, and the zooms and nudges that
-// change them, look over the flat picture instead; the rest it keeps, so that a copy of the movie's state, or a
-// controller that reads back what it set, gets its own values.
+// change them, look over the flat picture instead; the rest it keeps, so that a copy of the movie's
+// state, or a controller that reads back what it set, gets its own values.
 
 #include <services/server/Bindings.h>
 #include <services/server/ServerMovie.h>
