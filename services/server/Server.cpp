@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <poll.h>
 #include <unistd.h>
 
@@ -44,15 +43,12 @@ void Server::bindObjectRoutines()
 
 void Server::setClientName(const std::optional<std::string>& name)
 {
-    _namedLog.reset();
-    if (!name || name->empty())
-        return;
+    std::string logName = program_invocation_short_name;
+    if (name && !name->empty())
+        logName += " for " + *name;
     // A name is the client's to choose, but not the lines that it ends up in.
-    std::string prefix = std::string(program_invocation_short_name) + " for " + *name + ": ";
-    std::ranges::replace_if(prefix, [](unsigned char each) { return each < ' ' || each == 0x7F; }, '?');
-    _namedLog = captureLog([prefix = std::move(prefix)](std::string_view line) {
-        std::fprintf(stderr, "%s%.*s\n", prefix.c_str(), int(line.size()), line.data());
-    });
+    std::ranges::replace_if(logName, [](unsigned char each) { return each < ' ' || each == 0x7F; }, '?');
+    setLogName(std::move(logName));
 }
 
 int Server::run()

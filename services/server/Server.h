@@ -30,8 +30,7 @@ public:
     /// may have changed by the time this returns. A question that one of those asks gets its default.
     DelegateAnswer askDelegate(ServerObject& movie, DelegateQuestion question);
 
-    /// From now on the server's log lines bear the name of the program that it serves; none, or an
-    /// empty one, leaves them as they were.
+    /// From now on the server's log lines name the program that it serves; none, or an empty name, names none.
     void setClientName(const std::optional<std::string>& name);
 
 private:
@@ -46,8 +45,6 @@ private:
     MachRight _delegatePort;
     MachRight _notificationPort;
     bool _isAskingDelegate = false;
-    /// Names the client in each line of the log.
-    Subscription _namedLog;
 };
 
 } // namespace lumavex
