@@ -1,6 +1,7 @@
 // Records the screen, a camera and a microphone into a movie file, in H.264 and AAC.
 
 #include "Program.h"
+#include <lumavex/platform/window/WindowServer.h>
 
 #include <atomic>
 #include <csignal>
@@ -60,8 +61,8 @@ std::variant<Options, int> parse(example::CommandLine& command)
         return command.fail("nothing to record: give --screen, --video ID or --audio ID");
     if (!example::isWritableName(options.output, example::movieExtensions))
         return *(command.status = 2);
-    if (const char* display = std::getenv("DISPLAY"); options.screen && (!display || !*display))
-        return command.fail("no display to record: --screen needs a desktop (DISPLAY isn't set)");
+    if (options.screen && !WindowServer::shared()->showsWindows())
+        return command.fail("no display to record: --screen needs a desktop");
     return options;
 }
 

@@ -48,7 +48,8 @@ protected:
     void expectEach(const std::vector<Mistake>& mistakes) const
     {
         for (const Mistake& mistake : mistakes) {
-            std::vector<std::string> command {program(mistake.name)};
+            // A program that waits where it should have refused is stopped, and fails the row.
+            std::vector<std::string> command {"timeout", "60", program(mistake.name)};
             command.insert(command.end(), mistake.arguments.begin(), mistake.arguments.end());
             ProcessResult result = run(command, mistake.environment);
             std::string trace = mistake.name;
@@ -149,7 +150,8 @@ TEST_F(Mistakes, TimesAndNamesAreCheckedBeforeAnyWork)
         {"record", {"--screen", "--seconds", "1", directory.file("out.mkv")}, 2, "can't write .mkv files"},
         {"record", {"--screen", "--seconds", "1", nowhere}, 2, "nowhere doesn't exist"},
         {"record", {"--screen", "--seconds", "1", folder}, 2, folder + ": is a folder"},
-        {"record", {"--screen", out}, 2, "no display to record", {"DISPLAY="}},
+        {"record", {"--screen", out}, 2, "no display to record: --screen needs a desktop", {"DISPLAY="}},
+        {"record", {"--screen", out}, 2, "no display to record", {"DISPLAY=:4242"}},
         {"record", {out}, 2, "nothing to record"},
         {"play", {"--renderer", "paint", movie}, 2, "--renderer paint: give layer, surface or context"},
         {"hud", {"--png", directory.file("kit.jpg")}, 2, "kit.jpg: can't write .jpg files"},
