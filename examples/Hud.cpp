@@ -15,6 +15,7 @@
 #include <lumavex/platform/graphics/ZKImage.h>
 #include <lumavex/platform/ui/ZKApplication.h>
 #include <lumavex/platform/ui/ZKWindow.h>
+#include <lumavex/platform/window/WindowServer.h>
 
 #include <filesystem>
 
@@ -345,6 +346,10 @@ int main(int count, char** words)
     std::optional<std::string> pictureFile = command.value("--png");
     if (pictureFile && !example::isWritableName(*pictureFile, {".png"}))
         return 2;
+    // Without a desktop the window would show to nobody, and wait for a close that never comes.
+    if (!pictureFile && !WindowServer::shared()->showsWindows())
+        return command.fail(
+            "no display to show the kit on: its window needs a desktop; --png draws the kit without one");
     const auto movie = arguments.empty() ? nullptr : example::openedMovie(arguments[0], false);
     if (!arguments.empty() && !movie)
         return 1;
@@ -369,6 +374,8 @@ int main(int count, char** words)
 
     window->center();
     window->makeKeyAndOrderFront();
+    if (movie)
+        movie->play();
     const Subscription closing = ZKNotificationCenter::defaultCenter().addObserver(
         ZKWindowWillCloseNotification, window, [](const ZKNotification&) { ZKApp().terminate(); });
     ZKApp().run();

@@ -155,6 +155,9 @@ TEST_F(Mistakes, TimesAndNamesAreCheckedBeforeAnyWork)
         {"record", {out}, 2, "nothing to record"},
         {"play", {"--renderer", "paint", movie}, 2, "--renderer paint: give layer, surface or context"},
         {"hud", {"--png", directory.file("kit.jpg")}, 2, "kit.jpg: can't write .jpg files"},
+        {"hud", {movie}, 2, "lumavex-hud: no display to show the kit on: its window needs a desktop; --png draws",
+            {"DISPLAY="}},
+        {"hud", {}, 2, "needs a desktop", {"DISPLAY=:4242"}},
     });
 }
 

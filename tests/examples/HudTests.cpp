@@ -14,6 +14,7 @@ namespace {
 std::string kit() { return builtFile("bin/lumavex-hud"); }
 
 // Where the example puts things, in points from the top left of its window, which is 640 by 440.
+constexpr DWPoint beginningButton {70, 295};
 constexpr DWPoint playButton {102, 295};
 constexpr DWPoint sliderStart {222, 293};
 constexpr DWPoint sliderMiddle {331, 293};
@@ -34,6 +35,9 @@ struct HudExample : testing::Test {
             return std::stoi(geometry.substr(at + name.size() + 1));
         };
         origin = {double(value("X")), double(value("Y"))};
+        // The movie plays as the window opens, to its end, where it stops; the tests start from its first frame.
+        ASSERT_TRUE(waitUntil([&] { return shownFrame() == 89; })) << shownFrame();
+        display.xdotool("mousemove " + at(beginningButton) + " click 1");
     }
 
     std::string at(DWPoint point) const
