@@ -128,7 +128,7 @@ TEST_F(Mistakes, TimesAndNamesAreCheckedBeforeAnyWork)
     const std::string movieNames = "the name must end in .mov, .mp4, .m4v, .m4a, .3gp";
     expectEach({
         {"frame", {movie, "soon", directory.file("a.png")}, 2, "lumavex-frame: soon: not a time"},
-        {"frame", {movie, "99", directory.file("a.png")}, 1, "99: the movie ends at 2.000 seconds"},
+        {"frame", {movie, "99", directory.file("a.png")}, 1, "lumavex-frame: 99: the movie ends at 2.000 seconds"},
         {"frame", {movie, "1", directory.file("a.gif")}, 2,
             "a.gif: can't write .gif files; the name must end in .png, .jpg, .jpeg, .tif, .tiff"},
         {"cut", {out, movie, "1", "nan"}, 2, "lumavex-cut: nan: not a time"},
