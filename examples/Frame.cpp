@@ -15,6 +15,7 @@ const example::Description description {
         {"SECONDS", "a time in the movie, in decimal seconds, such as 1.5"}, {"OUT.png", "the picture file to write"}},
     .options = {{"--editable", "", "open it for editing, so that the legacy engine reads it"}},
     .examples = "  lumavex-frame holiday.mp4 1.5 first.png 3 second.jpg\n",
+    .destination = "An existing OUT.png",
 };
 
 const std::vector<std::string_view> pictureExtensions {".png", ".jpg", ".jpeg", ".tif", ".tiff"};

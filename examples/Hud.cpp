@@ -30,6 +30,7 @@ const example::Description description {
     .arguments = {{"FILE", "a movie whose tracks the timeline shows; without one it shows a made-up movie"}},
     .options = {{"--png", "OUT", "draw the window once into the PNG file OUT instead of showing it"}},
     .examples = "  lumavex-hud holiday.mp4\n  lumavex-hud --png kit.png holiday.mp4\n",
+    .destination = "An existing OUT",
 };
 constexpr DWSize stageSize {640, 360};
 constexpr double timelineHeight = 64;

@@ -27,6 +27,7 @@ const example::Description description {
         {"--renderer", "NAME", "draw with the layer (the usual), surface or context renderer"},
         {"--quit-at-end", "", "close the window when the movie ends"}},
     .examples = "  lumavex-play holiday.mp4\n  lumavex-play --editable --quit-at-end holiday.mov\n",
+    .destination = "The FILE that Ctrl-S saves",
 };
 
 constexpr double barHeight = 16;

@@ -25,6 +25,7 @@ const example::Description description {
         {"--audio", "ID", "record the microphone with that identifier"},
         {"--preview", "", "show what is recorded in a window"}, {"--seconds", "N", "stop after N seconds of media"}},
     .examples = "  lumavex-record --list\n  lumavex-record --screen --audio ID --seconds 10 screen.mov\n",
+    .destination = "An existing OUT",
 };
 
 struct Options {
@@ -172,8 +173,9 @@ int record(const Options& options)
     if (options.seconds)
         output->setMaximumRecordedDuration(LVMakeTimeWithTimeInterval(*options.seconds));
     std::signal(SIGINT, [](int) { interrupted = true; });
+    example::Replacement file(options.output);
     session->startRunning();
-    output->recordToOutputFileURL(ZKURL::fileURLWithPath(options.output));
+    output->recordToOutputFileURL(ZKURL::fileURLWithPath(file.written()));
     auto loop = ZKRunLoop::currentRunLoop();
     auto isDone = [&] { return interrupted || finished; };
     // The loop sleeps while nothing comes for it, so it looks at the signal often.
@@ -201,7 +203,7 @@ int record(const Options& options)
     // The file is whole, but it may have ended before its time, at another limit or a change of device.
     if (ending && ending->code() != LVErrorMaximumDurationReached)
         std::cerr << options.output << ": " << ending->localizedDescription() << '\n';
-    return 0;
+    return file.complete() ? 0 : 1;
 }
 
 } // namespace

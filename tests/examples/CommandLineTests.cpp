@@ -1,4 +1,5 @@
 #include <lumavex/platform/base/Files.h>
+#include <lumavex/platform/graphics/ImageFile.h>
 #include <tests/support/Clips.h>
 #include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
@@ -139,13 +140,11 @@ TEST_F(Mistakes, TimesAndNamesAreCheckedBeforeAnyWork)
         {"cut", {nowhere, movie, "0", "1"}, 2, "the folder " + directory.file("nowhere") + " doesn't exist"},
         {"cut", {folder, movie, "0", "1"}, 2, folder + ": is a folder; give the name of a file to write"},
         {"modernize", {movie, directory.file("out.avi")}, 2, "out.avi: can't write .avi files"},
-        {"modernize", {movie, movie}, 2, movie + ": is already there"},
         {"modernize", {movie, nowhere}, 2, "the folder " + directory.file("nowhere") + " doesn't exist"},
         {"export", {"LVExportOptionsKestraneMovie480p", movie, directory.file("out.mp4")}, 2,
             "can't write .mp4 files; the name must end in .mov"},
         {"export", {"LVExportOptionsKestraneMovie480p", movie, nowhere}, 2, "nowhere doesn't exist"},
         {"export", {"LVExportOptionsNone", movie, out}, 2, "LVExportOptionsNone: no such preset"},
-        {"export", {"LVExportOptionsOrvaneM4V480pSD", movie, movie}, 2, movie + ": is already there"},
         {"record", {"--screen", "--seconds", "ten", out}, 2, "lumavex-record: --seconds ten: not a number"},
         {"record", {"--screen", "--seconds", "1", directory.file("out.mkv")}, 2, "can't write .mkv files"},
         {"record", {"--screen", "--seconds", "1", nowhere}, 2, "nowhere doesn't exist"},
@@ -186,6 +185,58 @@ TEST_F(Mistakes, WithoutALengthRecordingGoesOnUntilCtrlC)
     EXPECT_EQ(ended.status, 0) << ended.errors;
     EXPECT_EQ(ended.errors, "");
     EXPECT_GT(std::stod(probe(recorded, "format=duration").at(0)), 1);
+}
+
+TEST(Destination, EveryProgramThatWritesAFileReplacesOneThatIsThere)
+{
+    TemporaryDirectory directory;
+    const std::string movie = clip();
+    const std::string legacy = clip({.container = "mov", .videoCodec = "cinepak", .audioCodec = "pcm_mulaw"});
+    const std::string source = directory.file("source.mov");
+    std::filesystem::copy_file(movie, source);
+    struct Row {
+        std::string name;
+        /// OUT stands for the file.
+        std::vector<std::string> arguments;
+        std::string out;
+        /// How long the new movie is.
+        double seconds = 0;
+    };
+    const Row rows[] = {
+        {"cut", {"OUT", movie, "0", "1"}, "cut.mov", 1},
+        // Saving over the source, which the cut reads until the new file is complete.
+        {"cut", {"OUT", source, "0.5", "1"}, "source.mov", 1},
+        {"export", {"LVExportOptionsKestraneMovie480p", movie, "OUT"}, "export.mov", 2},
+        {"modernize", {legacy, "OUT"}, "modernize.mov", 2},
+        {"record", {"--video", "org.lumavex.virtual.camera", "--seconds", "1", "OUT"}, "record.mov", 1},
+        {"frame", {movie, "1", "OUT"}, "frame.png"},
+        {"hud", {"--png", "OUT"}, "hud.png"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name + " " + row.out);
+        const std::string out = directory.file(row.out);
+        if (row.out != "source.mov")
+            std::ofstream(out) << "an older file\n";
+        std::vector<std::string> command {program(row.name)};
+        for (const std::string& argument : row.arguments)
+            command.push_back(argument == "OUT" ? out : argument);
+        const ProcessResult result = run(command, {"LUMAVEX_VIRTUAL_DEVICES=1"});
+        EXPECT_EQ(result.status, 0) << result.errors;
+        if (row.out.ends_with(".png"))
+            EXPECT_TRUE(decodeImageFile(contentsOfFile(out)->bytes()));
+        else
+            EXPECT_NEAR(std::stod(probe(out, "format=duration").at(0)), row.seconds, 0.1);
+        EXPECT_THAT(run({program(row.name), "--help"}).output,
+            HasSubstr(" is replaced only once the new file is complete;\nuntil then, and after a failure or a cancel, "
+                      "it stays as it was.\n"));
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(directory.path()))
+        left.push_back(entry.path().filename());
+    std::ranges::sort(left);
+    EXPECT_THAT(left,
+        testing::ElementsAre(
+            "cut.mov", "export.mov", "frame.png", "hud.png", "modernize.mov", "record.mov", "source.mov"));
 }
 
 /// What a person reads on a terminal that was sent `written`: a carriage return goes back to the start of its
@@ -236,6 +287,8 @@ struct Interruption {
     std::string shown = {};
     /// Whether the file holds what was done by then, a whole movie only shorter, in place of nothing.
     bool keepsWhatWasDone = false;
+    /// Whether OUT is there already, and so stays as it was.
+    bool isOverAFile = false;
 };
 
 void PrintTo(const Interruption& row, std::ostream* stream) { *stream << row.test; }
@@ -258,6 +311,9 @@ TEST_P(Interrupted, EndsWith130AndALineThatSaysSoAndLeavesNoPartOfAFile)
     std::ranges::transform(row.arguments, std::back_inserter(command), placed);
     if (row.readsFromTheWeb)
         server.stallsFrom = std::filesystem::file_size(source) / 2;
+    const std::string older = "an older file\n";
+    if (row.isOverAFile)
+        std::ofstream(out) << older;
     // A temporary folder of its own, which no other test writes in.
     TemporaryDirectory scratch;
     Process running(command, {"TMPDIR=" + scratch.path().string()}, Process::OnATerminal());
@@ -286,7 +342,10 @@ TEST_P(Interrupted, EndsWith130AndALineThatSaysSoAndLeavesNoPartOfAFile)
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(directory.path()))
         left.push_back(entry.path().filename());
-    if (row.keepsWhatWasDone) {
+    if (row.isOverAFile) {
+        EXPECT_EQ(left, std::vector<std::string> {"out.mov"});
+        EXPECT_EQ(contentsOfFile(out)->text(), older);
+    } else if (row.keepsWhatWasDone) {
         EXPECT_EQ(left, std::vector<std::string> {"out.mov"});
         EXPECT_EQ(decodingComplaints(out), "");
         EXPECT_LE(std::stod(probe(out, "format=duration").at(0)), std::stod(probe(source, "format=duration").at(0)));
@@ -296,6 +355,11 @@ TEST_P(Interrupted, EndsWith130AndALineThatSaysSoAndLeavesNoPartOfAFile)
     // Nor does anything that it made on the way.
     EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
 }
+
+/// A movie whose sound is uncompressed, so that its first half holds more than one of the blocks after which
+/// saving a cut says how far it has come.
+const ClipRecipe cutSource {
+    .container = "mov", .frameCount = 300, .audioCodec = "pcm_s16le", .options = {"-movflags", "+faststart"}};
 
 /// A movie that only the legacy engine reads, long enough that each step of its conversion is still at work when
 /// the Ctrl-C comes.
@@ -307,15 +371,20 @@ INSTANTIATE_TEST_SUITE_P(EveryProgramThatWorksForAWhile, Interrupted,
             .test = "Cut",
             .name = "cut",
             .arguments = {"OUT", "IN", "0", "10"},
-            // Its sound is uncompressed, so that its first half holds more than one of the blocks after which
-            // saving says how far it has come.
-            .source = {.container = "mov",
-                .frameCount = 300,
-                .audioCodec = "pcm_s16le",
-                .options = {"-movflags", "+faststart"}},
+            .source = cutSource,
             .readsFromTheWeb = true,
             .working = "saving: ",
             .shown = "cancelled\n",
+        },
+        Interruption {
+            .test = "CutOverAFile",
+            .name = "cut",
+            .arguments = {"OUT", "IN", "0", "10"},
+            .source = cutSource,
+            .readsFromTheWeb = true,
+            .working = "saving: ",
+            .shown = "cancelled\n",
+            .isOverAFile = true,
         },
         // Up to 10% the run looks at the source, and up to 90% the legacy engine decodes its tracks into
         // interim files; only then is the new file written.
@@ -335,6 +404,15 @@ INSTANTIATE_TEST_SUITE_P(EveryProgramThatWorksForAWhile, Interrupted,
             .working = "modernizing: 9[1-8]%",
             .shown = "cancelled; OUT holds what was done by then\n",
             .keepsWhatWasDone = true,
+        },
+        Interruption {
+            .test = "ModernizeWhileItWritesOverAFile",
+            .name = "modernize",
+            .arguments = {"IN", "OUT"},
+            .source = legacyMovie,
+            .working = "modernizing: 9[1-8]%",
+            .shown = "cancelled\n",
+            .isOverAFile = true,
         },
         Interruption {.test = "Play", .name = "play", .arguments = {"IN"}},
         Interruption {.test = "PlayForEditing", .name = "play", .arguments = {"--editable", "IN"}},
