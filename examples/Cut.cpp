@@ -116,6 +116,6 @@ int main(int count, char** words)
         std::cerr << "cancelled\n";
         return 130;
     }
-    std::cerr << arguments[0] << ": " << error->localizedDescription() << '\n';
+    std::cerr << example::failureOf(arguments[0], *error) << '\n';
     return 1;
 }

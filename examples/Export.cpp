@@ -65,7 +65,7 @@ int exportMovie(const std::string& preset, const std::string& source, const std:
     example::Replacement file(destination);
     auto session = LVExportSession::initWithMovie(*movie, options, ZKURL::fileURLWithPath(file.written()), &error);
     if (error) {
-        std::cerr << destination << ": " << error->localizedDescription() << '\n';
+        std::cerr << example::failureOf(destination, *error) << '\n';
         return 1;
     }
     // The last step is shown once the file is whole: a failure or a cancel may come after every
@@ -92,7 +92,7 @@ int exportMovie(const std::string& preset, const std::string& source, const std:
         return 130;
     }
     if (!succeeded) {
-        std::cerr << destination << ": " << error->localizedDescription() << '\n';
+        std::cerr << example::failureOf(destination, *error) << '\n';
         return 1;
     }
     return file.complete() ? 0 : 1;

@@ -92,7 +92,7 @@ int main(int count, char** words)
         const std::string& path = operands[2 * index + 2];
         std::shared_ptr<ZKError> error;
         if (!writeFile(path, encodeImageFile(*frames[index], typeOf(path)).bytes(), &error)) {
-            std::cerr << error->localizedDescription() << '\n';
+            std::cerr << example::failureOf(path, *error) << '\n';
             return 1;
         }
     }

@@ -366,8 +366,12 @@ int main(int count, char** words)
         kit.timeline->tracksView()->layoutLayers();
         const auto picture = kit.content->imageOfRect(kit.content->bounds());
         std::shared_ptr<ZKError> error;
-        if (!picture || !writeFile(*pictureFile, encodeImageFile(*picture, ImageFileType::PNG).bytes(), &error)) {
-            std::cerr << "lumavex-hud: " << (error ? error->localizedDescription() : "nothing was drawn") << "\n";
+        if (!picture) {
+            std::cerr << "lumavex-hud: nothing was drawn\n";
+            return 1;
+        }
+        if (!writeFile(*pictureFile, encodeImageFile(*picture, ImageFileType::PNG).bytes(), &error)) {
+            std::cerr << example::failureOf(*pictureFile, *error) << '\n';
             return 1;
         }
         return 0;

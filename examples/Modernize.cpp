@@ -75,8 +75,12 @@ int main(int count, char** words)
             std::cerr << "cancelled\n";
         return 130;
     default:
+        // The source was read whole before the run began, so what the system refuses is the destination.
         auto error = modernizer->error();
-        std::cerr << arguments[0] << ": " << (error ? error->localizedDescription() : "failed") << '\n';
+        if (error && error->domain() == ZKPOSIXErrorDomain)
+            std::cerr << example::failureOf(arguments[1], *error) << '\n';
+        else
+            std::cerr << arguments[0] << ": " << (error ? error->localizedDescription() : "failed") << '\n';
         return 1;
     }
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <iostream>
 #include <unistd.h>
@@ -178,11 +179,19 @@ inline std::string extensionOf(std::string_view path)
     return extension;
 }
 
+/// One line for a failure to do with `path`, such as "ro/out.mov: Permission denied". The system's errors
+/// name a path themselves, perhaps in another form or a private one beside it, so only their cause is kept.
+inline std::string failureOf(std::string_view path, const lumavex::ZKError& error)
+{
+    const bool isTheSystems = error.domain() == lumavex::ZKPOSIXErrorDomain;
+    return std::string(path) + ": " + (isTheSystems ? std::strerror(int(error.code())) : error.localizedDescription());
+}
+
 /// The extensions of the movie files that the library writes.
 inline const std::vector<std::string_view> movieExtensions {".mov", ".mp4", ".m4v", ".m4a", ".3gp"};
 
-/// Whether a program may write `path`: in a folder that exists, not itself a folder, with a name
-/// that ends in one of `extensions`. When it can't, says why in one line.
+/// Whether a program may write `path`: in a folder that exists and that it may write in, not itself a
+/// folder, with a name that ends in one of `extensions`. When it can't, says why in one line.
 inline bool isWritableName(std::string_view path, const std::vector<std::string_view>& extensions)
 {
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -195,8 +204,14 @@ inline bool isWritableName(std::string_view path, const std::vector<std::string_
         return false;
     }
     std::string extension = extensionOf(path);
-    if (std::ranges::count(extensions, extension) > 0)
-        return true;
+    if (std::ranges::count(extensions, extension) > 0) {
+        // The new file is made in the folder, beside any old one that it replaces.
+        const std::string place = folder.empty() ? "." : folder.string();
+        if (faccessat(AT_FDCWD, place.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
+            return true;
+        std::cerr << path << ": " << std::strerror(errno) << '\n';
+        return false;
+    }
     std::string list;
     for (std::string_view each : extensions)
         list.append(list.empty() ? "" : ", ").append(each);

@@ -193,7 +193,7 @@ int record(const Options& options)
     }
     session->stopRunning();
     if (failure) {
-        std::cerr << options.output << ": " << failure->localizedDescription() << '\n';
+        std::cerr << example::failureOf(options.output, *failure) << '\n';
         return 1;
     }
     if (!finished) {

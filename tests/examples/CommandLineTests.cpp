@@ -187,6 +187,47 @@ TEST_F(Mistakes, WithoutALengthRecordingGoesOnUntilCtrlC)
     EXPECT_GT(std::stod(probe(recorded, "format=duration").at(0)), 1);
 }
 
+/// The command as a user who isn't root runs it, for whom a file's permissions hold. Root is one in a user
+/// namespace of its own where it is an ordinary user, who owns what root owns outside.
+std::vector<std::string> asAnOrdinaryUser(std::vector<std::string> command)
+{
+    if (geteuid() == 0)
+        command.insert(command.begin(), {"unshare", "--map-user=1000", "--map-group=1000"});
+    return command;
+}
+
+TEST(Permissions, AFileThatCantBeWrittenOrReadIsNamedWithTheCauseAlone)
+{
+    TemporaryDirectory directory;
+    const std::string movie = clip();
+    const std::string folder = directory.file("ro");
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms(0555));
+    const std::string out = folder + "/out.mov";
+    const std::string picture = folder + "/out.png";
+    const std::string secret = directory.file("secret.mp4");
+    std::filesystem::copy_file(movie, secret);
+    std::filesystem::permissions(secret, std::filesystem::perms::none);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> rows = {
+        {{"cut", out, movie, "0", "1"}, out},
+        {{"export", "LVExportOptionsKestraneMovie480p", movie, out}, out},
+        {{"modernize", movie, out}, out},
+        {{"record", "--video", "org.lumavex.virtual.camera", "--seconds", "1", out}, out},
+        {{"frame", movie, "1", picture}, picture},
+        {{"hud", "--png", picture}, picture},
+        {{"info", secret}, secret},
+        {{"play", secret}, secret},
+    };
+    for (auto [command, path] : rows) {
+        SCOPED_TRACE(command[0]);
+        command[0] = program(command[0]);
+        const ProcessResult result = run(asAnOrdinaryUser(command), {"LUMAVEX_VIRTUAL_DEVICES=1"});
+        EXPECT_NE(result.status, 0);
+        EXPECT_EQ(result.errors, path + ": Permission denied\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
 TEST(Destination, EveryProgramThatWritesAFileReplacesOneThatIsThere)
 {
     TemporaryDirectory directory;
