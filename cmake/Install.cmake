@@ -26,8 +26,9 @@ foreach(program IN LISTS programs)
   set_target_properties(${program} PROPERTIES INSTALL_RPATH $ORIGIN/../lib)
   install(TARGETS ${program} RUNTIME DESTINATION bin)
 endforeach()
-file(GLOB example_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.cpp ${PROJECT_SOURCE_DIR}/examples/*.h)
-install(FILES ${example_sources} DESTINATION share/doc/lumavex/examples)
+# The folder is read when installing: a glob checked at build time would be looked at again, and said
+# so, on every build.
+install(DIRECTORY examples/ DESTINATION share/doc/lumavex/examples FILES_MATCHING PATTERN "*.cpp" PATTERN "*.h")
 install(FILES cmake/Examples.cmake DESTINATION share/doc/lumavex/examples RENAME CMakeLists.txt)
 
 # For find_package(Lumavex), and for pkg-config.

@@ -187,6 +187,21 @@ TEST_F(Mistakes, WithoutALengthRecordingGoesOnUntilCtrlC)
     EXPECT_GT(std::stod(probe(recorded, "format=duration").at(0)), 1);
 }
 
+TEST(Run, SaysNothingOfItsBuildWhenThereIsNothingToBuild)
+{
+    const std::filesystem::path tree = std::filesystem::path(builtFile("bin")).parent_path();
+    const std::filesystem::path root = tree.parent_path().parent_path();
+    if (!std::filesystem::exists(root / "run") || !std::filesystem::equivalent(tree, root / "build/release"))
+        GTEST_SKIP() << "./run builds build/release, and this is another build";
+    // The tests run once everything is built, so there is nothing for it to build.
+    const std::string movie = clip();
+    const ProcessResult direct = run({program("info"), movie});
+    const ProcessResult result = run({root / "run", "info", movie});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.output, direct.output);
+}
+
 /// The command as a user who isn't root runs it, for whom a file's permissions hold. Root is one in a user
 /// namespace of its own where it is an ordinary user, who owns what root owns outside.
 std::vector<std::string> asAnOrdinaryUser(std::vector<std::string> command)
