@@ -432,16 +432,6 @@ INSTANTIATE_TEST_SUITE_P(EveryProgramThatWorksForAWhile, Interrupted,
             .working = "saving: ",
             .shown = "cancelled\n",
         },
-        Interruption {
-            .test = "CutOverAFile",
-            .name = "cut",
-            .arguments = {"OUT", "IN", "0", "10"},
-            .source = cutSource,
-            .readsFromTheWeb = true,
-            .working = "saving: ",
-            .shown = "cancelled\n",
-            .isOverAFile = true,
-        },
         // Up to 10% the run looks at the source, and up to 90% the legacy engine decodes its tracks into
         // interim files; only then is the new file written.
         Interruption {
@@ -461,18 +451,33 @@ INSTANTIATE_TEST_SUITE_P(EveryProgramThatWorksForAWhile, Interrupted,
             .shown = "cancelled; OUT holds what was done by then\n",
             .keepsWhatWasDone = true,
         },
+        Interruption {.test = "Play", .name = "play", .arguments = {"IN"}},
+        Interruption {.test = "PlayForEditing", .name = "play", .arguments = {"--editable", "IN"}},
+        Interruption {.test = "Hud", .name = "hud", .arguments = {"IN"}}),
+    [](const auto& row) { return row.param.test; });
+
+// Over a file that is there already, which a cancel leaves as it was, even once the new one is being written.
+INSTANTIATE_TEST_SUITE_P(EveryProgramThatWritesAFileOverAnother, Interrupted,
+    testing::Values(
         Interruption {
-            .test = "ModernizeWhileItWritesOverAFile",
+            .test = "Cut",
+            .name = "cut",
+            .arguments = {"OUT", "IN", "0", "10"},
+            .source = cutSource,
+            .readsFromTheWeb = true,
+            .working = "saving: ",
+            .shown = "cancelled\n",
+            .isOverAFile = true,
+        },
+        Interruption {
+            .test = "ModernizeWhileItWrites",
             .name = "modernize",
             .arguments = {"IN", "OUT"},
             .source = legacyMovie,
             .working = "modernizing: 9[1-8]%",
             .shown = "cancelled\n",
             .isOverAFile = true,
-        },
-        Interruption {.test = "Play", .name = "play", .arguments = {"IN"}},
-        Interruption {.test = "PlayForEditing", .name = "play", .arguments = {"--editable", "IN"}},
-        Interruption {.test = "Hud", .name = "hud", .arguments = {"IN"}}),
+        }),
     [](const auto& row) { return row.param.test; });
 
 TEST(Modernize, ShowsTheLibrarysTraceOnlyToADeveloperWhoAsks)
