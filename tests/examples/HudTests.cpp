@@ -35,9 +35,10 @@ struct HudExample : testing::Test {
             return std::stoi(geometry.substr(at + name.size() + 1));
         };
         origin = {double(value("X")), double(value("Y"))};
-        // The movie plays as the window opens, to its end, where it stops; the tests start from its first frame.
-        ASSERT_TRUE(waitUntil([&] { return shownFrame() == 89; })) << shownFrame();
-        display.xdotool("mousemove " + at(beginningButton) + " click 1");
+        // The movie plays as the window opens. The tests pause it while it is well inside, and start from its first
+        // frame.
+        ASSERT_TRUE(waitUntil([&] { return shownFrame() >= 10 && shownFrame() <= 60; })) << shownFrame();
+        display.xdotool("mousemove " + at(playButton) + " click 1 mousemove " + at(beginningButton) + " click 1");
     }
 
     std::string at(DWPoint point) const
