@@ -65,11 +65,16 @@ int main(int count, char** words)
         std::cout << "not required\n";
         return 0;
     case LVMovieModernizerStatusCancelled:
-        // A run cancelled while it writes keeps what it had written, a whole movie only shorter.
-        if (std::filesystem::exists(arguments[1]))
-            std::cerr << "cancelled; " << arguments[1] << " holds what was done by then\n";
-        else
+        // A run cancelled while it writes keeps what it had written, a whole movie only shorter. Its
+        // progress comes to the end only once every track is written whole, so a cancel that came
+        // later than that finds the movie complete; the last steps of progress are still on their way.
+        ZKRunLoop::currentRunLoop()->runUntil([] { return false; }, 0.05);
+        if (!std::filesystem::exists(arguments[1]))
             std::cerr << "cancelled\n";
+        else if (modernizer->modernizerProgress()->fractionCompleted() >= 1)
+            std::cerr << "cancelled after " << arguments[1] << " was complete\n";
+        else
+            std::cerr << "cancelled; " << arguments[1] << " holds what was done by then\n";
         return 130;
     default:
         auto error = modernizer->error();
