@@ -156,7 +156,7 @@ std::shared_ptr<SRURLAsset> LVMovieModernizerLegacyMP3Track::newMP3AssetInTmpDir
             failWith(error, failure);
         } else if (reader->status() == SRAssetReaderStatusCompleted) {
             _legacyMP3URL = ZKURL::fileURLWithPath(path);
-            result = SRURLAsset::URLAssetWithURL(*_legacyMP3URL, {{SRURLAssetPreferPreciseDurationAndTimingKey, true}});
+            result = openTakingTheNameAway(*_legacyMP3URL, {{SRURLAssetPreferPreciseDurationAndTimingKey, true}});
             if (!result || result->tracks().empty()) {
                 modernizerTracef(kModernizerTraceAlways, function, "copied legacy mp3 asset not available %@", path);
                 result = nullptr;

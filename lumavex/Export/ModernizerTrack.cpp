@@ -325,7 +325,7 @@ std::unique_ptr<LVMovieModernizerTrack> LVMovieModernizerLegacyLVTrack::initWith
             modernizer.isCancelled() ? "YES" : "NO", interimURL->path());
         return nullptr;
     }
-    auto interim = SRURLAsset::URLAssetWithURL(*interimURL);
+    auto interim = openTakingTheNameAway(*interimURL);
     if (!interim) {
         modernizerTracef(kModernizerTraceAlways, "initWithSourceAsset", "Could not load TLA created asset at %@",
             interimURL->path());

@@ -336,6 +336,39 @@ INSTANTIATE_TEST_SUITE_P(EveryProgramThatWorksForAWhile, Interrupted,
         Interruption {.test = "Hud", .name = "hud", .arguments = {"IN"}}),
     [](const auto& row) { return row.param.test; });
 
+/// Whatever ends a program that writes a movie, it leaves no part of one beside its destination.
+TEST(Killed, AProgramThatWritesLeavesNothingBesideItsDestination)
+{
+    struct Case {
+        std::string name;
+        /// OUT stands for the file that it writes.
+        std::vector<std::string> arguments;
+        /// What the terminal shows once the new file is being written.
+        std::string writing;
+    };
+    const std::string modern = clip({.container = "mov", .frameCount = 1800, .width = 640, .height = 480});
+    const std::string old = clip(legacyMovie);
+    const Case cases[] = {
+        {"export", {"LVExportOptionsOrvaneM4V480pSD", modern, "OUT"}, "exporting: [1-9]"},
+        {"modernize", {old, "OUT"}, "modernizing: 9[1-8]%"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        TemporaryDirectory destination, scratch;
+        std::vector<std::string> command {program(each.name)};
+        for (const std::string& argument : each.arguments)
+            command.push_back(
+                argument == "OUT" ? destination.file(each.name == "export" ? "out.m4v" : "out.mov") : argument);
+        Process running(command, {"TMPDIR=" + scratch.path().string()}, Process::OnATerminal());
+        const std::regex writing(each.writing);
+        ASSERT_TRUE(waitUntil([&] { return std::regex_search(shownOnTerminal(running.errorsSoFar()), writing); }, 60))
+            << running.errorsSoFar();
+        running.signal(SIGKILL);
+        EXPECT_EQ(running.waitAtMost(30).status, 128 + SIGKILL);
+        EXPECT_TRUE(std::filesystem::is_empty(destination.path()));
+    }
+}
+
 TEST(Modernize, ShowsTheLibrarysTraceOnlyToADeveloperWhoAsks)
 {
     TemporaryDirectory directory;
