@@ -68,11 +68,16 @@ int main(int count, char** words)
         return 0;
     case LVMovieModernizerStatusCancelled:
         // A run cancelled while it writes keeps what it had written, a whole movie only shorter, unless
-        // that would take the place of a file that was there.
-        if (!file.replaces() && std::filesystem::exists(arguments[1]))
-            std::cerr << "cancelled; " << arguments[1] << " holds what was done by then\n";
-        else
+        // that would take the place of a file that was there. Its progress comes to the end only once
+        // every track is written whole, so a cancel that came later than that finds the movie complete;
+        // the last steps of progress are still on their way.
+        ZKRunLoop::currentRunLoop()->runUntil([] { return false; }, 0.05);
+        if (file.replaces() || !std::filesystem::exists(arguments[1]))
             std::cerr << "cancelled\n";
+        else if (modernizer->modernizerProgress()->fractionCompleted() >= 1)
+            std::cerr << "cancelled after " << arguments[1] << " was complete\n";
+        else
+            std::cerr << "cancelled; " << arguments[1] << " holds what was done by then\n";
         return 130;
     default:
         // The source was read whole before the run began, so what the system refuses is the destination.

@@ -482,6 +482,39 @@ INSTANTIATE_TEST_SUITE_P(EveryProgramThatWritesAFileOverAnother, Interrupted,
         }),
     [](const auto& row) { return row.param.test; });
 
+/// Whatever ends a program that writes a movie, it leaves no part of one beside its destination.
+TEST(Killed, AProgramThatWritesLeavesNothingBesideItsDestination)
+{
+    struct Case {
+        std::string name;
+        /// OUT stands for the file that it writes.
+        std::vector<std::string> arguments;
+        /// What the terminal shows once the new file is being written.
+        std::string writing;
+    };
+    const std::string modern = clip({.container = "mov", .frameCount = 1800, .width = 640, .height = 480});
+    const std::string old = clip(legacyMovie);
+    const Case cases[] = {
+        {"export", {"LVExportOptionsOrvaneM4V480pSD", modern, "OUT"}, "exporting: [1-9]"},
+        {"modernize", {old, "OUT"}, "modernizing: 9[1-8]%"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        TemporaryDirectory destination, scratch;
+        std::vector<std::string> command {program(each.name)};
+        for (const std::string& argument : each.arguments)
+            command.push_back(
+                argument == "OUT" ? destination.file(each.name == "export" ? "out.m4v" : "out.mov") : argument);
+        Process running(command, {"TMPDIR=" + scratch.path().string()}, Process::OnATerminal());
+        const std::regex writing(each.writing);
+        ASSERT_TRUE(waitUntil([&] { return std::regex_search(shownOnTerminal(running.errorsSoFar()), writing); }, 60))
+            << running.errorsSoFar();
+        running.signal(SIGKILL);
+        EXPECT_EQ(running.waitAtMost(30).status, 128 + SIGKILL);
+        EXPECT_TRUE(std::filesystem::is_empty(destination.path()));
+    }
+}
+
 TEST(Modernize, ShowsTheLibrarysTraceOnlyToADeveloperWhoAsks)
 {
     TemporaryDirectory directory;
@@ -498,6 +531,55 @@ TEST(Modernize, ShowsTheLibrarysTraceOnlyToADeveloperWhoAsks)
         {program("modernize"), old, directory.file("traced.mov")}, {"XDG_CONFIG_HOME=" + directory.file("settings")});
     EXPECT_EQ(traced.status, 0) << traced.errors;
     EXPECT_THAT(traced.errors, HasSubstr("lumavex-modernize: <<<< LVMovieModernizer >>>> "));
+}
+
+TEST(Modernize, IsNeededExactlyWhereInfoNamesTheLegacyEngine)
+{
+    TemporaryDirectory directory;
+    auto referring = [&](const std::string& media) {
+        std::string path = directory.file("reference-" + std::filesystem::path(media).stem().string() + ".mov");
+        ProcessResult cut = run({program("cut"), "--reference", path, media, "0", "1.5"});
+        EXPECT_EQ(cut.status, 0) << cut.errors;
+        return path;
+    };
+    const std::vector<std::string> oldMP3 {"-tag:a", "0x5500736D", "-strict", "unofficial"};
+    const std::string cinepak = clip({.container = "mov", .videoCodec = "cinepak", .audioCodec = ""});
+    struct Case {
+        std::string name;
+        std::string path;
+        /// What info says, and what modernize does.
+        std::string engine;
+        std::string outcome;
+    };
+    const Case cases[] = {
+        {"H.264 and AAC", clip({.container = "mov"}), "modern", "not required"},
+        {"H.263 and MP3",
+            clip({.container = "mov", .width = 176, .height = 144, .videoCodec = "h263", .audioCodec = "libmp3lame"}),
+            "legacy", "modernized"},
+        {"µ-law sound", clip({.container = "mov", .audioCodec = "pcm_mulaw"}), "legacy", "modernized"},
+        {"MP3 in the old sound header", clip({.container = "mov", .audioCodec = "libmp3lame", .options = oldMP3}),
+            "legacy", "modernized"},
+        {"Cinepak", cinepak, "legacy", "modernized"},
+        // A reference movie needs it only for what the modern engine can't play where it points.
+        {"reference to H.264", referring(clip({.container = "mov"})), "modern", "not required"},
+        {"reference to Cinepak", referring(cinepak), "legacy", "modernized"},
+        {"VP9 and Opus in WebM", clip({.container = "webm", .videoCodec = "libvpx-vp9", .audioCodec = "libopus"}),
+            "modern", "not required"},
+        {"MPEG-4 in AVI", clip({.container = "avi", .videoCodec = "mpeg4", .audioCodec = "libmp3lame"}), "legacy",
+            "modernized"},
+    };
+    for (int number = 0; const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        ProcessResult info = run({program("info"), each.path});
+        ASSERT_EQ(info.status, 0) << info.errors;
+        std::smatch engine;
+        ASSERT_TRUE(std::regex_search(info.output, engine, std::regex("^engine: (\\w+)"))) << info.output;
+        EXPECT_EQ(engine[1], each.engine) << info.output;
+        ProcessResult modernized
+            = run({program("modernize"), each.path, directory.file(std::to_string(++number) + ".mov")});
+        EXPECT_EQ(modernized.status, 0) << modernized.errors;
+        EXPECT_EQ(modernized.output, each.outcome + "\n");
+    }
 }
 
 } // namespace
