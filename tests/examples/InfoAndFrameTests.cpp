@@ -166,6 +166,8 @@ TEST(Info, NamesWhatATrackHoldsWhenItHasNoCodecToName)
         {clip({.chapters = {"One", "Two"}}), "track 3: text chapters\n"},
         {timeCode, "track 3: tmcd time code\n"},
         {clip({.container = "mkv", .audioCodec = "libvorbis"}), "track 2: soun Vorbis, 48000 Hz, Stereo\n"},
+        // A movie file holds Vorbis under its WAVE format number.
+        {clip({.container = "mov", .audioCodec = "libvorbis"}), "track 2: soun Vorbis, 48000 Hz, Stereo, "},
         {undescribed, "track 2: soun (no description of its samples)\n"},
     };
     for (const auto& [path, line] : expected) {
