@@ -44,6 +44,8 @@ install(FILES ${pages} DESTINATION share/man/man1)
 # so, on every build.
 install(DIRECTORY examples/ DESTINATION share/doc/lumavex/examples FILES_MATCHING PATTERN "*.cpp" PATTERN "*.h")
 install(FILES cmake/Examples.cmake DESTINATION share/doc/lumavex/examples RENAME CMakeLists.txt)
+# The picture that the heads-up guide links to, where its link finds it: beside the guides' folder.
+install(FILES docs/lumavex-hud.png DESTINATION share/doc/lumavex)
 install(CODE "include(${PROJECT_SOURCE_DIR}/cmake/Guides.cmake)
   lumavex_install_guides(${PROJECT_SOURCE_DIR}/docs/guides ${PROJECT_BINARY_DIR}/guides)")
 
