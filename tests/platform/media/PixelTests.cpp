@@ -187,6 +187,53 @@ TEST(PixelTransfer, HalvesAFrameAsTheScalerWould)
     EXPECT_LT(differentCount, 160 * 96 / 10);
 }
 
+TEST(PixelTransfer, HalvesEachPixelFromTheBlockThatItCovers)
+{
+    // Every sample differs from its neighbours, and the row is long enough for the wide loop and its tail.
+    constexpr int width = 37, height = 3;
+    auto frame = PXPixelBuffer::create(2 * width, 2 * height, planar);
+    frame->setTraits({{.matrix = ColorDescription::bt709}});
+    unsigned seed = 26;
+    for (int plane = 0; plane < 3; ++plane) {
+        const auto& bytes = frame->planes()[plane];
+        for (std::size_t index = 0; index < bytes.bytesPerRow * 2 * height / (plane ? 2 : 1); ++index)
+            bytes.bytes[index] = std::uint8_t((seed = seed * 1103515245 + 12345) >> 16);
+    }
+    constexpr int left = 3, top = 2;
+    auto canvas = PXPixelBuffer::create(width + 2 * left, height + 2 * top, bgra);
+    std::fill_n(canvas->baseAddress(), canvas->bytesPerRow() * canvas->height(), 7);
+    ASSERT_EQ(
+        PixelTransfer(Quality::Fast).transfer(*frame, frame->cleanRect(), *canvas, DWRect(left, top, width, height)),
+        noErr);
+
+    // BT.709 in the studio range, worked out in real numbers.
+    auto sample = [&](int plane, int x, int y) {
+        return double(frame->planes()[plane].bytes[y * frame->planes()[plane].bytesPerRow + x]);
+    };
+    int wrongCount = 0;
+    for (int y = 0; y < canvas->height(); ++y) {
+        for (int x = 0; x < canvas->width(); ++x) {
+            const std::uint8_t* pixel = canvas->baseAddress() + y * canvas->bytesPerRow() + 4 * x;
+            std::array<double, 4> expected {7, 7, 7, 7};
+            if (x >= left && x < left + width && y >= top && y < top + height) {
+                const int u = x - left, v = y - top;
+                const double luma = (sample(0, 2 * u, 2 * v) + sample(0, 2 * u + 1, 2 * v) + sample(0, 2 * u, 2 * v + 1)
+                                        + sample(0, 2 * u + 1, 2 * v + 1) - 64)
+                    / 4 * 255 / 219;
+                const double blue = (sample(1, u, v) - 128) * 255 / 224, red = (sample(2, u, v) - 128) * 255 / 224;
+                auto clamped = [](double value) { return std::clamp(value, 0.0, 255.0); };
+                expected = {clamped(luma + 1.8556 * blue), clamped(luma - 0.18732 * blue - 0.46812 * red),
+                    clamped(luma + 1.5748 * red), 255};
+            }
+            bool isWrong = false;
+            for (int component = 0; component < 4; ++component)
+                isWrong |= std::abs(pixel[component] - expected[component]) > 1;
+            wrongCount += isWrong;
+        }
+    }
+    EXPECT_EQ(wrongCount, 0);
+}
+
 TEST(PixelTransfer, NeverReadsPastForeignBytes)
 {
     // The picture ends where its mapping does, as the buffers of cameras and of other processes may.
