@@ -23,6 +23,14 @@ struct HalvingConversion {
         int cbToGreen = 0;
         int crToGreen = 0;
         int cbToBlue = 0;
+        /// The same gains in 16-bit lanes, which hold only gains below 2: blue's is kept less one.
+        /// Unset where a gain doesn't fit, and then every pixel goes the 32-bit way.
+        bool fitsSixteenBits = false;
+        std::int16_t narrowLuma = 0;
+        std::int16_t narrowCrToRed = 0;
+        std::int16_t narrowCbToGreen = 0;
+        std::int16_t narrowCrToGreen = 0;
+        std::int16_t narrowCbToBlueLessOne = 0;
 
         /// From the gains of the chroma differences for a full-scale picture, as real numbers, and
         /// whether the source uses the whole range of codes or the studio range.
