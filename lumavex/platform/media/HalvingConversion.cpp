@@ -39,7 +39,7 @@ constexpr int narrowFractionBits = 6;
 
 LUMAVEX_WIDE __m256i lanesOf(int value) { return _mm256_set1_epi16(std::int16_t(value)); }
 
-/// A product with a gain in 15 bits of fraction, of a value with 7 bits of it, has 6.
+/// The product of a value with 7 bits of fraction and a gain with 14, which keeps 6 of them.
 LUMAVEX_WIDE __m256i times(__m256i value, std::int16_t gain) { return _mm256_mulhrs_epi16(value, lanesOf(gain)); }
 
 /// 16 chroma differences with 7 bits of fraction.
