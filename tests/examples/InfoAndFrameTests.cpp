@@ -1,4 +1,5 @@
 #include <lumavex/platform/base/Files.h>
+#include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/base/Text.h>
 #include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/container/SaveMovie.h>
@@ -148,6 +149,39 @@ TEST(Frame, WritesTheFrameInForceThroughEdits)
         EXPECT_LE(colorError(pictureOfPixels(pixels.data().data(), 160, 96, pixels.layout().bytesPerRow, "BGRA")), 8);
     }
     EXPECT_EQ(run({command[0], command[1], "99", directory.file("late.png")}).status, 1);
+}
+
+/// The first picture that `ffmpeg` makes of the input, as 8-bit RGB, after `filters`.
+std::string pixelsOf(const std::string& input, const std::string& filters = "")
+{
+    ProcessResult result = run({"ffmpeg", "-v", "error", "-i", input, "-vf", filters + "format=rgb24", "-frames:v", "1",
+        "-f", "rawvideo", "-"});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    return result.output;
+}
+
+TEST(Frame, IsThePictureExactlyAlsoLongAfterItsKeyFrame)
+{
+    // High definition, so converted with BT.709; one key frame, and pictures that no other refers to.
+    const std::string movie
+        = clip({.frameCount = 60, .width = 1280, .height = 720, .keyFrameInterval = 60, .bFrames = 3});
+    TemporaryDirectory directory;
+    const std::pair<std::string, int> expected[] = {{"0.5", 15}, {"1.7", 51}};
+    std::vector<std::string> command {builtFile("bin/lumavex-frame"), movie};
+    for (const auto& [seconds, number] : expected)
+        command.insert(command.end(), {seconds, directory.file(seconds + ".png")});
+    ProcessResult result = run(command);
+    ASSERT_EQ(result.status, 0) << result.errors;
+
+    for (const auto& [seconds, number] : expected) {
+        const std::string path = directory.file(seconds + ".png");
+        ASSERT_THAT(decodedBarCodes(path), testing::ElementsAre(number)) << seconds;
+        const std::string exact = pixelsOf(movie,
+            formatString(
+                "select=eq(n\\,%d),scale=flags=bicubic+accurate_rnd+full_chroma_int:in_color_matrix=bt709,", number));
+        ASSERT_EQ(exact.size(), 1280u * 720 * 3);
+        EXPECT_TRUE(pixelsOf(path) == exact) << seconds;
+    }
 }
 
 } // namespace

@@ -51,6 +51,10 @@ private:
 
     const TLFormatDescriptionRef _format;
     const std::unique_ptr<CodecSession> _session;
+    /// Where samples can be told apart without decoding them, as H.264's can, those that no later
+    /// picture needs are never sent: with frames decoded on several threads, each one sent takes a
+    /// thread's turn even when the decoder skips it.
+    const std::optional<int> _unitLengthSize;
 };
 
 /// Decoded sound: interleaved 32-bit floats.
