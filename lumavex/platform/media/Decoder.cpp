@@ -43,10 +43,11 @@ std::unique_ptr<CodecSession> sessionFor(
 }
 
 /// Each thread holds frames of its own, so small pictures, which decode quickly anyway, get few.
-int threadCountFor(const TLFormatDescription::Video& video)
+int threadCountFor(const TLFormatDescription::Video& video, VideoDecoder::Purpose purpose)
 {
     constexpr std::int64_t pixelsPerThread = 1280 * 720 / 2;
-    auto wanted = std::int64_t(video.width) * video.height / pixelsPerThread;
+    const int share = purpose == VideoDecoder::Purpose::Still ? 2 : 1;
+    auto wanted = share * std::int64_t(video.width) * video.height / pixelsPerThread;
     return int(std::clamp<std::int64_t>(wanted, 1, std::clamp(std::thread::hardware_concurrency(), 1u, 16u)));
 }
 
@@ -155,8 +156,8 @@ std::unique_ptr<VideoDecoder> VideoDecoder::create(
     context.height = format->video.height;
     context.bits_per_coded_sample = format->video.depth;
     context.max_pixels = mostPixels;
-    context.thread_count = threadCountFor(format->video);
-    context.thread_type = purpose == Purpose::Throughput ? FF_THREAD_FRAME | FF_THREAD_SLICE : FF_THREAD_SLICE;
+    context.thread_count = threadCountFor(format->video, purpose);
+    context.thread_type = purpose == Purpose::LowDelay ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (!session->open(error))
         return nullptr;
     return std::unique_ptr<VideoDecoder>(new VideoDecoder(std::move(format), std::move(session)));

@@ -24,6 +24,9 @@ public:
         Throughput,
         /// Gives each frame as soon as it can.
         LowDelay,
+        /// Gives one frame that someone waits for, which may lie many frames after its key frame:
+        /// works on twice as many frames at once as for throughput, since nothing else decodes then.
+        Still,
     };
     enum class Need {
         Picture,

@@ -36,10 +36,12 @@ std::shared_ptr<ZKError> tooManyPictures()
 
 struct VideoReader::State {
     explicit State(Purpose purpose)
-        : imageTransfer(PixelTransfer::Quality::Best, purpose == Purpose::Stills ? stillConversionThreads : 1)
+        : decoderPurpose(purpose == Purpose::Stills ? VideoDecoder::Purpose::Still : VideoDecoder::Purpose::Throughput)
+        , imageTransfer(PixelTransfer::Quality::Best, purpose == Purpose::Stills ? stillConversionThreads : 1)
     {
     }
 
+    const VideoDecoder::Purpose decoderPurpose;
     TLTime duration;
     std::optional<FrameComposer> composer;
     std::map<TrackID, RecentReaders<MediaFrameReader>> readers;
@@ -67,7 +69,7 @@ struct VideoReader::State {
         if (!edit || edit->isEmpty())
             return MovieFrame {nullptr, edit ? edit->range() : TLTimeRange::between(track.duration(), duration)};
 
-        MediaFrameReader& reader = readersOf(track.id).readerOf(edit->media);
+        MediaFrameReader& reader = readersOf(track.id).readerOf(edit->media, decoderPurpose);
         TLTime mediaTime = edit->toMediaTime(time);
         bool isHeld = edit->mediaRange.isEmpty();
         auto frame
