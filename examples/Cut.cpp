@@ -12,12 +12,14 @@ namespace {
 const example::Description description {
     .name = "lumavex-cut",
     .usage = "usage: lumavex-cut [--reference] OUT IN START DURATION [IN START DURATION]...\n",
-    .purpose = "Joins ranges of movies into a new movie file, exact to the frame and without encoding anything.",
+    .purpose = "Joins ranges of movies into a new movie file, exact to the frame and without encoding anything.\n"
+               "The new movie keeps the metadata and user data of the movie that its first range comes from.",
     .arguments
     = {{"OUT", "the movie file to write: .mov, .mp4, .m4v, .m4a or .3gp"}, {"IN", "a movie file to take a range from"},
         {"START", "where the range starts, in decimal seconds"}, {"DURATION", "how long it is, in decimal seconds"}},
     .options = {{"--reference", "", "write a movie that refers to the sources' samples instead of holding them"}},
     .examples = "  lumavex-cut short.mov holiday.mp4 1 2 holiday.mp4 5 1    (1 s to 3 s, then 5 s to 6 s)\n",
+    .destination = "An existing OUT, even one of the INs,",
 };
 
 std::atomic<bool> wasInterrupted = false;
@@ -115,6 +117,6 @@ int main(int count, char** words)
         std::cerr << "cancelled\n";
         return 130;
     }
-    std::cerr << arguments[0] << ": " << error->localizedDescription() << '\n';
+    std::cerr << example::failureOf(arguments[0], *error) << '\n';
     return 1;
 }

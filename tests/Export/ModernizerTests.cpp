@@ -10,6 +10,7 @@
 #include <tests/Export/CaptionedMovie.h>
 #include <tests/support/Clips.h>
 #include <tests/support/EditingCodec.h>
+#include <tests/support/Encoders.h>
 #include <tests/support/Frames.h>
 #include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
@@ -87,7 +88,9 @@ TEST_F(Modernizer, TellsWhichMoviesNeedIt)
     EXPECT_FALSE(LVMovieModernizer::requiresModernization(ZKURL::fileURLWithPath(clip({.container = "mov"}))));
     EXPECT_TRUE(LVMovieModernizer::requiresModernization(
         ZKURL::fileURLWithPath(clip({.container = "mov", .videoCodec = "cinepak", .audioCodec = ""}))));
-    EXPECT_TRUE(LVMovieModernizer::requiresModernization(ZKURL::fileURLWithPath(realRecordings().front())));
+    // A container that the modern engine doesn't open is converted whole.
+    EXPECT_TRUE(LVMovieModernizer::requiresModernization(
+        ZKURL::fileURLWithPath(clip({.container = "avi", .videoCodec = "mpeg4", .audioCodec = "libmp3lame"}))));
 
     std::shared_ptr<ZKError> error;
     EXPECT_FALSE(LVMovieModernizer::requiresModernization(ZKURL::fileURLWithPath(_folder.file("none.mov")), &error));
@@ -169,9 +172,9 @@ TEST_F(Modernizer, RecordsHowEachTrackReachesTheModernFile)
         {"libx264", {"-c:a", "libmp3lame", "-tag:a", "0x5500736D", "-strict", "unofficial"}, std::nullopt,
             {"avc1 Passthrough 0 1", "ms?U LVMovieModernizerProcessValueMP0x55 1 1"}, "OutputFormat_H264"},
         // The codec map chooses the editing form that keeps alpha, unless the caller chose.
-        {"qtrle", {"-c:a", "pcm_mulaw"}, std::nullopt,
+        {videoEncoder("rle "), {"-c:a", "pcm_mulaw"}, std::nullopt,
             {"rle  ModernizeWithKestrane 1 1", "ulaw ModernizeWithKestrane 1 1"}, "OutputFormat_OrvaneMastrel4444"},
-        {"qtrle", {"-c:a", "pcm_mulaw"}, "OutputFormat_H264",
+        {videoEncoder("rle "), {"-c:a", "pcm_mulaw"}, "OutputFormat_H264",
             {"rle  ModernizeWithKestrane 1 1", "ulaw ModernizeWithKestrane 1 1"}, "OutputFormat_H264"},
     };
     for (const Case& each : cases) {
@@ -400,12 +403,42 @@ TEST_F(Modernizer, ReferenceMoviesAndRecordingsOfOtherContainersBecomeSelfContai
     }
 }
 
+TEST_F(Modernizer, ProgressComesToItsEndWithTheWholeFileAndNotBefore)
+{
+    // Old pictures converted by the legacy engine beside MP3 copied through a file of its own, and
+    // modern pictures copied beside old sound converted.
+    const std::vector<std::string> oldMP3 {"-tag:a", "0x5500736D", "-strict", "unofficial"};
+    const std::pair<std::string, ClipRecipe> cases[] = {
+        {"H.263 and old MP3",
+            {.container = "mov",
+                .width = 176,
+                .height = 144,
+                .videoCodec = "h263",
+                .audioCodec = "libmp3lame",
+                .options = oldMP3}},
+        {"H.264 and µ-law", {.container = "mov", .audioCodec = "pcm_mulaw"}},
+    };
+    for (int number = 0; const auto& [name, recipe] : cases) {
+        SCOPED_TRACE(name);
+        std::vector<double> seen;
+        auto modernizer = modernize(clip(recipe), std::to_string(++number) + ".mov", [&](LVMovieModernizer& running) {
+            ZKRunLoop::currentRunLoop()->runUntil([&] {
+                seen.push_back(running.modernizerProgress()->fractionCompleted());
+                return running.status() >= LVMovieModernizerStatusCancelled;
+            });
+        });
+        ASSERT_EQ(modernizer->status(), LVMovieModernizerStatusCompleted);
+        EXPECT_DOUBLE_EQ(modernizer->modernizerProgress()->fractionCompleted(), 1);
+        EXPECT_TRUE(std::ranges::is_sorted(seen)) << testing::PrintToString(seen);
+    }
+}
+
 TEST_F(Modernizer, OldVideoMayBecomeAnEditingCodecThatKeepsAlpha)
 {
     std::string source = _folder.file("alpha.mov");
     ProcessResult made = run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
         "testsrc=size=320x240:rate=30,format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='X*255/W'", "-t", "1", "-c:v",
-        "qtrle", "-pix_fmt", "argb", source});
+        videoEncoder("rle "), "-pix_fmt", "argb", source});
     ASSERT_EQ(made.status, 0) << made.errors;
     // The codec map sends this codec to the 4444 form.
     ASSERT_EQ(modernize(source, "4444.mov")->status(), LVMovieModernizerStatusCompleted);
@@ -609,6 +642,8 @@ TEST_F(Modernizer, FailuresEndInTheirStatusAndLeaveNothingAndACancelFinishesTheF
         ASSERT_EQ(duration.size(), 1u);
         EXPECT_LT(std::stod(duration[0]), 59);
         EXPECT_THAT(probe(cut, "stream=codec_name"), testing::ElementsAre("h264", "h264"));
+        // Its progress says that the movie isn't whole.
+        EXPECT_LT(modernizer->modernizerProgress()->fractionCompleted(), 1);
         std::filesystem::remove(cut);
     }
     {

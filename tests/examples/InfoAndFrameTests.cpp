@@ -125,6 +125,60 @@ TEST(Info, DescribesTracksAlikeOnBothEngines)
         info(old).output, testing::StartsWith("engine: legacy (the modern engine can't play track 1, Cinepak)\n"));
 }
 
+TEST(Info, GivesTheRateOfTheFramesThatTheEditsShow)
+{
+    // A save keeps the pictures from the sync sample before each cut, and hides them with its edits.
+    TemporaryDirectory directory;
+    const std::string source = clip({.frameCount = 250, .framesPerSecond = 25});
+    Composition movie = openMovie(ZKURL::fileURLWithPath(source))->composition;
+    movie.remove({TLTimeMake(75, 30), TLTimeMake(126, 30)});
+    ASSERT_TRUE(saveMovie(movie, directory.file("short.mov")));
+    const std::string cut = directory.file("cut.mp4");
+    ASSERT_EQ(
+        run({builtFile("bin/lumavex-cut"), cut, clip(), "0.55", "0.3", clip(), "1.01", "0.7", clip(), "0.23", "0.5"})
+            .status,
+        0);
+
+    for (const auto& [path, rate] : {std::pair(directory.file("short.mov"), "25 fps"), {cut, "30 fps"}}) {
+        for (const ProcessResult& result : {info(path), run({builtFile("bin/lumavex-info"), "--editable", path})})
+            EXPECT_THAT(result.output, HasSubstr("track 1: vide H.264, 160 × 96, Millions, " + std::string(rate)))
+                << path;
+    }
+}
+
+TEST(Info, NamesWhatATrackHoldsWhenItHasNoCodecToName)
+{
+    TemporaryDirectory directory;
+    const std::string timeCode = directory.file("time code.mov");
+    ASSERT_EQ(
+        run({"ffmpeg", "-v", "error", "-i", clip(), "-c", "copy", "-timecode", "01:00:00:00", timeCode}).status, 0);
+    // The sound's media box ends before its table, and so the track has no description of its samples.
+    const std::string undescribed = directory.file("undescribed.mp4");
+    std::vector<std::uint8_t> bytes;
+    std::ranges::copy(contentsOfFile(clip())->bytes(), std::back_inserter(bytes));
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::size_t sound = text.find("smhd"), media = text.rfind("mdia", sound) - 4;
+    const auto size = std::uint32_t(text.find("stsd", sound) - 4 - media);
+    for (int i = 0; i < 4; ++i)
+        bytes.at(media + i) = std::uint8_t(size >> (24 - 8 * i));
+    ASSERT_TRUE(writeFile(undescribed, bytes));
+
+    const std::pair<std::string, std::string> expected[] = {
+        {clip({.chapters = {"One", "Two"}}), "track 3: text chapters\n"},
+        {timeCode, "track 3: tmcd time code\n"},
+        {clip({.container = "mkv", .audioCodec = "libvorbis"}), "track 2: soun Vorbis, 48000 Hz, Stereo\n"},
+        // A movie file holds Vorbis under its WAVE format number.
+        {clip({.container = "mov", .audioCodec = "libvorbis"}), "track 2: soun Vorbis, 48000 Hz, Stereo, "},
+        {undescribed, "track 2: soun (no description of its samples)\n"},
+    };
+    for (const auto& [path, line] : expected) {
+        for (const ProcessResult& result : {info(path), run({builtFile("bin/lumavex-info"), "--editable", path})})
+            EXPECT_THAT(result.output, HasSubstr(line)) << result.output;
+    }
+    EXPECT_THAT(info(undescribed).output,
+        testing::StartsWith("engine: legacy (the modern engine can't play track 2, which has no description)\n"));
+}
+
 TEST(Frame, WritesTheFrameInForceThroughEdits)
 {
     TemporaryDirectory directory;
@@ -182,6 +236,52 @@ TEST(Frame, IsThePictureExactlyAlsoLongAfterItsKeyFrame)
         ASSERT_EQ(exact.size(), 1280u * 720 * 3);
         EXPECT_TRUE(pixelsOf(path) == exact) << seconds;
     }
+}
+
+/// Five pictures whose time-to-sample delta is 0, so that they all start at 0 and the movie lasts no time.
+std::string movieOfNoLength(const TemporaryDirectory& directory)
+{
+    const ClipRecipe fivePictures {.frameCount = 5, .bFrames = 0, .audioCodec = "", .options = {"-use_editlist", "0"}};
+    std::string bytes(contentsOfFile(clip(fivePictures))->text());
+    // The table's type, its version and flags, its count of entries (one), then that entry's count and delta.
+    const std::size_t table = bytes.find("stts");
+    if (table == std::string::npos || bytes.compare(table + 8, 8, std::string("\0\0\0\1\0\0\0\5", 8)) != 0)
+        throw std::runtime_error("the clip's time-to-sample table isn't one entry of five pictures");
+    bytes.replace(table + 16, 4, 4, '\0');
+    const std::string path = directory.file("no-length.mp4");
+    if (!writeFile(path, Data::copying(std::string_view(bytes)).bytes()))
+        throw std::runtime_error("can't write " + path);
+    return path;
+}
+
+TEST(Frame, ShowsTheFirstPictureOfAMovieThatLastsNoTime)
+{
+    TemporaryDirectory directory;
+    const std::string movie = movieOfNoLength(directory);
+    for (const std::vector<std::string>& options : {std::vector<std::string> {}, {"--editable"}}) {
+        SCOPED_TRACE(testing::PrintToString(options));
+        const std::string picture = directory.file("first.png");
+        std::vector<std::string> command {builtFile("bin/lumavex-frame")};
+        command.insert(command.end(), options.begin(), options.end());
+        command.insert(command.end(), {movie, "0", picture});
+        ProcessResult result = run(command);
+        ASSERT_EQ(result.status, 0) << result.errors;
+        EXPECT_THAT(decodedBarCodes(picture), testing::ElementsAre(0));
+        std::filesystem::remove(picture);
+    }
+    ProcessResult later = run({builtFile("bin/lumavex-frame"), movie, "0.1", directory.file("later.png")});
+    EXPECT_EQ(later.status, 1);
+    EXPECT_EQ(later.errors, "lumavex-frame: 0.1: the movie ends at 0.000 seconds\n");
+}
+
+TEST(Frame, ChecksEveryTimeBeforeItWritesAnyFile)
+{
+    TemporaryDirectory directory;
+    ProcessResult result
+        = run({builtFile("bin/lumavex-frame"), clip(), "1", directory.file("a.png"), "99", directory.file("b.png")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors, "lumavex-frame: 99: the movie ends at 2.000 seconds\n");
+    EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
 }
 
 } // namespace

@@ -179,6 +179,10 @@ TEST(EditableMovie, AnEditThatTheServerRefusesLeavesItsStatusOnceAndALogLine)
     EXPECT_EQ(movie->status(), noErr);
     // The status was answered after the refusal was logged, on the server's one thread.
     EXPECT_THAT(serverErrors.text(), testing::HasSubstr("Refused the one-way routine 67 for proxy "));
+    // The line names the program that the server serves.
+    EXPECT_THAT(serverErrors.text(),
+        testing::HasSubstr(
+            std::string("LumavexServer for ") + program_invocation_short_name + ": Refused the one-way routine 67"));
     EXPECT_THAT(
         serverErrors.text(), testing::HasSubstr("with status " + std::to_string(std::int32_t(errEditingNotAllowed))));
     EXPECT_EQ(barCodeAt(*movie, 20), 20);

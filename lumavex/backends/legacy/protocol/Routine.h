@@ -56,9 +56,9 @@ public:
     using Unanswered = ResultValue (*)();
 
     /// A row whose failed calls give `unanswered()` rather than the default of their result's type.
-    constexpr Routine(int number, Unanswered unanswered = &wire::unanswered<ResultValue>)
+    constexpr Routine(int number, Unanswered onFailure = &wire::unanswered<ResultValue>)
         : RoutineFrame(number)
-        , _unanswered(unanswered)
+        , _unanswered(onFailure)
     {
     }
 
