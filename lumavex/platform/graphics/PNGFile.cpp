@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -19,6 +20,8 @@ constexpr int compressionLevel = 2;
 /// Each band starts its compression afresh, so a smaller one compresses worse, and it would save
 /// less time than a thread costs.
 constexpr std::size_t leastBandSize = 256 * 1024;
+/// What zlib takes in one call, less room for a band that rounds up to whole rows.
+constexpr std::size_t mostBandSize = std::numeric_limits<uInt>::max() / 2;
 
 /// The byte that begins each row of the file: its pixels less those of the row above.
 constexpr std::uint8_t upFilter = 2;
@@ -89,6 +92,8 @@ void compressBand(const DWImage& image, const Shape& shape, bool isLast, Band& b
         return;
     filter(rows.get(), band.rowCount, shape.rowSize);
     const Bytes filtered(rows.get() + shape.rowSize, size - shape.rowSize);
+    if (filtered.size() > std::numeric_limits<uInt>::max())
+        return;
     band.size = filtered.size();
     band.checksum = adler32_z(adler32(0, nullptr, 0), filtered.data(), filtered.size());
 
@@ -114,8 +119,10 @@ std::vector<Band> bandsOf(const DWImage& image, const Shape& shape)
 {
     const std::size_t size = shape.rowSize * image.height();
     const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
-    const int count
-        = int(std::clamp<std::size_t>(size / leastBandSize, 1, std::min<std::size_t>(processors, image.height())));
+    // As many as pay, one for each processor at most, but never one that zlib can't take at once.
+    const std::size_t fewest = (size + mostBandSize - 1) / mostBandSize;
+    const std::size_t most = std::min<std::size_t>(std::max(processors, fewest), image.height());
+    const int count = int(std::clamp<std::size_t>(std::max(size / leastBandSize, fewest), 1, most));
     const int rowsEach = (image.height() + count - 1) / count;
     std::vector<Band> bands;
     for (int first = 0; first < image.height(); first += rowsEach)
@@ -152,6 +159,8 @@ std::array<std::uint8_t, 4> bigEndian(std::uint32_t value)
 
 Data encodePNGFile(const DWImage& image)
 {
+    if (image.width() <= 0 || image.height() <= 0)
+        return {};
     const Shape shape(image);
     std::vector<Band> bands = bandsOf(image, shape);
     // What a band throws, such as a failure to allocate, leaves it undone: the others refer to the
