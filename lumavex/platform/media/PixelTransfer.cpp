@@ -77,6 +77,11 @@ std::optional<Region> roomFor(const Region::Shape& shape, PXPixelBufferRef& scra
     return scratch ? regionOf(*scratch, {{}, scratch->encodedSize()}) : std::nullopt;
 }
 
+bool isYCbCr(PixelFormat format)
+{
+    return PixelFormatDescription::of(format).value_or(PixelFormatDescription {}).isYCbCr;
+}
+
 void keepPixels(void*, std::uint8_t*) { }
 
 /// A frame over a region's pixels, which it doesn't own. It is counted, so that the scaler works on
@@ -92,11 +97,6 @@ FrameHandle frameOver(const Region& region)
     std::ranges::copy(region.strides, frame->linesize);
     frame->buf[0] = av_buffer_create(region.planes[0], 1, keepPixels, nullptr, 0);
     return frame->buf[0] ? std::move(frame) : nullptr;
-}
-
-bool isYCbCr(PixelFormat format)
-{
-    return PixelFormatDescription::of(format).value_or(PixelFormatDescription {}).isYCbCr;
 }
 
 } // namespace
