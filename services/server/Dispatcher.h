@@ -58,6 +58,9 @@ public:
         set(selector, std::move(write));
     }
 
+    /// Whether a handler is bound to the routine, for one selector code at least.
+    [[nodiscard]] bool answers(std::int32_t identifier) const { return _entries.contains(identifier); }
+
     /// Always answers. An exception from a handler is logged, and answered as an error. A one-way
     /// request that fails has nobody to answer: it is logged, and the object that it was for, if
     /// any, keeps its status for the client's next question (`ServerObject::takeRefusal`).

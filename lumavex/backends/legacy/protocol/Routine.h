@@ -40,6 +40,9 @@ struct RoutineReply {
     T value = wire::unanswered<T>();
 };
 
+/// Whether LumavexServer answers a routine. The library sends only the routines that it serves.
+enum class Service : bool { unserved, served };
+
 template <class Signature>
 class Routine;
 
@@ -56,12 +59,15 @@ public:
     using Unanswered = ResultValue (*)();
 
     /// A row whose failed calls give `unanswered()` rather than the default of their result's type.
-    constexpr Routine(int number, Unanswered unanswered = &wire::unanswered<ResultValue>)
+    constexpr Routine(
+        int number, Service service = Service::served, Unanswered unanswered = &wire::unanswered<ResultValue>)
         : RoutineFrame(number)
+        , _service(service)
         , _unanswered(unanswered)
     {
     }
 
+    [[nodiscard]] constexpr bool isServed() const { return _service == Service::served; }
     [[nodiscard]] ResultValue unanswered() const { return _unanswered(); }
 
     /// Sends the routine and, unless it is one-way, waits for its reply without a limit.
@@ -117,6 +123,7 @@ public:
     }
 
 private:
+    Service _service;
     Unanswered _unanswered;
 };
 
