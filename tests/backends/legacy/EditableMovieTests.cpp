@@ -1,7 +1,9 @@
 #include <lumavex/backends/legacy/LVMedia.h>
 #include <lumavex/backends/legacy/LumavexServerController.h>
 #include <lumavex/backends/legacy/MovieCommands.h>
+#include <lumavex/backends/legacy/ServerCalls.h>
 #include <lumavex/platform/base/Files.h>
+#include <lumavex/platform/base/Format.h>
 #include <tests/backends/legacy/EditableMovies.h>
 #include <tests/backends/modern/Playback.h>
 #include <tests/support/Clips.h>
@@ -188,6 +190,17 @@ TEST(EditableMovie, AnEditThatTheServerRefusesLeavesItsStatusOnceAndALogLine)
     movie->deleteSegment(span(0, 1));
     EXPECT_EQ(movie->status(), errInvalidTime);
     EXPECT_EQ(barCodeAt(*movie, 0), 1);
+}
+
+TEST(EditableMovie, AOneWayRoutineThatNoHandlerTakesLeavesItsStatusAndALogLine)
+{
+    ServerErrors serverErrors;
+    auto movie = openEditable(clip());
+    std::ignore = callServerForStatus(routine::appendSelectionFromMovie, movie->proxy(), movie->proxy());
+    EXPECT_EQ(movie->status(), errUnknownRoutine);
+    EXPECT_THAT(serverErrors.text(),
+        testing::HasSubstr(formatString("Refused the one-way routine 61 for proxy %u with status %d", movie->proxy(),
+            std::int32_t(errUnknownRoutine))));
 }
 
 TEST(EditableMovie, ChangesByKeyAreUndoneThroughTheMoviesManager)
