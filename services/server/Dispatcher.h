@@ -39,20 +39,20 @@ public:
         bind(routine, 0, std::move(handler));
     }
 
-    template <int getter, class Handler>
-    void get(wire::Selector<getter> selector, Handler handler)
+    template <int getter, class Answer, class Handler>
+    void get(wire::Selector<getter, Answer> selector, Handler handler)
     {
-        bind(routinesOf(selector).first, selector.code, std::move(handler));
+        bind(routinesOf(carried(selector)).first, selector.code, std::move(handler));
     }
 
-    template <int getter, class Handler>
-    void set(wire::Selector<getter> selector, Handler handler)
+    template <int getter, class Answer, class Handler>
+    void set(wire::Selector<getter, Answer> selector, Handler handler)
     {
-        bind(routinesOf(selector).second, selector.code, std::move(handler));
+        bind(routinesOf(carried(selector)).second, selector.code, std::move(handler));
     }
 
-    template <int getter, class Getter, class Setter>
-    void property(wire::Selector<getter> selector, Getter read, Setter write)
+    template <int getter, class Answer, class Getter, class Setter>
+    void property(wire::Selector<getter, Answer> selector, Getter read, Setter write)
     {
         get(selector, std::move(read));
         set(selector, std::move(write));

@@ -316,7 +316,7 @@ public:
 
     void useMovieEditState(LVMovieEditState state) override
     {
-        _remote.set(selector::movieEditState, std::int64_t(state));
+        _remote.set(selector::movieEditState, std::int32_t(state));
     }
 
     // The classic controller, which the server draws for the movie views that show this movie

@@ -58,9 +58,11 @@ private:
     using ProxyChild::ProxyChild;
 
     [[nodiscard]] std::int32_t fixed(wire::FixedSelector selector) const { return std::int32_t(_remote.get(selector)); }
-    [[nodiscard]] std::uint32_t count(wire::LongSelector selector) const
+    /// A stream's counts are unsigned, though a track may read the same codes as signed.
+    template <class Answer>
+    [[nodiscard]] std::uint32_t count(wire::Selector<5, Answer> selector) const
     {
-        return std::uint32_t(_remote.get(selector));
+        return std::uint32_t(_remote.get(carried(selector)));
     }
 };
 

@@ -79,6 +79,13 @@ public:
         return timeRangeFromServerWithSelector(selector, _proxy);
     }
     [[nodiscard]] std::vector<std::shared_ptr<LVTrack>> get(wire::TracksSelector selector) const;
+    /// A value that its typed call carries as another: the answer's bits taken as its own type.
+    template <int getter, class Answer>
+        requires(!std::is_void_v<Answer>)
+    [[nodiscard]] Answer get(wire::Selector<getter, Answer> selector) const
+    {
+        return static_cast<Answer>(get(carried(selector)));
+    }
 
     // The setters are one-way. A send fails only when the server has gone, which the controller
     // announces, and a refusal reaches the movie's status; so their own statuses are let go.
@@ -105,6 +112,12 @@ public:
     void set(wire::RangeSelector selector, LVTimeRange range) const
     {
         std::ignore = setTimeRangeOnServerWithSelector(selector, _proxy, range);
+    }
+    template <class Answer>
+        requires(!std::is_void_v<Answer>)
+    void set(wire::Selector<5, Answer> selector, Answer value) const
+    {
+        set(carried(selector), std::int64_t(value));
     }
 
     // Movies and tracks have annotations alike.

@@ -46,7 +46,7 @@ TEST_F(ScriptedLink, AServerThatCannotStartLeavesDefaults)
     controller.setServiceName("NoSuchServer");
     use = controller.startUsingServer();
     EXPECT_THAT(log, testing::HasSubstr("Failed to initializeServer(), returned 5"));
-    EXPECT_EQ(fixedFromServerWithSelector(selector::frameRate, 1), 0x10000u);
+    EXPECT_EQ(fixedFromServerWithSelector(carried(selector::frameRate), 1), 0x10000u);
     EXPECT_EQ(timeRangeFromServerWithSelector(selector::selection, 1).duration, LVMakeTime(0, 600));
     LVMovie_Kestrane movie(1, nullptr);
     EXPECT_EQ(movie.currentTime(), LVMakeTime(0, 600));
