@@ -16,7 +16,8 @@ public:
     /// The track that it was found in. Setting it doesn't register the stream with the track.
     [[nodiscard]] std::shared_ptr<LVTrack> track() const { return parent(); }
     void setTrack(const std::shared_ptr<LVTrack>& track) { setParent(track); }
-    void invalidate() { _remote.call(routine::invalidate); }
+    // Nothing is left to undo on a server that has gone, the one way in which this fails.
+    void invalidate() { std::ignore = _remote.call(routine::invalidate); }
 
     // Rates and shares in 16.16 fixed point.
     [[nodiscard]] std::int32_t averageFrameRate() const { return fixed(selector::averageFrameRate); }

@@ -34,9 +34,7 @@ public:
         Routine<wire::Results<wire::Error, Result>(wire::Proxy, Parameters...)> routine,
         const std::type_identity_t<Parameters>&... arguments) const
     {
-        auto [status, results] = callServerForStatus(routine, _proxy, arguments...);
-        succeeded(status, std::get<0>(results), error);
-        return std::get<1>(results);
+        return callServer(error, routine, _proxy, arguments...);
     }
 
     /// The same for a routine that answers only an error.
@@ -44,8 +42,7 @@ public:
     bool attempt(std::shared_ptr<ZKError>* error, Routine<wire::Error(wire::Proxy, Parameters...)> routine,
         const std::type_identity_t<Parameters>&... arguments) const
     {
-        auto [status, failure] = callServerForStatus(routine, _proxy, arguments...);
-        return succeeded(status, failure, error);
+        return attemptOnServer(error, routine, _proxy, arguments...);
     }
 
     [[nodiscard]] bool get(wire::BoolSelector selector) const { return boolFromServerWithSelector(selector, _proxy); }
@@ -125,8 +122,6 @@ public:
     void setAnnotations(const Dictionary& annotations) const;
 
 private:
-    static bool succeeded(Errstat status, const wire::Error& failure, std::shared_ptr<ZKError>* error);
-
     const Subscription _serverUse;
     const wire::Proxy _proxy;
     const ZKObject* _standIn = nullptr;

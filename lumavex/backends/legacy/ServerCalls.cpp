@@ -1,5 +1,6 @@
 #include <lumavex/backends/legacy/ServerCalls.h>
 
+#include <lumavex/core/LVError.h>
 #include <lumavex/movie/LVTrack.h>
 #include <lumavex/platform/base/ZKThread.h>
 
@@ -33,6 +34,11 @@ MainThreadServerWait::~MainThreadServerWait()
 void MainThreadServerWait::didWorkForMainThread() { workDoneForMainThread.fetch_add(1, std::memory_order_release); }
 
 bool MainThreadServerWait::isWaiting() { return mainThreadWaits > 0; }
+
+bool succeeded(Errstat status, const Error& failure, std::shared_ptr<ZKError>* error)
+{
+    return (status == noErr && !failure) || failWith(error, failure ? failure : LVErrorFromErrstat(status));
+}
 
 bool boolFromServerWithSelector(BoolSelector selector, Proxy proxy)
 {

@@ -198,6 +198,13 @@ TEST(EditableMovie, AOneWayRoutineThatNoHandlerTakesLeavesItsStatusAndALogLine)
     auto movie = openEditable(clip());
     std::ignore = callServerForStatus(routine::appendSelectionFromMovie, movie->proxy(), movie->proxy());
     EXPECT_EQ(movie->status(), errUnknownRoutine);
+
+    // Of two refusals that nobody has asked about yet, the first is kept.
+    movie->setEditable(false);
+    movie->deleteSegment(span(0, 30));
+    std::ignore = callServerForStatus(routine::appendSelectionFromMovie, movie->proxy(), movie->proxy());
+    EXPECT_EQ(movie->status(), errEditingNotAllowed);
+    EXPECT_EQ(movie->status(), noErr);
     EXPECT_THAT(serverErrors.text(),
         testing::HasSubstr(formatString("Refused the one-way routine 61 for proxy %u with status %d", movie->proxy(),
             std::int32_t(errUnknownRoutine))));

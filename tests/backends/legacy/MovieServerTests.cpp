@@ -915,7 +915,7 @@ TEST(MovieServer, UndoAndRedoBySwappingStatesMatchAListOfFrames)
             int count = 1 + int(random() % std::min<std::size_t>(model.size() - first, 6));
             undos.push_back({callServer(routine::createMovieEditState, movie->proxy()), model});
             for (const Step& dropped : std::exchange(redos, {}))
-                callServer(routine::destroyMovieEditState, dropped.state);
+                EXPECT_EQ(callServer(routine::destroyMovieEditState, dropped.state), noErr);
             if (model.size() > 20 && kind == 2) {
                 movie->deleteSegment(span(first, count));
                 model.erase(model.begin() + first, model.begin() + first + count);

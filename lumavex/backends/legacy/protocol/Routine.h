@@ -35,7 +35,7 @@ private:
 
 /// The outcome of a call. Unless the status is 0, the value is what its routine gives when unanswered.
 template <class T>
-struct RoutineReply {
+struct [[nodiscard]] RoutineReply {
     Errstat status = noErr;
     T value = wire::unanswered<T>();
 };
