@@ -1,6 +1,7 @@
 # `cmake --install` lays out what the build tree has: the programs in bin/, the library in lib/, its
 # services in lib/lumavex/ and its resources in share/lumavex/. They find each other from there, under
-# any prefix. The examples' sources go to share/doc/lumavex/examples/, ready to build on their own.
+# any prefix. The examples' sources go to share/doc/lumavex/examples/, ready to build on their own,
+# the guides beside them, and the programs' manual pages to share/man/man1/.
 
 include(CMakePackageConfigHelpers)
 
@@ -26,9 +27,24 @@ foreach(program IN LISTS programs)
   set_target_properties(${program} PROPERTIES INSTALL_RPATH $ORIGIN/../lib)
   install(TARGETS ${program} RUNTIME DESTINATION bin)
 endforeach()
+# A manual page for each, made from its --help as it is built.
+find_program(HELP2MAN help2man REQUIRED)
+foreach(program IN LISTS programs)
+  set(page ${PROJECT_BINARY_DIR}/man/man1/${program}.1)
+  add_custom_command(OUTPUT ${page}
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DOUTPUT=${page} -DHELP2MAN=${HELP2MAN}
+      -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
+    DEPENDS ${program} ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
+    COMMENT "Making the manual page of ${program}")
+  list(APPEND pages ${page})
+endforeach()
+add_custom_target(manual_pages ALL DEPENDS ${pages})
+install(FILES ${pages} DESTINATION share/man/man1)
 file(GLOB example_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.cpp ${PROJECT_SOURCE_DIR}/examples/*.h)
 install(FILES ${example_sources} DESTINATION share/doc/lumavex/examples)
 install(FILES cmake/Examples.cmake DESTINATION share/doc/lumavex/examples RENAME CMakeLists.txt)
+install(CODE "include(${PROJECT_SOURCE_DIR}/cmake/Guides.cmake)
+  lumavex_install_guides(${PROJECT_SOURCE_DIR}/docs/guides ${PROJECT_BINARY_DIR}/guides)")
 
 # For find_package(Lumavex), and for pkg-config.
 install(EXPORT Lumavex NAMESPACE Lumavex:: FILE LumavexConfig.cmake DESTINATION lib/cmake/Lumavex)

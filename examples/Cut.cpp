@@ -12,7 +12,8 @@ namespace {
 const example::Description description {
     .name = "lumavex-cut",
     .usage = "usage: lumavex-cut [--reference] OUT IN START DURATION [IN START DURATION]...\n",
-    .purpose = "Joins ranges of movies into a new movie file, exact to the frame and without encoding anything.",
+    .purpose = "Joins ranges of movies into a new movie file, exact to the frame and without encoding anything.\n"
+               "The new movie keeps the metadata and user data of the movie that its first range comes from.",
     .arguments
     = {{"OUT", "the movie file to write: .mov, .mp4, .m4v, .m4a or .3gp"}, {"IN", "a movie file to take a range from"},
         {"START", "where the range starts, in decimal seconds"}, {"DURATION", "how long it is, in decimal seconds"}},

@@ -154,8 +154,8 @@ std::shared_ptr<LVHUDButton> label(ZKView& panel, const DWRect& frame, const std
 
 /// Plays at the speed that the pop-up names.
 struct SpeedChooser final : ZKObject {
-    explicit SpeedChooser(std::shared_ptr<LVMoviePlaybackController> controller)
-        : controller(std::move(controller))
+    explicit SpeedChooser(std::shared_ptr<LVMoviePlaybackController> played)
+        : controller(std::move(played))
     {
     }
     void chooseSpeed(const std::shared_ptr<ZKObject>& sender)
@@ -174,8 +174,8 @@ struct SpeedChooser final : ZKObject {
 
 /// The whole window: stage, panel and timeline, with what keeps them in step.
 struct Kit {
-    explicit Kit(const std::shared_ptr<LVMovie>& movie)
-        : movie(movie)
+    explicit Kit(const std::shared_ptr<LVMovie>& shown)
+        : movie(shown)
         , controller(LVMoviePlaybackController::init())
         , content(std::make_shared<ZKView>(DWRect(0, 0, stageSize.width, stageSize.height + timelineHeight + 2 * gap)))
     {

@@ -35,18 +35,34 @@ double frameRate(const LVTrack& track)
     return track.fixedFrameRate() / 65536.0;
 }
 
+/// The codec's name, or else its tag; nothing for a track whose description is missing.
+std::optional<std::string> codecOf(const LVTrack& track)
+{
+    for (auto name : {track.codecName(), track.mediaSubType()}) {
+        if (name && !name->empty())
+            return name;
+    }
+    return std::nullopt;
+}
+
 /// The codec and its particulars; both engines describe a track alike.
 std::string summary(const LVTrack& track)
 {
     std::ostringstream text;
-    if (track.mediaType() != LVMediaTypeVideo) {
+    if (track.isChapterTrack()) {
+        text << "chapters";
+    } else if (track.isTimeCode()) {
+        text << "time code";
+    } else if (!codecOf(track)) {
+        text << "(no description of its samples)";
+    } else if (track.mediaType() != LVMediaTypeVideo) {
         text
             << (track.mediaType() == LVMediaTypeSound ? track.audioFormatString() : track.formatSummary()).value_or("");
     } else {
         // The codec's name, where a file may hold its encoder's in place of a format name.
         auto [width, height] = track.attributeForKey(LVTrackDimensionsAttribute).as<DWSize>().value_or(DWSize());
-        text << track.codecName().value_or(track.mediaSubType().value_or("")) << ", " << std::lround(width) << " × "
-             << std::lround(height) << ", " << capitalized(track.depthString().value_or(""));
+        text << *codecOf(track) << ", " << std::lround(width) << " × " << std::lround(height) << ", "
+             << capitalized(track.depthString().value_or(""));
         if (double rate = frameRate(track); rate > 0)
             text << ", " << std::setprecision(4) << rate << " fps";
         // How far the picture is turned, clockwise, to be shown. A movie open for playback keeps its
@@ -57,8 +73,9 @@ std::string summary(const LVTrack& track)
                 text << ", rotated " << (degrees + 360) % 360 << "°";
         }
     }
-    if (int bitsPerSecond = track.dataRate() * 8; bitsPerSecond > 0)
-        text << ", " << (bitsPerSecond + 500) / 1000 << " kbit/s";
+    // A few bytes a second, such as chapter titles take, read better as nothing than as 0 kbit/s.
+    if (int kilobits = (track.dataRate() * 8 + 500) / 1000; kilobits > 0)
+        text << ", " << kilobits << " kbit/s";
     return text.str();
 }
 
@@ -71,8 +88,8 @@ std::string whyLegacy(const LVMovie& movie)
         Tetrakind codec = LVTetrakindForString(track->mediaSubType().value_or(""));
         if (!isDecodable(type, codec)) {
             tracks += tracks.empty() ? "" : "; ";
-            tracks += "track " + std::to_string(number) + ", "
-                + track->codecName().value_or(track->mediaSubType().value_or("?"));
+            auto name = codecOf(*track);
+            tracks += "track " + std::to_string(number) + (name ? ", " + *name : ", which has no description");
         }
         ++number;
     }

@@ -43,7 +43,9 @@ std::variant<Options, int> parse(example::CommandLine& command)
         .screen = command.has("--screen"),
         .preview = command.has("--preview"),
         .video = command.value("--video").value_or(""),
-        .audio = command.value("--audio").value_or("")};
+        .audio = command.value("--audio").value_or(""),
+        .seconds = {},
+        .output = {}};
     if (options.list)
         return command.operands.empty() ? std::variant<Options, int>(options) : command.failWithUsage();
     if (auto text = command.value("--seconds")) {

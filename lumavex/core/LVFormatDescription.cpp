@@ -83,8 +83,8 @@ std::string LVFormatDescription::localizedFormatSummary() const
     case kTLMediaType_Video:
         return videoSummary(*_format);
     case kTLMediaType_Audio:
-        return audioFormatName(_format->audio.stream)
-            .value_or(LVLocalizedStringFromKey("LVFormatDescriptionGenericAudioMediaFormatSummary"));
+        return audioFormatName(*_format).value_or(
+            LVLocalizedStringFromKey("LVFormatDescriptionGenericAudioMediaFormatSummary"));
     case kTLMediaType_Muxed:
         return LVLocalizedStringFromKey(muxedSummaryKey(_format->mediaSubType));
     case kTLMediaType_Text:

@@ -135,22 +135,22 @@ Dictionary LVSampleBuffer::sampleBufferAttributes() const
     };
 }
 
-void LVSampleBuffer::decrementSampleUseCount()
+void LVSampleBuffer::decrementSampleUseCount(bool keepsTimes)
 {
     if (--_useCount != 0)
         return;
     // The data goes back to its owner with these two, after the lock has been dropped.
     auto samples = retainedOxilSampleBuffer();
     Views views;
+    TLSampleBuffer emptied {.format = samples->format, .sampleCount = 0, .attachments = samples->attachments};
+    if (keepsTimes) {
+        emptied.presentationTime = samples->presentationTime;
+        emptied.decodeTime = samples->decodeTime;
+        emptied.duration = samples->duration;
+        emptied.isSync = samples->isSync;
+    }
     std::scoped_lock lock(_mutex);
-    // Only the media data goes: whoever hears of the buffer later still learns when it was.
-    _samples = std::make_shared<const TLSampleBuffer>(TLSampleBuffer {.format = samples->format,
-        .presentationTime = samples->presentationTime,
-        .decodeTime = samples->decodeTime,
-        .duration = samples->duration,
-        .sampleCount = 0,
-        .isSync = samples->isSync,
-        .attachments = samples->attachments});
+    _samples = std::make_shared<const TLSampleBuffer>(std::move(emptied));
     std::swap(views, _views);
 }
 

@@ -28,7 +28,7 @@ inline constexpr std::uint64_t LVSampleBufferAudioBufferListOptionAssure16ByteAl
 /// Captured video or sound, with its format and times. Any thread may use it.
 ///
 /// Devices have few buffers, so the data is given back when the use count drops to 0, even if this
-/// object lives on; only the format, the times and the attachments remain. To read the data after the call that
+/// object lives on; only the format and the attachments remain. To read the data after the call that
 /// delivered it, increment the count during that call and decrement it when done.
 class LVSampleBuffer final : public ZKObject {
 public:
@@ -63,7 +63,10 @@ public:
 
     [[nodiscard]] std::int64_t sampleUseCount() const { return _useCount; }
     void incrementSampleUseCount() { ++_useCount; }
-    void decrementSampleUseCount();
+    void decrementSampleUseCount() { decrementSampleUseCount(false); }
+    /// As `decrementSampleUseCount`, but an emptied buffer still answers its times: capture hands on such a
+    /// buffer for a frame that it dropped, whose listener wants to know when that frame was.
+    void decrementSampleUseCountKeepingTimes() { decrementSampleUseCount(true); }
 
     // Deprecated in favour of `attributeForKey`; each says so in the log, once.
 
@@ -85,6 +88,7 @@ private:
         std::optional<AudioBufferList> buffers;
     };
 
+    void decrementSampleUseCount(bool keepsTimes);
     [[nodiscard]] Bytes allBytes() const;
     void requireData() const;
     void requireSound(std::string_view method) const;

@@ -333,7 +333,7 @@ std::pair<std::string_view, std::string_view> kindOf(const ServerMovie& movie)
     constexpr std::tuple<std::string_view, std::string_view, std::string_view> kinds[] = {{"mov", "video/mp4", "Movie"},
         {"matroska", "video/x-matroska", "Matroska"}, {"avi", "video/x-msvideo", "AVI"}, {"mpeg", "video/mpeg", "MPEG"},
         {"mpegts", "video/mp2t", "MPEG-TS"}, {"ogg", "video/ogg", "Ogg"}, {"mp3", "audio/mpeg", "MP3"},
-        {"wav", "audio/wav", "WAVE"}, {"hls", "application/vnd.apple.mpegurl", "HTTP Live Streaming"}};
+        {"wav", "audio/wav", "WAVE"}, {"hls", "application/x-mpegurl", "HTTP Live Streaming"}};
     for (auto [container, mime, name] : kinds) {
         if (container == movie.container())
             return {mime, name};
@@ -384,7 +384,7 @@ void bindTrackLists(Dispatcher& on)
         on.get(has, [type = type](ServerMovie& movie) { return movie.composition().mainTrack(type) != nullptr; });
     on.get(selector::staticFrameRate, [](ServerMovie& movie) {
         const Track* video = movie.composition().mainTrack(kTLMediaType_Video);
-        return video ? video->media->nominalFrameRate() : 0;
+        return video ? video->frameRate() : 0;
     });
 }
 

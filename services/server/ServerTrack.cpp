@@ -94,7 +94,7 @@ wire::Text formatSummary(ServerTrack& track)
     auto codec = codecDisplayName(format).value_or(printableFourCC(format.mediaSubType));
     if (format.mediaType == kTLMediaType_Video)
         return LVTrack_OxilMedia::videoFormatString(codec, format.encodedSize(), format.video.depth);
-    return format.mediaType == kTLMediaType_Audio ? audioFormatName(format.audio.stream).value_or(codec) : codec;
+    return format.mediaType == kTLMediaType_Audio ? audioFormatName(format).value_or(codec) : codec;
 }
 
 std::string displayName(ServerTrack& track)
@@ -185,9 +185,8 @@ void bindDescription(Dispatcher& on)
     on.get(
         selector::hasAudio, [](ServerTrack& track) { return hasCharacteristic(*track, LVMediaCharacteristicAudio); });
     on.get(selector::isTimeCode, [](ServerTrack& track) { return track->type() == kTLMediaType_TimeCode; });
-    on.get(selector::frameRate, [](ServerTrack& track) {
-        return saturatingCast<std::uint32_t>(track->media->nominalFrameRate() * 0x10000 + 0.5);
-    });
+    on.get(selector::frameRate,
+        [](ServerTrack& track) { return saturatingCast<std::uint32_t>(track->frameRate() * 0x10000 + 0.5); });
     on.get(selector::dataRate,
         [](ServerTrack& track) { return saturatingCast<std::int32_t>(track->media->bytesPerSecond()); });
     on.get(selector::depth,

@@ -164,6 +164,39 @@ TEST_F(ExportSession, MetadataGivenToTheOptionsIsWhatTheFileHolds)
         testing::ElementsAre("h264,0", "png,1"));
 }
 
+TEST_F(ExportSession, ItemsOfOneKeyInDifferentLanguagesAllReachTheFile)
+{
+    auto movie = opened(clip({.frameCount = 15}));
+    auto options = LVMutableExportOptions::initWithIdentifier(std::string(LVExportOptionsKestraneMovie480p));
+    ASSERT_TRUE(options->setMovieSource(*movie));
+    auto item = [](std::string_view keySpace, Value key, std::string_view text, std::string_view locale) {
+        auto made = std::make_shared<LVMutableMetadataItem>();
+        made->setKeySpace(std::string(keySpace));
+        made->setKey(std::move(key));
+        made->setValue(Value(std::string(text)));
+        made->setLocale(std::make_shared<ZKLocale>(std::string(locale)));
+        return std::shared_ptr<LVMetadataItem>(made);
+    };
+    const Value comment(std::int64_t(fourCC("\xA9"
+                                            "cmt")));
+    options->setExportMetadata({item("udta", comment, "Bonjour", "fr_FR"), item("udta", comment, "Hallo", "de_DE")},
+        LVMetadataFormatKestraneUserData, false);
+    const Value keyed("org.lumavex.comment");
+    options->setExportMetadata({item("mdta", keyed, "Salut", "fr_FR"), item("mdta", keyed, "Servus", "de_DE")},
+        LVMetadataFormatKestraneMetadata, false);
+    auto session = LVExportSession::initWithOptions(options, ZKURL::fileURLWithPath(_folder.file("out.mov")));
+    session->run();
+    ASSERT_TRUE(session->waitUntilFinished());
+    const std::string path = _folder.file("out.mov");
+    EXPECT_THAT(probe(path, "format_tags=comment-fra"), testing::ElementsAre("Bonjour"));
+    EXPECT_THAT(probe(path, "format_tags=comment-deu"), testing::ElementsAre("Hallo"));
+    std::vector<std::string> keyedTexts;
+    for (const auto& each : opened(path)->metadataForFormat(LVMetadataFormatKestraneMetadata))
+        if (each->key() == keyed)
+            keyedTexts.push_back(each->stringValue().value_or("") + " " + each->locale()->localeIdentifier());
+    EXPECT_THAT(keyedTexts, testing::UnorderedElementsAre("Salut fr", "Servus de"));
+}
+
 TEST_F(ExportSession, ADelegateThatThrowsDoesntStopTheSession)
 {
     auto movie = opened(clip({.frameCount = 15}));

@@ -10,6 +10,7 @@
 #include <tests/Export/CaptionedMovie.h>
 #include <tests/support/Clips.h>
 #include <tests/support/EditingCodec.h>
+#include <tests/support/Encoders.h>
 #include <tests/support/Frames.h>
 #include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
@@ -169,9 +170,9 @@ TEST_F(Modernizer, RecordsHowEachTrackReachesTheModernFile)
         {"libx264", {"-c:a", "libmp3lame", "-tag:a", "0x5500736D", "-strict", "unofficial"}, std::nullopt,
             {"avc1 Passthrough 0 1", "ms?U LVMovieModernizerProcessValueMP0x55 1 1"}, "OutputFormat_H264"},
         // The codec map chooses the editing form that keeps alpha, unless the caller chose.
-        {"qtrle", {"-c:a", "pcm_mulaw"}, std::nullopt,
+        {videoEncoder("rle "), {"-c:a", "pcm_mulaw"}, std::nullopt,
             {"rle  ModernizeWithKestrane 1 1", "ulaw ModernizeWithKestrane 1 1"}, "OutputFormat_OrvaneMastrel4444"},
-        {"qtrle", {"-c:a", "pcm_mulaw"}, "OutputFormat_H264",
+        {videoEncoder("rle "), {"-c:a", "pcm_mulaw"}, "OutputFormat_H264",
             {"rle  ModernizeWithKestrane 1 1", "ulaw ModernizeWithKestrane 1 1"}, "OutputFormat_H264"},
     };
     for (const Case& each : cases) {
@@ -405,7 +406,7 @@ TEST_F(Modernizer, OldVideoMayBecomeAnEditingCodecThatKeepsAlpha)
     std::string source = _folder.file("alpha.mov");
     ProcessResult made = run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
         "testsrc=size=320x240:rate=30,format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='X*255/W'", "-t", "1", "-c:v",
-        "qtrle", "-pix_fmt", "argb", source});
+        videoEncoder("rle "), "-pix_fmt", "argb", source});
     ASSERT_EQ(made.status, 0) << made.errors;
     // The codec map sends this codec to the 4444 form.
     ASSERT_EQ(modernize(source, "4444.mov")->status(), LVMovieModernizerStatusCompleted);

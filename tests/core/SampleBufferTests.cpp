@@ -149,6 +149,7 @@ TEST(SampleBuffer, GivesItsDataBackWhenTheUseCountReachesZero)
     LVSampleBuffer buffer({.format = shareable(widescreenVideo()),
         .imageBuffer = std::move(pixels),
         .presentationTime = TLTimeMake(3, 30),
+        .decodeTime = TLTimeMake(2, 30),
         .duration = TLTimeMake(1, 30),
         .attachments = {{kTLIOSampleBufferAttachmentKey_HostTime, 99}}});
     buffer.incrementSampleUseCount();
@@ -156,14 +157,15 @@ TEST(SampleBuffer, GivesItsDataBackWhenTheUseCountReachesZero)
     EXPECT_EQ(buffer.bytesForAllSamples(), address);
     EXPECT_EQ(buffer.lengthForAllSamples(), 160 * 96 * 4);
     EXPECT_EQ(buffer.presentationTime(), LVMakeTime(3, 30));
-    EXPECT_EQ(buffer.decodeTime(), LVIndefiniteTime);
+    EXPECT_EQ(buffer.decodeTime(), LVMakeTime(2, 30));
 
     buffer.decrementSampleUseCount();
     EXPECT_TRUE(held.expired());
+    // The times go with the samples; the format and the attachments stay.
     EXPECT_EQ(buffer.numberOfSamples(), 0);
-    // The times stay with the emptied buffer, as the attachments do.
-    EXPECT_EQ(buffer.presentationTime(), LVMakeTime(3, 30));
-    EXPECT_EQ(buffer.duration(), LVMakeTime(1, 30));
+    EXPECT_EQ(buffer.presentationTime(), LVIndefiniteTime);
+    EXPECT_EQ(buffer.decodeTime(), LVIndefiniteTime);
+    EXPECT_EQ(buffer.duration(), LVIndefiniteTime);
     EXPECT_EQ(buffer.formatDescription()->formatType(), fourCC("avc1"));
     EXPECT_EQ(buffer.valueForKey(LVSampleBufferHostTimeAttribute), Value(99));
     EXPECT_THAT(complaintOf([&] { (void)buffer.bytesForAllSamples(); }), HasSubstr("decremented to 0"));

@@ -1,5 +1,6 @@
 #include <lumavex/platform/base/Files.h>
 #include <tests/support/Clips.h>
+#include <tests/support/Encoders.h>
 #include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/Wait.h>
@@ -294,7 +295,8 @@ TEST_P(Interrupted, EndsWith130AndALineThatSaysSoAndLeavesNoPartOfAFile)
 
 /// A movie that only the legacy engine reads, long enough that each step of its conversion is still at work when
 /// the Ctrl-C comes.
-const ClipRecipe legacyMovie {.container = "mov", .frameCount = 3600, .videoCodec = "qtrle", .audioCodec = "pcm_mulaw"};
+const ClipRecipe legacyMovie {
+    .container = "mov", .frameCount = 3600, .videoCodec = videoEncoder("rle "), .audioCodec = "pcm_mulaw"};
 
 INSTANTIATE_TEST_SUITE_P(EveryProgramThatWorksForAWhile, Interrupted,
     testing::Values(

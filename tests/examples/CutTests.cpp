@@ -142,6 +142,31 @@ Case shortMediaCase(
         }};
 }
 
+/// A source whose picture's set-up box claims `size` bytes, fewer than its own header or, from 1, a 64-bit size
+/// that follows in place of its first fields. The cut is refused for it, as for any damaged description.
+Case impossibleSetUpCase(std::string_view name, std::uint32_t size)
+{
+    return {name,
+        [size](const TemporaryDirectory& folder) {
+            return altered(clip(), folder.file("set-up.mp4"),
+                [size](std::vector<std::uint8_t>& bytes) { writeU32(bytes, find(bytes, "avcC") - 4, size); });
+        },
+        [](const std::string& source, const TemporaryDirectory& folder) {
+            std::string cut = folder.file("cut.mov");
+            for (const char* flag : {"", "--reference"}) {
+                SCOPED_TRACE(flag);
+                std::vector<std::string> words {cut, source, "0.1", "0.7"};
+                if (*flag)
+                    words.insert(words.begin(), flag);
+                auto result = program("cut", words);
+                EXPECT_NE(result.status, 0);
+                EXPECT_THAT(result.errors,
+                    HasSubstr("The description of track 1's samples is damaged or missing, so it can't be saved."));
+                EXPECT_FALSE(std::filesystem::exists(cut));
+            }
+        }};
+}
+
 const Case cases[] = {
     {"a protected movie is refused with a word that says why",
         [](const TemporaryDirectory&) {
@@ -221,6 +246,8 @@ const Case cases[] = {
     // pictures can't be found, which no cut may take for a track of nothing.
     shortMediaCase("a picture's media box that ends inside its table is refused", true,
         [](const std::vector<std::uint8_t>& bytes, std::size_t media) { return find(bytes, "stsc", media) - 4; }),
+    impossibleSetUpCase("a picture's set-up box that claims 7 bytes is refused", 7),
+    impossibleSetUpCase("a picture's set-up box that claims a 64-bit size is refused", 1),
     {"an export whose sound outlasts its picture holds the last picture",
         [](const TemporaryDirectory& folder) { return pictureOfOneSecondWithSoundOfTwo(folder); },
         [](const std::string& source, const TemporaryDirectory& folder) {
@@ -281,6 +308,39 @@ INSTANTIATE_TEST_SUITE_P(Sources, NothingLostInACut, testing::ValuesIn(cases), [
         name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
 });
+
+TEST(Cut, KeepsWhatTheFirstMovieSaysOfItself)
+{
+    TemporaryDirectory folder;
+    const std::string cover = folder.file("cover.png");
+    ASSERT_EQ(
+        run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=red:size=64x64", "-frames:v", "1", cover}).status, 0);
+    const std::string other = clip({.options = {"-metadata", "title=Other"}});
+    const std::string tags = "format_tags=title,artist,genre";
+    // A tag list with artwork in the one, user data in the other, as FFmpeg writes them.
+    for (std::string container : {"mp4", "mov"}) {
+        SCOPED_TRACE(container);
+        const std::string tagged = folder.file("tagged." + container);
+        ASSERT_EQ(run({"ffmpeg", "-v", "error", "-i", clip(), "-i", cover, "-map", "0", "-map", "1", "-c", "copy",
+                          "-disposition:v:1", "attached_pic", "-metadata", "title=Holiday", "-metadata",
+                          "artist=Someone", "-metadata", "genre=Pop", tagged})
+                      .status,
+            0);
+        ASSERT_THAT(probe(tagged, tags), testing::ElementsAre(HasSubstr("Holiday")));
+        const std::string cut = folder.file("cut." + container);
+        for (const auto& ranges :
+            {std::vector<std::string> {tagged, "0.2", "1"}, {tagged, "0", "0.5", other, "1", "0.5"}}) {
+            std::vector<std::string> words {cut};
+            words.insert(words.end(), ranges.begin(), ranges.end());
+            ASSERT_EQ(program("cut", words).status, 0);
+            EXPECT_EQ(probe(cut, tags), probe(tagged, tags));
+            EXPECT_EQ(probe(cut, "stream=codec_name:stream_disposition=attached_pic", {"-select_streams", "v"}),
+                probe(tagged, "stream=codec_name:stream_disposition=attached_pic", {"-select_streams", "v"}));
+        }
+        ASSERT_EQ(program("cut", {cut, other, "1", "0.5", tagged, "0", "0.5"}).status, 0);
+        EXPECT_THAT(probe(cut, tags), testing::ElementsAre("Other"));
+    }
+}
 
 } // namespace
 } // namespace lumavex::test

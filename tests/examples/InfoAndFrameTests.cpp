@@ -124,6 +124,58 @@ TEST(Info, DescribesTracksAlikeOnBothEngines)
         info(old).output, testing::StartsWith("engine: legacy (the modern engine can't play track 1, Cinepak)\n"));
 }
 
+TEST(Info, GivesTheRateOfTheFramesThatTheEditsShow)
+{
+    // A save keeps the pictures from the sync sample before each cut, and hides them with its edits.
+    TemporaryDirectory directory;
+    const std::string source = clip({.frameCount = 250, .framesPerSecond = 25});
+    Composition movie = openMovie(ZKURL::fileURLWithPath(source))->composition;
+    movie.remove({TLTimeMake(75, 30), TLTimeMake(126, 30)});
+    ASSERT_TRUE(saveMovie(movie, directory.file("short.mov")));
+    const std::string cut = directory.file("cut.mp4");
+    ASSERT_EQ(
+        run({builtFile("bin/lumavex-cut"), cut, clip(), "0.55", "0.3", clip(), "1.01", "0.7", clip(), "0.23", "0.5"})
+            .status,
+        0);
+
+    for (const auto& [path, rate] : {std::pair(directory.file("short.mov"), "25 fps"), {cut, "30 fps"}}) {
+        for (const ProcessResult& result : {info(path), run({builtFile("bin/lumavex-info"), "--editable", path})})
+            EXPECT_THAT(result.output, HasSubstr("track 1: vide H.264, 160 × 96, Millions, " + std::string(rate)))
+                << path;
+    }
+}
+
+TEST(Info, NamesWhatATrackHoldsWhenItHasNoCodecToName)
+{
+    TemporaryDirectory directory;
+    const std::string timeCode = directory.file("time code.mov");
+    ASSERT_EQ(
+        run({"ffmpeg", "-v", "error", "-i", clip(), "-c", "copy", "-timecode", "01:00:00:00", timeCode}).status, 0);
+    // The sound's media box ends before its table, and so the track has no description of its samples.
+    const std::string undescribed = directory.file("undescribed.mp4");
+    std::vector<std::uint8_t> bytes;
+    std::ranges::copy(contentsOfFile(clip())->bytes(), std::back_inserter(bytes));
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::size_t sound = text.find("smhd"), media = text.rfind("mdia", sound) - 4;
+    const auto size = std::uint32_t(text.find("stsd", sound) - 4 - media);
+    for (int i = 0; i < 4; ++i)
+        bytes.at(media + i) = std::uint8_t(size >> (24 - 8 * i));
+    ASSERT_TRUE(writeFile(undescribed, bytes));
+
+    const std::pair<std::string, std::string> expected[] = {
+        {clip({.chapters = {"One", "Two"}}), "track 3: text chapters\n"},
+        {timeCode, "track 3: tmcd time code\n"},
+        {clip({.container = "mkv", .audioCodec = "libvorbis"}), "track 2: soun Vorbis, 48000 Hz, Stereo\n"},
+        {undescribed, "track 2: soun (no description of its samples)\n"},
+    };
+    for (const auto& [path, line] : expected) {
+        for (const ProcessResult& result : {info(path), run({builtFile("bin/lumavex-info"), "--editable", path})})
+            EXPECT_THAT(result.output, HasSubstr(line)) << result.output;
+    }
+    EXPECT_THAT(info(undescribed).output,
+        testing::StartsWith("engine: legacy (the modern engine can't play track 2, which has no description)\n"));
+}
+
 TEST(Frame, WritesTheFrameInForceThroughEdits)
 {
     TemporaryDirectory directory;

@@ -115,8 +115,9 @@ void deliverOnQueue(LVBackgroundQueue& queue, const TLSampleBuffer& buffer,
         },
         [wrapper, dropped = std::move(dropped)](LVBackgroundQueue* droppedBy) {
             // The device gets its buffer back before anyone hears of the drop: a late frame's data
-            // is of no use, and a slow listener must not keep the device short of buffers.
-            wrapper->decrementSampleUseCount();
+            // is of no use, and a slow listener must not keep the device short of buffers. Its times
+            // stay, to say which frame was lost.
+            wrapper->decrementSampleUseCountKeepingTimes();
             if (dropped)
                 dropped(wrapper, droppedBy);
         },

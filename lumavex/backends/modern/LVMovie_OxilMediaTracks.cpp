@@ -67,7 +67,7 @@ bool LVMovie_OxilMedia::_hasEnabledTrackOfType(Tetrakind type) const
 float LVMovie_OxilMedia::staticFrameRate()
 {
     auto item = oxilPlaybackItem();
-    return item && hasVideo() ? float(item->movie()->mainTrack(kTLMediaType_Video)->media->nominalFrameRate()) : 0;
+    return item && hasVideo() ? float(item->movie()->mainTrack(kTLMediaType_Video)->frameRate()) : 0;
 }
 
 std::int64_t LVMovie_OxilMedia::timeScale()

@@ -101,7 +101,7 @@ MatrixRecord LVTrack_OxilMedia::matrix()
 float LVTrack_OxilMedia::floatFrameRate()
 {
     auto found = track();
-    return found ? float(found->media->nominalFrameRate()) : 0;
+    return found ? float(found->frameRate()) : 0;
 }
 
 float LVTrack_OxilMedia::volume()

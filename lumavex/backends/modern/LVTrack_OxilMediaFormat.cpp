@@ -209,9 +209,9 @@ Text LVTrack_OxilMedia::sampleRateString()
 
 Text LVTrack_OxilMedia::audioFormatString()
 {
-    auto stream = audioStreamBasicDescription();
-    if (auto name = stream ? audioFormatName(*stream) : std::nullopt)
-        return protectionPrefix(stream->mFormatID) + *name;
+    auto format = formatOfType(kTLMediaType_Audio);
+    if (auto name = format ? audioFormatName(*format) : std::nullopt)
+        return protectionPrefix(format->audio.stream.mFormatID) + *name;
     return formatString(LVLocalizedStringFromKey("LVTrackAudioFormatStringFormat"),
         formatName() ? formatName() : codecName(), channels(), sampleRateString());
 }

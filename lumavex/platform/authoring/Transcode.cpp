@@ -180,7 +180,8 @@ struct Plan {
     }
 
     /// An item that the movie already holds, as most of a movie's own are, leaves its entry as it is;
-    /// another value for the key takes the place of the movie's.
+    /// another value for the key takes the place of the one in the same language, and an item in a
+    /// language that the key has no value in is added beside the others.
     void add(const WPMetadataItem& item)
     {
         std::optional<std::string> key = item.key.as<std::string>();
@@ -204,7 +205,7 @@ struct Plan {
         auto text = item.value.as<std::string>();
         if (item.keySpace == "udta" && code) {
             if (text)
-                metadata.setUserDataText(*code, *text, language);
+                metadata.setUserDataTextForLanguage(*code, *text, language);
             return;
         }
         std::optional<MetadataEntry> given;
@@ -220,12 +221,13 @@ struct Plan {
         if (language != "und")
             given->locale = packedLanguageCode(language);
         std::vector<MetadataEntry>& entries = item.keySpace == "mdta" ? metadata.keyed : metadata.tags;
-        auto sameKey = [&](const MetadataEntry& entry) { return entry.key == *key; };
+        auto sameKeyAndLanguage
+            = [&](const MetadataEntry& entry) { return entry.key == *key && entry.language() == given->language(); };
         if (std::ranges::any_of(entries, [&](const MetadataEntry& entry) {
-                return sameKey(entry) && entry.value() == given->value() && entry.language() == given->language();
+                return sameKeyAndLanguage(entry) && entry.value() == given->value();
             }))
             return;
-        if (auto held = std::ranges::find_if(entries, sameKey); held != entries.end())
+        if (auto held = std::ranges::find_if(entries, sameKeyAndLanguage); held != entries.end())
             *held = std::move(*given);
         else
             entries.push_back(std::move(*given));

@@ -33,9 +33,9 @@ struct DWRect {
     DWSize size;
 
     constexpr DWRect() = default;
-    constexpr DWRect(DWPoint origin, DWSize size)
-        : origin(origin)
-        , size(size)
+    constexpr DWRect(DWPoint at, DWSize extent)
+        : origin(at)
+        , size(extent)
     {
     }
     constexpr DWRect(double x, double y, double width, double height)

@@ -22,6 +22,9 @@ class Dictionary;
 class Value;
 class ZKObject;
 
+/// What a Value holds. Declared ahead of `Array`, so that its enumerator of that name hides nothing.
+enum class ValueKind : std::uint8_t { Nil, Bool, Integer, Real, String, Data, URL, Array, Dictionary, Record, Object };
+
 using Array = std::vector<Value>;
 
 /// A plain struct that a Value can box, such as a size or a time. It names itself with
@@ -36,7 +39,7 @@ concept Record = std::is_trivially_copyable_v<T> && requires { std::string_view(
 /// `as<T>()` tells such a mismatch from a real zero.
 class Value {
 public:
-    enum class Kind : std::uint8_t { Nil, Bool, Integer, Real, String, Data, URL, Array, Dictionary, Record, Object };
+    using Kind = ValueKind;
 
     Value() = default;
     Value(std::nullptr_t) { }

@@ -145,8 +145,8 @@ template <class T, class Function>
 /// Lets any C++ value, a callback for instance, travel in a Value.
 template <class T>
 struct Boxed final : ZKObject {
-    explicit Boxed(T value)
-        : value(std::move(value))
+    explicit Boxed(T boxed)
+        : value(std::move(boxed))
     {
     }
     const T value;

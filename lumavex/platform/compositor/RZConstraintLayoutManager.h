@@ -19,13 +19,13 @@ struct RZConstraint {
     double scale;
     double offset;
 
-    RZConstraint(Attribute attribute, std::string_view relativeTo, Attribute sourceAttribute, double scale = 1,
-        double offset = 0)
-        : attribute(attribute)
+    RZConstraint(
+        Attribute constrained, std::string_view relativeTo, Attribute source, double factor = 1, double constant = 0)
+        : attribute(constrained)
         , sourceName(relativeTo)
-        , sourceAttribute(sourceAttribute)
-        , scale(scale)
-        , offset(offset)
+        , sourceAttribute(source)
+        , scale(factor)
+        , offset(constant)
     {
     }
 };

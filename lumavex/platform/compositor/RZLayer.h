@@ -192,8 +192,8 @@ protected:
         applyChange(
             key,
             [](void* context) {
-                auto& [property, value] = *static_cast<Assignment*>(context);
-                property = value;
+                auto& [target, given] = *static_cast<Assignment*>(context);
+                target = given;
             },
             &assignment);
         return true;

@@ -49,6 +49,12 @@ Box Box::find(Bytes bytes, std::string_view type)
     return {};
 }
 
+bool Box::isCutShort() const
+{
+    auto header = BoxHeader::parse(_whole);
+    return header && header->size != UINT64_MAX && header->size > _whole.size();
+}
+
 Data Box::copy() const
 {
     BoxWriter writer;

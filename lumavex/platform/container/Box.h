@@ -61,6 +61,8 @@ public:
     }
     /// With a header that states its true size.
     [[nodiscard]] Data copy() const;
+    /// Whether it claims more bytes than what holds it had left for it.
+    [[nodiscard]] bool isCutShort() const;
     [[nodiscard]] VersionedFields fields() const { return VersionedFields(contents()); }
 
     [[nodiscard]] std::vector<Box> children() const { return sequence(contents()); }

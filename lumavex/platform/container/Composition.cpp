@@ -184,6 +184,10 @@ void Composition::insert(const Composition& source, TLTimeRange range, TLTime ti
     if (range.isEmpty() || !time.isNumeric())
         return;
     // A track keeps its place through a range where it has nothing, and a range that lies in a gap keeps its length.
+    // A movie that is being made from pieces of others says about itself what the first of them says, as a
+    // copy of that movie would; later pieces leave it as it is, and so does a movie that has a say of its own.
+    if (tracks.empty() && metadata == Metadata())
+        metadata = source.metadata;
     Composition piece = source.slice(range, EmptyTracks::Kept);
     TrackMap matches = matchTracks(piece, *this);
     TLTime newDuration = std::max(duration(), time) + range.duration;

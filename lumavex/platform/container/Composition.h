@@ -50,6 +50,7 @@ struct Composition {
     /// Opens a gap in every track at `time`, and fills it with `range` of `source`, which may be this
     /// composition. Each track goes into the track of its kind that suits it best, whatever their
     /// codecs and sizes, or else into a new one. A track with nothing in the range still comes, empty.
+    /// A composition without tracks or metadata takes the metadata and user data of `source`.
     void insert(const Composition& source, TLTimeRange range, TLTime time);
     /// Lays `range` of `source` over the movie, in new tracks that start at `time`. Answers them.
     std::vector<TrackID> overlay(const Composition& source, TLTimeRange range, TLTime time);

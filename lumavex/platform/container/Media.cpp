@@ -61,4 +61,28 @@ std::optional<TLTime> Media::syncTimeAfter(TLTime mediaTime) const
     return std::nullopt;
 }
 
+Media::Frames Media::wholeFramesIn(TLTimeRange range) const
+{
+    // Times that fall between ticks: a sample starts at or after the range's start, and before its end.
+    const std::int64_t first = range.start.ticks(_timescale, TLTimeRounding::Up);
+    const std::int64_t end = range.end().ticks(_timescale, TLTimeRounding::Up);
+    std::vector<std::int64_t> starts;
+    int laterAllowed = _type == kTLMediaType_Video ? deepestReordering : 0;
+    auto reader = cursor();
+    reader->seek(range.start);
+    while (auto sample = reader->next()) {
+        if (std::int64_t start = sample->presentationTime(); start >= end) {
+            if (laterAllowed-- == 0)
+                break;
+        } else if (start >= first) {
+            starts.push_back(start);
+        }
+    }
+    std::ranges::sort(starts);
+    // The first of them may have been shortened to begin with the range, and the last may go on past it.
+    if (starts.size() < 3)
+        return {};
+    return {std::int64_t(starts.size()) - 2, time(starts.back() - starts[1])};
+}
+
 } // namespace lumavex

@@ -50,6 +50,13 @@ public:
     /// The presentation time of the last sync sample at or before `mediaTime`, or of the first after it.
     [[nodiscard]] std::optional<TLTime> syncTimeAtOrBefore(TLTime mediaTime) const;
     [[nodiscard]] std::optional<TLTime> syncTimeAfter(TLTime mediaTime) const;
+    struct Frames {
+        std::int64_t count = 0;
+        TLTime duration = kTLTimeZero;
+    };
+    /// The samples that `range` presents from start to end, but for its first and last, which it may
+    /// show only in part, or which a cut may have shortened; and how long they last together.
+    [[nodiscard]] Frames wholeFramesIn(TLTimeRange range) const;
 
 protected:
     Media(Tetrakind type, std::int32_t timescale, std::vector<Storage> storage);

@@ -122,4 +122,27 @@ void Metadata::setUserDataText(Tetrakind type, std::string_view text, std::strin
         userData.push_back(UserDataEntry::withText(type, {std::string(text), std::string(language)}));
 }
 
+void Metadata::setUserDataTextForLanguage(Tetrakind type, std::string_view text, std::string_view language)
+{
+    TextLayout layout = layoutOf(type);
+    if (layout != TextLayout::Counted && layout != TextLayout::Versioned)
+        return setUserDataText(type, text, language);
+    // One record may hold several languages, but most readers look at its first text only; so a record
+    // that loses one language is split into records of one text each.
+    std::vector<UserDataEntry> kept;
+    for (UserDataEntry& entry : userData) {
+        auto texts = entry.type == type ? entry.texts() : std::vector<UserDataEntry::Text>();
+        if (std::ranges::count(texts, language, &UserDataEntry::Text::language) == 0) {
+            kept.push_back(std::move(entry));
+            continue;
+        }
+        for (const UserDataEntry::Text& other : texts)
+            if (other.language != language)
+                kept.push_back(UserDataEntry::withText(type, other));
+    }
+    if (!text.empty())
+        kept.push_back(UserDataEntry::withText(type, {std::string(text), std::string(language)}));
+    userData = std::move(kept);
+}
+
 } // namespace lumavex

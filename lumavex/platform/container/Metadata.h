@@ -74,6 +74,9 @@ struct Metadata {
     [[nodiscard]] std::optional<std::string> userDataText(Tetrakind type) const;
     /// Replaces all user data of that type; empty text just removes it. `language` has three letters.
     void setUserDataText(Tetrakind type, std::string_view text, std::string_view language = "und");
+    /// Replaces the text of that type in `language` alone: its texts in other languages stay, each in a record
+    /// of its own. A type whose records hold no language is replaced as a whole.
+    void setUserDataTextForLanguage(Tetrakind type, std::string_view text, std::string_view language);
 
     bool operator==(const Metadata&) const = default;
 };

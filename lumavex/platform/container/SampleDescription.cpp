@@ -329,19 +329,38 @@ Bytes readSound(ByteReader fields, std::int32_t timescale, TLFormatDescription& 
     return boxes;
 }
 
-/// How many of the bytes hold boxes that end within them. A box that claims more than follows it
-/// would lead a reader past the description and into whatever comes next, so a copy ends before it.
-std::size_t wholeBoxesLength(Bytes boxes)
+struct BoxRun {
+    /// Of the boxes that end within the bytes, from their start.
+    std::size_t length = 0;
+    /// Whether nothing follows them but a few bytes, too few to be a box.
+    bool isWhole = true;
+};
+
+/// A box that claims less than its own header, or more than follows it, would lead a reader astray, or past the
+/// description and into whatever comes next; a copy ends before it.
+BoxRun wholeBoxes(Bytes boxes)
 {
     std::size_t length = 0;
-    while (auto header = BoxHeader::parse(boxes.subspan(length))) {
+    while (boxes.size() - length >= BoxHeader::shortest) {
+        auto header = BoxHeader::parse(boxes.subspan(length));
+        if (!header || (header->size != UINT64_MAX && header->size > boxes.size() - length))
+            return {length, false};
         if (header->size == UINT64_MAX)
-            return boxes.size();
-        if (header->size > boxes.size() - length)
-            return length;
+            break;
         length += std::size_t(header->size);
     }
-    return boxes.size();
+    return {boxes.size(), true};
+}
+
+/// The boxes that follow the fields of a picture's or a sound's description.
+Bytes boxesOf(const Box& entry, Tetrakind mediaType)
+{
+    TLFormatDescription read {.mediaType = mediaType, .mediaSubType = entry.type()};
+    ByteReader fields(entry.contentsAfter(commonDescriptionFields));
+    LengthFits fits(entry.contents());
+    if (mediaType == kTLMediaType_Video)
+        return readVideo(fields, read, fits);
+    return mediaType == kTLMediaType_Audio ? readSound(fields, 1, read, fits) : Bytes();
 }
 
 } // namespace
@@ -359,7 +378,9 @@ TLFormatDescription parseSampleDescription(const Box& entry, Tetrakind mediaType
         boxes = readSound(fields, timescale, format, fits);
     else
         format.configuration = Data::copying(fields.rest());
-    if (std::size_t cut = boxes.size() - wholeBoxesLength(boxes)) {
+    // What a damaged file cut short is lost, and the rest can still be copied. A box that runs past the end of a
+    // whole description is damage of another kind, which no copy can mend.
+    if (std::size_t cut = boxes.size() - wholeBoxes(boxes).length; cut && entry.isCutShort()) {
         BoxWriter writer;
         writer.leaf(entry.type(), entry.contents().first(entry.contents().size() - cut));
         format.sampleDescription = writer.take();
@@ -384,7 +405,8 @@ bool holdsItsFields(const TLFormatDescription& format)
     if (entry.empty())
         return true;
     auto header = BoxHeader::parse(entry.bytes());
-    return header && entry.size() >= header->headerSize + commonDescriptionFields + fields;
+    return header && entry.size() >= header->headerSize + commonDescriptionFields + fields
+        && wholeBoxes(boxesOf(Box::first(entry.bytes()), format.mediaType)).isWhole;
 }
 
 std::optional<SoundPacking> SoundPacking::of(const TLFormatDescription& format)

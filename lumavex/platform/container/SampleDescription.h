@@ -15,9 +15,10 @@ inline constexpr std::size_t commonDescriptionFields = 8;
 /// its rate has the media's time scale.
 [[nodiscard]] TLFormatDescription parseSampleDescription(const Box& entry, Tetrakind mediaType, std::int32_t timescale);
 
-/// Whether a picture's or a sound's description that came from a file holds all the fields of its kind,
-/// and whether there is one at all. One that a damaged box cut short reads as zeros, and a copy of it
-/// would be a description that no reader can use. One of another kind has nothing to lack.
+/// Whether a picture's or a sound's description that came from a file holds all the fields of its kind, and
+/// whether there is one at all. One that a damaged box cut short reads as zeros, and one whose own boxes claim
+/// sizes that can't be, such as a codec's set-up that runs past the end: a copy of either would be a description
+/// that no reader can use. One of another kind has nothing to lack.
 [[nodiscard]] bool holdsItsFields(const TLFormatDescription& format);
 
 /// Sound whose packets all have one size and duration. A movie file indexes it frame by frame, in

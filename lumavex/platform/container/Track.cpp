@@ -117,4 +117,22 @@ std::optional<TLTime> Track::syncTimeAfter(TLTime time) const
     return edit->end() < duration() ? std::optional(edit->end()) : std::nullopt;
 }
 
+double Track::frameRate() const
+{
+    // Counting takes a walk through the samples, which all of the media at its own speed can spare.
+    if (edits == EditList::whole(media))
+        return media->nominalFrameRate();
+    std::int64_t count = 0;
+    double seconds = 0;
+    for (const PlacedEdit& edit : edits.edits()) {
+        if (!edit.isEmpty() && !edit.mediaRange.isEmpty()) {
+            Media::Frames frames = edit.media->wholeFramesIn(edit.mediaRange);
+            count += frames.count;
+            seconds += frames.duration.seconds() / edit.rate();
+        }
+    }
+    // Edits too short to tell show the media at its own pace.
+    return seconds > 0 ? double(count) / seconds : media->nominalFrameRate();
+}
+
 } // namespace lumavex

@@ -149,6 +149,9 @@ struct Track {
     /// start of an edit counts as one.
     [[nodiscard]] std::optional<TLTime> syncTimeAtOrBefore(TLTime time) const;
     [[nodiscard]] std::optional<TLTime> syncTimeAfter(TLTime time) const;
+    /// Frames a second, as the edits show them: the samples that they hide, such as those that a cut keeps
+    /// from the sync sample before it, don't count, nor does the time of empty edits.
+    [[nodiscard]] double frameRate() const;
 
     bool operator==(const Track&) const = default;
 };

@@ -187,8 +187,8 @@ inline constexpr std::uint32_t ScreenShowsCursor = 7260;
 /// A format description, boxed for a property's Value.
 class GraphFormat final : public ZKObject {
 public:
-    explicit GraphFormat(TLFormatDescriptionRef format)
-        : format(std::move(format))
+    explicit GraphFormat(TLFormatDescriptionRef boxed)
+        : format(std::move(boxed))
     {
     }
     const TLFormatDescriptionRef format;
@@ -197,8 +197,8 @@ public:
 /// A sample buffer, boxed for a property's Value.
 class GraphSampleBuffer final : public ZKObject {
 public:
-    explicit GraphSampleBuffer(TLSampleBuffer buffer)
-        : buffer(std::move(buffer))
+    explicit GraphSampleBuffer(TLSampleBuffer boxed)
+        : buffer(std::move(boxed))
     {
     }
     const TLSampleBuffer buffer;
@@ -207,8 +207,8 @@ public:
 /// Hears each buffer that a unit gives out, on the thread that carries it. It must be quick.
 class GraphRenderNotification final : public ZKObject {
 public:
-    explicit GraphRenderNotification(std::function<void(const TLSampleBuffer&)> notify)
-        : notify(std::move(notify))
+    explicit GraphRenderNotification(std::function<void(const TLSampleBuffer&)> listener)
+        : notify(std::move(listener))
     {
     }
     const std::function<void(const TLSampleBuffer&)> notify;

@@ -46,8 +46,8 @@ struct MachMessage {
     static constexpr std::size_t mostDescriptors = 8;
     static constexpr std::size_t largestBody = 256;
 
-    explicit MachMessage(std::int32_t identifier = 0)
-        : identifier(identifier)
+    explicit MachMessage(std::int32_t messageIdentifier = 0)
+        : identifier(messageIdentifier)
     {
     }
 

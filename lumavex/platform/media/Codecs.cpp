@@ -95,6 +95,12 @@ std::string codecOf(const TLFormatDescription& format)
     return codec == AV_CODEC_ID_NONE ? "" : avcodec_get_name(codec);
 }
 
+std::string encoderNameOf(const TLFormatDescription& format)
+{
+    const AVCodec* encoder = encoderFor(format);
+    return encoder ? encoder->name : "";
+}
+
 std::optional<std::string> codecDisplayName(const TLFormatDescription& format)
 {
     const AVCodecDescriptor* codec = avcodec_descriptor_get(codecIDOf(format));
@@ -112,17 +118,26 @@ std::optional<std::string> codecDisplayName(Tetrakind mediaType, Tetrakind tag)
     return codecDisplayName({mediaType, tag});
 }
 
-std::optional<std::string> audioFormatName(const AudioStreamBasicDescription& stream)
+std::optional<std::string> audioFormatName(const TLFormatDescription& format)
 {
-    auto name
-        = codecDisplayName({.mediaType = kTLMediaType_Audio, .mediaSubType = stream.mFormatID, .audio = {stream}});
+    const AudioStreamBasicDescription& stream = format.audio.stream;
+    auto name = codecDisplayName(format);
     if (!name)
         return std::nullopt;
     if (stream.mFormatID == kAudioFormatLinearPCM)
         name = formatString("Linear PCM, %u-bit%@", stream.mBitsPerChannel,
             stream.mFormatFlags & kAudioFormatFlagIsFloat ? " float" : "");
-    return formatString(
-        "%@, %.0f Hz, %@", *name, stream.mSampleRate, AudioChannelLayout::standard(stream.mChannelsPerFrame).name());
+    // A stream that a container describes only in its packets says nothing of its rate or its channels.
+    if (stream.mSampleRate > 0)
+        *name += formatString(", %.0f Hz", stream.mSampleRate);
+    if (stream.mChannelsPerFrame > 0)
+        *name += ", " + AudioChannelLayout::standard(stream.mChannelsPerFrame).name();
+    return name;
+}
+
+std::optional<std::string> audioFormatName(const AudioStreamBasicDescription& stream)
+{
+    return audioFormatName({.mediaType = kTLMediaType_Audio, .mediaSubType = stream.mFormatID, .audio = {stream}});
 }
 
 bool canDecode(const TLFormatDescription& format)

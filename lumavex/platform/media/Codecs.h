@@ -7,10 +7,14 @@ namespace lumavex {
 
 /// The short name of the format's codec, such as "h264" or "pcm_s16le"; empty when it is unknown.
 [[nodiscard]] std::string codecOf(const TLFormatDescription& format);
+/// The encoder that this process writes the format's codec with, by the name that FFmpeg's own tools take;
+/// empty when there is none.
+[[nodiscard]] std::string encoderNameOf(const TLFormatDescription& format);
 /// The name for people of the format's codec, such as "H.264".
 [[nodiscard]] std::optional<std::string> codecDisplayName(const TLFormatDescription& format);
 [[nodiscard]] std::optional<std::string> codecDisplayName(Tetrakind mediaType, Tetrakind tag);
-/// Such as "AAC, 44100 Hz, Stereo".
+/// Such as "AAC, 44100 Hz, Stereo": the rate and the channels where the format knows them.
+[[nodiscard]] std::optional<std::string> audioFormatName(const TLFormatDescription& format);
 [[nodiscard]] std::optional<std::string> audioFormatName(const AudioStreamBasicDescription& stream);
 
 /// False also for a codec whose decoder this process has disabled.

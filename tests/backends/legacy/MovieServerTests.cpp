@@ -10,9 +10,11 @@
 #include <tests/backends/legacy/EditableMovies.h>
 #include <tests/support/Captions.h>
 #include <tests/support/Clips.h>
+#include <tests/support/Process.h>
 #include <tests/support/SmallDisk.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/Wait.h>
+#include <tests/support/WebServer.h>
 
 #include <csignal>
 #include <fstream>
@@ -574,6 +576,21 @@ TEST(MovieServer, GivesItsSoundToTheSpeakersOfALayout)
     EXPECT_FALSE(movie->setAudioChannelLayout(AudioChannelLayout {}, &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->status(), errInvalidArgument);
+}
+
+TEST(MovieServer, NamesAStreamByTheTypeOfItsPlaylist)
+{
+    TemporaryDirectory folder;
+    WebServer server;
+    const std::string playlist = folder.file("list.m3u8");
+    ASSERT_EQ(run({"ffmpeg", "-v", "error", "-i", clip({.frameCount = 60}), "-c", "copy", "-hls_time", "1",
+                      "-hls_list_size", "0", playlist})
+                  .status,
+        0);
+    std::shared_ptr<ZKError> error;
+    auto movie = LVMovie::movieWithAttributes({{LVMovieURLAttribute, Value(server.url(playlist))}}, &error);
+    ASSERT_TRUE(movie) << error->description();
+    EXPECT_EQ(movie->MIMEType(), "application/x-mpegurl");
 }
 
 TEST(MovieServer, TellsWhatItIsAndWhereItCameFrom)

@@ -4,6 +4,7 @@
 #include <lumavex/platform/container/SaveMovie.h>
 #include <tests/support/Clips.h>
 #include <tests/support/EditingCodec.h>
+#include <tests/support/Encoders.h>
 #include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/WebServer.h>
@@ -270,7 +271,7 @@ TEST_F(Exporting, AlphaSurvivesPicturesLaidSideBySide)
     std::string half = _folder.file("half.mov");
     ProcessResult made = test::run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
         "color=c=red:size=160x120:rate=10,format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='X*255/(W-1)'", "-t",
-        "0.5", "-c:v", "qtrle", "-pix_fmt", "argb", half});
+        "0.5", "-c:v", videoEncoder("rle "), "-pix_fmt", "argb", half});
     ASSERT_EQ(made.status, 0) << made.errors;
     auto opened = openMovie(ZKURL::fileURLWithPath(half));
     ASSERT_TRUE(opened);

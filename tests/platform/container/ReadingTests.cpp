@@ -3,6 +3,7 @@
 #include <lumavex/platform/container/TimedText.h>
 #include <lumavex/platform/media/Decoder.h>
 #include <tests/platform/container/Movies.h>
+#include <tests/support/Encoders.h>
 
 namespace lumavex::test {
 namespace {
@@ -84,9 +85,10 @@ TEST(Reading, TracksChaptersAndTagsAreWhatWasEncoded)
 
 TEST(Reading, SoundDescriptionsAreEnoughToDecode)
 {
-    constexpr std::pair<const char*, const char*> cases[] = {{"mov", "aac"}, {"mov", "alac"}, {"mov", "pcm_s16be"},
-        {"mov", "pcm_f32le"}, {"mov", "pcm_u8"}, {"mov", "pcm_mulaw"}, {"mov", "adpcm_ima_qt"}, {"mov", "adpcm_ms"},
-        {"mov", "libmp3lame"}, {"mp4", "libmp3lame"}, {"mp4", "libopus"}, {"mp4", "flac"}, {"mp4", "eac3"}};
+    const std::pair<std::string, std::string> cases[]
+        = {{"mov", "aac"}, {"mov", soundEncoder("alac")}, {"mov", "pcm_s16be"}, {"mov", "pcm_f32le"}, {"mov", "pcm_u8"},
+            {"mov", "pcm_mulaw"}, {"mov", soundEncoder("ima4")}, {"mov", "adpcm_ms"}, {"mov", "libmp3lame"},
+            {"mp4", "libmp3lame"}, {"mp4", "libopus"}, {"mp4", "flac"}, {"mp4", "eac3"}};
     for (auto [container, codec] : cases) {
         SCOPED_TRACE(codec);
         MediaRef media = opened(clip({.container = container,

@@ -60,10 +60,10 @@ public:
 
     /// A row whose failed calls give `unanswered()` rather than the default of their result's type.
     constexpr Routine(
-        int number, Service service = Service::served, Unanswered unanswered = &wire::unanswered<ResultValue>)
+        int number, Service service = Service::served, Unanswered onFailure = &wire::unanswered<ResultValue>)
         : RoutineFrame(number)
         , _service(service)
-        , _unanswered(unanswered)
+        , _unanswered(onFailure)
     {
     }
 
