@@ -1,3 +1,4 @@
+#include <lumavex/platform/base/ByteReader.h>
 #include <lumavex/platform/media/TLFormatDescription.h>
 #include <services/server/Bindings.h>
 #include <services/server/ServerTrack.h>
@@ -5,7 +6,7 @@
 namespace lumavex {
 namespace {
 
-/// Unimplemented: this server only sends frames, and never draws into a client's window.
+/// The movie doesn't draw into a window: there is no display to draw on, or the client hasn't asked it to.
 constexpr Errstat errNoWindowDrawing = -4;
 
 void bindActivity(Dispatcher& on)
@@ -21,15 +22,58 @@ void bindActivity(Dispatcher& on)
     on.set(selector::activeAndVisible, &ServerMovie::setActive);
 }
 
+/// Its rectangles, each its left, top, width and height in whole points of the window, 32 bits apiece.
+DWSRegion regionIn(const Data& bytes)
+{
+    constexpr std::size_t rectSize = 16;
+    if (bytes.size() % rectSize != 0)
+        throw Errstat {errInvalidArgument};
+    ByteReader reader(bytes.bytes());
+    DWSRegion region;
+    for (std::size_t offset = 0; offset < bytes.size(); offset += rectSize) {
+        std::array<double, 4> figures {};
+        for (double& figure : figures)
+            figure = std::int32_t(reader.u32());
+        const DWRect rect(figures[0], figures[1], figures[2], figures[3]);
+        if (!rect.isEmpty())
+            region.append(rect);
+    }
+    return region;
+}
+
+PenCanvas& canvasOf(ServerMovie& movie)
+{
+    if (!movie.penCanvas())
+        throw Errstat {errNoWindowDrawing};
+    return *movie.penCanvas();
+}
+
 void bindPenCanvases(Dispatcher& on)
 {
-    on.on(routine::setUsesPenCanvass, [](ServerMovie&, bool uses) {
-        if (uses)
+    on.on(routine::setUsesPenCanvass, [](ServerMovie& movie, bool uses) {
+        if (uses && !PenCanvas::isAvailable())
             throw Errstat {errNoWindowDrawing};
+        movie.setUsesPenCanvas(uses);
     });
-    on.on(routine::displayInWindowWithID, [](ServerMovie&, std::int64_t) { throw Errstat {errNoWindowDrawing}; });
-    for (auto call : {routine::synchronizePortWithWindow, routine::invalidatePort})
-        on.on(call, [](ServerMovie&) { throw Errstat {errNoWindowDrawing}; });
+    on.on(routine::displayInWindowWithID, [](ServerMovie& movie, std::int64_t number) {
+        PenCanvas& canvas = canvasOf(movie);
+        if (number < 0 || number > std::numeric_limits<std::uint32_t>::max() || !canvas.setWindow(number))
+            throw Errstat {errNoWindowDrawing};
+        canvas.draw(movie);
+    });
+    // No region bytes, which a client sends when its window server gives none, let all of the picture be seen.
+    on.on(routine::setCornersAndDisplayClipRgn,
+        [](ServerMovie& movie, const Data& region, DWPoint a, DWPoint b, DWPoint c, DWPoint d) {
+            PenCanvas& canvas = canvasOf(movie);
+            for (DWPoint corner : {a, b, c, d}) {
+                if (!std::isfinite(corner.x) || !std::isfinite(corner.y))
+                    throw Errstat {errInvalidArgument};
+            }
+            canvas.setPlace({a, b, c, d}, region.empty() ? std::nullopt : std::optional(regionIn(region)));
+            canvas.draw(movie);
+        });
+    on.on(routine::synchronizePortWithWindow, [](ServerMovie& movie) { canvasOf(movie).draw(movie); });
+    on.on(routine::invalidatePort, [](ServerMovie& movie) { canvasOf(movie).forgetWindow(); });
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <lumavex/Export/LVExportOptions.h>
 #include <lumavex/backends/modern/MetadataItems.h>
+#include <lumavex/core/LVMediaTypes.h>
 #include <lumavex/movie/LVDataReference.h>
 #include <lumavex/movie/LVMovieDelegate.h>
 #include <lumavex/movie/SecurityAttributes.h>
@@ -249,6 +250,16 @@ void bindMovieDataReferences(Dispatcher& on)
     on.on(routine::setDataReference,
         [](ServerMovie& movie, Reference reference) { movie.setDataReference(std::move(reference)); });
     on.on(routine::dataReferences, [](ServerMovie& movie) { return referencesTo(movie.composition().sources()); });
+    // In the platform's form, which is the same bytes as a reference's data here.
+    on.on(routine::setDefaultDataReference, [](ServerMovie& movie, const Data& bytes, Tetrakind type) {
+        auto reference = ServerDataReference::ofType(LVStringForTetrakind(type), Data::copying(bytes.bytes()));
+        bool isUsable = reference->type == LVDataReferenceTypeFile
+            ? reference->contents.text().starts_with('/')
+            : reference->url() || reference->type == LVDataReferenceTypeHandle;
+        if (!isUsable)
+            throw Errstat {errInvalidDataReference};
+        movie.setDataReference(std::move(reference));
+    });
     on.get(selector::fileName,
         [](ServerMovie& movie) { return movie.dataReference() ? movie.dataReference()->path() : std::nullopt; });
 }
@@ -311,6 +322,8 @@ void bindNotes(Dispatcher& on)
         }
         return noErr;
     });
+    on.on(routine::objectToken, &ServerMovie::token);
+    on.on(routine::movieControllerObjectToken, &ServerMovie::controllerToken);
     on.property(
         selector::allowDynamicResize, [](ServerMovie& movie) { return movie.note(selector::allowDynamicResize.code); },
         [](ServerMovie& movie, bool flag) { movie.setNote(selector::allowDynamicResize.code, flag); });

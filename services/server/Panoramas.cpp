@@ -1,13 +1,15 @@
 // Panoramas, object movies, wired actions and skins have no format that this server reads, so its
-// movies have no nodes or hotspots. The field of view, pan and tilt look over the flat picture
-// instead; the rest it keeps, so that a copy of the movie's state, or a controller that reads back
-// what it set, gets its own values.
+// movies have no nodes or hotspots. The field of view, pan and tilt, and the zooms and nudges that
+// change them, look over the flat picture instead; the rest it keeps, so that a copy of the movie's
+// state, or a controller that reads back what it set, gets its own values.
 
 #include <services/server/Bindings.h>
 #include <services/server/ServerMovie.h>
 
 #include <lumavex/platform/base/ByteWriter.h>
 #include <lumavex/platform/media/Codecs.h>
+
+#include <array>
 
 namespace lumavex {
 
@@ -39,6 +41,23 @@ Array missingComponents(ServerMovie& movie, const Dictionary& options)
     return missing;
 }
 
+/// Turns the view a step over the flat picture, as a nudge turns a panorama: towards the direction in
+/// degrees, anticlockwise from the right in steps of 45. A step is a tenth of what the view shows.
+void nudge(ServerMovie& movie, std::uint32_t direction)
+{
+    // Across and up, for each of the eight directions.
+    constexpr std::array<std::pair<int, int>, 8> towards {
+        {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}}};
+    if (direction % 45 != 0 || direction / 45 >= towards.size())
+        throw Errstat {errInvalidArgument};
+    const auto [across, up] = towards[direction / 45];
+    const float fieldOfView = movie.viewSetting(selector::fieldOfView.code);
+    const float step = (fieldOfView > 0 ? fieldOfView : FlatView::wholeFieldOfView) / 10;
+    // The pan angle turns the view to the left, and the tilt angle upwards.
+    movie.setViewSetting(selector::panAngle.code, movie.viewSetting(selector::panAngle.code) - float(across) * step);
+    movie.setViewSetting(selector::tiltAngle.code, movie.viewSetting(selector::tiltAngle.code) + float(up) * step);
+}
+
 } // namespace
 
 void bindPanoramas(Dispatcher& on)
@@ -61,6 +80,7 @@ void bindPanoramas(Dispatcher& on)
         movie.setViewSetting(
             selector::fieldOfView.code, (fieldOfView > 0 ? fieldOfView : FlatView::wholeFieldOfView) / float(factor));
     });
+    on.on(routine::nudge, nudge);
     on.on(routine::constraintsOfKind, [](ServerMovie& movie, std::uint32_t kind) { return movie.viewLimits(kind); });
     on.on(routine::setConstraintsOfKind, [](ServerMovie& movie, double minimum, double maximum, std::uint32_t kind) {
         if (std::isfinite(minimum) && std::isfinite(maximum))
@@ -74,6 +94,10 @@ void bindPanoramas(Dispatcher& on)
     on.on(routine::nodeCount, [](ServerMovie&) { return 0u; });
     on.on(routine::nodeAtIndex, [](ServerMovie&, std::uint32_t) { return wire::Proxy(0); });
     on.on(routine::currentNode, [](ServerMovie&) { return wire::Proxy(0); });
+    // No node is ever made here, so there is none to go to, and no hotspot to find or trigger.
+    on.on(routine::goToNode, [](ServerMovie&, std::uint32_t) { throw Errstat {errInvalidArgument}; });
+    on.on(routine::hotspotAtIndex, [](wire::Proxy, std::uint32_t) { return wire::Proxy(0); });
+    on.on(routine::triggerHotspot, [](wire::Proxy) { throw Errstat {errInvalidArgument}; });
     on.on(routine::interactivityFeaturesArray, [](ServerMovie&) { return Array(); });
     on.get(selector::isMPEG, [](ServerMovie& movie) { return movie.container().starts_with("mpeg"); });
     // The server reads whole files and plays no streams.

@@ -2,10 +2,12 @@
 
 #include <lumavex/backends/legacy/protocol/Handshake.h>
 #include <lumavex/backends/legacy/protocol/NotificationMessage.h>
+#include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/base/RunLoopSource.h>
 #include <lumavex/platform/base/ZKRunLoop.h>
 #include <lumavex/platform/ipc/KonveyService.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <unistd.h>
@@ -36,6 +38,17 @@ void Server::bindObjectRoutines()
     _dispatcher.on(routine::unobserveProxy, [](wire::Proxy) { });
     _dispatcher.on(routine::sendSandboxExtension, [](const Data&) { });
     _dispatcher.on(routine::releaseSandboxExtension, [](const Data&) { });
+    _dispatcher.on(routine::setParentAppName, [this](const wire::Text& name) { setClientName(name); });
+}
+
+void Server::setClientName(const std::optional<std::string>& name)
+{
+    std::string logName = program_invocation_short_name;
+    if (name && !name->empty())
+        logName += " for " + *name;
+    // A name is the client's to choose, but not the lines that it ends up in.
+    std::ranges::replace_if(logName, [](unsigned char each) { return each < ' ' || each == 0x7F; }, '?');
+    setLogName(std::move(logName));
 }
 
 int Server::run()

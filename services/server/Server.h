@@ -30,6 +30,9 @@ public:
     /// may have changed by the time this returns. A question that one of those asks gets its default.
     DelegateAnswer askDelegate(ServerObject& movie, DelegateQuestion question);
 
+    /// From now on the server's log lines name the program that it serves; none, or an empty name, names none.
+    void setClientName(const std::optional<std::string>& name);
+
 private:
     void bindObjectRoutines();
     Dictionary handleKonveyMessage(const Dictionary& message);

@@ -27,6 +27,13 @@ Idling& idling()
     return state;
 }
 
+/// Counts the tokens that the main thread has handed out.
+std::int32_t newToken()
+{
+    static std::int32_t last = 0;
+    return ++last;
+}
+
 } // namespace
 
 std::shared_ptr<ServerMovie> ServerMovie::create(Server& server, Composition composition)
@@ -55,6 +62,8 @@ std::shared_ptr<ServerMovie> ServerMovie::create(Server& server, Composition com
 
 ServerMovie::ServerMovie(Server& server, Composition composition)
     : _server(server)
+    , _token(newToken())
+    , _controllerToken(newToken())
     , _composition(std::move(composition))
 {
 }
@@ -75,6 +84,7 @@ void ServerMovie::invalidate()
     _player->setRate(0);
     _player->setFrameReceiver({});
     _imageSender = nullptr;
+    _penCanvas = nullptr;
     _stillReader = nullptr;
 }
 
@@ -352,19 +362,45 @@ ImageSender& ServerMovie::imageSender()
     return *_imageSender;
 }
 
+void ServerMovie::setUsesPenCanvas(bool flag)
+{
+    if (flag == bool(_penCanvas))
+        return;
+    _penCanvas = flag ? std::make_unique<PenCanvas>() : nullptr;
+    receiverDidChange();
+}
+
 void ServerMovie::receiverDidChange()
 {
-    if (!_imageSender || !_imageSender->isSending())
+    auto sender = _imageSender && _imageSender->isSending() ? _imageSender : nullptr;
+    if (!sender && !_penCanvas)
         return _player->setFrameReceiver({});
+    // The canvas is the main thread's, and may be gone by the time that a frame reaches it there.
+    auto onCanvas = [held = weak(this), drawsIntoWindow = _penCanvas != nullptr](std::function<void(PenCanvas&)> work) {
+        if (!drawsIntoWindow)
+            return;
+        ZKThread::mainThread()->perform([held, work = std::move(work)] {
+            if (auto movie = held.lock(); movie && movie->penCanvas())
+                work(*movie->penCanvas());
+        });
+    };
     _player->setFrameReceiver({
         .show =
-            [sender = _imageSender, playing = _playing, seen = _seen](const ScheduledFrame& frame) {
+            [sender, onCanvas, playing = _playing, seen = _seen](const ScheduledFrame& frame) {
                 auto movie = playing->load();
                 auto view = seen->load();
                 PXPixelBufferRef pixels = view ? view->applied(frame.pixels) : frame.pixels;
-                sender->setImageBuffer(movie ? withSubtitles(*movie, pixels, frame.dueTime) : pixels, frame.hostTime);
+                pixels = movie ? withSubtitles(*movie, pixels, frame.dueTime) : pixels;
+                onCanvas([pixels, time = frame.hostTime](PenCanvas& canvas) { canvas.schedule(pixels, time); });
+                if (sender)
+                    sender->setImageBuffer(pixels, frame.hostTime);
             },
-        .flush = [sender = _imageSender] { sender->flushImageBuffersAfterHostTime(currentHostTime()); },
+        .flush =
+            [sender, onCanvas] {
+                onCanvas([](PenCanvas& canvas) { canvas.flush(); });
+                if (sender)
+                    sender->flushImageBuffersAfterHostTime(currentHostTime());
+            },
     });
 }
 

@@ -6,6 +6,7 @@
 #include <lumavex/platform/playback/VideoReader.h>
 #include <services/server/ChapterWatch.h>
 #include <services/server/FlatView.h>
+#include <services/server/PenCanvas.h>
 #include <services/server/ServerDataReference.h>
 
 #include <algorithm>
@@ -41,6 +42,10 @@ public:
     /// Why playing stopped for good, when samples couldn't be read or decoded; null until then.
     [[nodiscard]] const std::shared_ptr<ZKError>& playingFailure() const { return _playingFailure; }
     [[nodiscard]] Server& server() { return _server; }
+    /// What names the movie, and its controller, to the client for as long as it lives: never 0, and
+    /// never the same for two things that this server has made.
+    [[nodiscard]] std::int32_t token() const { return _token; }
+    [[nodiscard]] std::int32_t controllerToken() const { return _controllerToken; }
     void post(std::string_view name, const Dictionary& userInfo = {});
     /// Hears the name of each notification that the movie posts, as it posts it.
     [[nodiscard]] Subscription listenToPosts(std::function<void(std::string_view name)> listener);
@@ -99,6 +104,9 @@ public:
     [[nodiscard]] FlatView flatView() const;
 
     [[nodiscard]] ImageSender& imageSender();
+    /// Where the movie draws itself into a window of the client's, while it does; null while it sends frames.
+    [[nodiscard]] PenCanvas* penCanvas() const { return _penCanvas.get(); }
+    void setUsesPenCanvas(bool flag);
     /// Reads still pictures, apart from the player.
     [[nodiscard]] VideoReader& stillReader();
 
@@ -192,6 +200,8 @@ private:
     void updateBackground();
 
     Server& _server;
+    const std::int32_t _token;
+    const std::int32_t _controllerToken;
     Composition _composition;
     std::shared_ptr<ServerDataReference> _dataReference;
     std::string _container = "mov";
@@ -221,6 +231,7 @@ private:
     /// The rate at which a movie that is held plays on once it is idled; 0 for one that is to stay still.
     double _heldRate = 0;
     std::shared_ptr<ImageSender> _imageSender;
+    std::unique_ptr<PenCanvas> _penCanvas;
     std::unique_ptr<VideoReader> _stillReader;
     std::unique_ptr<Player> _player;
     std::shared_ptr<ZKError> _playingFailure;

@@ -6,6 +6,7 @@
 #include <lumavex/core/LVLocalizedString.h>
 #include <lumavex/core/LVMediaTypes.h>
 #include <lumavex/platform/base/Format.h>
+#include <lumavex/platform/container/IndexedMedia.h>
 #include <lumavex/platform/container/Language.h>
 #include <lumavex/platform/container/StoredFormat.h>
 #include <lumavex/platform/media/Codecs.h>
@@ -15,6 +16,13 @@
 
 namespace lumavex {
 namespace {
+
+/// The sources that data references stand for: those that have an address, in the same order.
+std::vector<std::shared_ptr<const ByteSource>> referableSources(std::vector<std::shared_ptr<const ByteSource>> sources)
+{
+    std::erase_if(sources, [](const auto& source) { return !source->url(); });
+    return sources;
+}
 
 struct ServerMedia final : ServerObject {
     std::shared_ptr<ServerTrack> track;
@@ -53,11 +61,56 @@ struct ServerMedia final : ServerObject {
             throw Errstat {errInvalidArgument};
     }
 
-    std::vector<std::shared_ptr<ServerDataReference>> dataReferences() const
+    /// What the media's data references stand for, in their order.
+    std::vector<std::shared_ptr<const ByteSource>> sources() const
     {
-        return referencesTo(Composition {.tracks = {**track}}.sources());
+        return referableSources(Composition {.tracks = {**track}}.sources());
     }
+    std::vector<std::shared_ptr<ServerDataReference>> dataReferences() const { return referencesTo(sources()); }
 };
+
+/// The media with the samples that it has in `from` read out of `to`; itself if it has none there.
+MediaRef movedSamples(const MediaRef& media, const ByteSource& from, const std::shared_ptr<const ByteSource>& to)
+{
+    std::vector<Media::Storage> storage = media->storage();
+    std::vector<bool> isMoved;
+    for (Media::Storage& each : storage) {
+        isMoved.push_back(each.source.get() == &from);
+        if (isMoved.back())
+            each.source = to;
+    }
+    if (std::ranges::find(isMoved, true) == isMoved.end())
+        return media;
+    const auto* indexed = dynamic_cast<const IndexedMedia*>(media.get());
+    if (!indexed)
+        throw Errstat {errUnsupported};
+    const SampleTable& samples = *indexed->samples(nullptr);
+    const std::uint64_t size = to->size().value_or(0);
+    for (const Sample& sample : samples) {
+        bool isThere = sample.size <= size && sample.offset <= size - sample.size;
+        if (sample.formatIndex < isMoved.size() && isMoved[sample.formatIndex] && !isThere)
+            throw Errstat {errInvalidDataReference};
+    }
+    return std::make_shared<IndexedMedia>(media->type(), media->timescale(), std::move(storage), samples);
+}
+
+/// Has the track read the samples that it has in `from` out of `to`, another copy of them at the same places.
+/// Throws errInvalidDataReference if `to` is too short to hold them all, or errUnsupported if they are in a
+/// file that has to be demultiplexed; the track is then as it was.
+void moveSamples(Track& track, const ByteSource& from, const std::shared_ptr<const ByteSource>& to)
+{
+    std::map<const Media*, MediaRef> moved;
+    for (const MediaRef& media : track.allMedia())
+        moved[media.get()] = movedSamples(media, from, to);
+    track.media = moved.at(track.media.get());
+    std::vector<Edit> edits;
+    for (Edit edit : track.edits.edits()) {
+        if (edit.media)
+            edit.media = moved.at(edit.media.get());
+        edits.push_back(std::move(edit));
+    }
+    track.edits = EditList(edits);
+}
 
 std::shared_ptr<ServerObject> mediaOf(ServerTrack& track)
 {
@@ -292,6 +345,23 @@ void bindMedia(Dispatcher& on)
         auto references = media.dataReferences();
         return index < references.size() ? references[index] : nullptr;
     });
+    on.on(routine::setDataReferenceAtIndex,
+        [](ServerMedia& media, const std::shared_ptr<ServerDataReference>& reference,
+            std::uint32_t index) -> wire::Error {
+            auto sources = media.sources();
+            if (index >= sources.size())
+                return LVErrorFromErrstat(errInvalidArgument);
+            wire::Error error = LVErrorFromErrstat(errInvalidDataReference);
+            auto source = reference ? reference->open(&error) : nullptr;
+            if (!source)
+                return error;
+            try {
+                media.track->change([&](Track& track) { moveSamples(track, *sources[index], source); });
+            } catch (const Errstat& refusal) {
+                return LVErrorFromErrstat(refusal);
+            }
+            return nullptr;
+        });
 }
 
 } // namespace
@@ -313,10 +383,10 @@ std::vector<std::shared_ptr<ServerDataReference>> referencesTo(
     const std::vector<std::shared_ptr<const ByteSource>>& sources)
 {
     std::vector<std::shared_ptr<ServerDataReference>> references;
-    for (const auto& source : sources) {
-        if (auto url = source->url())
-            references.push_back(
-                url->isFileURL() ? ServerDataReference::toFile(url->path()) : ServerDataReference::toURL(*url));
+    for (const auto& source : referableSources(sources)) {
+        auto url = *source->url();
+        references.push_back(
+            url.isFileURL() ? ServerDataReference::toFile(url.path()) : ServerDataReference::toURL(url));
     }
     return references;
 }

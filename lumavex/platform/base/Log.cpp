@@ -9,7 +9,9 @@ namespace {
 
 struct LogDestination {
     std::recursive_mutex mutex;
+    /// Both guarded by `mutex`.
     std::function<void(std::string_view)> receiver;
+    std::string name = program_invocation_short_name;
 };
 
 LogDestination& destination()
@@ -26,7 +28,13 @@ void logLine(std::string_view line)
     if (destination().receiver)
         destination().receiver(line);
     else
-        std::fprintf(stderr, "%s: %.*s\n", program_invocation_short_name, int(line.size()), line.data());
+        std::fprintf(stderr, "%s: %.*s\n", destination().name.c_str(), int(line.size()), line.data());
+}
+
+void setLogName(std::string name)
+{
+    std::scoped_lock lock(destination().mutex);
+    destination().name = std::move(name);
 }
 
 Subscription captureLog(std::function<void(std::string_view)> receiver)

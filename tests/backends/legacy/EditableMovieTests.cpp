@@ -192,10 +192,11 @@ private:
     });
 };
 
+/// The line that the server logs for a one-way routine that it refused, which names the program that it serves.
 std::string refusalLine(int routine, const LVMovie& movie, Errstat status)
 {
-    return formatString("LumavexServer: Refused the one-way routine %d for proxy %u with status %d", routine,
-        movie.proxy(), std::int32_t(status));
+    return formatString("LumavexServer for %s: Refused the one-way routine %d for proxy %u with status %d",
+        program_invocation_short_name, routine, movie.proxy(), std::int32_t(status));
 }
 
 TEST(EditableMovie, AnEditThatTheServerRefusesLeavesItsStatusOnceAndALineInTheLibrarysLogAlone)

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <random>
+#include <set>
 
 namespace lumavex::test {
 namespace {
@@ -620,6 +621,82 @@ TEST(MovieServer, TellsWhatItIsAndWhereItCameFrom)
     EXPECT_TRUE(movie->tracksWithMissingCodec().empty());
 }
 
+TEST(MovieServer, ReadsTheSamplesOfItsMediaFromTheCopiesThatTheyArePointedTo)
+{
+    TemporaryDirectory directory;
+    const auto original = directory.file("original.mp4");
+    const auto copy = directory.file("copy.mp4");
+    std::filesystem::copy(clip(), original);
+    std::filesystem::copy(original, copy);
+    const auto shortened = directory.file("short.mp4");
+    std::filesystem::copy(original, shortened);
+    std::filesystem::resize_file(shortened, std::filesystem::file_size(original) / 2);
+    auto movie = openEditable(original);
+    auto video = movie->tracksOfMediaType(LVMediaTypeVideo).at(0)->media();
+
+    struct Refusal {
+        std::shared_ptr<LVDataReference> reference;
+        int index;
+        Errstat status;
+    };
+    for (const auto& [reference, index, status] :
+        {
+            Refusal {LVDataReference::dataReferenceWithReferenceToFile(copy), 1, errInvalidArgument},
+            Refusal {nullptr, 0, errInvalidDataReference},
+            Refusal {LVDataReference::dataReferenceWithReferenceToFile(shortened), 0, errInvalidDataReference},
+            Refusal {LVDataReference::dataReferenceWithReferenceToFile(directory.file("none.mp4")), 0, errFileNotFound},
+        }) {
+        std::shared_ptr<ZKError> error;
+        EXPECT_FALSE(video->setDataReference(reference, index, &error));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->status(), status);
+    }
+    EXPECT_EQ(video->dataReferences().at(0)->referenceFile(), original);
+
+    for (const auto& track : movie->tracks()) {
+        std::shared_ptr<ZKError> error;
+        EXPECT_TRUE(
+            track->media()->setDataReference(LVDataReference::dataReferenceWithReferenceToFile(copy), 0, &error));
+        EXPECT_FALSE(error);
+    }
+    EXPECT_EQ(video->dataReferences().at(0)->referenceFile(), copy);
+    // With the original's bytes gone, its pictures come from the copy, and so does what is saved.
+    {
+        std::ofstream(original, std::ios::binary | std::ios::in)
+            << std::string(std::filesystem::file_size(original), '\0');
+    }
+    EXPECT_EQ(barCodeAt(*movie, 20), 20);
+    const auto saved = directory.file("saved.mov");
+    ASSERT_TRUE(movie->writeToFile(saved, {{LVMovieFlatten, true}}));
+    EXPECT_EQ(decodedBarCodes(saved), numbers(0, 59));
+}
+
+TEST(MovieServer, IsSavedWhereItsDefaultDataReferenceSays)
+{
+    TemporaryDirectory directory;
+    const auto original = directory.file("original.mov");
+    const auto moved = directory.file("moved.mov");
+    std::filesystem::copy(clip({.container = "mov", .frameCount = 30}), original);
+    const Data before = contentsOfFile(original).value();
+    auto movie = openEditable(original);
+    for (const auto& [bytes, type] : {std::pair {"moved.mov", "alis"}, {"/moved.mov", "none"}, {"", "url "}}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(
+            callServerForStatus(routine::setDefaultDataReference, movie->proxy(), Data::copying(bytes), fourCC(type))
+                .status,
+            errInvalidDataReference);
+    }
+    EXPECT_EQ(movie->dataReference()->referenceFile(), original);
+
+    movie->setDefaultDataReference(Data::copying(moved), fourCC("alis"));
+    EXPECT_EQ(movie->dataReference()->referenceFile(), moved);
+    movie->deleteSegment(span(0, 10));
+    ASSERT_TRUE(movie->updateMovieFile());
+    // Its samples are still in the original, which it refers to.
+    EXPECT_EQ(barCodesOf(*openEditable(moved)), numbers(10, 29));
+    EXPECT_EQ(contentsOfFile(original), before);
+}
+
 TEST(MovieServer, NorANewServerDecodesWhatTheApplicationDisabled)
 {
     std::string disabled = clip({.videoCodec = "mpeg4", .audioCodec = ""});
@@ -834,6 +911,47 @@ TEST(MovieServer, KeepsPanoramaSettingsButHasNoNodes)
     EXPECT_EQ(movie->nodeCount(), 0);
     EXPECT_TRUE(movie->nodes().empty());
     EXPECT_FALSE(movie->currentNode());
+}
+
+TEST(MovieServer, AnswersForNodesAsAMovieWithoutThem)
+{
+    auto movie = openEditable(clip());
+    // A nudge turns the view over the flat picture by a tenth of what it shows.
+    movie->nudge(180);
+    movie->nudge(90);
+    EXPECT_EQ(movie->panAngle(), 9);
+    EXPECT_EQ(movie->tiltAngle(), 9);
+    movie->setFieldOfView(30);
+    movie->nudge(315);
+    EXPECT_EQ(movie->panAngle(), 6);
+    EXPECT_EQ(movie->tiltAngle(), 6);
+    EXPECT_EQ(movie->status(), noErr);
+    movie->nudge(10);
+    EXPECT_EQ(movie->status(), errInvalidArgument);
+
+    // There is no node to go to, nor a hotspot to find or trigger.
+    movie->goToNode(1);
+    EXPECT_EQ(movie->status(), errInvalidArgument);
+    auto hotspot = callServerForStatus(routine::hotspotAtIndex, movie->proxy(), 0);
+    EXPECT_EQ(hotspot.status, noErr);
+    EXPECT_EQ(hotspot.value, 0u);
+    EXPECT_EQ(callServer(routine::triggerHotspot, movie->proxy()), noErr);
+    EXPECT_EQ(movie->status(), errInvalidArgument);
+    EXPECT_EQ(movie->panAngle(), 6);
+}
+
+TEST(MovieServer, NamesEachMovieAndItsControllerByATokenOfItsOwn)
+{
+    auto first = openEditable(clip());
+    auto second = openEditable(clip());
+    const std::set tokens {first->objectToken(), first->movieControllerObjectToken(), second->objectToken(),
+        second->movieControllerObjectToken()};
+    EXPECT_EQ(tokens.size(), 4u);
+    EXPECT_FALSE(tokens.contains(0));
+    const std::pair before {first->objectToken(), first->movieControllerObjectToken()};
+    first->deleteSegment(span(0, 2));
+    first->setControllerType(std::string(LVMovieVantrelControllerType));
+    EXPECT_EQ(std::pair(first->objectToken(), first->movieControllerObjectToken()), before);
 }
 
 TEST(MovieServer, LooksOverItsPictureThroughItsPanoramaSettings)

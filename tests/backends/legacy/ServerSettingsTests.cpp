@@ -1,13 +1,16 @@
 #include <lumavex/backends/legacy/ServerCalls.h>
 #include <lumavex/core/ColorConversions.h>
+#include <lumavex/platform/base/ByteWriter.h>
 #include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/container/SaveMovie.h>
 #include <lumavex/platform/graphics/DWColorSpace.h>
 #include <lumavex/platform/media/PixelTransfer.h>
+#include <lumavex/platform/window/x11/X11Connection.h>
 #include <lumavex/view/LVMoviePlaybackControllerMovieProxy.h>
 #include <tests/backends/legacy/EditableMovies.h>
 #include <tests/support/Clips.h>
 #include <tests/support/TemporaryDirectory.h>
+#include <tests/support/Wait.h>
 
 #include <gmock/gmock.h>
 
@@ -179,13 +182,84 @@ TEST(MovieServerSettings, SaysItIsAFileSoThatControllersMayChangeItsRate)
     EXPECT_EQ(movie->rate(), 2);
 }
 
-TEST(MovieServerSettings, RefusesToDrawIntoWindows)
+/// A white window of the display, as another program would make it, whose pixels a test reads back.
+class PlainWindow {
+public:
+    PlainWindow()
+        : _x(X11Connection::open(nullptr))
+    {
+        if (!_x)
+            throw std::runtime_error("no display");
+        _number = xcb_generate_id(*_x);
+        const std::uint32_t values[] {_x->screen().white_pixel, 1};
+        xcb_create_window(*_x, XCB_COPY_FROM_PARENT, _number, _x->root(), 0, 0, 300, 200, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, _x->screen().root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+            values);
+        xcb_map_window(*_x, _number);
+        _x->synchronize();
+    }
+    ~PlainWindow() { xcb_destroy_window(*_x, _number); }
+
+    [[nodiscard]] std::int64_t number() const { return _number; }
+
+    /// What it shows of that rectangle, in pixels from its top left corner.
+    [[nodiscard]] Picture picture(const DWRect& rect)
+    {
+        _shown = _x->reply(xcb_get_image_reply,
+            xcb_get_image(*_x, XCB_IMAGE_FORMAT_Z_PIXMAP, _number, std::int16_t(rect.minX()), std::int16_t(rect.minY()),
+                std::uint16_t(rect.width()), std::uint16_t(rect.height()), ~0u));
+        if (!_shown)
+            throw std::runtime_error("no picture of the window");
+        return pictureOfPixels(xcb_get_image_data(_shown.get()), int(rect.width()), int(rect.height()),
+            std::size_t(rect.width()) * 4, "BGRA");
+    }
+
+private:
+    std::shared_ptr<X11Connection> _x;
+    xcb_window_t _number = 0;
+    XcbPtr<xcb_get_image_reply_t> _shown;
+};
+
+TEST(MovieServerSettings, DrawsIntoAWindowWithinItsCornersAndThroughItsClip)
 {
+    PlainWindow window;
     auto movie = openEditable(clip({.frameCount = 15}));
-    auto proxy = movie->proxy();
-    EXPECT_NE(callServerForStatus(routine::setUsesPenCanvass, proxy, true).status, noErr);
+    const auto proxy = movie->proxy();
+    // The clip's own size, 160 by 96, from (20, 30) in the window.
+    const DWRect place(20, 30, 160, 96);
+    const std::array corners {DWPoint(20, 30), DWPoint(180, 30), DWPoint(180, 126), DWPoint(20, 126)};
+    auto placeAt = [&](const Data& region) {
+        return callServerForStatus(
+            routine::setCornersAndDisplayClipRgn, proxy, region, corners[0], corners[1], corners[2], corners[3])
+            .status;
+    };
+    EXPECT_EQ(placeAt({}), -4) << "a movie that sends frames draws into no window";
+
+    ASSERT_EQ(callServerForStatus(routine::setUsesPenCanvass, proxy, true).status, noErr);
+    EXPECT_NE(callServerForStatus(routine::displayInWindowWithID, proxy, std::int64_t(-1)).status, noErr);
+    ASSERT_EQ(callServerForStatus(routine::displayInWindowWithID, proxy, window.number()).status, noErr);
+    ASSERT_EQ(placeAt({}), noErr);
+    EXPECT_EQ(readBarCode(window.picture(place)), 0);
+    // While it plays, it draws each frame as it is due.
+    movie->play();
+    EXPECT_TRUE(waitUntil([&] { return readBarCode(window.picture(place)) >= 5; }));
+    movie->stop();
+
+    EXPECT_EQ(placeAt(Data::copying("bad")), errInvalidArgument);
+
+    // Seen only through the left half of the place, and now in another window: the rest of that stays white.
+    ByteWriter leftHalf;
+    for (std::uint32_t figure : {20, 30, 80, 96})
+        leftHalf.u32(figure);
+    ASSERT_EQ(placeAt(leftHalf.take()), noErr);
+    PlainWindow other;
+    ASSERT_EQ(callServerForStatus(routine::displayInWindowWithID, proxy, other.number()).status, noErr);
+    Picture bottom = other.picture({20, 120, 160, 1});
+    EXPECT_LT(bottom(0.2, 0.5).distanceTo(patchColors[0]), 40);
+    EXPECT_EQ(bottom(0.8, 0.5).distanceTo({255, 255, 255}), 0);
+
     EXPECT_EQ(callServerForStatus(routine::setUsesPenCanvass, proxy, false).status, noErr);
-    EXPECT_NE(callServerForStatus(routine::displayInWindowWithID, proxy, std::int64_t(7)).status, noErr);
+    EXPECT_EQ(placeAt({}), -4);
     EXPECT_TRUE(movie->usesVisualContext());
 }
 
