@@ -40,9 +40,12 @@ foreach(program IN LISTS programs)
 endforeach()
 add_custom_target(manual_pages ALL DEPENDS ${pages})
 install(FILES ${pages} DESTINATION share/man/man1)
-file(GLOB example_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.cpp ${PROJECT_SOURCE_DIR}/examples/*.h)
-install(FILES ${example_sources} DESTINATION share/doc/lumavex/examples)
+# The folder is read when installing: a glob checked at build time would be looked at again, and said
+# so, on every build.
+install(DIRECTORY examples/ DESTINATION share/doc/lumavex/examples FILES_MATCHING PATTERN "*.cpp" PATTERN "*.h")
 install(FILES cmake/Examples.cmake DESTINATION share/doc/lumavex/examples RENAME CMakeLists.txt)
+# The picture that the heads-up guide links to, where its link finds it: beside the guides' folder.
+install(FILES docs/lumavex-hud.png DESTINATION share/doc/lumavex)
 install(CODE "include(${PROJECT_SOURCE_DIR}/cmake/Guides.cmake)
   lumavex_install_guides(${PROJECT_SOURCE_DIR}/docs/guides ${PROJECT_BINARY_DIR}/guides)")
 

@@ -19,6 +19,7 @@ const example::Description description {
         {"START", "where the range starts, in decimal seconds"}, {"DURATION", "how long it is, in decimal seconds"}},
     .options = {{"--reference", "", "write a movie that refers to the sources' samples instead of holding them"}},
     .examples = "  lumavex-cut short.mov holiday.mp4 1 2 holiday.mp4 5 1    (1 s to 3 s, then 5 s to 6 s)\n",
+    .destination = "An existing OUT, even one of the INs,",
 };
 
 std::atomic<bool> wasInterrupted = false;
@@ -116,6 +117,6 @@ int main(int count, char** words)
         std::cerr << "cancelled\n";
         return 130;
     }
-    std::cerr << arguments[0] << ": " << error->localizedDescription() << '\n';
+    std::cerr << example::failureOf(arguments[0], *error) << '\n';
     return 1;
 }

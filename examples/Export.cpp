@@ -16,10 +16,11 @@ const example::Description description {
              "       lumavex-export PRESET IN OUT\n",
     .purpose = "Encodes a movie into a new file by a preset, which chooses the codecs, the size and the kind of file.",
     .arguments = {{"PRESET", "the identifier of a preset, as --list shows them"}, {"IN", "the movie to export"},
-        {"OUT", "the file to write, which must not exist yet; its extension fits the preset"}},
+        {"OUT", "the file to write; its extension fits the preset"}},
     .options = {{"--list", "", "list the presets, an identifier and a name a line, separated by a tab"}},
     .examples
     = "  lumavex-export --list\n  lumavex-export LVExportOptionsKestraneMovie720p holiday.mp4 holiday-720p.mov\n",
+    .destination = "An existing OUT",
 };
 
 std::atomic<bool> wasInterrupted = false;
@@ -55,16 +56,16 @@ int exportMovie(const std::string& preset, const std::string& source, const std:
 {
     auto options = LVExportOptions::exportOptionsWithIdentifier(preset);
     if (auto extensions = extensionsFor(*options);
-        !example::isWritableName(destination, extensions.empty() ? example::movieExtensions : extensions)
-        || !example::isNewName(destination, "exported movie"))
+        !example::isWritableName(destination, extensions.empty() ? example::movieExtensions : extensions))
         return 2;
     auto movie = example::openedMovie(source, false);
     if (!movie)
         return 1;
     std::shared_ptr<ZKError> error;
-    auto session = LVExportSession::initWithMovie(*movie, options, ZKURL::fileURLWithPath(destination), &error);
+    example::Replacement file(destination);
+    auto session = LVExportSession::initWithMovie(*movie, options, ZKURL::fileURLWithPath(file.written()), &error);
     if (error) {
-        std::cerr << destination << ": " << error->localizedDescription() << '\n';
+        std::cerr << example::failureOf(destination, *error) << '\n';
         return 1;
     }
     // The last step is shown once the file is whole: a failure or a cancel may come after every
@@ -91,10 +92,10 @@ int exportMovie(const std::string& preset, const std::string& source, const std:
         return 130;
     }
     if (!succeeded) {
-        std::cerr << destination << ": " << error->localizedDescription() << '\n';
+        std::cerr << example::failureOf(destination, *error) << '\n';
         return 1;
     }
-    return 0;
+    return file.complete() ? 0 : 1;
 }
 
 } // namespace

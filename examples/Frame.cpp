@@ -15,6 +15,7 @@ const example::Description description {
         {"SECONDS", "a time in the movie, in decimal seconds, such as 1.5"}, {"OUT.png", "the picture file to write"}},
     .options = {{"--editable", "", "open it for editing, so that the legacy engine reads it"}},
     .examples = "  lumavex-frame holiday.mp4 1.5 first.png 3 second.jpg\n",
+    .destination = "An existing OUT.png",
 };
 
 const std::vector<std::string_view> pictureExtensions {".png", ".jpg", ".jpeg", ".tif", ".tiff"};
@@ -27,25 +28,23 @@ ImageFileType typeOf(const std::string& path)
                                        : ImageFileType::PNG;
 }
 
-bool writeFrame(LVMovie& movie, LVTime time, const std::string& seconds, const std::string& path)
+/// Whether the movie shows a picture at that time: before its end, or at 0 in a movie whose pictures all
+/// start at 0, which lasts no time at all and yet shows its first picture there.
+bool isWithin(LVMovie& movie, LVTime time)
+{
+    return LVTimeCompare(time, movie.duration()) < 0
+        || (LVTimeCompare(time, LVZeroTime) == 0 && LVTimeCompare(movie.duration(), LVZeroTime) == 0);
+}
+
+std::shared_ptr<DWImage> frameAt(LVMovie& movie, LVTime time, const std::string& seconds)
 {
     std::shared_ptr<ZKError> error;
-    if (LVTimeCompare(time, movie.duration()) >= 0) {
-        std::cerr << seconds << ": the movie ends at " << example::secondsText(movie.duration()) << " seconds\n";
-        return false;
-    }
     auto image = std::dynamic_pointer_cast<DWImage>(
         movie.frameImageAtTime(time, {{LVMovieFrameImageType, LVMovieFrameImageTypeDWImageRef}}, &error));
-    if (!image) {
-        std::cerr << seconds << ": " << (error ? error->localizedDescription() : "The movie has no picture then.")
-                  << '\n';
-        return false;
-    }
-    if (!writeFile(path, encodeImageFile(*image, typeOf(path)).bytes(), &error)) {
-        std::cerr << error->localizedDescription() << '\n';
-        return false;
-    }
-    return true;
+    if (!image)
+        std::cerr << "lumavex-frame: " << seconds << ": "
+                  << (error ? error->localizedDescription() : "The movie has no picture then.") << '\n';
+    return image;
 }
 
 } // namespace
@@ -75,8 +74,26 @@ int main(int count, char** words)
         std::cerr << operands[0] << ": the movie has no pictures\n";
         return 1;
     }
+    // Every picture is had before the first file is written, so that a time that fails leaves nothing behind.
+    std::vector<std::shared_ptr<DWImage>> frames;
     for (std::size_t index = 1; index < operands.size(); index += 2) {
-        if (!writeFrame(*movie, times[index / 2], operands[index], operands[index + 1]))
+        if (!isWithin(*movie, times[index / 2])) {
+            std::cerr << "lumavex-frame: " << operands[index] << ": the movie ends at "
+                      << example::secondsText(movie->duration()) << " seconds\n";
             return 1;
+        }
+    }
+    for (std::size_t index = 1; index < operands.size(); index += 2) {
+        frames.push_back(frameAt(*movie, times[index / 2], operands[index]));
+        if (!frames.back())
+            return 1;
+    }
+    for (std::size_t index = 0; index < frames.size(); ++index) {
+        const std::string& path = operands[2 * index + 2];
+        std::shared_ptr<ZKError> error;
+        if (!writeFile(path, encodeImageFile(*frames[index], typeOf(path)).bytes(), &error)) {
+            std::cerr << example::failureOf(path, *error) << '\n';
+            return 1;
+        }
     }
 }

@@ -15,6 +15,7 @@
 #include <lumavex/platform/graphics/ZKImage.h>
 #include <lumavex/platform/ui/ZKApplication.h>
 #include <lumavex/platform/ui/ZKWindow.h>
+#include <lumavex/platform/window/WindowServer.h>
 
 #include <filesystem>
 
@@ -29,6 +30,7 @@ const example::Description description {
     .arguments = {{"FILE", "a movie whose tracks the timeline shows; without one it shows a made-up movie"}},
     .options = {{"--png", "OUT", "draw the window once into the PNG file OUT instead of showing it"}},
     .examples = "  lumavex-hud holiday.mp4\n  lumavex-hud --png kit.png holiday.mp4\n",
+    .destination = "An existing OUT",
 };
 constexpr DWSize stageSize {640, 360};
 constexpr double timelineHeight = 64;
@@ -345,6 +347,10 @@ int main(int count, char** words)
     std::optional<std::string> pictureFile = command.value("--png");
     if (pictureFile && !example::isWritableName(*pictureFile, {".png"}))
         return 2;
+    // Without a desktop the window would show to nobody, and wait for a close that never comes.
+    if (!pictureFile && !WindowServer::shared()->showsWindows())
+        return command.fail(
+            "no display to show the kit on: its window needs a desktop; --png draws the kit without one");
     const auto movie = arguments.empty() ? nullptr : example::openedMovie(arguments[0], false);
     if (!arguments.empty() && !movie)
         return 1;
@@ -360,8 +366,12 @@ int main(int count, char** words)
         kit.timeline->tracksView()->layoutLayers();
         const auto picture = kit.content->imageOfRect(kit.content->bounds());
         std::shared_ptr<ZKError> error;
-        if (!picture || !writeFile(*pictureFile, encodeImageFile(*picture, ImageFileType::PNG).bytes(), &error)) {
-            std::cerr << "lumavex-hud: " << (error ? error->localizedDescription() : "nothing was drawn") << "\n";
+        if (!picture) {
+            std::cerr << "lumavex-hud: nothing was drawn\n";
+            return 1;
+        }
+        if (!writeFile(*pictureFile, encodeImageFile(*picture, ImageFileType::PNG).bytes(), &error)) {
+            std::cerr << example::failureOf(*pictureFile, *error) << '\n';
             return 1;
         }
         return 0;
@@ -369,6 +379,8 @@ int main(int count, char** words)
 
     window->center();
     window->makeKeyAndOrderFront();
+    if (movie)
+        movie->play();
     const Subscription closing = ZKNotificationCenter::defaultCenter().addObserver(
         ZKWindowWillCloseNotification, window, [](const ZKNotification&) { ZKApp().terminate(); });
     ZKApp().run();

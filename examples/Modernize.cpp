@@ -15,9 +15,10 @@ const example::Description description {
     .usage = "usage: lumavex-modernize IN OUT\n",
     .purpose = "Turns a movie that only the legacy engine plays into a movie file that the modern engine plays.\n"
                "Prints \"modernized\", or \"not required\" (writing nothing) for a movie that needs no change.",
-    .arguments = {{"IN", "the movie file to modernize"}, {"OUT", "the movie file to write, which must not exist yet"}},
+    .arguments = {{"IN", "the movie file to modernize"}, {"OUT", "the movie file to write"}},
     .options = {},
     .examples = "  lumavex-modernize old.mov new.mov\n",
+    .destination = "An existing OUT",
 };
 
 std::atomic<bool> wasInterrupted = false;
@@ -37,12 +38,11 @@ int main(int count, char** words)
         return command.failWithUsage();
     if (!example::isWritableName(arguments[1], example::movieExtensions))
         return 2;
-    if (!example::isNewName(arguments[1], "modernized movie"))
-        return 2;
     if (!isMovie(arguments[0]))
         return 1;
+    example::Replacement file(arguments[1]);
     auto modernizer = LVMovieModernizer::initWithSourceURL(
-        ZKURL::fileURLWithPath(arguments[0]), ZKURL::fileURLWithPath(arguments[1]));
+        ZKURL::fileURLWithPath(arguments[0]), ZKURL::fileURLWithPath(file.written()));
     std::atomic<bool> isDone = false;
     std::signal(SIGINT, [](int) { wasInterrupted = true; });
     modernizer->modernizeWithCompletionHandler([&] { isDone = true; });
@@ -59,21 +59,33 @@ int main(int count, char** words)
         std::cerr << "\r\033[K" << std::flush;
     switch (modernizer->status()) {
     case LVMovieModernizerStatusCompleted:
+        if (!file.complete())
+            return 1;
         std::cout << "modernized\n";
         return 0;
     case LVMovieModernizerStatusNotRequired:
         std::cout << "not required\n";
         return 0;
     case LVMovieModernizerStatusCancelled:
-        // A run cancelled while it writes keeps what it had written, a whole movie only shorter.
-        if (std::filesystem::exists(arguments[1]))
-            std::cerr << "cancelled; " << arguments[1] << " holds what was done by then\n";
-        else
+        // A run cancelled while it writes keeps what it had written, a whole movie only shorter, unless
+        // that would take the place of a file that was there. Its progress comes to the end only once
+        // every track is written whole, so a cancel that came later than that finds the movie complete;
+        // the last steps of progress are still on their way.
+        ZKRunLoop::currentRunLoop()->runUntil([] { return false; }, 0.05);
+        if (file.replaces() || !std::filesystem::exists(arguments[1]))
             std::cerr << "cancelled\n";
+        else if (modernizer->modernizerProgress()->fractionCompleted() >= 1)
+            std::cerr << "cancelled after " << arguments[1] << " was complete\n";
+        else
+            std::cerr << "cancelled; " << arguments[1] << " holds what was done by then\n";
         return 130;
     default:
+        // The source was read whole before the run began, so what the system refuses is the destination.
         auto error = modernizer->error();
-        std::cerr << arguments[0] << ": " << (error ? error->localizedDescription() : "failed") << '\n';
+        if (error && error->domain() == ZKPOSIXErrorDomain)
+            std::cerr << example::failureOf(arguments[1], *error) << '\n';
+        else
+            std::cerr << arguments[0] << ": " << (error ? error->localizedDescription() : "failed") << '\n';
         return 1;
     }
 }

@@ -29,7 +29,7 @@ inline std::shared_ptr<lumavex::LVMovie> openedMovie(const std::string& source, 
         if (!error)
             return movie;
     }
-    std::cerr << source << ": " << error->localizedDescription() << '\n';
+    std::cerr << failureOf(source, *error) << '\n';
     return nullptr;
 }
 

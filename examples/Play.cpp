@@ -7,7 +7,7 @@
 #include <lumavex/platform/ui/ZKMenu.h>
 #include <lumavex/platform/ui/ZKMenuItem.h>
 #include <lumavex/platform/ui/ZKWindow.h>
-#include <lumavex/platform/window/MemoryWindowServer.h>
+#include <lumavex/platform/window/WindowServer.h>
 #include <lumavex/view/LVMovieView.h>
 
 #include <filesystem>
@@ -27,6 +27,7 @@ const example::Description description {
         {"--renderer", "NAME", "draw with the layer (the usual), surface or context renderer"},
         {"--quit-at-end", "", "close the window when the movie ends"}},
     .examples = "  lumavex-play holiday.mp4\n  lumavex-play --editable --quit-at-end holiday.mov\n",
+    .destination = "The FILE that Ctrl-S saves",
 };
 
 constexpr double barHeight = 16;
@@ -112,7 +113,7 @@ int main(int count, char** words)
         return 1;
     if (isEditable)
         movie->setEditable(true);
-    const bool hasDisplay = !std::dynamic_pointer_cast<MemoryWindowServer>(WindowServer::shared());
+    const bool hasDisplay = WindowServer::shared()->showsWindows();
     if (!hasDisplay)
         std::cerr << "There is no display, so the movie plays without a window.\n";
 

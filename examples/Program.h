@@ -11,6 +11,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <iostream>
 #include <unistd.h>
@@ -35,6 +38,9 @@ struct Description {
     std::vector<Option> options;
     /// Whole lines.
     std::string_view examples;
+    /// The words that name the file that the program writes, as they begin the rule that --help gives
+    /// for an existing one: "An existing OUT". Empty for a program that writes nothing.
+    std::string_view destination = {};
 };
 
 /// The library writes what it traces to standard error. A program shows it only when a developer
@@ -128,6 +134,11 @@ public:
             line(std::string(option.name) + (option.value.empty() ? "" : " " + std::string(option.value)), option.help);
         line("--help", "show this help");
         line("--version", "show the version of Lumavex");
+        if (!_description.destination.empty())
+            text.append("\n")
+                .append(_description.destination)
+                .append(" is replaced only once the new file is complete;\nuntil then, and after a failure or a "
+                        "cancel, it stays as it was.\n");
         return text.append("\nexample:\n").append(_description.examples);
     }
 
@@ -168,11 +179,19 @@ inline std::string extensionOf(std::string_view path)
     return extension;
 }
 
+/// One line for a failure to do with `path`, such as "ro/out.mov: Permission denied". The system's errors
+/// name a path themselves, perhaps in another form or a private one beside it, so only their cause is kept.
+inline std::string failureOf(std::string_view path, const lumavex::ZKError& error)
+{
+    const bool isTheSystems = error.domain() == lumavex::ZKPOSIXErrorDomain;
+    return std::string(path) + ": " + (isTheSystems ? std::strerror(int(error.code())) : error.localizedDescription());
+}
+
 /// The extensions of the movie files that the library writes.
 inline const std::vector<std::string_view> movieExtensions {".mov", ".mp4", ".m4v", ".m4a", ".3gp"};
 
-/// Whether a program may write `path`: in a folder that exists, not itself a folder, with a name
-/// that ends in one of `extensions`. When it can't, says why in one line.
+/// Whether a program may write `path`: in a folder that exists and that it may write in, not itself a
+/// folder, with a name that ends in one of `extensions`. When it can't, says why in one line.
 inline bool isWritableName(std::string_view path, const std::vector<std::string_view>& extensions)
 {
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -185,8 +204,14 @@ inline bool isWritableName(std::string_view path, const std::vector<std::string_
         return false;
     }
     std::string extension = extensionOf(path);
-    if (std::ranges::count(extensions, extension) > 0)
-        return true;
+    if (std::ranges::count(extensions, extension) > 0) {
+        // The new file is made in the folder, beside any old one that it replaces.
+        const std::string place = folder.empty() ? "." : folder.string();
+        if (faccessat(AT_FDCWD, place.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
+            return true;
+        std::cerr << path << ": " << std::strerror(errno) << '\n';
+        return false;
+    }
     std::string list;
     for (std::string_view each : extensions)
         list.append(list.empty() ? "" : ", ").append(each);
@@ -195,13 +220,59 @@ inline bool isWritableName(std::string_view path, const std::vector<std::string_
     return false;
 }
 
-/// Whether `path` names no file yet, so that `what` can be written there. When it does, says so in one line.
-inline bool isNewName(std::string_view path, std::string_view what)
-{
-    if (!std::filesystem::exists(std::filesystem::path(path)))
+/// Where a program writes the file that is to stand at `path`. A new name is written as it is. Over a
+/// file that is there already, the new one goes to a private name beside it, with the same extension,
+/// which says what kind of file to write, and takes the old one's place only once it is complete: until
+/// then, and whenever it isn't completed, the old file stays as it was.
+class Replacement {
+public:
+    explicit Replacement(std::string path)
+        : _path(std::move(path))
+        , _written(_path)
+    {
+        std::error_code ignored;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(_path, ignored)))
+            return;
+        const std::filesystem::path name(_path);
+        const std::string extension = name.extension();
+        std::string unique = (name.parent_path() / ("." + name.stem().string() + ".XXXXXX")).string() + extension;
+        // Only the name is wanted: the writer makes the file, and refuses one that is there.
+        if (int descriptor = mkstemps(unique.data(), int(extension.size())); descriptor >= 0) {
+            close(descriptor);
+            std::filesystem::remove(unique, ignored);
+            _written = unique;
+        }
+    }
+    ~Replacement()
+    {
+        std::error_code ignored;
+        if (_written != _path)
+            std::filesystem::remove(_written, ignored);
+    }
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+
+    /// Where the new file is to be written.
+    [[nodiscard]] const std::string& written() const { return _written; }
+    /// Whether a file was there already, which the new one is to replace.
+    [[nodiscard]] bool replaces() const { return _written != _path; }
+
+    /// Puts the complete new file in the old one's place. When it can't, says why in one line.
+    bool complete()
+    {
+        if (_written == _path)
+            return true;
+        if (std::rename(_written.c_str(), _path.c_str()) != 0) {
+            std::cerr << _path << ": " << std::strerror(errno) << '\n';
+            return false;
+        }
+        _written = _path;
         return true;
-    std::cerr << path << ": is already there; the " << what << " goes into a new file\n";
-    return false;
-}
+    }
+
+private:
+    const std::string _path;
+    std::string _written;
+};
 
 } // namespace example

@@ -1,6 +1,7 @@
 // Records the screen, a camera and a microphone into a movie file, in H.264 and AAC.
 
 #include "Program.h"
+#include <lumavex/platform/window/WindowServer.h>
 
 #include <atomic>
 #include <csignal>
@@ -24,6 +25,7 @@ const example::Description description {
         {"--audio", "ID", "record the microphone with that identifier"},
         {"--preview", "", "show what is recorded in a window"}, {"--seconds", "N", "stop after N seconds of media"}},
     .examples = "  lumavex-record --list\n  lumavex-record --screen --audio ID --seconds 10 screen.mov\n",
+    .destination = "An existing OUT",
 };
 
 struct Options {
@@ -62,8 +64,8 @@ std::variant<Options, int> parse(example::CommandLine& command)
         return command.fail("nothing to record: give --screen, --video ID or --audio ID");
     if (!example::isWritableName(options.output, example::movieExtensions))
         return *(command.status = 2);
-    if (const char* display = std::getenv("DISPLAY"); options.screen && (!display || !*display))
-        return command.fail("no display to record: --screen needs a desktop (DISPLAY isn't set)");
+    if (options.screen && !WindowServer::shared()->showsWindows())
+        return command.fail("no display to record: --screen needs a desktop");
     return options;
 }
 
@@ -173,8 +175,9 @@ int record(const Options& options)
     if (options.seconds)
         output->setMaximumRecordedDuration(LVMakeTimeWithTimeInterval(*options.seconds));
     std::signal(SIGINT, [](int) { interrupted = true; });
+    example::Replacement file(options.output);
     session->startRunning();
-    output->recordToOutputFileURL(ZKURL::fileURLWithPath(options.output));
+    output->recordToOutputFileURL(ZKURL::fileURLWithPath(file.written()));
     auto loop = ZKRunLoop::currentRunLoop();
     auto isDone = [&] { return interrupted || finished; };
     // The loop sleeps while nothing comes for it, so it looks at the signal often.
@@ -192,7 +195,7 @@ int record(const Options& options)
     }
     session->stopRunning();
     if (failure) {
-        std::cerr << options.output << ": " << failure->localizedDescription() << '\n';
+        std::cerr << example::failureOf(options.output, *failure) << '\n';
         return 1;
     }
     if (!finished) {
@@ -202,7 +205,7 @@ int record(const Options& options)
     // The file is whole, but it may have ended before its time, at another limit or a change of device.
     if (ending && ending->code() != LVErrorMaximumDurationReached)
         std::cerr << options.output << ": " << ending->localizedDescription() << '\n';
-    return 0;
+    return file.complete() ? 0 : 1;
 }
 
 } // namespace

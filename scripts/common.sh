@@ -23,5 +23,7 @@ build() {
     local preset=$1
     shift
     [[ -f build/$preset/build.ninja ]] || cmake --preset "$preset" --log-level=WARNING >&2
+    # A build with nothing to do says nothing, so that what a program prints after it stands alone.
+    [[ $(cmake --build --preset "$preset" --target "${@:-all}" -- -n 2>&1) == "ninja: no work to do." ]] && return 0
     cmake --build --preset "$preset" --target "${@:-all}" >&2
 }

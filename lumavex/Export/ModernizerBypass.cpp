@@ -217,7 +217,7 @@ bool LVMovieModernizer::processTrackWithTLASessions(std::int32_t trackIndex, con
         modernizerTrace(kModernizerTraceAlways, function, "runTLASession failed");
         return fail();
     }
-    auto asset = SRURLAsset::URLAssetWithURL(*interim);
+    auto asset = openTakingTheNameAway(*interim);
     if (!asset || asset->error()) {
         modernizerTrace(kModernizerTraceAlways, function, "Could not load resulting TLA file");
         return fail();

@@ -68,9 +68,10 @@ bool LVMovieModernizerLegacyMP3Track::startup()
 bool LVMovieModernizerLegacyMP3Track::cleanup() { return readerCompleted(_legacyMP3AssetReader.get()); }
 
 bool LVMovieModernizerLegacyMP3Track::copyPacketsToFile(SRAssetReader& reader, SRAssetReaderTrackOutput& output,
-    int file, const std::string& path, std::shared_ptr<ZKError>* failure)
+    int file, const std::string& path, const std::shared_ptr<ZKProgress>& copied, std::shared_ptr<ZKError>* failure)
 {
     std::uint64_t written = 0;
+    std::int64_t shown = 0;
     while (!_trackProgress->isCancelled()) {
         if (reader.status() > SRAssetReaderStatusReading)
             return false;
@@ -78,6 +79,10 @@ bool LVMovieModernizerLegacyMP3Track::copyPacketsToFile(SRAssetReader& reader, S
         auto buffer = output.copyNextSampleBuffer();
         if (!buffer)
             return false;
+        if (buffer->presentationTime.isNumeric()) {
+            if (auto count = std::int64_t(buffer->presentationTime.seconds() * 100); count > shown)
+                callSetCompleteUnitCountOnMainThread(copied, shown = count);
+        }
         bool hasFailedWriting = false;
         for (const Data& piece : buffer->data.blocks()) {
             hasFailedWriting |= !writeFully(file, piece.bytes(), written);
@@ -125,10 +130,19 @@ std::shared_ptr<SRURLAsset> LVMovieModernizerLegacyMP3Track::newMP3AssetInTmpDir
     modernizerTracef(kModernizerTraceProgress, function, "Modernize temporary MP3 file created at %@", path);
 
     std::shared_ptr<SRURLAsset> result;
+    // The copy is this track's share of the run's conversions, as an authoring session is for others.
+    const auto units = std::max<std::int64_t>(_trackProgress->totalUnitCount(), 1);
+    std::shared_ptr<ZKProgress> copied;
+    {
+        const auto& transcoding = modernizer.transcodeProgress();
+        auto current = transcoding ? transcoding->becomeCurrentWithPendingUnitCount(1) : Subscription();
+        copied = ZKProgress::progressWithTotalUnitCount(units);
+    }
     FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (file) {
         modernizer.addFileToDeleteArray(path);
-        const bool wasCancelled = copyPacketsToFile(*reader, *output, file.get(), path, &failure);
+        const bool wasCancelled = copyPacketsToFile(*reader, *output, file.get(), path, copied, &failure);
+        callSetCompleteUnitCountOnMainThread(copied, units);
         const bool hasFailedWriting = failure != nullptr;
         if (wasCancelled)
             modernizerTrace(kModernizerTraceProgress, function, "Cancelled during writing of tmp mp3 legacy track\n");
@@ -142,7 +156,7 @@ std::shared_ptr<SRURLAsset> LVMovieModernizerLegacyMP3Track::newMP3AssetInTmpDir
             failWith(error, failure);
         } else if (reader->status() == SRAssetReaderStatusCompleted) {
             _legacyMP3URL = ZKURL::fileURLWithPath(path);
-            result = SRURLAsset::URLAssetWithURL(*_legacyMP3URL, {{SRURLAssetPreferPreciseDurationAndTimingKey, true}});
+            result = openTakingTheNameAway(*_legacyMP3URL, {{SRURLAssetPreferPreciseDurationAndTimingKey, true}});
             if (!result || result->tracks().empty()) {
                 modernizerTracef(kModernizerTraceAlways, function, "copied legacy mp3 asset not available %@", path);
                 result = nullptr;

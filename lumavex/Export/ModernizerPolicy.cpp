@@ -7,6 +7,7 @@
 #include <lumavex/platform/base/ZKBundle.h>
 #include <lumavex/platform/media/Codecs.h>
 #include <lumavex/platform/media/TLFormatDescription.h>
+#include <lumavex/platform/oxil/OxilMediaValidator.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,21 +17,8 @@
 namespace lumavex {
 namespace {
 
-struct Playable {
-    Tetrakind mediaType;
-    /// Four-character codes between blanks; empty for any codec.
-    std::string_view codecs;
-};
-
-constexpr Playable playable[] = {
-    {fourCC("vide"), "avc1 avc3 hvc1 mp4v jpeg png  apch apcn apcs apco ap4h ap4x av01 vp09"},
-    {fourCC("soun"), "mp4a .mp3 lpcm sowt twos in24 in32 fl32 fl64 alac ac-3 ec-3 Opus fLaC"},
-    {fourCC("text"), ""},
-    {fourCC("sbtl"), ""},
-    {fourCC("clcp"), ""},
-    {fourCC("tmcd"), ""},
-    {fourCC("meta"), ""},
-};
+/// Kinds of track that the engine carries without decoding anything.
+constexpr std::string_view carriedAsTheyAre = "text sbtl clcp tmcd meta";
 
 /// Whether `code` is one of the four-character codes of `codes`, which are separated by blanks.
 bool isListed(std::string_view codes, Tetrakind code)
@@ -172,20 +160,21 @@ Dictionary ModernizerProcessRecord::dictionary() const
         {LVMovieModernizerProcessKeyNumberOfPassthroughUnits, std::int64_t(numberOfPassthroughUnits)}};
 }
 
-bool isDecodable(Tetrakind mediaType, Tetrakind codec)
+bool isDecodable(const TLFormatDescription& format)
 {
-    for (const Playable& entry : playable)
-        if (entry.mediaType == mediaType)
-            return entry.codecs.empty() || isListed(entry.codecs, codec);
-    return false;
+    if (format.mediaType == kTLMediaType_Video || format.mediaType == kTLMediaType_Audio)
+        return OxilIsFormatDescriptionModern(format);
+    return isListed(carriedAsTheyAre, format.mediaType);
 }
+
+bool isDecodable(Tetrakind mediaType, Tetrakind codec) { return isDecodable({mediaType, codec}); }
 
 bool isDecodable(const SRAssetTrack& track)
 {
     if (track.formatDescriptions().empty())
         return isDecodable(mediaTypeFromSRMediaType(track.mediaType()), 0);
-    return std::ranges::all_of(track.formatDescriptions(),
-        [](const TLFormatDescriptionRef& format) { return isDecodable(format->mediaType, format->mediaSubType); });
+    return std::ranges::all_of(
+        track.formatDescriptions(), [](const TLFormatDescriptionRef& format) { return isDecodable(*format); });
 }
 
 Tetrakind mediaTypeFromSRMediaType(std::string_view mediaType)
@@ -327,9 +316,9 @@ bool checkIfAssetNeedsModernization(const SRURLAsset& asset, bool* isReferenceMo
 {
     if (isReferenceMovie)
         *isReferenceMovie = false;
-    // The modern engine reads the tracks of movie files only; any other container is converted
-    // whole, as a file that it can't read at all would be.
-    if (asset.tracks().empty() || asset.containerFormat() != OpenedMovie::movieFile)
+    // A container that the modern engine doesn't open is converted whole, as a file that it can't
+    // read at all would be.
+    if (asset.tracks().empty() || !OxilIsContainerModern(asset.containerFormat()))
         return true;
     modernizerTracef(kModernizerTraceTracks, __func__,
         "Checking track information for %@ movie asset at:%@ (contains %ld tracks)", infoString, asset.URL().path(),

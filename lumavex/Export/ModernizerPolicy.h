@@ -9,6 +9,7 @@
 namespace lumavex {
 
 class SRAssetTrack;
+struct TLFormatDescription;
 class SRURLAsset;
 
 // What becomes of a track of a legacy movie, as its process record says.
@@ -50,9 +51,11 @@ struct ModernizerProcessRecord {
 };
 using ModernizerProcessList = std::vector<ModernizerProcessRecord>;
 
-/// The modern engine's policy: whether it plays media of this type and codec. Subtitle, caption,
-/// chapter, metadata and time-code tracks are among them; old codecs that a decoder happens to know
-/// are not, or nothing would ever be modernized.
+/// The modern engine's policy, which its player keeps too: whether it plays media of this format.
+/// Subtitle, caption, chapter, metadata and time-code tracks are among them; old codecs that a
+/// decoder happens to know are not, or nothing would ever be modernized.
+[[nodiscard]] bool isDecodable(const TLFormatDescription& format);
+/// The same for a format known only by its type and codec.
 [[nodiscard]] bool isDecodable(Tetrakind mediaType, Tetrakind codec);
 /// Whether it plays every format of the track.
 [[nodiscard]] bool isDecodable(const SRAssetTrack& track);

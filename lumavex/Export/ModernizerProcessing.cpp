@@ -71,6 +71,10 @@ void LVMovieModernizer::processTrack(LVMovieModernizerTrack& track, const Dispat
             }
             modernizerTrace(kModernizerTraceSamples, "processTracks", "released sampleBuffer");
             if (isFinished) {
+                // A track that came to its end has done all of its share, though its last sample
+                // starts before the end; one that was stopped keeps what it had come to.
+                if (!buffer && !isCancelled())
+                    track.completeTrackProgress();
                 input->markAsFinished();
                 return;
             }

@@ -220,11 +220,19 @@ void LVMovieModernizerTrack::updateTrackCompletedTime(TLTime time)
     if (!elapsed.isNumeric())
         return;
     auto count = std::int64_t(elapsed.seconds() * 100);
+    if (count <= _furthestCompletedCount)
+        return;
+    _furthestCompletedCount = count;
     if (_pendingCompletedCount->exchange(count) == -1)
         DispatchQueue::main()->async([progress = _trackProgress, pending = _pendingCompletedCount] {
             progress->setCompletedUnitCount(pending->exchange(-1));
         });
     modernizerTracef(kModernizerTraceSamples, __func__, "completed %g", elapsed.seconds());
+}
+
+void LVMovieModernizerTrack::completeTrackProgress()
+{
+    callSetCompleteUnitCountOnMainThread(_trackProgress, _trackProgress->totalUnitCount());
 }
 
 std::unique_ptr<LVMovieModernizerTrack> LVMovieModernizerPassthroughTrack::initWithSourceAsset(
@@ -317,7 +325,7 @@ std::unique_ptr<LVMovieModernizerTrack> LVMovieModernizerLegacyLVTrack::initWith
             modernizer.isCancelled() ? "YES" : "NO", interimURL->path());
         return nullptr;
     }
-    auto interim = SRURLAsset::URLAssetWithURL(*interimURL);
+    auto interim = openTakingTheNameAway(*interimURL);
     if (!interim) {
         modernizerTracef(kModernizerTraceAlways, "initWithSourceAsset", "Could not load TLA created asset at %@",
             interimURL->path());

@@ -43,6 +43,8 @@ public:
     virtual bool cleanup();
     /// Moves the track's progress to the sample at `time`.
     void updateTrackCompletedTime(TLTime time);
+    /// Moves the track's progress to its end, once all of its samples are written.
+    void completeTrackProgress();
 
     [[nodiscard]] std::int32_t sourceID() const { return _sourceID; }
     [[nodiscard]] const std::string& sourceMediaType() const { return _sourceMediaType; }
@@ -93,6 +95,9 @@ protected:
     /// The count that the main queue is yet to set, or -1: one change waits there at a time, however
     /// fast the samples come.
     std::shared_ptr<std::atomic<std::int64_t>> _pendingCompletedCount = std::make_shared<std::atomic<std::int64_t>>(-1);
+    /// The latest time that the progress was moved to: pictures come in decoding order, so their times
+    /// go back now and then, and the progress must not. Only the track's own queue touches it.
+    std::int64_t _furthestCompletedCount = 0;
     TLTimeRange _timeRange;
     bool _hasEmptyEditAtStart = false;
     bool _insertedEmptyEditAtStart = false;
@@ -165,9 +170,10 @@ public:
         const std::shared_ptr<SRAssetTrack>& track, const std::shared_ptr<SRURLAsset>& asset,
         LVMovieModernizer& modernizer, std::shared_ptr<ZKError>* error);
     /// Writes the reader's packets to the file until they end, a write fails (the failure, and the
-    /// reading cancelled) or the track is cancelled: whether it was.
+    /// reading cancelled) or the track is cancelled: whether it was. `copied` follows the packets' times
+    /// in hundredths of a second, as the track's own progress does.
     bool copyPacketsToFile(SRAssetReader& reader, SRAssetReaderTrackOutput& output, int file, const std::string& path,
-        std::shared_ptr<ZKError>* failure);
+        const std::shared_ptr<ZKProgress>& copied, std::shared_ptr<ZKError>* failure);
 
 private:
     using LVMovieModernizerTrack::LVMovieModernizerTrack;

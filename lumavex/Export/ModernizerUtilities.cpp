@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace lumavex {
 namespace {
 
@@ -81,6 +83,14 @@ void callSetCompleteUnitCountOnMainThread(const std::shared_ptr<ZKProgress>& pro
     if (!progress)
         return;
     DispatchQueue::main()->async([progress, count] { progress->setCompletedUnitCount(count); });
+}
+
+std::shared_ptr<SRURLAsset> openTakingTheNameAway(const ZKURL& url, const Dictionary& options)
+{
+    auto asset = SRURLAsset::URLAssetWithURL(url, options);
+    if (asset && !asset->error())
+        unlink(url.path().c_str());
+    return asset;
 }
 
 } // namespace lumavex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <lumavex/platform/authoring/OxilFormatReader.h>
+#include <lumavex/platform/authoring/SRURLAsset.h>
 #include <lumavex/platform/base/ZKProgress.h>
 #include <lumavex/platform/base/ZKURL.h>
 
@@ -25,6 +26,11 @@ void deleteFileAtURL(const ZKURL* url);
 /// it, and the reader's status when the file is of a container that the engine doesn't read.
 [[nodiscard]] Errstat oxilFormatUtilsCreateFormatReader(
     std::shared_ptr<const ByteSource> stream, std::unique_ptr<OxilFormatReader>* formatReader);
+
+/// Opens a file that the run made for its own use and takes its name away at once: the asset holds
+/// it open and reads it to its end, and nothing of it stays however the process ends. Null when it
+/// can't be opened, and then the name stays for the run's end to remove.
+[[nodiscard]] std::shared_ptr<SRURLAsset> openTakingTheNameAway(const ZKURL& url, const Dictionary& options = {});
 
 /// Sets the count from the main queue, so that observers see the change on the main thread. Returns
 /// at once; the progress lives until the count is set.

@@ -41,9 +41,15 @@ TEST(ExportExample, CancelsOnInterrupt)
     std::string source = clip({.frameCount = 900, .width = 1280, .height = 720});
     Process exporting(
         {builtFile("bin/lumavex-export"), "LVExportOptionsKestraneMovie720p", source, folder.file("out.mov")});
+    // It writes into a file without a name in the destination's folder, which only its descriptors show.
+    const std::string descriptors = "/proc/" + std::to_string(exporting.pid()) + "/fd";
     ASSERT_TRUE(waitUntil([&] {
-        return std::ranges::any_of(
-            std::filesystem::directory_iterator(folder.path()), [](const auto&) { return true; });
+        std::error_code ended;
+        for (const auto& entry : std::filesystem::directory_iterator(descriptors, ended)) {
+            if (std::filesystem::read_symlink(entry, ended).string().starts_with(folder.path().string() + "/"))
+                return true;
+        }
+        return false;
     }));
     exporting.signal(SIGINT);
     ProcessResult result = exporting.wait();

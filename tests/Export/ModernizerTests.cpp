@@ -88,7 +88,9 @@ TEST_F(Modernizer, TellsWhichMoviesNeedIt)
     EXPECT_FALSE(LVMovieModernizer::requiresModernization(ZKURL::fileURLWithPath(clip({.container = "mov"}))));
     EXPECT_TRUE(LVMovieModernizer::requiresModernization(
         ZKURL::fileURLWithPath(clip({.container = "mov", .videoCodec = "cinepak", .audioCodec = ""}))));
-    EXPECT_TRUE(LVMovieModernizer::requiresModernization(ZKURL::fileURLWithPath(realRecordings().front())));
+    // A container that the modern engine doesn't open is converted whole.
+    EXPECT_TRUE(LVMovieModernizer::requiresModernization(
+        ZKURL::fileURLWithPath(clip({.container = "avi", .videoCodec = "mpeg4", .audioCodec = "libmp3lame"}))));
 
     std::shared_ptr<ZKError> error;
     EXPECT_FALSE(LVMovieModernizer::requiresModernization(ZKURL::fileURLWithPath(_folder.file("none.mov")), &error));
@@ -401,6 +403,36 @@ TEST_F(Modernizer, ReferenceMoviesAndRecordingsOfOtherContainersBecomeSelfContai
     }
 }
 
+TEST_F(Modernizer, ProgressComesToItsEndWithTheWholeFileAndNotBefore)
+{
+    // Old pictures converted by the legacy engine beside MP3 copied through a file of its own, and
+    // modern pictures copied beside old sound converted.
+    const std::vector<std::string> oldMP3 {"-tag:a", "0x5500736D", "-strict", "unofficial"};
+    const std::pair<std::string, ClipRecipe> cases[] = {
+        {"H.263 and old MP3",
+            {.container = "mov",
+                .width = 176,
+                .height = 144,
+                .videoCodec = "h263",
+                .audioCodec = "libmp3lame",
+                .options = oldMP3}},
+        {"H.264 and µ-law", {.container = "mov", .audioCodec = "pcm_mulaw"}},
+    };
+    for (int number = 0; const auto& [name, recipe] : cases) {
+        SCOPED_TRACE(name);
+        std::vector<double> seen;
+        auto modernizer = modernize(clip(recipe), std::to_string(++number) + ".mov", [&](LVMovieModernizer& running) {
+            ZKRunLoop::currentRunLoop()->runUntil([&] {
+                seen.push_back(running.modernizerProgress()->fractionCompleted());
+                return running.status() >= LVMovieModernizerStatusCancelled;
+            });
+        });
+        ASSERT_EQ(modernizer->status(), LVMovieModernizerStatusCompleted);
+        EXPECT_DOUBLE_EQ(modernizer->modernizerProgress()->fractionCompleted(), 1);
+        EXPECT_TRUE(std::ranges::is_sorted(seen)) << testing::PrintToString(seen);
+    }
+}
+
 TEST_F(Modernizer, OldVideoMayBecomeAnEditingCodecThatKeepsAlpha)
 {
     std::string source = _folder.file("alpha.mov");
@@ -610,6 +642,8 @@ TEST_F(Modernizer, FailuresEndInTheirStatusAndLeaveNothingAndACancelFinishesTheF
         ASSERT_EQ(duration.size(), 1u);
         EXPECT_LT(std::stod(duration[0]), 59);
         EXPECT_THAT(probe(cut, "stream=codec_name"), testing::ElementsAre("h264", "h264"));
+        // Its progress says that the movie isn't whole.
+        EXPECT_LT(modernizer->modernizerProgress()->fractionCompleted(), 1);
         std::filesystem::remove(cut);
     }
     {

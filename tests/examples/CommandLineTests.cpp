@@ -1,4 +1,5 @@
 #include <lumavex/platform/base/Files.h>
+#include <lumavex/platform/graphics/ImageFile.h>
 #include <tests/support/Clips.h>
 #include <tests/support/Encoders.h>
 #include <tests/support/Process.h>
@@ -49,7 +50,8 @@ protected:
     void expectEach(const std::vector<Mistake>& mistakes) const
     {
         for (const Mistake& mistake : mistakes) {
-            std::vector<std::string> command {program(mistake.name)};
+            // A program that waits where it should have refused is stopped, and fails the row.
+            std::vector<std::string> command {"timeout", "60", program(mistake.name)};
             command.insert(command.end(), mistake.arguments.begin(), mistake.arguments.end());
             ProcessResult result = run(command, mistake.environment);
             std::string trace = mistake.name;
@@ -128,7 +130,7 @@ TEST_F(Mistakes, TimesAndNamesAreCheckedBeforeAnyWork)
     const std::string movieNames = "the name must end in .mov, .mp4, .m4v, .m4a, .3gp";
     expectEach({
         {"frame", {movie, "soon", directory.file("a.png")}, 2, "lumavex-frame: soon: not a time"},
-        {"frame", {movie, "99", directory.file("a.png")}, 1, "99: the movie ends at 2.000 seconds"},
+        {"frame", {movie, "99", directory.file("a.png")}, 1, "lumavex-frame: 99: the movie ends at 2.000 seconds"},
         {"frame", {movie, "1", directory.file("a.gif")}, 2,
             "a.gif: can't write .gif files; the name must end in .png, .jpg, .jpeg, .tif, .tiff"},
         {"cut", {out, movie, "1", "nan"}, 2, "lumavex-cut: nan: not a time"},
@@ -139,21 +141,23 @@ TEST_F(Mistakes, TimesAndNamesAreCheckedBeforeAnyWork)
         {"cut", {nowhere, movie, "0", "1"}, 2, "the folder " + directory.file("nowhere") + " doesn't exist"},
         {"cut", {folder, movie, "0", "1"}, 2, folder + ": is a folder; give the name of a file to write"},
         {"modernize", {movie, directory.file("out.avi")}, 2, "out.avi: can't write .avi files"},
-        {"modernize", {movie, movie}, 2, movie + ": is already there"},
         {"modernize", {movie, nowhere}, 2, "the folder " + directory.file("nowhere") + " doesn't exist"},
         {"export", {"LVExportOptionsKestraneMovie480p", movie, directory.file("out.mp4")}, 2,
             "can't write .mp4 files; the name must end in .mov"},
         {"export", {"LVExportOptionsKestraneMovie480p", movie, nowhere}, 2, "nowhere doesn't exist"},
         {"export", {"LVExportOptionsNone", movie, out}, 2, "LVExportOptionsNone: no such preset"},
-        {"export", {"LVExportOptionsOrvaneM4V480pSD", movie, movie}, 2, movie + ": is already there"},
         {"record", {"--screen", "--seconds", "ten", out}, 2, "lumavex-record: --seconds ten: not a number"},
         {"record", {"--screen", "--seconds", "1", directory.file("out.mkv")}, 2, "can't write .mkv files"},
         {"record", {"--screen", "--seconds", "1", nowhere}, 2, "nowhere doesn't exist"},
         {"record", {"--screen", "--seconds", "1", folder}, 2, folder + ": is a folder"},
-        {"record", {"--screen", out}, 2, "no display to record", {"DISPLAY="}},
+        {"record", {"--screen", out}, 2, "no display to record: --screen needs a desktop", {"DISPLAY="}},
+        {"record", {"--screen", out}, 2, "no display to record", {"DISPLAY=:4242"}},
         {"record", {out}, 2, "nothing to record"},
         {"play", {"--renderer", "paint", movie}, 2, "--renderer paint: give layer, surface or context"},
         {"hud", {"--png", directory.file("kit.jpg")}, 2, "kit.jpg: can't write .jpg files"},
+        {"hud", {movie}, 2, "lumavex-hud: no display to show the kit on: its window needs a desktop; --png draws",
+            {"DISPLAY="}},
+        {"hud", {}, 2, "needs a desktop", {"DISPLAY=:4242"}},
     });
 }
 
@@ -182,6 +186,114 @@ TEST_F(Mistakes, WithoutALengthRecordingGoesOnUntilCtrlC)
     EXPECT_EQ(ended.status, 0) << ended.errors;
     EXPECT_EQ(ended.errors, "");
     EXPECT_GT(std::stod(probe(recorded, "format=duration").at(0)), 1);
+}
+
+TEST(Run, SaysNothingOfItsBuildWhenThereIsNothingToBuild)
+{
+    const std::filesystem::path tree = std::filesystem::path(builtFile("bin")).parent_path();
+    const std::filesystem::path root = tree.parent_path().parent_path();
+    if (!std::filesystem::exists(root / "run") || !std::filesystem::equivalent(tree, root / "build/release"))
+        GTEST_SKIP() << "./run builds build/release, and this is another build";
+    // The tests run once everything is built, so there is nothing for it to build.
+    const std::string movie = clip();
+    const ProcessResult direct = run({program("info"), movie});
+    const ProcessResult result = run({root / "run", "info", movie});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.output, direct.output);
+}
+
+/// The command as a user who isn't root runs it, for whom a file's permissions hold. Root is one in a user
+/// namespace of its own where it is an ordinary user, who owns what root owns outside.
+std::vector<std::string> asAnOrdinaryUser(std::vector<std::string> command)
+{
+    if (geteuid() == 0)
+        command.insert(command.begin(), {"unshare", "--map-user=1000", "--map-group=1000"});
+    return command;
+}
+
+TEST(Permissions, AFileThatCantBeWrittenOrReadIsNamedWithTheCauseAlone)
+{
+    TemporaryDirectory directory;
+    const std::string movie = clip();
+    const std::string folder = directory.file("ro");
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms(0555));
+    const std::string out = folder + "/out.mov";
+    const std::string picture = folder + "/out.png";
+    const std::string secret = directory.file("secret.mp4");
+    std::filesystem::copy_file(movie, secret);
+    std::filesystem::permissions(secret, std::filesystem::perms::none);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> rows = {
+        {{"cut", out, movie, "0", "1"}, out},
+        {{"export", "LVExportOptionsKestraneMovie480p", movie, out}, out},
+        {{"modernize", movie, out}, out},
+        {{"record", "--video", "org.lumavex.virtual.camera", "--seconds", "1", out}, out},
+        {{"frame", movie, "1", picture}, picture},
+        {{"hud", "--png", picture}, picture},
+        {{"info", secret}, secret},
+        {{"play", secret}, secret},
+    };
+    for (auto [command, path] : rows) {
+        SCOPED_TRACE(command[0]);
+        command[0] = program(command[0]);
+        const ProcessResult result = run(asAnOrdinaryUser(command), {"LUMAVEX_VIRTUAL_DEVICES=1"});
+        EXPECT_NE(result.status, 0);
+        EXPECT_EQ(result.errors, path + ": Permission denied\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+TEST(Destination, EveryProgramThatWritesAFileReplacesOneThatIsThere)
+{
+    TemporaryDirectory directory;
+    const std::string movie = clip();
+    const std::string legacy = clip({.container = "mov", .videoCodec = "cinepak", .audioCodec = "pcm_mulaw"});
+    const std::string source = directory.file("source.mov");
+    std::filesystem::copy_file(movie, source);
+    struct Row {
+        std::string name;
+        /// OUT stands for the file.
+        std::vector<std::string> arguments;
+        std::string out;
+        /// How long the new movie is.
+        double seconds = 0;
+    };
+    const Row rows[] = {
+        {"cut", {"OUT", movie, "0", "1"}, "cut.mov", 1},
+        // Saving over the source, which the cut reads until the new file is complete.
+        {"cut", {"OUT", source, "0.5", "1"}, "source.mov", 1},
+        {"export", {"LVExportOptionsKestraneMovie480p", movie, "OUT"}, "export.mov", 2},
+        {"modernize", {legacy, "OUT"}, "modernize.mov", 2},
+        {"record", {"--video", "org.lumavex.virtual.camera", "--seconds", "1", "OUT"}, "record.mov", 1},
+        {"frame", {movie, "1", "OUT"}, "frame.png"},
+        {"hud", {"--png", "OUT"}, "hud.png"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name + " " + row.out);
+        const std::string out = directory.file(row.out);
+        if (row.out != "source.mov")
+            std::ofstream(out) << "an older file\n";
+        std::vector<std::string> command {program(row.name)};
+        for (const std::string& argument : row.arguments)
+            command.push_back(argument == "OUT" ? out : argument);
+        const ProcessResult result = run(command, {"LUMAVEX_VIRTUAL_DEVICES=1"});
+        EXPECT_EQ(result.status, 0) << result.errors;
+        if (row.out.ends_with(".png"))
+            EXPECT_TRUE(decodeImageFile(contentsOfFile(out)->bytes()));
+        else
+            EXPECT_NEAR(std::stod(probe(out, "format=duration").at(0)), row.seconds, 0.1);
+        EXPECT_THAT(run({program(row.name), "--help"}).output,
+            HasSubstr(" is replaced only once the new file is complete;\nuntil then, and after a failure or a cancel, "
+                      "it stays as it was.\n"));
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(directory.path()))
+        left.push_back(entry.path().filename());
+    std::ranges::sort(left);
+    EXPECT_THAT(left,
+        testing::ElementsAre(
+            "cut.mov", "export.mov", "frame.png", "hud.png", "modernize.mov", "record.mov", "source.mov"));
 }
 
 /// What a person reads on a terminal that was sent `written`: a carriage return goes back to the start of its
@@ -232,6 +344,8 @@ struct Interruption {
     std::string shown = {};
     /// Whether the file holds what was done by then, a whole movie only shorter, in place of nothing.
     bool keepsWhatWasDone = false;
+    /// Whether OUT is there already, and so stays as it was.
+    bool isOverAFile = false;
 };
 
 void PrintTo(const Interruption& row, std::ostream* stream) { *stream << row.test; }
@@ -254,6 +368,9 @@ TEST_P(Interrupted, EndsWith130AndALineThatSaysSoAndLeavesNoPartOfAFile)
     std::ranges::transform(row.arguments, std::back_inserter(command), placed);
     if (row.readsFromTheWeb)
         server.stallsFrom = std::filesystem::file_size(source) / 2;
+    const std::string older = "an older file\n";
+    if (row.isOverAFile)
+        std::ofstream(out) << older;
     // A temporary folder of its own, which no other test writes in.
     TemporaryDirectory scratch;
     Process running(command, {"TMPDIR=" + scratch.path().string()}, Process::OnATerminal());
@@ -282,7 +399,10 @@ TEST_P(Interrupted, EndsWith130AndALineThatSaysSoAndLeavesNoPartOfAFile)
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(directory.path()))
         left.push_back(entry.path().filename());
-    if (row.keepsWhatWasDone) {
+    if (row.isOverAFile) {
+        EXPECT_EQ(left, std::vector<std::string> {"out.mov"});
+        EXPECT_EQ(contentsOfFile(out)->text(), older);
+    } else if (row.keepsWhatWasDone) {
         EXPECT_EQ(left, std::vector<std::string> {"out.mov"});
         EXPECT_EQ(decodingComplaints(out), "");
         EXPECT_LE(std::stod(probe(out, "format=duration").at(0)), std::stod(probe(source, "format=duration").at(0)));
@@ -292,6 +412,11 @@ TEST_P(Interrupted, EndsWith130AndALineThatSaysSoAndLeavesNoPartOfAFile)
     // Nor does anything that it made on the way.
     EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
 }
+
+/// A movie whose sound is uncompressed, so that its first half holds more than one of the blocks after which
+/// saving a cut says how far it has come.
+const ClipRecipe cutSource {
+    .container = "mov", .frameCount = 300, .audioCodec = "pcm_s16le", .options = {"-movflags", "+faststart"}};
 
 /// A movie that only the legacy engine reads, long enough that each step of its conversion is still at work when
 /// the Ctrl-C comes.
@@ -304,12 +429,7 @@ INSTANTIATE_TEST_SUITE_P(EveryProgramThatWorksForAWhile, Interrupted,
             .test = "Cut",
             .name = "cut",
             .arguments = {"OUT", "IN", "0", "10"},
-            // Its sound is uncompressed, so that its first half holds more than one of the blocks after which
-            // saving says how far it has come.
-            .source = {.container = "mov",
-                .frameCount = 300,
-                .audioCodec = "pcm_s16le",
-                .options = {"-movflags", "+faststart"}},
+            .source = cutSource,
             .readsFromTheWeb = true,
             .working = "saving: ",
             .shown = "cancelled\n",
@@ -338,6 +458,63 @@ INSTANTIATE_TEST_SUITE_P(EveryProgramThatWorksForAWhile, Interrupted,
         Interruption {.test = "Hud", .name = "hud", .arguments = {"IN"}}),
     [](const auto& row) { return row.param.test; });
 
+// Over a file that is there already, which a cancel leaves as it was, even once the new one is being written.
+INSTANTIATE_TEST_SUITE_P(EveryProgramThatWritesAFileOverAnother, Interrupted,
+    testing::Values(
+        Interruption {
+            .test = "Cut",
+            .name = "cut",
+            .arguments = {"OUT", "IN", "0", "10"},
+            .source = cutSource,
+            .readsFromTheWeb = true,
+            .working = "saving: ",
+            .shown = "cancelled\n",
+            .isOverAFile = true,
+        },
+        Interruption {
+            .test = "ModernizeWhileItWrites",
+            .name = "modernize",
+            .arguments = {"IN", "OUT"},
+            .source = legacyMovie,
+            .working = "modernizing: 9[1-8]%",
+            .shown = "cancelled\n",
+            .isOverAFile = true,
+        }),
+    [](const auto& row) { return row.param.test; });
+
+/// Whatever ends a program that writes a movie, it leaves no part of one beside its destination.
+TEST(Killed, AProgramThatWritesLeavesNothingBesideItsDestination)
+{
+    struct Case {
+        std::string name;
+        /// OUT stands for the file that it writes.
+        std::vector<std::string> arguments;
+        /// What the terminal shows once the new file is being written.
+        std::string writing;
+    };
+    const std::string modern = clip({.container = "mov", .frameCount = 1800, .width = 640, .height = 480});
+    const std::string old = clip(legacyMovie);
+    const Case cases[] = {
+        {"export", {"LVExportOptionsOrvaneM4V480pSD", modern, "OUT"}, "exporting: [1-9]"},
+        {"modernize", {old, "OUT"}, "modernizing: 9[1-8]%"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        TemporaryDirectory destination, scratch;
+        std::vector<std::string> command {program(each.name)};
+        for (const std::string& argument : each.arguments)
+            command.push_back(
+                argument == "OUT" ? destination.file(each.name == "export" ? "out.m4v" : "out.mov") : argument);
+        Process running(command, {"TMPDIR=" + scratch.path().string()}, Process::OnATerminal());
+        const std::regex writing(each.writing);
+        ASSERT_TRUE(waitUntil([&] { return std::regex_search(shownOnTerminal(running.errorsSoFar()), writing); }, 60))
+            << running.errorsSoFar();
+        running.signal(SIGKILL);
+        EXPECT_EQ(running.waitAtMost(30).status, 128 + SIGKILL);
+        EXPECT_TRUE(std::filesystem::is_empty(destination.path()));
+    }
+}
+
 TEST(Modernize, ShowsTheLibrarysTraceOnlyToADeveloperWhoAsks)
 {
     TemporaryDirectory directory;
@@ -354,6 +531,55 @@ TEST(Modernize, ShowsTheLibrarysTraceOnlyToADeveloperWhoAsks)
         {program("modernize"), old, directory.file("traced.mov")}, {"XDG_CONFIG_HOME=" + directory.file("settings")});
     EXPECT_EQ(traced.status, 0) << traced.errors;
     EXPECT_THAT(traced.errors, HasSubstr("lumavex-modernize: <<<< LVMovieModernizer >>>> "));
+}
+
+TEST(Modernize, IsNeededExactlyWhereInfoNamesTheLegacyEngine)
+{
+    TemporaryDirectory directory;
+    auto referring = [&](const std::string& media) {
+        std::string path = directory.file("reference-" + std::filesystem::path(media).stem().string() + ".mov");
+        ProcessResult cut = run({program("cut"), "--reference", path, media, "0", "1.5"});
+        EXPECT_EQ(cut.status, 0) << cut.errors;
+        return path;
+    };
+    const std::vector<std::string> oldMP3 {"-tag:a", "0x5500736D", "-strict", "unofficial"};
+    const std::string cinepak = clip({.container = "mov", .videoCodec = "cinepak", .audioCodec = ""});
+    struct Case {
+        std::string name;
+        std::string path;
+        /// What info says, and what modernize does.
+        std::string engine;
+        std::string outcome;
+    };
+    const Case cases[] = {
+        {"H.264 and AAC", clip({.container = "mov"}), "modern", "not required"},
+        {"H.263 and MP3",
+            clip({.container = "mov", .width = 176, .height = 144, .videoCodec = "h263", .audioCodec = "libmp3lame"}),
+            "legacy", "modernized"},
+        {"µ-law sound", clip({.container = "mov", .audioCodec = "pcm_mulaw"}), "legacy", "modernized"},
+        {"MP3 in the old sound header", clip({.container = "mov", .audioCodec = "libmp3lame", .options = oldMP3}),
+            "legacy", "modernized"},
+        {"Cinepak", cinepak, "legacy", "modernized"},
+        // A reference movie needs it only for what the modern engine can't play where it points.
+        {"reference to H.264", referring(clip({.container = "mov"})), "modern", "not required"},
+        {"reference to Cinepak", referring(cinepak), "legacy", "modernized"},
+        {"VP9 and Opus in WebM", clip({.container = "webm", .videoCodec = "libvpx-vp9", .audioCodec = "libopus"}),
+            "modern", "not required"},
+        {"MPEG-4 in AVI", clip({.container = "avi", .videoCodec = "mpeg4", .audioCodec = "libmp3lame"}), "legacy",
+            "modernized"},
+    };
+    for (int number = 0; const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        ProcessResult info = run({program("info"), each.path});
+        ASSERT_EQ(info.status, 0) << info.errors;
+        std::smatch engine;
+        ASSERT_TRUE(std::regex_search(info.output, engine, std::regex("^engine: (\\w+)"))) << info.output;
+        EXPECT_EQ(engine[1], each.engine) << info.output;
+        ProcessResult modernized
+            = run({program("modernize"), each.path, directory.file(std::to_string(++number) + ".mov")});
+        EXPECT_EQ(modernized.status, 0) << modernized.errors;
+        EXPECT_EQ(modernized.output, each.outcome + "\n");
+    }
 }
 
 } // namespace

@@ -154,9 +154,9 @@ void makeSparse(const std::string& path, std::uint64_t size)
     EXPECT_EQ(ftruncate(file.get(), off_t(size)), 0);
 }
 
-/// Nothing but empty boxes, and no index. Written a part at a time, since the programs that this
-/// process starts count its peak memory as theirs.
-std::string emptyBoxes(const std::string& path, std::size_t count)
+/// Writes `count` empty boxes at `offset` of the file and answers where they end. Written a part at
+/// a time, since the programs that this process starts count its peak memory as theirs.
+std::uint64_t writeEmptyBoxes(int file, std::uint64_t offset, std::size_t count)
 {
     BoxWriter writer;
     writer.box("free", [] { });
@@ -165,26 +165,32 @@ std::string emptyBoxes(const std::string& path, std::size_t count)
     std::vector<std::uint8_t> part;
     for (std::size_t index = 0; index < boxesAtOnce; ++index)
         part.insert(part.end(), box.begin(), box.end());
+    for (std::size_t written = 0; written < count; written += boxesAtOnce) {
+        std::size_t boxes = std::min(boxesAtOnce, count - written);
+        EXPECT_TRUE(writeFully(file, std::span(part).first(boxes * box.size()), offset + written * box.size()));
+    }
+    return offset + count * box.size();
+}
+
+/// Nothing but empty boxes, and no index.
+std::string emptyBoxes(const std::string& path, std::size_t count)
+{
     FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
-    for (std::size_t written = 0; written < count; written += boxesAtOnce)
-        EXPECT_TRUE(writeFully(file.get(), part, written * box.size()));
+    writeEmptyBoxes(file.get(), 0, count);
     return path;
 }
 
-/// A small movie whose index comes after over a hundred thousand empty boxes, as a writer that pads may leave it.
-std::string paddedBeforeIndex(const TemporaryDirectory& directory)
+/// A small movie whose index comes after that many empty boxes, as a writer that pads may leave it.
+std::string paddedBeforeIndex(const std::string& path, std::size_t count)
 {
-    Data file = contentsOfFile(small()).value();
-    std::vector<Box> boxes = Box::sequence(file.bytes());
+    Data movie = contentsOfFile(small()).value();
+    std::vector<Box> boxes = Box::sequence(movie.bytes());
     EXPECT_TRUE(!boxes.empty() && boxes.back().is("moov"));
     std::size_t indexSize = boxes.back().copy().size();
-    std::string path = emptyBoxes(directory.file("padded.mov"), 100'000);
-    Data padding = contentsOfFile(path).value();
-    ByteWriter writer;
-    writer.bytes(file.bytes().first(file.size() - indexSize));
-    writer.bytes(padding.bytes());
-    writer.bytes(file.bytes().last(indexSize));
-    EXPECT_TRUE(writeFile(path, writer.take().bytes()));
+    FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    Bytes head = movie.bytes().first(movie.size() - indexSize);
+    EXPECT_TRUE(writeFully(file.get(), head, 0));
+    EXPECT_TRUE(writeFully(file.get(), movie.bytes().last(indexSize), writeEmptyBoxes(file.get(), head.size(), count)));
     return path;
 }
 
@@ -257,6 +263,14 @@ TEST(HostileFile, CostsWhatItHoldsNotWhatItClaims)
                 return claimingSamples(directory.file("claims.mov"), 1u << 31, directory.file("claimed.bin"));
             },
             "lumavex-info", {"FILE"}, true, "more samples than the file could hold", 100, 30},
+        // Each sample has its byte, but the reader allows one for each four bytes of data.
+        {"2^24 one-byte samples in the 16 MB file that it refers to",
+            [](const TemporaryDirectory& directory) {
+                makeSparse(directory.file("bytes.bin"), 16 << 20);
+                return claimingSamples(directory.file("bytes.mov"), 1u << 24, directory.file("bytes.bin"));
+            },
+            "lumavex-info", {"FILE"}, true, "more samples than the file could hold: a file of its size may have 419",
+            100, 30},
         // A claim that the file can hold: its index follows the table, not the count of samples.
         {"2^24 like samples in a 64 MB file that it refers to",
             [](const TemporaryDirectory& directory) {
@@ -276,13 +290,23 @@ TEST(HostileFile, CostsWhatItHoldsNotWhatItClaims)
                 return scaled(directory.file("wide.mp4"), DWAffineTransform::scaling(2055, 1));
             },
             "lumavex-frame", {"FILE", "0.1", "out.png"}, true, "328800 by 96 pixels, which is too large", 200, 30},
+        // Past so many boxes the reader stops looking for an index, and says how far it looked.
         {"256 MB of empty boxes and no index",
             [](const TemporaryDirectory& directory) {
                 return emptyBoxes(directory.file("boxes.mov"), (256 << 20) / BoxHeader::shortest);
             },
-            "lumavex-info", {"FILE"}, true, "its index is missing", 100, 10},
-        {"a movie whose index follows over a hundred thousand empty boxes", paddedBeforeIndex, "lumavex-info", {"FILE"},
-            false, "", 100, 10},
+            "lumavex-info", {"FILE"}, true,
+            "its index, if it has one, lies beyond the first 1048576 boxes, 8.0 MB into the file, which is as far "
+            "as the reader looks",
+            100, 10},
+        {"a movie whose index follows 64 MB of empty boxes",
+            [](const TemporaryDirectory& directory) {
+                return paddedBeforeIndex(directory.file("far.mov"), (64 << 20) / BoxHeader::shortest);
+            },
+            "lumavex-info", {"FILE"}, true, "lies beyond the first 1048576 boxes, 8.0 MB into the file", 100, 10},
+        {"a movie whose index follows over a hundred thousand empty boxes",
+            [](const TemporaryDirectory& directory) { return paddedBeforeIndex(directory.file("near.mov"), 100'000); },
+            "lumavex-info", {"FILE"}, false, "", 100, 10},
     };
     // So that a server whose program has ended is ours to wait for and measure.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);

@@ -14,6 +14,7 @@ namespace {
 std::string kit() { return builtFile("bin/lumavex-hud"); }
 
 // Where the example puts things, in points from the top left of its window, which is 640 by 440.
+constexpr DWPoint beginningButton {70, 295};
 constexpr DWPoint playButton {102, 295};
 constexpr DWPoint sliderStart {222, 293};
 constexpr DWPoint sliderMiddle {331, 293};
@@ -34,6 +35,10 @@ struct HudExample : testing::Test {
             return std::stoi(geometry.substr(at + name.size() + 1));
         };
         origin = {double(value("X")), double(value("Y"))};
+        // The movie plays as the window opens. The tests pause it while it is well inside, and start from its first
+        // frame.
+        ASSERT_TRUE(waitUntil([&] { return shownFrame() >= 10 && shownFrame() <= 60; })) << shownFrame();
+        display.xdotool("mousemove " + at(playButton) + " click 1 mousemove " + at(beginningButton) + " click 1");
     }
 
     std::string at(DWPoint point) const

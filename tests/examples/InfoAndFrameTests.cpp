@@ -166,6 +166,8 @@ TEST(Info, NamesWhatATrackHoldsWhenItHasNoCodecToName)
         {clip({.chapters = {"One", "Two"}}), "track 3: text chapters\n"},
         {timeCode, "track 3: tmcd time code\n"},
         {clip({.container = "mkv", .audioCodec = "libvorbis"}), "track 2: soun Vorbis, 48000 Hz, Stereo\n"},
+        // A movie file holds Vorbis under its WAVE format number.
+        {clip({.container = "mov", .audioCodec = "libvorbis"}), "track 2: soun Vorbis, 48000 Hz, Stereo, "},
         {undescribed, "track 2: soun (no description of its samples)\n"},
     };
     for (const auto& [path, line] : expected) {
@@ -200,6 +202,52 @@ TEST(Frame, WritesTheFrameInForceThroughEdits)
         EXPECT_LE(colorError(pictureOfPixels(pixels.data().data(), 160, 96, pixels.layout().bytesPerRow, "BGRA")), 8);
     }
     EXPECT_EQ(run({command[0], command[1], "99", directory.file("late.png")}).status, 1);
+}
+
+/// Five pictures whose time-to-sample delta is 0, so that they all start at 0 and the movie lasts no time.
+std::string movieOfNoLength(const TemporaryDirectory& directory)
+{
+    const ClipRecipe fivePictures {.frameCount = 5, .bFrames = 0, .audioCodec = "", .options = {"-use_editlist", "0"}};
+    std::string bytes(contentsOfFile(clip(fivePictures))->text());
+    // The table's type, its version and flags, its count of entries (one), then that entry's count and delta.
+    const std::size_t table = bytes.find("stts");
+    if (table == std::string::npos || bytes.compare(table + 8, 8, std::string("\0\0\0\1\0\0\0\5", 8)) != 0)
+        throw std::runtime_error("the clip's time-to-sample table isn't one entry of five pictures");
+    bytes.replace(table + 16, 4, 4, '\0');
+    const std::string path = directory.file("no-length.mp4");
+    if (!writeFile(path, Data::copying(std::string_view(bytes)).bytes()))
+        throw std::runtime_error("can't write " + path);
+    return path;
+}
+
+TEST(Frame, ShowsTheFirstPictureOfAMovieThatLastsNoTime)
+{
+    TemporaryDirectory directory;
+    const std::string movie = movieOfNoLength(directory);
+    for (const std::vector<std::string>& options : {std::vector<std::string> {}, {"--editable"}}) {
+        SCOPED_TRACE(testing::PrintToString(options));
+        const std::string picture = directory.file("first.png");
+        std::vector<std::string> command {builtFile("bin/lumavex-frame")};
+        command.insert(command.end(), options.begin(), options.end());
+        command.insert(command.end(), {movie, "0", picture});
+        ProcessResult result = run(command);
+        ASSERT_EQ(result.status, 0) << result.errors;
+        EXPECT_THAT(decodedBarCodes(picture), testing::ElementsAre(0));
+        std::filesystem::remove(picture);
+    }
+    ProcessResult later = run({builtFile("bin/lumavex-frame"), movie, "0.1", directory.file("later.png")});
+    EXPECT_EQ(later.status, 1);
+    EXPECT_EQ(later.errors, "lumavex-frame: 0.1: the movie ends at 0.000 seconds\n");
+}
+
+TEST(Frame, ChecksEveryTimeBeforeItWritesAnyFile)
+{
+    TemporaryDirectory directory;
+    ProcessResult result
+        = run({builtFile("bin/lumavex-frame"), clip(), "1", directory.file("a.png"), "99", directory.file("b.png")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors, "lumavex-frame: 99: the movie ends at 2.000 seconds\n");
+    EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
 }
 
 } // namespace

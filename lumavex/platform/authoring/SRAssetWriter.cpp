@@ -100,24 +100,12 @@ EditList editsOf(const Lane& lane, const MediaRef& media)
     return EditList(edits);
 }
 
-std::string privateSiblingOf(const std::string& path, std::shared_ptr<ZKError>* error)
-{
-    std::filesystem::path destination(path);
-    std::string pattern = (destination.parent_path() / ("." + destination.filename().string() + ".XXXXXX")).string();
-    int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
-    if (descriptor < 0) {
-        if (error)
-            *error = ZKError::errorWithErrno(errno, pattern);
-        return {};
-    }
-    close(descriptor);
-    return pattern;
-}
-
 } // namespace
 
 struct SRAssetWriter::Recording {
-    std::string path;
+    /// Without a name: it is read back into the destination, and nothing of it stays whatever ends
+    /// the process.
+    std::unique_ptr<ReplacingFile> file;
     std::unique_ptr<MovieRecorder> recorder;
     std::vector<Lane> lanes;
     TLTime sessionStart = kTLTimeInvalid;
@@ -230,12 +218,10 @@ bool SRAssetWriter::startWriting()
         if (std::filesystem::is_directory(_url.path()))
             error = ZKError::errorWithStatus(errInvalidArgument, "The writer's destination is a folder.");
         else
-            recording->path = privateSiblingOf(_url.path(), &error);
-        if (!recording->path.empty())
-            recording->recorder = MovieRecorder::create(recording->path, _type, &error);
+            recording->file = ReplacingFile::create(_url.path(), &error);
+        if (recording->file)
+            recording->recorder = MovieRecorder::create(*recording->file, _type, &error);
         if (!recording->recorder) {
-            if (!recording->path.empty())
-                unlink(recording->path.c_str());
             _status = SRAssetWriterStatusFailed;
             _error = error;
             return false;
@@ -362,7 +348,7 @@ void SRAssetWriter::finish()
 
 bool SRAssetWriter::writeDestination(std::shared_ptr<ZKError>* error)
 {
-    auto recorded = openMovie(ZKURL::fileURLWithPath(_recording->path), {}, error);
+    auto recorded = openMovie(ZKURL::fileURLWithPath(_recording->file->reopenablePath()), {}, error);
     if (!recorded)
         return false;
 
@@ -431,8 +417,6 @@ void SRAssetWriter::removeRecording()
     if (!_recording)
         return;
     _recording->recorder.reset();
-    if (!_recording->path.empty())
-        unlink(_recording->path.c_str());
     _recording.reset();
 }
 

@@ -81,40 +81,6 @@ private:
     bool _isClosed = false;
 };
 
-/// A private file beside the destination, removed when this goes unless it was kept.
-class InterimFile {
-public:
-    static std::optional<InterimFile> create(const std::string& destination, std::shared_ptr<ZKError>* error)
-    {
-        std::filesystem::path path(destination);
-        std::string pattern = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-        int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
-        if (descriptor < 0) {
-            *error = ZKError::errorWithErrno(errno, path.parent_path().string());
-            return std::nullopt;
-        }
-        close(descriptor);
-        return InterimFile(pattern);
-    }
-    InterimFile(InterimFile&& other) noexcept
-        : _path(std::exchange(other._path, {}))
-    {
-    }
-    ~InterimFile()
-    {
-        if (!_path.empty())
-            unlink(_path.c_str());
-    }
-    [[nodiscard]] const std::string& path() const { return _path; }
-
-private:
-    explicit InterimFile(std::string path)
-        : _path(std::move(path))
-    {
-    }
-    std::string _path;
-};
-
 /// What the export's sources come to: the picture and the sound, each of all the tracks attached to
 /// its port, and the tracks that are carried over as they are.
 struct Plan {
@@ -669,10 +635,12 @@ WPStatus transcode(const WPExport& exportRef, std::stop_token stop, const std::f
         return failedWith(error, unreadable);
 
     std::shared_ptr<ZKError> failure;
-    auto interim = InterimFile::create(destination, &failure);
+    // The recording is read back into the destination and never gets a name of its own, so nothing
+    // of it stays, whatever ends the export.
+    auto interim = ReplacingFile::create(destination, &failure);
     if (!interim)
         return failedWith(error, failure);
-    auto recorder = MovieRecorder::create(interim->path(), MovieFileType::MOV, &failure);
+    auto recorder = MovieRecorder::create(*interim, MovieFileType::MOV, &failure);
     if (!recorder)
         return failedWith(error, failure);
 
@@ -695,7 +663,7 @@ WPStatus transcode(const WPExport& exportRef, std::stop_token stop, const std::f
     if (!recorder->finish(plan.duration, &failure))
         return failedWith(error, failure);
     recorder.reset();
-    return finishFile(interim->path(), plan, exportRef, cancelReads.get_token(), progress, error);
+    return finishFile(interim->reopenablePath(), plan, exportRef, cancelReads.get_token(), progress, error);
 }
 
 } // namespace lumavex

@@ -161,6 +161,11 @@ ReplacingFile::~ReplacingFile()
         unlink(_interimPath.c_str());
 }
 
+std::string ReplacingFile::reopenablePath() const
+{
+    return _interimPath.empty() ? formatString("/proc/self/fd/%d", descriptor()) : _interimPath;
+}
+
 bool ReplacingFile::commit(std::shared_ptr<ZKError>* error)
 {
     if (fsync(descriptor()) != 0)

@@ -28,7 +28,8 @@ bool writeFile(const std::string& path, Bytes bytes, std::shared_ptr<ZKError>* e
 /// has no name where the file system allows that, so even a crash leaves nothing behind.
 ///
 /// A link is written through, an existing file's permissions are kept, and whoever has the old
-/// file open goes on reading the old contents.
+/// file open goes on reading the old contents. One that is never committed is a scratch file
+/// beside its destination, gone with this object or with the process, however that ends.
 class ReplacingFile {
 public:
     [[nodiscard]] static std::unique_ptr<ReplacingFile> create(
@@ -37,6 +38,8 @@ public:
 
     [[nodiscard]] int descriptor() const { return _file.get(); }
     [[nodiscard]] const std::string& path() const { return _path; }
+    /// Where this process can open the file again, also while it has no name.
+    [[nodiscard]] std::string reopenablePath() const;
     bool commit(std::shared_ptr<ZKError>* error = nullptr);
 
 private:

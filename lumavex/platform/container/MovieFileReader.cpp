@@ -1,5 +1,6 @@
 #include <lumavex/platform/container/MovieFileReader.h>
 
+#include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/container/DamagedMovie.h>
 #include <lumavex/platform/container/HeaderBoxes.h>
 #include <lumavex/platform/container/MetadataBoxes.h>
@@ -16,6 +17,12 @@ namespace {
 
 constexpr std::uint64_t largestIndex = 1 << 30;
 constexpr std::uint64_t mostSamples = 1 << 25;
+/// Real samples take a few bytes of the data or of the index.
+constexpr std::uint64_t dataBytesPerSample = 4;
+// Files put only a few boxes before their index: a type, some data and padding. Past this many, what
+// follows is junk rather than a movie. Each costs only a look at its header, so the bound is generous
+// enough for a writer that pads with many small boxes.
+constexpr std::size_t mostBoxesBeforeIndex = 1 << 20;
 constexpr std::size_t mostTracks = 1024;
 constexpr std::size_t mostDescriptions = 1024;
 /// In ticks of any scale. Sums of such times, in the product of two scales, still fit.
@@ -32,6 +39,8 @@ struct IndexBoxes {
     Data movie;
     std::vector<Fragment> fragments;
     std::uint64_t byteCount = 0;
+    /// Where the search for the movie's index gave up, having looked at as many boxes as it may.
+    std::optional<std::uint64_t> searchEnd;
 };
 
 /// Reads the headers of boxes that follow one another through a window of the file, so that a file of
@@ -73,10 +82,6 @@ private:
 
 std::optional<IndexBoxes> readIndexBoxes(const ByteSource& source, std::shared_ptr<ZKError>* error)
 {
-    // Files put only a few boxes before their index: a type, some data and padding. Past this many, what
-    // follows is junk rather than a movie. Each costs only a look at its header, so the bound is generous
-    // enough for a writer that pads with many small boxes.
-    constexpr std::size_t mostBoxesBeforeIndex = 1 << 20;
     IndexBoxes index;
     HeaderWindow headers(source);
     bool needsMore = true;
@@ -90,8 +95,10 @@ std::optional<IndexBoxes> readIndexBoxes(const ByteSource& source, std::shared_p
             break;
 
         bool isMovie = header->type == fourCC("moov") && index.movie.empty();
-        if (index.movie.empty() && !isMovie && ++boxesBeforeIndex > mostBoxesBeforeIndex)
+        if (index.movie.empty() && !isMovie && ++boxesBeforeIndex > mostBoxesBeforeIndex) {
+            index.searchEnd = offset;
             break;
+        }
         if (header->type == fourCC("ftyp")) {
             index.brand = ByteReader(start->subspan(std::min(header->headerSize, start->size()))).u32();
         } else if (isMovie || header->type == fourCC("moof")) {
@@ -161,6 +168,10 @@ public:
 
     OpenedMovie read()
     {
+        if (!_moov && _index.searchEnd)
+            throw DamagedMovie(formatString("its index, if it has one, lies beyond the first %lld boxes, %.1f MB into "
+                                            "the file, which is as far as the reader looks",
+                std::int64_t(mostBoxesBeforeIndex), double(*_index.searchEnd) / (1 << 20)));
         if (!_moov)
             throw DamagedMovie("its index is missing or cut short");
         if (_moov["cmov"])
@@ -174,9 +185,16 @@ public:
                 beginTrack(child);
         }
         _allowance = sampleAllowance();
-        for (PendingTrack& pending : _pending)
-            pending.indexer.addTable(pending.trak["mdia"]["minf"]["stbl"]);
-        readFragments();
+        const std::uint64_t allowed = _allowance;
+        try {
+            for (PendingTrack& pending : _pending)
+                pending.indexer.addTable(pending.trak["mdia"]["minf"]["stbl"]);
+            readFragments();
+        } catch (const TooManySamples& claim) {
+            throw DamagedMovie(formatString("%s: a file of its size may have %lld, one for each byte of its index and "
+                                            "each %lld bytes of its samples' data, and none more than %lld",
+                claim.what(), std::int64_t(allowed), std::int64_t(dataBytesPerSample), std::int64_t(mostSamples)));
+        }
         for (PendingTrack& pending : _pending)
             finishTrack(pending);
 
@@ -196,13 +214,13 @@ private:
         std::vector<std::shared_ptr<TLFormatDescription>> formats;
     };
 
-    /// Real samples take a few bytes of the index or of the data. The data of a missing source can't be counted.
+    /// The data of a missing source can't be counted.
     std::uint64_t sampleAllowance() const
     {
         constexpr std::uint64_t forUnknownData = 1 << 20;
         bool hasUnknownData = !_resolver.unresolved().empty() || !_result.source->size();
-        return std::min(
-            mostSamples, _index.byteCount + _resolver.byteCount() / 4 + (hasUnknownData ? forUnknownData : 0));
+        return std::min(mostSamples,
+            _index.byteCount + _resolver.byteCount() / dataBytesPerSample + (hasUnknownData ? forUnknownData : 0));
     }
 
     void beginTrack(const Box& trak)

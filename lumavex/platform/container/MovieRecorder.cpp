@@ -226,4 +226,14 @@ std::unique_ptr<MovieRecorder> MovieRecorder::create(
     return recorder->begin(error) ? std::move(recorder) : nullptr;
 }
 
+std::unique_ptr<MovieRecorder> MovieRecorder::create(
+    const ReplacingFile& file, MovieFileType type, std::shared_ptr<ZKError>* error)
+{
+    FileDescriptor own(fcntl(file.descriptor(), F_DUPFD_CLOEXEC, 0));
+    if (!own)
+        return failWith(error, ZKError::errorWithErrno(errno, file.path()));
+    auto recorder = std::make_unique<FragmentedRecorder>(std::move(own), file.path(), type);
+    return recorder->begin(error) ? std::move(recorder) : nullptr;
+}
+
 } // namespace lumavex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/container/Composition.h>
 #include <lumavex/platform/container/MovieFileType.h>
 
@@ -15,6 +16,9 @@ public:
     /// Creates or empties the file. Unset, the type follows the path's extension.
     [[nodiscard]] static std::unique_ptr<MovieRecorder> create(
         const std::string& path, std::optional<MovieFileType> type = {}, std::shared_ptr<ZKError>* error = nullptr);
+    /// Writes into a file that has no name yet; errors name the file that it is to become.
+    [[nodiscard]] static std::unique_ptr<MovieRecorder> create(
+        const ReplacingFile& file, MovieFileType type, std::shared_ptr<ZKError>* error = nullptr);
     /// Finishes the file if nobody has.
     virtual ~MovieRecorder() = default;
 

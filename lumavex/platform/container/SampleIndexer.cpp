@@ -191,7 +191,7 @@ void SampleIndexer::add(Sample sample)
     if (_isCutShort)
         return;
     if (_allowance == 0)
-        throw DamagedMovie("the index claims more samples than the file could hold");
+        throw TooManySamples();
     --_allowance;
     sample.decodeTime = std::exchange(_nextDecodeTime, _nextDecodeTime + sample.duration);
     _samples.append(sample);
@@ -229,7 +229,7 @@ void SampleIndexer::addTable(const Box& stbl)
     bool countsFrames = hasFixedPackets(0) && sizes.isConstant() && durations.areAllOnes();
     // A claim is checked before anything is read for it, against what the sources can hold.
     if (!countsFrames && sizes.mostThatFit(_sourceSizes) > _allowance)
-        throw DamagedMovie("the index claims more samples than the file could hold");
+        throw TooManySamples();
     SyncSamples syncSamples(stbl);
     std::uint64_t number = 0;
 

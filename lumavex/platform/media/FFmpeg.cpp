@@ -78,7 +78,15 @@ AVCodecID codecWithTag(Tetrakind mediaType, Tetrakind tag)
     const AVCodecTag* audioTags[] = {avformat_get_mov_audio_tags(), nullptr};
     if (tag == 0 || (mediaType != kTLMediaType_Video && mediaType != kTLMediaType_Audio))
         return AV_CODEC_ID_NONE;
-    return av_codec_get_id(mediaType == kTLMediaType_Video ? videoTags : audioTags, __builtin_bswap32(tag));
+    AVCodecID codec = av_codec_get_id(mediaType == kTLMediaType_Video ? videoTags : audioTags, __builtin_bswap32(tag));
+    // Sound that has no tag of its own in a movie file is written under "ms" and its WAVE format
+    // number, such as "msVo" for Vorbis.
+    if (codec == AV_CODEC_ID_NONE && mediaType == kTLMediaType_Audio
+        && (tag >> 16) == (std::uint32_t('m') << 8 | 's')) {
+        const AVCodecTag* waveTags[] = {avformat_get_riff_audio_tags(), nullptr};
+        codec = av_codec_get_id(waveTags, tag & 0xFFFF);
+    }
+    return codec;
 }
 
 TLFormatDescription::Video videoOf(const AVCodecParameters& parameters)

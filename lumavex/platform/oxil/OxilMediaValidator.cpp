@@ -30,9 +30,13 @@ constexpr Container modernContainers[] = {
     {"hls", "m3u8", "application/x-mpegurl audio/mpegurl", true},
 };
 
-/// All uncompressed sound is modern too.
-constexpr std::string_view modernCodecs[] = {"h264", "hevc", "vp8", "vp9", "av1", "mpeg4", "h263", "mpeg2video",
-    "mjpeg", "dvvideo", "aac", "mp3", "mp2", "opus", "vorbis", "flac", "alac", "ac3", "eac3", "amr_nb", "amr_wb"};
+/// All uncompressed sound is modern too, but not the companded forms of telephones.
+constexpr std::string_view modernCodecs[] = {"h264", "hevc", "vp8", "vp9", "av1", "mpeg4", "mpeg2video", "mjpeg", "png",
+    "dvvideo", "aac", "mp3", "mp2", "opus", "vorbis", "flac", "alac", "ac3", "eac3", "amr_nb", "amr_wb"};
+constexpr std::string_view oldSoundCodecs[] = {"pcm_mulaw", "pcm_alaw"};
+
+/// MP3 as old movie files store it: "ms" and the format tag of MP3 in the old sound header.
+constexpr Tetrakind oldMP3Tag = 0x6D730055;
 
 bool listsAny(const std::vector<std::string>& list, std::string_view words)
 {
@@ -62,14 +66,6 @@ const std::string& editingCodec()
     return codec;
 }
 
-bool isModern(const TLFormatDescription& format)
-{
-    std::string codec = codecOf(format);
-    bool isListed = codec.starts_with("pcm_") || std::ranges::count(modernCodecs, codec) > 0
-        || (!codec.empty() && codec == editingCodec());
-    return isListed && canDecode(format);
-}
-
 /// Only pictures and sound count: a track of another kind that the engine can't present does no harm.
 OxilMediaValidator::Verdict verdictOnTracks(const Composition& movie)
 {
@@ -82,7 +78,7 @@ OxilMediaValidator::Verdict verdictOnTracks(const Composition& movie)
             for (const Media::Storage& storage : media->storage()) {
                 if (OxilIsFormatDescriptionProtected(*storage.format))
                     verdict.containsProtectedMedia = true;
-                else if (track.isEnabled && !isModern(*storage.format))
+                else if (track.isEnabled && !OxilIsFormatDescriptionModern(*storage.format))
                     return {errNoCodec};
             }
         }
@@ -128,5 +124,20 @@ std::vector<std::string> OxilCopySetOfFormatReaderSupportedFileExtensions() { re
 std::vector<std::string> OxilCopySetOfFormatReaderSupportedMIMETypes() { return allWords(&Container::mimeTypes); }
 
 bool OxilIsFormatDescriptionProtected(const TLFormatDescription& format) { return format.isProtected(); }
+
+bool OxilIsContainerModern(std::string_view container)
+{
+    return std::ranges::find(modernContainers, container, &Container::name) != std::end(modernContainers);
+}
+
+bool OxilIsFormatDescriptionModern(const TLFormatDescription& format)
+{
+    if (format.mediaType == kTLMediaType_Audio && format.mediaSubType == oldMP3Tag)
+        return false;
+    std::string codec = codecOf(format);
+    bool isListed = (codec.starts_with("pcm_") && std::ranges::count(oldSoundCodecs, codec) == 0)
+        || std::ranges::count(modernCodecs, codec) > 0 || (!codec.empty() && codec == editingCodec());
+    return isListed && canDecode(format);
+}
 
 } // namespace lumavex

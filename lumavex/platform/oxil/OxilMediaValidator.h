@@ -32,5 +32,12 @@ struct OxilMediaValidator {
 [[nodiscard]] std::vector<std::string> OxilCopySetOfFormatReaderSupportedFileExtensions();
 [[nodiscard]] std::vector<std::string> OxilCopySetOfFormatReaderSupportedMIMETypes();
 [[nodiscard]] bool OxilIsFormatDescriptionProtected(const TLFormatDescription& format);
+/// Whether the engine opens this container, as the opened movie names it. Only movie files can be
+/// modernized into; the others that it opens need no modernizing.
+[[nodiscard]] bool OxilIsContainerModern(std::string_view container);
+/// Whether the engine plays pictures or sound of this format. Old codecs that a decoder happens to
+/// know are not modern: H.263, Cinepak, companded sound and MP3 in the old sound header go to the
+/// legacy engine, and the modernizer converts them; the two answer alike because both ask here.
+[[nodiscard]] bool OxilIsFormatDescriptionModern(const TLFormatDescription& format);
 
 } // namespace lumavex

@@ -55,6 +55,10 @@ struct VideoReader::State {
     std::optional<MovieFrame> frameOfTrack(const Track& track, TLTime time, Side side, std::shared_ptr<ZKError>* error)
     {
         auto edit = side == Side::At ? track.edits.editAt(time) : track.edits.editBefore(time);
+        // Media whose samples all start at 0 lasts no time, and so has no edit to present it; still, it
+        // shows its first picture there, as other players show it.
+        if (!edit && track.edits.empty() && duration == kTLTimeZero && track.media->frameAt(kTLTimeZero))
+            edit = PlacedEdit {Edit::of(track.media, {}), kTLTimeZero};
         if (!edit || edit->isEmpty())
             return MovieFrame {nullptr, edit ? edit->range() : TLTimeRange::between(track.duration(), duration)};
 

@@ -19,6 +19,7 @@ public:
     [[nodiscard]] std::vector<std::shared_ptr<MemoryWindow>> visibleWindows() const;
 
     [[nodiscard]] std::vector<DWDisplay> displays() const override;
+    [[nodiscard]] bool showsWindows() const override { return false; }
     [[nodiscard]] std::shared_ptr<ServerWindow> windowAtPoint(DWPoint point) const override;
     [[nodiscard]] DWPoint mouseLocation() const override { return _mouseLocation; }
     void offerOnClipboard(DataOffer) override { }

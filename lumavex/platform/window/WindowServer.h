@@ -27,6 +27,9 @@ public:
     /// Pixels to the point.
     [[nodiscard]] double scale() const { return _scale; }
     [[nodiscard]] virtual std::vector<DWDisplay> displays() const = 0;
+    /// Whether its windows reach a screen that a person sees. The in-memory server, which stands in where
+    /// there is no display, says no: a program that only shows a window can then say so and end.
+    [[nodiscard]] virtual bool showsWindows() const { return true; }
     /// Null unless it is one of ours.
     [[nodiscard]] std::shared_ptr<ServerWindow> windowWithNumber(std::uint32_t number) const;
     /// Holds back what windows and surfaces would show, until every such subscription has ended.

@@ -1,6 +1,7 @@
 #include <lumavex/platform/base/ZKNotificationCenter.h>
 #include <lumavex/platform/window/DWSRegion.h>
 #include <lumavex/platform/window/MemoryWindowServer.h>
+#include <lumavex/platform/window/x11/X11WindowServer.h>
 #include <tests/support/Pixels.h>
 
 namespace lumavex::test {
@@ -81,6 +82,15 @@ TEST(WindowServer, AnnouncesItsDisplays)
     EXPECT_EQ(DWDisplayIDToOpenGLDisplayMask(6), 0);
     EXPECT_EQ(DWDisplayShowingRect({90, 0, 30, 30}).id, 9);
     EXPECT_EQ(DWDisplayShowingRect({900, 0, 30, 30}).id, 5);
+}
+
+TEST(WindowServer, SaysWhetherItsWindowsReachAScreen)
+{
+    EXPECT_FALSE(MemoryWindowServer().showsWindows());
+    // The tests run on a display of their own.
+    const auto onDisplay = connectToXServer();
+    ASSERT_TRUE(onDisplay);
+    EXPECT_TRUE(onDisplay->showsWindows());
 }
 
 } // namespace
