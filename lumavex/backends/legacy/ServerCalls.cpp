@@ -115,11 +115,6 @@ Errstat setFloatOnServerWithSelector(FloatSelector selector, Proxy proxy, float 
     return callServerForStatus(routine::setFloat, proxy, value, selector).status;
 }
 
-Errstat setFixedOnServerWithSelector(std::uint32_t value, FixedSelector selector, Proxy proxy)
-{
-    return callServerForStatus(routine::setFixed, proxy, value, selector).status;
-}
-
 Errstat setStringOnServerWithSelector(const Text& value, StringSelector selector, Proxy proxy)
 {
     return callServerForStatus(routine::setZKString, proxy, selector, value).status;

@@ -92,7 +92,6 @@ Errstat setBOOLOnServerWithSelector(bool, wire::BoolSelector, wire::Proxy);
 /// Only the low 32 bits are sent.
 Errstat setLongOnServerWithSelector(std::int64_t, wire::LongSelector, wire::Proxy);
 Errstat setFloatOnServerWithSelector(wire::FloatSelector, wire::Proxy, float);
-Errstat setFixedOnServerWithSelector(std::uint32_t, wire::FixedSelector, wire::Proxy);
 Errstat setStringOnServerWithSelector(const wire::Text&, wire::StringSelector, wire::Proxy);
 Errstat setTimeOnServerWithSelector(wire::TimeSelector, wire::Proxy, LVTime);
 Errstat setTimeRangeOnServerWithSelector(wire::RangeSelector, wire::Proxy, LVTimeRange);
