@@ -202,12 +202,14 @@ std::string refusalLine(int routine, const LVMovie& movie, Errstat status)
 TEST(EditableMovie, AnEditThatTheServerRefusesLeavesItsStatusOnceAndALineInTheLibrarysLogAlone)
 {
     SilencedLog log;
-    auto movie = openEditable(clip());
-    movie->setEditable(false);
+    // Opened for editing, as it is unless opened for playback, but not made editable.
+    auto movie = LVMovie::movieWithFile(clip());
+    ASSERT_TRUE(movie);
     movie->deleteSegment(span(0, 30));
     EXPECT_EQ(movie->status(), errEditingNotAllowed);
     EXPECT_EQ(movie->status(), noErr);
     EXPECT_TRUE(log.receives(refusalLine(67, *movie, errEditingNotAllowed)));
+    EXPECT_EQ(log.terminal(), "");
     EXPECT_EQ(barCodeAt(*movie, 20), 20);
 
     movie->setEditable(true);
