@@ -209,9 +209,11 @@ public:
         auto features = _remote.call(routine::interactivityFeaturesArray);
         return features && !features->empty() ? features : std::nullopt;
     }
+    // Sizes are signed on the wire: an answer below 0 is read as 0.
+    std::uint64_t dataSize() override { return saturatingCast<std::uint64_t>(_remote.call(routine::dataSize)); }
     std::uint64_t sizeOfDataAtTime(LVTime time, LVTime duration) override
     {
-        return std::uint64_t(_remote.call(routine::sizeOfDataAtTimeWithDur, time, duration));
+        return saturatingCast<std::uint64_t>(_remote.call(routine::sizeOfDataAtTimeWithDur, time, duration));
     }
     bool isDRMAuthorized() override { return true; }
 
@@ -415,6 +417,7 @@ public:
         std::ignore = _remote.call(
             routine::setConstraintsOfKind, limits.minimumAngle, limits.maximumAngle, std::uint32_t(kind));
     }
+    int nodeCount() override { return saturatingCast<int>(_remote.call(routine::nodeCount)); }
     std::vector<std::shared_ptr<LVNode>> nodes() override;
     std::shared_ptr<LVNode> nodeAtIndex(int index) override
     {

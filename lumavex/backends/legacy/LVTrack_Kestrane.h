@@ -7,6 +7,7 @@
 #include <lumavex/movie/LVMovie.h>
 #include <lumavex/movie/LVTrack.h>
 #include <lumavex/movie/LVTrackHelper.h>
+#include <lumavex/platform/base/Numbers.h>
 
 namespace lumavex {
 
@@ -132,6 +133,8 @@ public:
     {
         return AudioChannelLayout::fromBytes(_remote.call(routine::audioChannelLayout).value_or(Data()).bytes());
     }
+    // Sizes are signed on the wire: an answer below 0 is read as 0.
+    std::uint64_t dataSize() override { return saturatingCast<std::uint64_t>(_remote.call(routine::dataSize)); }
 
     // Size and place
 
