@@ -140,13 +140,15 @@ public:
     void clearDownloadCacheForSite(std::string_view site) override
     {
         auto use = controller().startUsingServer();
-        callServer(routine::clearDLCacheForSite, std::string(site));
+        // Reports nothing, as the method promises; a server that has gone is announced by the controller.
+        std::ignore = callServer(routine::clearDLCacheForSite, std::string(site));
     }
 
     void clearDownloadCache() override
     {
         auto use = controller().startUsingServer();
-        callServer(routine::clearDLCache);
+        // Reports nothing, as the method promises; a server that has gone is announced by the controller.
+        std::ignore = callServer(routine::clearDLCache);
     }
 
     bool isServerRunning() override { return controller().serverProcessIdentifier() != 0; }
@@ -155,8 +157,9 @@ public:
     {
         auto use = controller().startUsingServer();
         for (const auto& [component, firstVersion, lastVersion] : components) {
-            callServer(routine::disableComponent, component.type, component.subtype, component.manufacturer,
-                component.flags, component.flagsMask, firstVersion, lastVersion);
+            // Reports nothing, as the method promises; a server that has gone is announced by the controller.
+            std::ignore = callServer(routine::disableComponent, component.type, component.subtype,
+                component.manufacturer, component.flags, component.flagsMask, firstVersion, lastVersion);
         }
     }
 

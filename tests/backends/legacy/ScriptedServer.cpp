@@ -86,7 +86,10 @@ void bindObjects(Server& server)
 {
     Dispatcher& dispatcher = server.dispatcher();
     dispatcher.on(routine::initWithError, [] { return std::tuple(nullptr, std::make_shared<ToyMovie>()); });
+    // An open of "dies" ends the server before it answers.
     dispatcher.on(routine::initWithAttributes, [](const Dictionary& attributes) {
+        if (attributes["name"].stringValue() == "dies")
+            raise(SIGKILL);
         return std::tuple(ZKError::errorWithStatus(errFileNotFound, attributes["name"].stringValue()), 0);
     });
     dispatcher.property(selector::rate, &ToyMovie::rate, &ToyMovie::setRate);
