@@ -87,6 +87,21 @@ TEST_F(ScriptedLink, AServerThatDiesDuringAnOpenIsReportedAsItsDeath)
     EXPECT_FALSE(LVMovie_Kestrane::initWithAttributes({{"name", "dies"}}, nullptr, &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->status(), errServerDied);
+
+    // Opening a file, or making one to write, first has the server make a reference to it.
+    for (auto open : {&LVMovie::movieWithFile, &LVMovie::initToWritableFile}) {
+        use = controller.startUsingServer();
+        error = nullptr;
+        EXPECT_FALSE(open("/tmp/dies", &error));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->status(), errServerDied);
+        EXPECT_EQ(error->localizedDescription(), "The movie server stopped before it answered.");
+    }
+    // A reference that the server doesn't make is still an invalid one.
+    use = controller.startUsingServer();
+    EXPECT_FALSE(LVMovie::movieWithFile("/tmp/lives", &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), errInvalidDataReference);
 }
 
 TEST_F(ScriptedLink, ThreadsThatAdoptOneProxyShareOneObjectAndLeaveNoReference)

@@ -92,6 +92,12 @@ void bindObjects(Server& server)
             raise(SIGKILL);
         return std::tuple(ZKError::errorWithStatus(errFileNotFound, attributes["name"].stringValue()), 0);
     });
+    // So does a reference to a file named so, the first thing that opening a file asks for; any other gets none.
+    dispatcher.on(routine::initWithReferenceToFile, [](const std::string& path) {
+        if (path.ends_with("/dies"))
+            raise(SIGKILL);
+        return wire::Proxy(0);
+    });
     dispatcher.property(selector::rate, &ToyMovie::rate, &ToyMovie::setRate);
     dispatcher.get(selector::displayName, [](ToyMovie&) { return "movie"; });
     dispatcher.get(selector::displayName, [](ToyTrack&) { return "track"; });
