@@ -82,6 +82,13 @@ void measure()
     compare("1080p: lumavex-frame / ffmpeg", "ms",
         measuring(wall, {builtFile("bin/lumavex-frame"), path, "3.5", picture}),
         measuring(wall, {"ffmpeg", "-y", "-ss", "3.5", "-i", path, "-frames:v", "1", picture}), 1);
+    // Only the first frame is a key frame, so that the frame at 5.5 s is the 166th to decode.
+    const std::string longScene = directory.file("1080p-one-key-frame.mp4");
+    run({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=30:d=10", "-f", "lavfi", "-i", "sine=d=10:r=48000",
+        "-ac", "2", "-c:v", "libx264", "-preset", "veryfast", "-g", "300", longScene});
+    compare("1080p, 5.5 s after its key frame: lumavex-frame / ffmpeg", "ms",
+        measuring(wall, {builtFile("bin/lumavex-frame"), longScene, "5.5", picture}),
+        measuring(wall, {"ffmpeg", "-y", "-ss", "5.5", "-i", longScene, "-frames:v", "1", picture}), 0.8, 7);
     compare("1080p: CPU to play / mpv --vo=null", "ms",
         measuring(cpu, {builtFile("benchmarks/modern_engine_bench"), path}),
         measuring(cpu, {"mpv", "--no-config", "--vo=null", path}), 1, 3);

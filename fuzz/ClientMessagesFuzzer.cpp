@@ -33,7 +33,7 @@ void receiveFrame(MachMessage& message)
     static RemoteImageReceiver& receiver = []() -> auto& {
         static RemoteImageReceiver prepared(std::make_shared<Viewer>());
         auto [port, right] = MachPort::allocate();
-        LVMachPortImageTask::mapMemory(right, 1, MachRight::memoryEntry(SharedMemory::create(4096)));
+        std::ignore = LVMachPortImageTask::mapMemory(right, 1, MachRight::memoryEntry(SharedMemory::create(4096)));
         MachMessage mapping;
         if (port.receive(mapping) != noErr)
             std::abort();

@@ -16,11 +16,7 @@
 #include <lumavex/platform/base/Files.h>
 
 #include <condition_variable>
-#include <cstring>
 #include <filesystem>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace lumavex {
 namespace {
@@ -70,13 +66,9 @@ WPExportSessionRef LVMovieModernizer::createTLASession(Tetrakind mediaType, std:
     }
     std::string name = std::filesystem::path(sourceURL.path()).stem().string();
     std::string path = newUniqueLegacyFilePath(name, "mov", *temporary);
-    // The interim file holds the user's movie, so only the user may read it. The export keeps the
-    // permissions of the file that it replaces, and making the file now keeps its name ours alone.
-    if (!FileDescriptor(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR))) {
-        modernizerTracef(kModernizerTraceAlways, function, "Could not create the interim file %s: %s", path.c_str(),
-            std::strerror(errno));
-        return nullptr;
-    }
+    // The interim file holds the user's movie, so the export makes it readable by the user alone. It
+    // gets its name only once it is whole, and loses it as soon as it is opened, so a killed run
+    // leaves nothing of it.
     addFileToDeleteArray(path);
     *destURL = ZKURL::fileURLWithPath(path);
 
@@ -89,8 +81,8 @@ WPExportSessionRef LVMovieModernizer::createTLASession(Tetrakind mediaType, std:
     } else if (mediaTypeString != SRMediaTypeAudio)
         modernizerTracef(kModernizerTraceTracks, function,
             "Using LV to convert a track of type:%s - not audio or video?)", std::string(mediaTypeString).c_str());
-    const Dictionary options {
-        {kWPExportOption_UseLVSourceAlways, true}, {kWPExportOption_EnableHardwareVideoEncoder, true}};
+    const Dictionary options {{kWPExportOption_UseLVSourceAlways, true},
+        {kWPExportOption_EnableHardwareVideoEncoder, true}, {kWPExportOption_PrivateDestination, true}};
     WPExportRef exportRef;
     if (WPStatus status = WPExportCreateFromTemplateName(interimTemplate, preset, options, &exportRef)) {
         modernizerTracef(kModernizerTraceAlways, function, "Error %d from WPExportCreateFromTemplateName", int(status));

@@ -6,13 +6,11 @@
 #include <lumavex/Export/ModernizerTrack.h>
 #include <lumavex/Export/ModernizerUtilities.h>
 
-#include <lumavex/platform/base/FileDescriptor.h>
 #include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/base/ZKException.h>
 
 #include <filesystem>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace lumavex {
@@ -138,10 +136,12 @@ std::shared_ptr<SRURLAsset> LVMovieModernizerLegacyMP3Track::newMP3AssetInTmpDir
         auto current = transcoding ? transcoding->becomeCurrentWithPendingUnitCount(1) : Subscription();
         copied = ZKProgress::progressWithTotalUnitCount(units);
     }
-    FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    // The copy is the user's sound, so only the user may read it; it has no name until it is whole,
+    // and loses it again as soon as it is opened, so that a killed run leaves nothing of it.
+    auto file = ReplacingFile::create(path, &failure, true);
     if (file) {
         modernizer.addFileToDeleteArray(path);
-        const bool wasCancelled = copyPacketsToFile(*reader, *output, file.get(), path, copied, &failure);
+        const bool wasCancelled = copyPacketsToFile(*reader, *output, file->descriptor(), path, copied, &failure);
         callSetCompleteUnitCountOnMainThread(copied, units);
         const bool hasFailedWriting = failure != nullptr;
         if (wasCancelled)
@@ -153,6 +153,10 @@ std::shared_ptr<SRURLAsset> LVMovieModernizerLegacyMP3Track::newMP3AssetInTmpDir
         } else if (hasFailedWriting) {
             modernizerTracef(
                 kModernizerTraceAlways, function, "SRAssetReaderStatusFailed %@\n", failure->localizedDescription());
+            failWith(error, failure);
+        } else if (reader->status() == SRAssetReaderStatusCompleted && !file->commit(&failure)) {
+            modernizerTracef(kModernizerTraceAlways, function, "Could not write the temporary MP3 file %@: %@\n", path,
+                failure->localizedDescription());
             failWith(error, failure);
         } else if (reader->status() == SRAssetReaderStatusCompleted) {
             _legacyMP3URL = ZKURL::fileURLWithPath(path);
@@ -169,8 +173,13 @@ std::shared_ptr<SRURLAsset> LVMovieModernizerLegacyMP3Track::newMP3AssetInTmpDir
             }
         } else
             modernizerTrace(kModernizerTraceAlways, function, "unreachable state");
+    } else {
+        modernizerTracef(kModernizerTraceAlways, function, "Could not create the temporary MP3 file %@: %@\n", path,
+            failure->localizedDescription());
+        reader->cancelReading();
+        failWith(error, failure);
     }
-    file = FileDescriptor();
+    file.reset();
     // Nothing of a copy that failed or was cancelled stays behind, though the delete list has it too.
     if (!result)
         unlink(path.c_str());

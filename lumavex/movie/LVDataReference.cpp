@@ -14,20 +14,20 @@ constexpr int classVersion = 1;
 std::shared_ptr<LVDataReference> LVDataReference::dataReferenceWithReferenceToFile(const std::string& path)
 {
     auto legacy = MovieBackends::legacy();
-    return legacy ? legacy->dataReferenceToFile(path) : nullptr;
+    return legacy ? legacy->dataReferenceToFile(path, nullptr) : nullptr;
 }
 
 std::shared_ptr<LVDataReference> LVDataReference::dataReferenceWithReferenceToURL(const ZKURL& url)
 {
     auto legacy = MovieBackends::legacy();
-    return legacy ? legacy->dataReferenceToURL(url) : nullptr;
+    return legacy ? legacy->dataReferenceToURL(url, nullptr) : nullptr;
 }
 
 std::shared_ptr<LVDataReference> LVDataReference::dataReferenceWithReferenceToData(
     const Data& data, std::string_view name, std::string_view MIMEType)
 {
     auto legacy = MovieBackends::legacy();
-    return legacy ? legacy->dataReferenceToData(data, name, MIMEType) : nullptr;
+    return legacy ? legacy->dataReferenceToData(data, name, MIMEType, nullptr) : nullptr;
 }
 
 std::shared_ptr<LVDataReference> LVDataReference::dataReferenceWithDataRefData(

@@ -25,12 +25,16 @@ Failure failWithStatus(std::shared_ptr<ZKError>* error, Errstat status)
     return failWith(error, LVErrorFromErrstat(status));
 }
 
-/// Goes on with a data reference that was to be made from a valid argument.
-template <class Open>
-std::shared_ptr<LVMovie> openReference(
-    Open open, const std::shared_ptr<LVDataReference>& reference, std::shared_ptr<ZKError>* error)
+/// Goes on with the data reference that `make` makes from a valid argument. Without one, the open fails with why the
+/// server couldn't be asked for it, such as its death, or else as a reference that isn't valid.
+template <class Open, class Make>
+std::shared_ptr<LVMovie> openReference(Open open, Make make, std::shared_ptr<ZKError>* error)
 {
-    return reference ? open(reference, error) : failWithStatus(error, errInvalidDataReference);
+    std::shared_ptr<ZKError> failure;
+    auto legacy = MovieBackends::legacy();
+    if (auto reference = legacy ? make(*legacy, &failure) : nullptr)
+        return open(reference, error);
+    return failure ? failWith(error, failure) : failWithStatus(error, errInvalidDataReference);
 }
 
 /// The caller's attributes with what the backends need to know of the open itself.
@@ -154,21 +158,28 @@ std::shared_ptr<LVMovie> LVMovie::movieWithFile(const std::string& path, std::sh
 {
     if (path.empty())
         return failWithStatus(error, errInvalidArgument);
-    return openReference(movieWithDataReference, LVDataReference::dataReferenceWithReferenceToFile(path), error);
+    return openReference(
+        movieWithDataReference,
+        [&](LegacyMovieBackend& legacy, auto* failure) { return legacy.dataReferenceToFile(path, failure); }, error);
 }
 
 std::shared_ptr<LVMovie> LVMovie::movieWithURL(const ZKURL& url, std::shared_ptr<ZKError>* error)
 {
     if (url == ZKURL())
         return failWithStatus(error, errInvalidArgument);
-    return openReference(movieWithDataReference, LVDataReference::dataReferenceWithReferenceToURL(url), error);
+    return openReference(
+        movieWithDataReference,
+        [&](LegacyMovieBackend& legacy, auto* failure) { return legacy.dataReferenceToURL(url, failure); }, error);
 }
 
 std::shared_ptr<LVMovie> LVMovie::movieWithData(const Data& data, std::shared_ptr<ZKError>* error)
 {
     if (data.empty())
         return failWithStatus(error, errInvalidArgument);
-    return openReference(movieWithDataReference, LVDataReference::dataReferenceWithReferenceToData(data), error);
+    return openReference(
+        movieWithDataReference,
+        [&](LegacyMovieBackend& legacy, auto* failure) { return legacy.dataReferenceToData(data, {}, {}, failure); },
+        error);
 }
 
 std::shared_ptr<LVMovie> LVMovie::movieWithPasteboard(const ZKPasteboard& pasteboard, std::shared_ptr<ZKError>* error)
@@ -233,12 +244,17 @@ std::shared_ptr<LVMovie> LVMovie::initToWritableFile(const std::string& path, st
     if (std::error_code ignored;
         path.starts_with('/') && !is_directory(std::filesystem::path(path).parent_path(), ignored))
         return failWithStatus(error, errFileNotFound);
-    return openReference(initToWritableDataReference, LVDataReference::dataReferenceWithReferenceToFile(path), error);
+    return openReference(
+        initToWritableDataReference,
+        [&](LegacyMovieBackend& legacy, auto* failure) { return legacy.dataReferenceToFile(path, failure); }, error);
 }
 
 std::shared_ptr<LVMovie> LVMovie::initToWritableData(const Data& data, std::shared_ptr<ZKError>* error)
 {
-    return openReference(initToWritableDataReference, LVDataReference::dataReferenceWithReferenceToData(data), error);
+    return openReference(
+        initToWritableDataReference,
+        [&](LegacyMovieBackend& legacy, auto* failure) { return legacy.dataReferenceToData(data, {}, {}, failure); },
+        error);
 }
 
 std::shared_ptr<LVMovie> LVMovie::initWithMovie(

@@ -90,10 +90,15 @@ public:
     [[nodiscard]] virtual std::shared_ptr<LVMovie> movieWithProxy(LVProxy proxy) = 0;
     [[nodiscard]] virtual std::shared_ptr<LVTrack> trackWithProxy(LVProxy proxy) = 0;
 
-    [[nodiscard]] virtual std::shared_ptr<LVDataReference> dataReferenceToFile(const std::string& path) = 0;
-    [[nodiscard]] virtual std::shared_ptr<LVDataReference> dataReferenceToURL(const ZKURL& url) = 0;
+    /// These three say in `error` why they made none when the server couldn't be asked, as when it has died.
+    [[nodiscard]] virtual std::shared_ptr<LVDataReference> dataReferenceToFile(
+        const std::string& path, std::shared_ptr<ZKError>* error)
+        = 0;
+    [[nodiscard]] virtual std::shared_ptr<LVDataReference> dataReferenceToURL(
+        const ZKURL& url, std::shared_ptr<ZKError>* error)
+        = 0;
     [[nodiscard]] virtual std::shared_ptr<LVDataReference> dataReferenceToData(
-        const Data& data, std::string_view name, std::string_view MIMEType)
+        const Data& data, std::string_view name, std::string_view MIMEType, std::shared_ptr<ZKError>* error)
         = 0;
 
     [[nodiscard]] virtual std::shared_ptr<LVDataReference> dataReferenceOfType(

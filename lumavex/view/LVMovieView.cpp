@@ -239,7 +239,8 @@ void LVMovieView::observeMovie()
 void LVMovieView::detachFromMovie()
 {
     if (_proxy != 0)
-        callServer(routine::setMovie, _proxy, 0);
+        // Nothing is left to undo on a server that has gone, the one way in which this fails.
+        std::ignore = callServer(routine::setMovie, _proxy, 0);
     if (auto* penCanvas = dynamic_cast<LVMoviePenCanvasRendererView*>(_renderer.get()))
         penCanvas->setMovie(nullptr);
     _removeLVPalcastManagerImageConsumerIfRequired();
@@ -279,7 +280,8 @@ void LVMovieView::setControllerVisible(bool isVisible)
     const ChangingKey change(*this, "controllerVisible");
     _controllerVisible = isVisible;
     if (_proxy != 0)
-        callServer(routine::setBOOL, _proxy, isVisible, selector::controllerVisible);
+        // Reports nothing, as the method promises; a server that has gone is announced by the controller.
+        std::ignore = callServer(routine::setBOOL, _proxy, isVisible, selector::controllerVisible);
     updateFrame();
 }
 

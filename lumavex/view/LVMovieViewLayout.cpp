@@ -190,13 +190,15 @@ void LVMovieView::_syncViewProxyWithMovieProxy()
 void LVMovieView::releaseServerView()
 {
     if (const wire::Proxy proxy = std::exchange(_proxy, 0))
-        callServer(routine::releaseProxy, proxy);
+        // Nothing is left to undo on a server that has gone, the one way in which this fails.
+        std::ignore = callServer(routine::releaseProxy, proxy);
 }
 
 void LVMovieView::_attachToMediaHelper()
 {
     if (_proxy != 0 && _movie)
-        callServer(routine::setMovie, _proxy, _movie->proxy());
+        // Reports nothing, as the method promises; a server that has gone is announced by the controller.
+        std::ignore = callServer(routine::setMovie, _proxy, _movie->proxy());
 }
 
 void LVMovieView::_attachToMovieController()
@@ -205,7 +207,8 @@ void LVMovieView::_attachToMovieController()
     if (!type || *type == LVMovieVantrelControllerType)
         return;
     if (_proxy != 0)
-        callServer(routine::setBOOL, _proxy, _controllerVisible, selector::controllerVisible);
+        // Reports nothing, as the method promises; a server that has gone is announced by the controller.
+        std::ignore = callServer(routine::setBOOL, _proxy, _controllerVisible, selector::controllerVisible);
     if (window()) {
         if (auto* legacy = classicHelperOf(*_movie))
             legacy->_setControllerActive(window()->isKeyWindow() || window()->isMainWindow());
@@ -233,7 +236,8 @@ void LVMovieView::_updateServerGeometry()
         = LVDWAffineTransformMakeTriangleToTriangle(from[0], from[1], from[2], to[0], to[1], to[2]);
     const DWRect windowFrame = window() ? window()->frame() : DWRect();
     const double scale = window() ? window()->backingScaleFactor() : 0;
-    callServer(routine::updateGeometryOnLVMovieViewServer, _proxy, isFlipped() ? 1 : 0, movieBounds(),
+    // Reports nothing, as the method promises; a server that has gone is announced by the controller.
+    std::ignore = callServer(routine::updateGeometryOnLVMovieViewServer, _proxy, isFlipped() ? 1 : 0, movieBounds(),
         movieControllerBounds(), viewToWindow, windowFrame, scale);
 }
 

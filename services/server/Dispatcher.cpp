@@ -9,8 +9,11 @@ namespace lumavex {
 void Dispatcher::serve(MachMessage& request)
 {
     auto entry = _entries.find(request.identifier);
-    if (entry == _entries.end())
-        return RoutineFrame::answer(request, errUnknownRoutine);
+    if (entry == _entries.end()) {
+        if (request.reply)
+            return RoutineFrame::answer(request, errUnknownRoutine);
+        return refuseOneWay(request, addressedBy(request), errUnknownRoutine);
+    }
 
     MessageWriter results(MessageWriter::Direction::Reply);
     Errstat status = errInvalidArgument;
@@ -30,6 +33,21 @@ void Dispatcher::serve(MachMessage& request)
         RoutineFrame::answer(request, status);
     else
         refuseOneWay(request, addressed, status);
+}
+
+wire::Proxy Dispatcher::addressedBy(const MachMessage& request)
+{
+    wire::Proxy addressed = 0;
+    auto readBy = [&](const auto& row) {
+        if (request.identifier != row.identifier())
+            return;
+        if (auto [status, arguments] = row.unpack(request); status == noErr)
+            addressed = addressedBy(arguments);
+    };
+#define LV_ROUTINE(name, ...) readBy(routine::name);
+#define LV_ROUTINE_UNANSWERED(name, ...) readBy(routine::name);
+#include <lumavex/backends/legacy/protocol/Routines.def>
+    return addressed;
 }
 
 void Dispatcher::refuseOneWay(const MachMessage& request, wire::Proxy addressed, Errstat status)

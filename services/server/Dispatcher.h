@@ -39,28 +39,32 @@ public:
         bind(routine, 0, std::move(handler));
     }
 
-    template <int getter, class Handler>
-    void get(wire::Selector<getter> selector, Handler handler)
+    template <int getter, class Answer, class Handler>
+    void get(wire::Selector<getter, Answer> selector, Handler handler)
     {
-        bind(routinesOf(selector).first, selector.code, std::move(handler));
+        bind(routinesOf(carried(selector)).first, selector.code, std::move(handler));
     }
 
-    template <int getter, class Handler>
-    void set(wire::Selector<getter> selector, Handler handler)
+    template <int getter, class Answer, class Handler>
+    void set(wire::Selector<getter, Answer> selector, Handler handler)
     {
-        bind(routinesOf(selector).second, selector.code, std::move(handler));
+        bind(routinesOf(carried(selector)).second, selector.code, std::move(handler));
     }
 
-    template <int getter, class Getter, class Setter>
-    void property(wire::Selector<getter> selector, Getter read, Setter write)
+    template <int getter, class Answer, class Getter, class Setter>
+    void property(wire::Selector<getter, Answer> selector, Getter read, Setter write)
     {
         get(selector, std::move(read));
         set(selector, std::move(write));
     }
 
+    /// Whether a handler is bound to the routine, for one selector code at least.
+    [[nodiscard]] bool answers(std::int32_t identifier) const { return _entries.contains(identifier); }
+
     /// Always answers. An exception from a handler is logged, and answered as an error. A one-way
-    /// request that fails has nobody to answer: it is logged, and the object that it was for, if
-    /// any, keeps its status for the client's next question (`ServerObject::takeRefusal`).
+    /// request that fails, or that no handler takes, has nobody to answer: it is logged, and the
+    /// object that it was for, if any, keeps its status for the client's next question
+    /// (`ServerObject::takeRefusal`).
     void serve(MachMessage& request);
 
 private:
@@ -80,10 +84,7 @@ private:
             auto [status, arguments] = Row::unpack(request);
             if (status != noErr)
                 return status;
-            if constexpr (std::tuple_size_v<typename Row::Arguments> > 0) {
-                if constexpr (std::same_as<std::tuple_element_t<0, typename Row::Arguments>, wire::Proxy>)
-                    addressed = std::get<0>(arguments);
-            }
+            addressed = addressedBy(arguments);
             auto code = std::apply(
                 [](const auto&... each) { return (handlerCall::selectorCodeOf(each) + ... + 0u); }, arguments);
             for (auto [handler, end] = handlers.equal_range(code); handler != end; ++handler) {
@@ -93,6 +94,19 @@ private:
             return errInvalidArgument;
         }
     };
+
+    /// The object that a routine's arguments address, or 0 if they address none.
+    template <class Arguments>
+    static wire::Proxy addressedBy(const Arguments& arguments)
+    {
+        if constexpr (std::tuple_size_v<Arguments> > 0) {
+            if constexpr (std::same_as<std::tuple_element_t<0, Arguments>, wire::Proxy>)
+                return std::get<0>(arguments);
+        }
+        return 0;
+    }
+    /// The same for a request that no handler takes, read by its row of the table, if it has one.
+    static wire::Proxy addressedBy(const MachMessage& request);
 
     void refuseOneWay(const MachMessage& request, wire::Proxy addressed, Errstat status);
 

@@ -184,7 +184,8 @@ void ServerControllerView::keepTicking()
 void ServerControllerView::setNeedsDisplay(bool displayNow)
 {
     if (_callbackPort)
-        LVClassicMovieControllerViewCallback::LVClassicMovieControllerViewNeedsDisplay(
+        // A client that has gone needs no drawing.
+        std::ignore = LVClassicMovieControllerViewCallback::LVClassicMovieControllerViewNeedsDisplay(
             _callbackPort, _callbackContext, displayNow ? 1 : 0);
 }
 

@@ -473,7 +473,8 @@ VideoReader& ServerMovie::stillReader()
     if (_stillReader)
         _stillReader->setComposition(_composition, _player->videoSettings());
     else
-        _stillReader = std::make_unique<VideoReader>(_composition, _player->videoSettings());
+        _stillReader
+            = std::make_unique<VideoReader>(_composition, _player->videoSettings(), VideoReader::Purpose::Stills);
     return *_stillReader;
 }
 

@@ -24,9 +24,14 @@ public:
     void setDelegate(const Delegate& delegate) { _delegate = delegate; }
 
     /// A one-way request to this object was refused with `status`, which nobody waited to hear. A
-    /// movie keeps it as its status; a track gives it to its movie.
-    virtual void didRefuseOneWayRequest(Errstat status) { _refusal = status; }
-    /// The status of the last one-way request that was refused since it was last asked, or `noErr`.
+    /// movie keeps it as its status, unless it keeps an earlier one that nobody has asked for yet: the
+    /// first failure is the one that explains the others. A track gives it to its movie.
+    virtual void didRefuseOneWayRequest(Errstat status)
+    {
+        if (_refusal == noErr)
+            _refusal = status;
+    }
+    /// The status of the first one-way request that was refused since it was last asked, or `noErr`.
     [[nodiscard]] Errstat takeRefusal() { return std::exchange(_refusal, noErr); }
 
 private:

@@ -48,17 +48,22 @@ struct ServerMedia final : ServerObject {
     }
 
     /// The samples themselves, and so their time scale, can't be changed.
+    [[nodiscard]] static bool canSet(const Value& value, std::string_view key)
+    {
+        return value.isNumber()
+            && (key == LVMediaLanguageAttribute || key == LVMediaQualityAttribute || key == LVMediaPlayHintsAttribute);
+    }
     void setAttribute(const Value& value, std::string_view key)
     {
-        if (key == LVMediaLanguageAttribute && value.isNumber())
+        if (!canSet(value, key))
+            throw Errstat {errInvalidArgument};
+        if (key == LVMediaLanguageAttribute)
             track->change(
                 [&](Track& changed) { changed.language = languageFromCode(std::uint16_t(value.intValue())); });
-        else if (key == LVMediaQualityAttribute && value.isNumber())
+        else if (key == LVMediaQualityAttribute)
             quality = value.integerValue();
-        else if (key == LVMediaPlayHintsAttribute && value.isNumber())
-            playHints = std::uint32_t(value.integerValue());
         else
-            throw Errstat {errInvalidArgument};
+            playHints = std::uint32_t(value.integerValue());
     }
 
     /// What the media's data references stand for, in their order.
@@ -327,7 +332,11 @@ void bindMedia(Dispatcher& on)
     on.on(routine::objectAttributes, &ServerMedia::attributes);
     on.on(routine::setAttributeForKey,
         [](ServerMedia& media, const Value& value, const std::string& key) { media.setAttribute(value, key); });
+    // All or nothing, so that a refused dictionary changes nothing, as its row promises.
     on.on(routine::setObjectAttributes, [](ServerMedia& media, const Dictionary& attributes) {
+        if (!std::ranges::all_of(
+                attributes, [](const auto& entry) { return ServerMedia::canSet(entry.second, entry.first); }))
+            throw Errstat {errInvalidArgument};
         for (const auto& [key, value] : attributes)
             media.setAttribute(value, key);
     });

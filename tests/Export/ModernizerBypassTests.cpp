@@ -146,16 +146,16 @@ TEST_F(ModernizerBypass, ASessionEndsOnSuccessFailureAndCancelling)
         auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(made->runTLASession(session, *interim, parent), each.succeeds);
         EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
-        // It holds the user's movie, so only the user may read it.
-        using std::filesystem::perms;
-        EXPECT_EQ(std::filesystem::status(interim->path()).permissions(), perms::owner_read | perms::owner_write);
         if (each.succeeds) {
+            // It holds the user's movie, so only the user may read it.
+            using std::filesystem::perms;
+            EXPECT_EQ(std::filesystem::status(interim->path()).permissions(), perms::owner_read | perms::owner_write);
             auto asset = SRURLAsset::URLAssetWithURL(*interim);
             ASSERT_TRUE(asset);
             EXPECT_EQ(asset->tracks().size(), 1u);
         } else {
-            // Nothing of the export: the file stays as it was made, for the run's end to remove.
-            EXPECT_EQ(std::filesystem::file_size(interim->path()), 0u);
+            // Nothing of the export: the file gets its name only once it is whole.
+            EXPECT_FALSE(std::filesystem::exists(interim->path()));
         }
     }
     // A session that can't start ends at once.

@@ -482,20 +482,23 @@ INSTANTIATE_TEST_SUITE_P(EveryProgramThatWritesAFileOverAnother, Interrupted,
         }),
     [](const auto& row) { return row.param.test; });
 
-/// Whatever ends a program that writes a movie, it leaves no part of one beside its destination.
+/// Whatever ends a program that writes a movie, it leaves no part of one beside its destination, nor any
+/// interim file among the temporary ones.
 TEST(Killed, AProgramThatWritesLeavesNothingBesideItsDestination)
 {
     struct Case {
         std::string name;
         /// OUT stands for the file that it writes.
         std::vector<std::string> arguments;
-        /// What the terminal shows once the new file is being written.
+        /// What the terminal shows when it is killed.
         std::string writing;
     };
     const std::string modern = clip({.container = "mov", .frameCount = 1800, .width = 640, .height = 480});
     const std::string old = clip(legacyMovie);
     const Case cases[] = {
         {"export", {"LVExportOptionsOrvaneM4V480pSD", modern, "OUT"}, "exporting: [1-9]"},
+        // While the legacy engine decodes the tracks into interim files, and once the new file is written.
+        {"modernize", {old, "OUT"}, "modernizing: [2-8][0-9]%"},
         {"modernize", {old, "OUT"}, "modernizing: 9[1-8]%"},
     };
     for (const Case& each : cases) {
@@ -512,6 +515,8 @@ TEST(Killed, AProgramThatWritesLeavesNothingBesideItsDestination)
         running.signal(SIGKILL);
         EXPECT_EQ(running.waitAtMost(30).status, 128 + SIGKILL);
         EXPECT_TRUE(std::filesystem::is_empty(destination.path()));
+        for (const auto& left : std::filesystem::directory_iterator(scratch.path()))
+            ADD_FAILURE() << each.writing << " left " << left.path();
     }
 }
 

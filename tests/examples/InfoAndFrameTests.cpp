@@ -1,4 +1,5 @@
 #include <lumavex/platform/base/Files.h>
+#include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/base/Text.h>
 #include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/container/SaveMovie.h>
@@ -202,6 +203,56 @@ TEST(Frame, WritesTheFrameInForceThroughEdits)
         EXPECT_LE(colorError(pictureOfPixels(pixels.data().data(), 160, 96, pixels.layout().bytesPerRow, "BGRA")), 8);
     }
     EXPECT_EQ(run({command[0], command[1], "99", directory.file("late.png")}).status, 1);
+}
+
+/// The first picture that `ffmpeg` makes of the input, as 8-bit RGB, after `filters`.
+std::string pixelsOf(const std::string& input, const std::string& filters = "")
+{
+    ProcessResult result = run({"ffmpeg", "-v", "error", "-i", input, "-vf", filters + "format=rgb24", "-frames:v", "1",
+        "-f", "rawvideo", "-"});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    return result.output;
+}
+
+TEST(Frame, IsThePictureExactlyAlsoLongAfterItsKeyFrame)
+{
+    // High definition, so converted with BT.709, and with pictures that no other refers to beside
+    // B-pictures that others do refer to.
+    struct Case {
+        std::string name;
+        ClipRecipe recipe;
+        std::vector<std::pair<std::string, int>> pictures;
+    };
+    const ClipRecipe hd {.frameCount = 60, .width = 1280, .height = 720, .keyFrameInterval = 60, .bFrames = 3};
+    ClipRecipe openGroups = hd;
+    // A group's first B-pictures come before its key frame and refer to the group before it.
+    openGroups.keyFrameInterval = 24;
+    openGroups.options = {"-x264-params", "scenecut=0:b-adapt=0:open-gop=1"};
+    const Case cases[] = {
+        {"one key frame", hd, {{"0.5", 15}, {"1.7", 51}}},
+        {"open groups", openGroups, {{"0.77", 23}, {"0.8", 24}, {"1.6", 48}, {"1.57", 47}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string movie = clip(test.recipe);
+        TemporaryDirectory directory;
+        std::vector<std::string> command {builtFile("bin/lumavex-frame"), movie};
+        for (const auto& [seconds, number] : test.pictures)
+            command.insert(command.end(), {seconds, directory.file(seconds + ".png")});
+        ProcessResult result = run(command);
+        ASSERT_EQ(result.status, 0) << result.errors;
+
+        for (const auto& [seconds, number] : test.pictures) {
+            const std::string path = directory.file(seconds + ".png");
+            ASSERT_THAT(decodedBarCodes(path), testing::ElementsAre(number)) << seconds;
+            const std::string exact = pixelsOf(movie,
+                formatString(
+                    "select=eq(n\\,%d),scale=flags=bicubic+accurate_rnd+full_chroma_int:in_color_matrix=bt709,",
+                    number));
+            ASSERT_EQ(exact.size(), 1280u * 720 * 3);
+            EXPECT_TRUE(pixelsOf(path) == exact) << seconds;
+        }
+    }
 }
 
 /// Five pictures whose time-to-sample delta is 0, so that they all start at 0 and the movie lasts no time.

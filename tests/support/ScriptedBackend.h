@@ -201,19 +201,20 @@ struct ScriptedLegacyBackend final : LegacyMovieBackend {
     std::shared_ptr<LVTrack> trackWithProxy(LVProxy) override { return nullptr; }
     std::shared_ptr<LVDataReference> dataReferenceOfType(const Data&, std::string_view) override { return nullptr; }
 
-    std::shared_ptr<LVDataReference> dataReferenceToFile(const std::string& path) override
+    std::shared_ptr<LVDataReference> dataReferenceToFile(const std::string& path, std::shared_ptr<ZKError>*) override
     {
         auto reference = std::make_shared<Reference>();
         reference->path = path;
         return reference;
     }
-    std::shared_ptr<LVDataReference> dataReferenceToURL(const ZKURL& url) override
+    std::shared_ptr<LVDataReference> dataReferenceToURL(const ZKURL& url, std::shared_ptr<ZKError>* error) override
     {
-        return dataReferenceToFile(url.path());
+        return dataReferenceToFile(url.path(), error);
     }
-    std::shared_ptr<LVDataReference> dataReferenceToData(const Data& data, std::string_view, std::string_view) override
+    std::shared_ptr<LVDataReference> dataReferenceToData(
+        const Data& data, std::string_view, std::string_view, std::shared_ptr<ZKError>* error) override
     {
-        return data.text() == "movie" ? dataReferenceToFile("(data)") : nullptr;
+        return data.text() == "movie" ? dataReferenceToFile("(data)", error) : nullptr;
     }
 
     bool canInitWith(const MovieLocation&, std::uint32_t) override { return true; }

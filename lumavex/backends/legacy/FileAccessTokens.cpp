@@ -9,13 +9,15 @@ namespace lumavex {
 FileAccessTokens::~FileAccessTokens()
 {
     for (const Data& token : _archivedExtensions)
-        callServer(routine::releaseSandboxExtension, token);
+        // Nothing is left to undo on a server that has gone, the one way in which this fails.
+        std::ignore = callServer(routine::releaseSandboxExtension, token);
 }
 
 void FileAccessTokens::grant(SandboxAccess access, const std::string& path)
 {
     if (auto token = sandboxCheck() ? sandboxIssueFileExtension(access, path) : std::nullopt)
-        callServer(
+        // An open that lacks its token fails by itself, with an error of its own.
+        std::ignore = callServer(
             routine::sendSandboxExtension, _archivedExtensions.emplace_back(serialize(*token, lumavexStringArchive)));
 }
 

@@ -91,7 +91,8 @@ LVClassicMovieControllerView::~LVClassicMovieControllerView()
         _observations.clear();
         _volumeObservation.reset();
         if (_movie && _proxy != 0)
-            callServer(routine::setMovie, _proxy, 0);
+            // Nothing is left to undo on a server that has gone, the one way in which this fails.
+            std::ignore = callServer(routine::setMovie, _proxy, 0);
         _movie.reset();
         tearDown();
     });
@@ -102,7 +103,8 @@ void LVClassicMovieControllerView::tearDown()
     if (_isRegistered)
         LVCallbackRegistry::sharedCallbackRegistry().unregisterCallbackObserver(this);
     if (const wire::Proxy proxy = std::exchange(_proxy, 0))
-        callServer(routine::releaseProxy, proxy);
+        // Nothing is left to undo on a server that has gone, the one way in which this fails.
+        std::ignore = callServer(routine::releaseProxy, proxy);
     _needsDisplayWorkLoop.reset();
     _serverUse.reset();
 }
@@ -121,7 +123,8 @@ void LVClassicMovieControllerView::setMovie(const std::shared_ptr<LVMovie>& movi
     }
     _volumeObservation.reset();
     _loadStateObservation.reset();
-    callServer(routine::setMovie, _proxy, movie ? movie->proxy() : 0);
+    // Reports nothing, as the method promises; a server that has gone is announced by the controller.
+    std::ignore = callServer(routine::setMovie, _proxy, movie ? movie->proxy() : 0);
     _movie = movie;
     if (_movie) {
         _volumeObservation = center.addObserver(

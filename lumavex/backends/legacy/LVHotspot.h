@@ -14,7 +14,8 @@ public:
     /// The node that it was found in. Setting it doesn't register the hotspot with the node.
     [[nodiscard]] std::shared_ptr<LVNode> node() const { return parent(); }
     void setNode(const std::shared_ptr<LVNode>& node) { setParent(node); }
-    void invalidate() { _remote.call(routine::invalidate); }
+    // Nothing is left to undo on a server that has gone, the one way in which this fails.
+    void invalidate() { std::ignore = _remote.call(routine::invalidate); }
     [[nodiscard]] std::string description() const override;
 
     [[nodiscard]] int index() const { return int(_remote.get(selector::hotspotIndex)); }
@@ -28,7 +29,8 @@ public:
     /// `type` as a four-character code.
     [[nodiscard]] std::int64_t hotspotType() const;
     /// Does what a click on it would.
-    void triggerHotspot() { _remote.call(routine::triggerHotspot); }
+    // Reports nothing, as the method promises; a server that has gone is announced by the controller.
+    void triggerHotspot() { std::ignore = _remote.call(routine::triggerHotspot); }
 
 private:
     friend ProxyChild;

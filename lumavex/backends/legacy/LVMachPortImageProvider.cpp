@@ -12,7 +12,8 @@ std::unique_ptr<LVMachPortImageProvider> LVMachPortImageProvider::initWithImageC
     auto [port, right] = MachPort::allocate();
     std::unique_ptr<LVMachPortImageProvider> provider(
         new LVMachPortImageProvider(std::move(consumer), imageSenderPort, imageSenderContext, std::move(port)));
-    LVMachPortImageSender::startSendingImages(
+    // A server that doesn't start sending simply sends no frames.
+    std::ignore = LVMachPortImageSender::startSendingImages(
         imageSenderPort, right, imageSenderContext, right, provider->_receiver->context());
     return provider;
 }
@@ -30,7 +31,8 @@ LVMachPortImageProvider::LVMachPortImageProvider(
 LVMachPortImageProvider::~LVMachPortImageProvider()
 {
     _receiver->stop();
-    LVMachPortImageSender::stopSendingImages(_senderPort, _senderContext);
+    // Nothing is left to undo on a server that has gone, the one way in which this fails.
+    std::ignore = LVMachPortImageSender::stopSendingImages(_senderPort, _senderContext);
 }
 
 std::shared_ptr<LVImageConsumer> LVMachPortImageProvider::imageConsumer() const { return _receiver->imageConsumer(); }

@@ -44,7 +44,8 @@ std::string LVMedia::description() const
 }
 
 LVProxy LVMedia::proxy() const { return _remote->proxy(); }
-void LVMedia::invalidate() { _remote->call(routine::invalidate); }
+// Nothing is left to undo on a server that has gone, the one way in which this fails.
+void LVMedia::invalidate() { std::ignore = _remote->call(routine::invalidate); }
 Dictionary LVMedia::mediaAttributes() const { return attributesFromProxy(server(), proxy()).value_or(Dictionary()); }
 // Setting attributes, all at once or by key, is one-way: a server that has gone is announced by the controller.
 void LVMedia::setMediaAttributes(const Dictionary& attributes)
@@ -100,8 +101,9 @@ void LVMedia::setTimeScale(std::int64_t timeScale)
 
 void LVMedia::setPlayHints(std::int64_t hints, std::int64_t mask)
 {
-    unrestricted("setPlayHints:hintsMask:")
-        ._remote->call(routine::setPlayHintsWithMask, std::uint32_t(hints), std::uint32_t(mask));
+    // Reports nothing, as the method promises; a server that has gone is announced by the controller.
+    std::ignore = unrestricted("setPlayHints:hintsMask:")
+                      ._remote->call(routine::setPlayHintsWithMask, std::uint32_t(hints), std::uint32_t(mask));
 }
 
 bool LVMedia::setDataReference(

@@ -34,13 +34,15 @@ std::optional<std::vector<std::string>> LVMediaKeys::mediaKeysForType(std::strin
 void LVMediaKeys::addMediaKey(std::string_view key, std::string_view type) const
 {
     auto use = serverUse();
-    callServer(routine::addMediaKeyForType, std::string(key), std::string(type));
+    // Reports nothing, as the method promises; a server that has gone is announced by the controller.
+    std::ignore = callServer(routine::addMediaKeyForType, std::string(key), std::string(type));
 }
 
 void LVMediaKeys::removeMediaKey(std::string_view key, std::string_view type) const
 {
     auto use = serverUse();
-    callServer(routine::removeMediaKeyForType, std::string(key), std::string(type));
+    // Reports nothing, as the method promises; a server that has gone is announced by the controller.
+    std::ignore = callServer(routine::removeMediaKeyForType, std::string(key), std::string(type));
 }
 
 } // namespace lumavex

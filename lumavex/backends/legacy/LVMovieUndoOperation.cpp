@@ -48,7 +48,8 @@ LVMovieUndoOperation::LVMovieUndoOperation(
 LVMovieUndoOperation::~LVMovieUndoOperation()
 {
     if (_editStateProxy != 0)
-        callServer(routine::destroyMovieEditState, _editStateProxy);
+        // Nothing is left to undo on a server that has gone, the one way in which this fails.
+        std::ignore = callServer(routine::destroyMovieEditState, _editStateProxy);
 }
 
 std::shared_ptr<LVMovie> LVMovieUndoOperation::movie() const

@@ -92,7 +92,8 @@ LVMovie_Kestrane::LVMovie_Kestrane(
 LVMovie_Kestrane::~LVMovie_Kestrane()
 {
     _renderHelper = nullptr;
-    _remote.call(routine::invalidate);
+    // Nothing is left to undo on a server that has gone, the one way in which this fails.
+    std::ignore = _remote.call(routine::invalidate);
 }
 
 std::shared_ptr<LVMovie_Kestrane> LVMovie_Kestrane::initWithAttributes(
@@ -110,7 +111,8 @@ std::shared_ptr<LVMovie_Kestrane> LVMovie_Kestrane::initWithAttributes(
 void LVMovie_Kestrane::invalidate()
 {
     _renderHelper = nullptr;
-    _remote.call(routine::invalidate);
+    // Nothing is left to undo on a server that has gone, the one way in which this fails.
+    std::ignore = _remote.call(routine::invalidate);
     LVMovieMediaHelper::invalidate();
 }
 
@@ -236,7 +238,8 @@ void LVMovie_Kestrane::_syncWithView(ZKView& view)
     DWSRegion region;
     if (!_usesPenCanvases || !LVGetCornersAndDisplayClipRegionMatchingView(view, &corners, &region))
         return;
-    _remote.call(
+    // Reports nothing, as the method promises; a server that has gone is announced by the controller.
+    std::ignore = _remote.call(
         routine::setCornersAndDisplayClipRgn, regionBytes(region), corners[0], corners[1], corners[2], corners[3]);
 }
 

@@ -49,7 +49,9 @@ public:
 
     // Playing
 
-    void autoplay(float rate) override { _remote.call(routine::autoplayAtRate, rate); }
+    // The commands below report nothing, so their statuses are let go: a send fails only once the server has gone,
+    // which the controller announces, and a one-way command that the server refuses leaves its status for `status()`.
+    void autoplay(float rate) override { std::ignore = _remote.call(routine::autoplayAtRate, rate); }
     float rate() override { return _hasLostServer ? 0 : float(_remote.get(selector::rate)); }
     bool limitReadAhead() override { return _limitsReadAhead; }
     void setLimitReadAhead(bool flag) override { _limitsReadAhead = flag; }
@@ -59,7 +61,7 @@ public:
     void setCurrentTime(LVTime time) override { _remote.set(selector::currentTime, time); }
     void setCurrentTime(LVTime time, LVTimeRange tolerated) override
     {
-        _remote.call(routine::setCurrentTimeInRange, time, tolerated);
+        std::ignore = _remote.call(routine::setCurrentTimeInRange, time, tolerated);
     }
     void gotoBeginning() override { go(Position::Beginning); }
     void gotoEnd() override { go(Position::End); }
@@ -95,7 +97,7 @@ public:
     }
     void setVolumeMeteringEnabled(bool flag, std::int64_t mix) override
     {
-        _remote.call(routine::setVolumeMeteringEnabledOnMix, flag, std::uint32_t(mix));
+        std::ignore = _remote.call(routine::setVolumeMeteringEnabledOnMix, flag, std::uint32_t(mix));
     }
     void powerLevels(LVAudioVolumeLevels& levels, std::int64_t mix) override;
     void peakLevels(LVAudioVolumeLevels& levels, std::int64_t mix) override;
@@ -110,13 +112,19 @@ public:
 
     // Geometry
 
-    void rotate(float degrees, DWPoint center) override { _remote.call(routine::rotateAround, degrees, center); }
-    void scale(float factor, DWPoint center) override { _remote.call(routine::scaleAround, factor, center); }
+    void rotate(float degrees, DWPoint center) override
+    {
+        std::ignore = _remote.call(routine::rotateAround, degrees, center);
+    }
+    void scale(float factor, DWPoint center) override
+    {
+        std::ignore = _remote.call(routine::scaleAround, factor, center);
+    }
     void skew(DWPoint amount, DWPoint center) override
     {
-        _remote.call(routine::skewAround, amount.x, amount.y, center);
+        std::ignore = _remote.call(routine::skewAround, amount.x, amount.y, center);
     }
-    void translate(DWPoint offset) override { _remote.call(routine::translate, offset.x, offset.y); }
+    void translate(DWPoint offset) override { std::ignore = _remote.call(routine::translate, offset.x, offset.y); }
 
     // Tracks
 
@@ -161,11 +169,11 @@ public:
     }
     void setMovieLanguage(const std::shared_ptr<LVTrack>& track, int flag) override
     {
-        _remote.call(routine::setMovieLanguage, proxyOf(track), flag != 0);
+        std::ignore = _remote.call(routine::setMovieLanguage, proxyOf(track), flag != 0);
     }
     void setSubtitles(const std::shared_ptr<LVTrack>& track, int flag) override
     {
-        _remote.call(routine::setSubtitles, proxyOf(track), flag != 0);
+        std::ignore = _remote.call(routine::setSubtitles, proxyOf(track), flag != 0);
     }
 
     // Chapters and text
@@ -187,7 +195,7 @@ public:
     }
     void setChapterTrack(const std::shared_ptr<LVTrack>& track) override
     {
-        _remote.call(routine::setChapterTrack, proxyOf(track));
+        std::ignore = _remote.call(routine::setChapterTrack, proxyOf(track));
     }
     bool addChapters(const std::vector<Dictionary>& chapters, const Dictionary& attributes,
         std::shared_ptr<ZKError>* error) override;
@@ -201,9 +209,11 @@ public:
         auto features = _remote.call(routine::interactivityFeaturesArray);
         return features && !features->empty() ? features : std::nullopt;
     }
+    // Sizes are signed on the wire: an answer below 0 is read as 0.
+    std::uint64_t dataSize() override { return saturatingCast<std::uint64_t>(_remote.call(routine::dataSize)); }
     std::uint64_t sizeOfDataAtTime(LVTime time, LVTime duration) override
     {
-        return std::uint64_t(_remote.call(routine::sizeOfDataAtTimeWithDur, time, duration));
+        return saturatingCast<std::uint64_t>(_remote.call(routine::sizeOfDataAtTimeWithDur, time, duration));
     }
     bool isDRMAuthorized() override { return true; }
 
@@ -269,25 +279,25 @@ public:
     LVTimeRange selection() override { return LVMakeTimeRange(selectionStart(), selectionDuration()); }
     void scaleSegment(LVTimeRange range, LVTime newDuration) override
     {
-        _remote.call(routine::scaleSegment, range, newDuration);
+        std::ignore = _remote.call(routine::scaleSegment, range, newDuration);
     }
     void insertSegmentOfMovie(const std::shared_ptr<LVMovie>& source, LVTimeRange range, LVTime time) override
     {
-        _remote.call(routine::insertSegmentOfObjectAtTime, proxyOf(source), range, time);
+        std::ignore = _remote.call(routine::insertSegmentOfObjectAtTime, proxyOf(source), range, time);
     }
     void insertSegmentOfMovie(
         const std::shared_ptr<LVMovie>& source, LVTimeRange range, LVTimeRange scaledRange) override
     {
-        _remote.call(routine::insertSegmentOfObjectScaledToRange, proxyOf(source), range, scaledRange);
+        std::ignore = _remote.call(routine::insertSegmentOfObjectScaledToRange, proxyOf(source), range, scaledRange);
     }
     void appendSelectionFromMovie(const std::shared_ptr<LVMovie>& source) override;
     void replaceSelectionWithSelectionFromMovie(const std::shared_ptr<LVMovie>& source) override
     {
-        _remote.call(routine::replaceSelectionWithSelectionFromMovie, proxyOf(source));
+        std::ignore = _remote.call(routine::replaceSelectionWithSelectionFromMovie, proxyOf(source));
     }
     void addMovieScaledToSelection(const std::shared_ptr<LVMovie>& source) override
     {
-        _remote.call(routine::addMovieScaledToSelection, proxyOf(source));
+        std::ignore = _remote.call(routine::addMovieScaledToSelection, proxyOf(source));
     }
     std::shared_ptr<LVTrack> targetTrackForInsertFromTrack(const std::shared_ptr<LVTrack>& source) override
     {
@@ -300,32 +310,36 @@ public:
     }
     void removeTrack(const std::shared_ptr<LVTrack>& track) override
     {
-        _remote.call(routine::removeTrack, proxyOf(track));
+        std::ignore = _remote.call(routine::removeTrack, proxyOf(track));
     }
     void deleteReferencesToTrack(const std::shared_ptr<LVTrack>& track, std::string_view type) override
     {
-        _remote.call(routine::deleteReferencesToTrack, proxyOf(track), std::string(type));
+        std::ignore = _remote.call(routine::deleteReferencesToTrack, proxyOf(track), std::string(type));
     }
     void addImage(
         const std::shared_ptr<ZKImage>& image, LVTime duration, LVTime time, const Dictionary& attributes) override
     {
-        _remote.call(routine::addImageAtTimeWithAttributes, archivableImage(image), attributes, duration, time);
+        std::ignore
+            = _remote.call(routine::addImageAtTimeWithAttributes, archivableImage(image), attributes, duration, time);
     }
 
     // Edit commands, on the selection and a scrap that movies share
 
     void useMovieEditState(LVMovieEditState state) override
     {
-        _remote.set(selector::movieEditState, std::int64_t(state));
+        _remote.set(selector::movieEditState, std::int32_t(state));
     }
 
     // The classic controller, which the server draws for the movie views that show this movie
 
-    void _setControllerActive(bool isActive) const { _remote.call(routine::setControllerActive, isActive); }
+    void _setControllerActive(bool isActive) const
+    {
+        std::ignore = _remote.call(routine::setControllerActive, isActive);
+    }
     /// Whole points, truncated.
     void _setControllerSize(DWSize size) const
     {
-        _remote.call(routine::setControllerSize, saturatingCast<wire::Int32>(size.width),
+        std::ignore = _remote.call(routine::setControllerSize, saturatingCast<wire::Int32>(size.width),
             saturatingCast<wire::Int32>(size.height));
     }
     [[nodiscard]] bool _isControllerButtonVisible(std::int64_t button) const
@@ -336,7 +350,7 @@ public:
     }
     void _setVisible(bool isVisible, std::int64_t button) const
     {
-        _remote.call(routine::setControllerButtonVisible, wire::UInt32(button), isVisible);
+        std::ignore = _remote.call(routine::setControllerButtonVisible, wire::UInt32(button), isVisible);
     }
     /// 16 when the server doesn't answer.
     [[nodiscard]] float _movieControllerHeight() const
@@ -372,7 +386,7 @@ public:
     }
     void setDataReference(const std::shared_ptr<LVDataReference>& reference) override
     {
-        _remote.call(routine::setDataReference, proxyOf(reference));
+        std::ignore = _remote.call(routine::setDataReference, proxyOf(reference));
     }
     std::shared_ptr<LVDataReference> initialDataReference() override { return dataReference(); }
     std::vector<std::shared_ptr<LVDataReference>> dataReferences() override
@@ -381,7 +395,7 @@ public:
     }
     void setDefaultDataReference(const Data& reference, Tetrakind type) override
     {
-        _remote.call(routine::setDefaultDataReference, reference, type);
+        std::ignore = _remote.call(routine::setDefaultDataReference, reference, type);
     }
     std::pair<std::string_view, Value> getDefaultDataLocatorAttributeKey() override
     {
@@ -390,15 +404,20 @@ public:
 
     // Interactive and panorama movies
 
-    void nudge(std::int64_t direction) override { _remote.call(routine::nudge, std::uint32_t(direction)); }
+    void nudge(std::int64_t direction) override
+    {
+        std::ignore = _remote.call(routine::nudge, std::uint32_t(direction));
+    }
     LVVRAngleRangeAtom constraints(std::int16_t kind) override
     {
         return std::make_from_tuple<LVVRAngleRangeAtom>(_remote.call(routine::constraintsOfKind, std::uint32_t(kind)));
     }
     void setConstraints(LVVRAngleRangeAtom limits, std::int16_t kind) override
     {
-        _remote.call(routine::setConstraintsOfKind, limits.minimumAngle, limits.maximumAngle, std::uint32_t(kind));
+        std::ignore = _remote.call(
+            routine::setConstraintsOfKind, limits.minimumAngle, limits.maximumAngle, std::uint32_t(kind));
     }
+    int nodeCount() override { return saturatingCast<int>(_remote.call(routine::nodeCount)); }
     std::vector<std::shared_ptr<LVNode>> nodes() override;
     std::shared_ptr<LVNode> nodeAtIndex(int index) override
     {
@@ -406,7 +425,10 @@ public:
     }
     std::shared_ptr<LVNode> currentNode() override { return foundNode(_remote.call(routine::currentNode)); }
     int hotspotCountForNode(const std::shared_ptr<LVNode>& node) override;
-    void goToNode(std::int64_t nodeID) override { _remote.call(routine::goToNode, std::uint32_t(nodeID)); }
+    void goToNode(std::int64_t nodeID) override
+    {
+        std::ignore = _remote.call(routine::goToNode, std::uint32_t(nodeID));
+    }
     void gotoPreviousNode() override { go(Position::PreviousNode); }
 
     // Threads and idling
@@ -427,7 +449,7 @@ public:
 private:
     using Position = wire::MoviePosition;
 
-    void go(Position position) { _remote.call(routine::setPos, position); }
+    void go(Position position) { std::ignore = _remote.call(routine::setPos, position); }
     void setUsesPenCanvases(bool uses);
     /// Invalidated with this movie, which it keeps alive.
     [[nodiscard]] std::shared_ptr<LVNode> foundNode(wire::Proxy proxy);

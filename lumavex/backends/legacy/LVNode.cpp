@@ -13,7 +13,8 @@ void LVNode::invalidate()
     lock.unlock();
     if (children)
         children->invalidate();
-    _remote.call(routine::invalidate);
+    // Nothing is left to undo on a server that has gone, the one way in which this fails.
+    std::ignore = _remote.call(routine::invalidate);
 }
 
 std::string LVNode::description() const

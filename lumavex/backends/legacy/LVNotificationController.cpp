@@ -10,7 +10,8 @@ namespace {
 
 void postNotification(const NotificationMessage& notification)
 {
-    Subscription reference([&] { callServer(routine::releaseProxy, notification.target); });
+    // Nothing is left to undo on a server that has gone, the one way in which this fails.
+    Subscription reference([&] { std::ignore = callServer(routine::releaseProxy, notification.target); });
     auto object = LumavexServerController::sharedServerController().objectForProxy(notification.target);
     if (object && !notification.name.empty())
         ZKNotificationCenter::defaultCenter().postNotificationName(notification.name, object, notification.userInfo());

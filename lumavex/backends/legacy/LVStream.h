@@ -16,7 +16,8 @@ public:
     /// The track that it was found in. Setting it doesn't register the stream with the track.
     [[nodiscard]] std::shared_ptr<LVTrack> track() const { return parent(); }
     void setTrack(const std::shared_ptr<LVTrack>& track) { setParent(track); }
-    void invalidate() { _remote.call(routine::invalidate); }
+    // Nothing is left to undo on a server that has gone, the one way in which this fails.
+    void invalidate() { std::ignore = _remote.call(routine::invalidate); }
 
     // Rates and shares in 16.16 fixed point.
     [[nodiscard]] std::int32_t averageFrameRate() const { return fixed(selector::averageFrameRate); }
@@ -58,9 +59,11 @@ private:
     using ProxyChild::ProxyChild;
 
     [[nodiscard]] std::int32_t fixed(wire::FixedSelector selector) const { return std::int32_t(_remote.get(selector)); }
-    [[nodiscard]] std::uint32_t count(wire::LongSelector selector) const
+    /// A stream's counts are unsigned, though a track may read the same codes as signed.
+    template <class Answer>
+    [[nodiscard]] std::uint32_t count(wire::Selector<5, Answer> selector) const
     {
-        return std::uint32_t(_remote.get(selector));
+        return std::uint32_t(_remote.get(carried(selector)));
     }
 };
 

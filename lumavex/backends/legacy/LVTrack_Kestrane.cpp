@@ -9,10 +9,12 @@ namespace lumavex {
 LVTrack_Kestrane::LVTrack_Kestrane(wire::Proxy proxy)
     : _remote(proxy)
 {
-    _remote.call(routine::observeProxy);
+    // A server that has gone observes nothing.
+    std::ignore = _remote.call(routine::observeProxy);
 }
 
-LVTrack_Kestrane::~LVTrack_Kestrane() { _remote.call(routine::unobserveProxy); }
+// Nothing is left to undo on a server that has gone, the one way in which this fails.
+LVTrack_Kestrane::~LVTrack_Kestrane() { std::ignore = _remote.call(routine::unobserveProxy); }
 
 void LVTrack_Kestrane::setLVTrack(const std::shared_ptr<LVTrack>& track)
 {

@@ -7,6 +7,7 @@
 #include <lumavex/movie/LVMovie.h>
 #include <lumavex/movie/LVTrack.h>
 #include <lumavex/movie/LVTrackHelper.h>
+#include <lumavex/platform/base/Numbers.h>
 
 namespace lumavex {
 
@@ -28,7 +29,7 @@ public:
 
     // What it holds
 
-    std::int64_t frameRate() override { return _remote.get(selector::frameRate) >> 16; }
+    std::int64_t frameRate() override { return _remote.get(carried(selector::frameRate)) >> 16; }
     std::optional<Data> getSampleDescriptionHandle() override { return getSampleDescriptionHandle(1); }
     std::optional<Data> getSampleDescriptionHandle(std::int64_t index) override
     {
@@ -99,7 +100,10 @@ public:
     std::shared_ptr<LVTrack> alternate() override { return LVTrack::trackWithProxy(_remote.call(routine::alternate)); }
     void setAlternate(const std::shared_ptr<LVTrack>& track) override
     {
-        _remote.call(routine::setAlternate, proxyOf(track));
+        // The commands below report nothing, so their statuses are let go: a send fails only once the server has gone,
+        // which the controller announces, and a one-way command that the server refuses leaves its status for its
+        // movie's `status()`.
+        std::ignore = _remote.call(routine::setAlternate, proxyOf(track));
     }
     std::shared_ptr<LVTrack> chapterlist() override
     {
@@ -107,7 +111,7 @@ public:
     }
     void setChapterlist(const std::shared_ptr<LVTrack>& track) override
     {
-        _remote.call(routine::setChapterlist, proxyOf(track));
+        std::ignore = _remote.call(routine::setChapterlist, proxyOf(track));
     }
     std::vector<std::shared_ptr<LVTrack>> textChapterTracks() override;
     std::shared_ptr<LVTrack> referenceByType(Tetrakind type, std::int64_t index) override
@@ -116,7 +120,7 @@ public:
     }
     void setReference(const std::shared_ptr<LVTrack>& track, Tetrakind type, std::int64_t index) override
     {
-        _remote.call(routine::setReferenceByType, proxyOf(track), type, std::uint32_t(index));
+        std::ignore = _remote.call(routine::setReferenceByType, proxyOf(track), type, std::uint32_t(index));
     }
 
     // Sound
@@ -129,6 +133,8 @@ public:
     {
         return AudioChannelLayout::fromBytes(_remote.call(routine::audioChannelLayout).value_or(Data()).bytes());
     }
+    // Sizes are signed on the wire: an answer below 0 is read as 0.
+    std::uint64_t dataSize() override { return saturatingCast<std::uint64_t>(_remote.call(routine::dataSize)); }
 
     // Size and place
 
@@ -143,15 +149,15 @@ public:
     }
     void setCurrentWidth(float width, std::int64_t sizeMode, bool preservesAspect) override
     {
-        _remote.call(routine::setCurrentWidth, width, std::uint32_t(sizeMode), preservesAspect);
+        std::ignore = _remote.call(routine::setCurrentWidth, width, std::uint32_t(sizeMode), preservesAspect);
     }
     void setCurrentHeight(float height, std::int64_t sizeMode, bool preservesAspect) override
     {
-        _remote.call(routine::setCurrentHeight, height, std::uint32_t(sizeMode), preservesAspect);
+        std::ignore = _remote.call(routine::setCurrentHeight, height, std::uint32_t(sizeMode), preservesAspect);
     }
     void setWidth(int width, int height) override
     {
-        _remote.call(routine::setWidthAndHeight, std::uint32_t(width), std::uint32_t(height));
+        std::ignore = _remote.call(routine::setWidthAndHeight, std::uint32_t(width), std::uint32_t(height));
     }
     DWSize apertureModeDimensionsForMode(std::string_view mode) override
     {
@@ -159,7 +165,7 @@ public:
     }
     void setApertureModeDimensions(DWSize size, std::string_view mode) override
     {
-        _remote.call(routine::setApertureModeDimensionsForMode, size, std::string(mode));
+        std::ignore = _remote.call(routine::setApertureModeDimensionsForMode, size, std::string(mode));
     }
 
     // Transforms
@@ -168,12 +174,18 @@ public:
     std::optional<Data> currentMatrixAsData() override { return Data::copying(Value(matrix()).recordBytes()); }
     std::optional<Data> defaultMatrixAsData() override { return Data::copying(Value(defaultMatrix()).recordBytes()); }
     void setMatrixData(const Data& data) override;
-    void rotate(double degrees) override { _remote.call(routine::rotate, degrees); }
-    void rotate(double degrees, DWPoint center) override { _remote.call(routine::rotateAround, degrees, center); }
-    void scale(float factor, DWPoint center) override { _remote.call(routine::scaleAround, factor, center); }
+    void rotate(double degrees) override { std::ignore = _remote.call(routine::rotate, degrees); }
+    void rotate(double degrees, DWPoint center) override
+    {
+        std::ignore = _remote.call(routine::rotateAround, degrees, center);
+    }
+    void scale(float factor, DWPoint center) override
+    {
+        std::ignore = _remote.call(routine::scaleAround, factor, center);
+    }
     void skew(DWPoint amount, DWPoint center) override
     {
-        _remote.call(routine::skewAround, amount.x, amount.y, center);
+        std::ignore = _remote.call(routine::skewAround, amount.x, amount.y, center);
     }
 
     // How it is drawn
@@ -181,12 +193,12 @@ public:
     void setTransferMode(std::int64_t value) override { _remote.set(selector::transferMode, value); }
     void setTransferMode(std::int64_t mode, const std::optional<ZKColor>& color) override
     {
-        _remote.call(routine::setTransferMode, std::uint32_t(mode), color);
+        std::ignore = _remote.call(routine::setTransferMode, std::uint32_t(mode), color);
     }
     RGBColor operationColor() override;
     void setOperationColor(RGBColor color) override
     {
-        _remote.call(routine::setOperationColor, color.red, color.green, color.blue);
+        std::ignore = _remote.call(routine::setOperationColor, color.red, color.green, color.blue);
     }
     bool setColorProfile(const Value& profile, const Value& type) override
     {
@@ -197,27 +209,29 @@ public:
 
     void scaleSegment(LVTimeRange range, LVTime newDuration) override
     {
-        _remote.call(routine::scaleSegment, range, newDuration);
+        std::ignore = _remote.call(routine::scaleSegment, range, newDuration);
     }
     void insertSegmentOfTrack(const std::shared_ptr<LVTrack>& source, LVTimeRange range, LVTime time) override
     {
         if (source)
-            _remote.call(routine::insertSegmentOfObjectAtTime, source->proxy(), range, time);
+            std::ignore = _remote.call(routine::insertSegmentOfObjectAtTime, source->proxy(), range, time);
     }
     void insertSegmentOfTrack(
         const std::shared_ptr<LVTrack>& source, LVTimeRange range, LVTimeRange scaledRange) override
     {
         if (source)
-            _remote.call(routine::insertSegmentOfObjectScaledToRange, source->proxy(), range, scaledRange);
+            std::ignore
+                = _remote.call(routine::insertSegmentOfObjectScaledToRange, source->proxy(), range, scaledRange);
     }
     void addImage(const std::shared_ptr<ZKImage>& image, LVTime duration, const Dictionary& attributes) override
     {
-        _remote.call(routine::addImageWithAttributes, archivableImage(image), attributes, duration);
+        std::ignore = _remote.call(routine::addImageWithAttributes, archivableImage(image), attributes, duration);
     }
     void addImage(
         const std::shared_ptr<ZKImage>& image, LVTime duration, LVTime time, const Dictionary& attributes) override
     {
-        _remote.call(routine::addImageAtTimeWithAttributes, archivableImage(image), attributes, duration, time);
+        std::ignore
+            = _remote.call(routine::addImageAtTimeWithAttributes, archivableImage(image), attributes, duration, time);
     }
 
     // Streams

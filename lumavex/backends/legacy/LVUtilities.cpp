@@ -31,7 +31,8 @@ template <class Result, class... Parameters>
 void told(Routine<Result(Parameters...)> routine, const std::type_identity_t<Parameters>&... arguments)
 {
     auto use = serverUse();
-    callServer(routine, arguments...);
+    // Reports nothing, as the method promises; a server that has gone is announced by the controller.
+    std::ignore = callServer(routine, arguments...);
 }
 
 bool boolSetting(wire::BoolSelector selector)

@@ -8,12 +8,17 @@ namespace {
 
 LumavexServerController& controller() { return LumavexServerController::sharedServerController(); }
 
-/// Sends a routine that makes a data reference.
+/// Sends a routine that makes a data reference. A call that fails, as when the server dies meanwhile, gives its
+/// status to `error`.
 template <class Routine, class... Arguments>
-std::shared_ptr<LVDataReference> newDataReference(Routine routine, const Arguments&... arguments)
+std::shared_ptr<LVDataReference> newDataReference(
+    std::shared_ptr<ZKError>* error, Routine routine, const Arguments&... arguments)
 {
     auto use = controller().startUsingServer();
-    return RemoteDataReference::withProxy(callServer(routine, arguments...));
+    auto [status, proxy] = callServerForStatus(routine, arguments...);
+    if (status != noErr)
+        failWith(error, LVErrorFromErrstat(status));
+    return RemoteDataReference::withProxy(proxy);
 }
 
 wire::Text textUnlessEmpty(std::string_view text) { return text.empty() ? wire::Text() : std::string(text); }
@@ -63,33 +68,34 @@ public:
             proxy, [proxy] { return LVTrack::initWithTrackHelper(std::make_shared<LVTrack_Kestrane>(proxy)); });
     }
 
-    std::shared_ptr<LVDataReference> dataReferenceToFile(const std::string& path) override
+    std::shared_ptr<LVDataReference> dataReferenceToFile(
+        const std::string& path, std::shared_ptr<ZKError>* error) override
     {
-        return path.empty() ? nullptr : newDataReference(routine::initWithReferenceToFile, pathForServer(path));
+        return path.empty() ? nullptr : newDataReference(error, routine::initWithReferenceToFile, pathForServer(path));
     }
 
-    std::shared_ptr<LVDataReference> dataReferenceToURL(const ZKURL& url) override
+    std::shared_ptr<LVDataReference> dataReferenceToURL(const ZKURL& url, std::shared_ptr<ZKError>* error) override
     {
-        return newDataReference(routine::initWithReferenceToURL, url);
+        return newDataReference(error, routine::initWithReferenceToURL, url);
     }
 
     std::shared_ptr<LVDataReference> dataReferenceToData(
-        const Data& data, std::string_view name, std::string_view MIMEType) override
+        const Data& data, std::string_view name, std::string_view MIMEType, std::shared_ptr<ZKError>* error) override
     {
         if (name.empty() && MIMEType.empty())
-            return newDataReference(routine::initWithReferenceToData, data);
+            return newDataReference(error, routine::initWithReferenceToData, data);
         return newDataReference(
-            routine::initWithReferenceToDataNameType, data, textUnlessEmpty(name), textUnlessEmpty(MIMEType));
+            error, routine::initWithReferenceToDataNameType, data, textUnlessEmpty(name), textUnlessEmpty(MIMEType));
     }
 
     std::shared_ptr<LVDataReference> dataReferenceOfType(const Data& contents, std::string_view type) override
     {
-        return newDataReference(routine::initWithDataRefData, contents, textUnlessEmpty(type));
+        return newDataReference(nullptr, routine::initWithDataRefData, contents, textUnlessEmpty(type));
     }
 
     std::shared_ptr<LVDataReference> dataReferenceWithHandle(const Data& handle, std::string_view type) override
     {
-        return newDataReference(routine::initWithDataRef, handle, std::string(type));
+        return newDataReference(nullptr, routine::initWithDataRef, handle, std::string(type));
     }
 
     bool canInitWith(const MovieLocation& location, std::uint32_t fileTypes) override
@@ -140,13 +146,15 @@ public:
     void clearDownloadCacheForSite(std::string_view site) override
     {
         auto use = controller().startUsingServer();
-        callServer(routine::clearDLCacheForSite, std::string(site));
+        // Reports nothing, as the method promises; a server that has gone is announced by the controller.
+        std::ignore = callServer(routine::clearDLCacheForSite, std::string(site));
     }
 
     void clearDownloadCache() override
     {
         auto use = controller().startUsingServer();
-        callServer(routine::clearDLCache);
+        // Reports nothing, as the method promises; a server that has gone is announced by the controller.
+        std::ignore = callServer(routine::clearDLCache);
     }
 
     bool isServerRunning() override { return controller().serverProcessIdentifier() != 0; }
@@ -155,8 +163,9 @@ public:
     {
         auto use = controller().startUsingServer();
         for (const auto& [component, firstVersion, lastVersion] : components) {
-            callServer(routine::disableComponent, component.type, component.subtype, component.manufacturer,
-                component.flags, component.flagsMask, firstVersion, lastVersion);
+            // Reports nothing, as the method promises; a server that has gone is announced by the controller.
+            std::ignore = callServer(routine::disableComponent, component.type, component.subtype,
+                component.manufacturer, component.flags, component.flagsMask, firstVersion, lastVersion);
         }
     }
 
@@ -178,9 +187,9 @@ private:
     std::shared_ptr<LVDataReference> referenceTo(const MovieLocation& location)
     {
         if (const auto* path = std::get_if<std::string>(&location))
-            return dataReferenceToFile(*path);
+            return dataReferenceToFile(*path, nullptr);
         if (const auto* url = std::get_if<ZKURL>(&location))
-            return dataReferenceToURL(*url);
+            return dataReferenceToURL(*url, nullptr);
         return std::get<std::shared_ptr<LVDataReference>>(location);
     }
 };

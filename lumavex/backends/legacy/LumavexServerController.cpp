@@ -105,7 +105,8 @@ bool LumavexServerController::initializeServer()
     }
 
     konvey->sendMessage({{handshake::boost, true}});
-    routine::setParentAppName(serverPort, program_invocation_short_name);
+    // The name only labels the server's log; a server that has gone is announced by the connection.
+    std::ignore = routine::setParentAppName(serverPort, program_invocation_short_name);
     {
         std::scoped_lock lock(_mutex);
         _serverPort = serverPort;
@@ -205,7 +206,8 @@ std::shared_ptr<ZKObject> LumavexServerController::findOrInsert(
         }
     }
     lock.unlock();
-    routine::releaseProxy(serverMachPort(), proxy);
+    // The reference is one too many; a server that has gone holds none.
+    std::ignore = routine::releaseProxy(serverMachPort(), proxy);
     return object;
 }
 

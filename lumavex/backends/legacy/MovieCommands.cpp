@@ -13,7 +13,8 @@ std::int32_t _executeCommand(const LVMovie& movie, Tetrakind command)
 
 void _copyAnnotationsAndUserDataToMovie(const LVMovie& movie, const LVMovie& target)
 {
-    callServer(routine::copyAnnotationsAndUserDataToMovie, movie.proxy(), target.proxy());
+    // Reports nothing, as the method promises; a server that has gone is announced by the controller.
+    std::ignore = callServer(routine::copyAnnotationsAndUserDataToMovie, movie.proxy(), target.proxy());
 }
 
 } // namespace lumavex

@@ -29,8 +29,13 @@ public:
     std::optional<Data> referenceData() const override { return unlessEmpty(_remote.call(routine::referenceData)); }
     std::optional<std::string> name() const override { return _remote.call(routine::dataRefName); }
     std::optional<std::string> MIMEType() const override { return _remote.call(routine::mimeType); }
-    void setDataRef(const Data& contents) override { _remote.call(routine::setDataRef, contents); }
-    void setDataRefType(std::string_view type) override { _remote.call(routine::setDataRefType, std::string(type)); }
+    // Reports nothing, as the method promises; a server that has gone is announced by the controller.
+    void setDataRef(const Data& contents) override { std::ignore = _remote.call(routine::setDataRef, contents); }
+    // Reports nothing, as the method promises; a server that has gone is announced by the controller.
+    void setDataRefType(std::string_view type) override
+    {
+        std::ignore = _remote.call(routine::setDataRefType, std::string(type));
+    }
 
     bool isEqual(const ZKObject& other) const override;
 

@@ -20,14 +20,27 @@ struct MethodOfOne<Result (Class::*)(Argument)> {
     using ArgumentType = Argument;
 };
 
+/// An answer that the method gives as it is, or widened: never cut short, nor of another sign.
+template <class Answer, class Result>
+concept LosslessInto = requires(Answer answer) { Result {std::move(answer)}; };
+
+template <class Result, class Answer>
+    requires LosslessInto<Answer, Result>
+Result answerAs(Answer answer)
+{
+    return Result {std::move(answer)};
+}
+
 /// Asks the server through a selector or a routine of no arguments besides the object.
 template <class Result, class Row>
 Result ask(const RemoteObject& remote, Row row)
 {
-    if constexpr (requires { remote.get(row); })
-        return static_cast<Result>(remote.get(row));
+    if constexpr (std::is_void_v<Result>)
+        static_cast<void>(remote.call(row));
+    else if constexpr (requires { remote.get(row); })
+        return answerAs<Result>(remote.get(row));
     else
-        return static_cast<Result>(remote.call(row));
+        return answerAs<Result>(remote.call(row));
 }
 
 /// Passes one argument through a selector's setter or query, or a routine of one argument besides the object.
@@ -36,10 +49,12 @@ Result pass(const RemoteObject& remote, Row row, const Argument& argument)
 {
     if constexpr (std::is_void_v<Result> && requires { remote.set(row, argument); })
         remote.set(row, argument);
+    else if constexpr (std::is_void_v<Result>)
+        static_cast<void>(remote.call(row, argument));
     else if constexpr (requires { remote.get(row, argument); })
-        return static_cast<Result>(remote.get(row, argument));
+        return answerAs<Result>(remote.get(row, argument));
     else
-        return static_cast<Result>(remote.call(row, argument));
+        return answerAs<Result>(remote.call(row, argument));
 }
 
 } // namespace lumavex::remote

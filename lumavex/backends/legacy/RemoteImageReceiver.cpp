@@ -29,7 +29,8 @@ void RemoteImageReceiver::serve(MachMessage& request)
                               const PlaneDescriptions& planes, UInt64 address, UInt64 size,
                               const MachRight& releasePort, UInt64 identifier, HostTime hostTime) {
         auto lease = std::make_shared<Subscription>(
-            [=] { LVMachPortImageSender::releaseRemoteBuffer(releasePort, identifier); });
+            // Nothing is left to undo on a server that has gone, the one way in which this fails.
+            [=] { std::ignore = LVMachPortImageSender::releaseRemoteBuffer(releasePort, identifier); });
         if (!accepts(context) || kind != RemoteImageKind::PixelBuffer)
             return;
         if (auto buffer = _unarchiver.createPixelBuffer(description.bytes(), planes, address, size, lease)) {

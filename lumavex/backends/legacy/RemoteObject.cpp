@@ -36,7 +36,8 @@ RemoteObject::RemoteObject(wire::Proxy proxy)
 RemoteObject::~RemoteObject()
 {
     setStandIn(nullptr);
-    call(routine::releaseProxy);
+    // Nothing is left to undo on a server that has gone, the one way in which this fails.
+    std::ignore = call(routine::releaseProxy);
 }
 
 void RemoteObject::setStandIn(const std::shared_ptr<ZKObject>& object)
@@ -47,11 +48,6 @@ void RemoteObject::setStandIn(const std::shared_ptr<ZKObject>& object)
         controller().addObjectToObjectList(_proxy, object);
 }
 
-bool RemoteObject::succeeded(Errstat status, const wire::Error& failure, std::shared_ptr<ZKError>* error)
-{
-    return (status == noErr && !failure) || failWith(error, failure ? failure : LVErrorFromErrstat(status));
-}
-
 Tracks RemoteObject::get(wire::TracksSelector selector) const
 {
     return arrayOfTracksFromServerWithSelector(selector, _proxy).value_or(Tracks());
@@ -60,7 +56,8 @@ Tracks RemoteObject::get(wire::TracksSelector selector) const
 void RemoteObject::setAnnotation(const wire::Text& text, Tetrakind type) const
 {
     if (text)
-        call(routine::setAnnotationOfType, type, text);
+        // Reports nothing, as the method promises; a server that has gone is announced by the controller.
+        std::ignore = call(routine::setAnnotationOfType, type, text);
 }
 
 void RemoteObject::setAnnotations(const Dictionary& annotations) const

@@ -34,9 +34,7 @@ public:
         Routine<wire::Results<wire::Error, Result>(wire::Proxy, Parameters...)> routine,
         const std::type_identity_t<Parameters>&... arguments) const
     {
-        auto [status, results] = callServerForStatus(routine, _proxy, arguments...);
-        succeeded(status, std::get<0>(results), error);
-        return std::get<1>(results);
+        return callServer(error, routine, _proxy, arguments...);
     }
 
     /// The same for a routine that answers only an error.
@@ -44,8 +42,7 @@ public:
     bool attempt(std::shared_ptr<ZKError>* error, Routine<wire::Error(wire::Proxy, Parameters...)> routine,
         const std::type_identity_t<Parameters>&... arguments) const
     {
-        auto [status, failure] = callServerForStatus(routine, _proxy, arguments...);
-        return succeeded(status, failure, error);
+        return attemptOnServer(error, routine, _proxy, arguments...);
     }
 
     [[nodiscard]] bool get(wire::BoolSelector selector) const { return boolFromServerWithSelector(selector, _proxy); }
@@ -79,6 +76,13 @@ public:
         return timeRangeFromServerWithSelector(selector, _proxy);
     }
     [[nodiscard]] std::vector<std::shared_ptr<LVTrack>> get(wire::TracksSelector selector) const;
+    /// A value that its typed call carries as another: the answer's bits taken as its own type.
+    template <int getter, class Answer>
+        requires(!std::is_void_v<Answer>)
+    [[nodiscard]] Answer get(wire::Selector<getter, Answer> selector) const
+    {
+        return static_cast<Answer>(get(carried(selector)));
+    }
 
     // The setters are one-way. A send fails only when the server has gone, which the controller
     // announces, and a refusal reaches the movie's status; so their own statuses are let go.
@@ -106,14 +110,18 @@ public:
     {
         std::ignore = setTimeRangeOnServerWithSelector(selector, _proxy, range);
     }
+    template <class Answer>
+        requires(!std::is_void_v<Answer>)
+    void set(wire::Selector<5, Answer> selector, Answer value) const
+    {
+        set(carried(selector), std::int64_t(value));
+    }
 
     // Movies and tracks have annotations alike.
     void setAnnotation(const wire::Text& text, Tetrakind type) const;
     void setAnnotations(const Dictionary& annotations) const;
 
 private:
-    static bool succeeded(Errstat status, const wire::Error& failure, std::shared_ptr<ZKError>* error);
-
     const Subscription _serverUse;
     const wire::Proxy _proxy;
     const ZKObject* _standIn = nullptr;

@@ -1,5 +1,6 @@
 #include <lumavex/backends/legacy/ServerCalls.h>
 
+#include <lumavex/core/LVError.h>
 #include <lumavex/movie/LVTrack.h>
 #include <lumavex/platform/base/ZKThread.h>
 
@@ -33,6 +34,11 @@ MainThreadServerWait::~MainThreadServerWait()
 void MainThreadServerWait::didWorkForMainThread() { workDoneForMainThread.fetch_add(1, std::memory_order_release); }
 
 bool MainThreadServerWait::isWaiting() { return mainThreadWaits > 0; }
+
+bool succeeded(Errstat status, const Error& failure, std::shared_ptr<ZKError>* error)
+{
+    return (status == noErr && !failure) || failWith(error, failure ? failure : LVErrorFromErrstat(status));
+}
 
 bool boolFromServerWithSelector(BoolSelector selector, Proxy proxy)
 {
@@ -107,11 +113,6 @@ Errstat setLongOnServerWithSelector(std::int64_t value, LongSelector selector, P
 Errstat setFloatOnServerWithSelector(FloatSelector selector, Proxy proxy, float value)
 {
     return callServerForStatus(routine::setFloat, proxy, value, selector).status;
-}
-
-Errstat setFixedOnServerWithSelector(std::uint32_t value, FixedSelector selector, Proxy proxy)
-{
-    return callServerForStatus(routine::setFixed, proxy, value, selector).status;
 }
 
 Errstat setStringOnServerWithSelector(const Text& value, StringSelector selector, Proxy proxy)

@@ -37,24 +37,38 @@ auto callServerForStatus(Routine<Result(Parameters...)> routine, const std::type
 }
 
 /// Sends a routine and answers its result, or what its row gives when the call fails:
-/// `callServer(routine::naturalSize, _proxy)`.
+/// `callServer(routine::naturalSize, _proxy)`. A routine without a result answers its status.
 template <class Result, class... Parameters>
 auto callServer(Routine<Result(Parameters...)> routine, const std::type_identity_t<Parameters>&... arguments)
 {
     auto reply = callServerForStatus(routine, arguments...);
     if constexpr (Routine<Result(Parameters...)>::hasResult)
         return std::move(reply.value);
+    else
+        return reply.status;
 }
 
-/// The same for a routine that answers an error and a result. The error, if there is one, goes to `error`.
+/// False, with the reason in `error`, when the server refused (`failure`) or the call failed (`status`).
+bool succeeded(Errstat status, const wire::Error& failure, std::shared_ptr<ZKError>* error);
+
+/// The same for a routine that answers an error and a result. The server's error, or else the status of a
+/// call that failed, such as that of a server that died meanwhile, goes to `error`.
 template <class Result, class... Parameters>
 Result callServer(std::shared_ptr<ZKError>* error, Routine<wire::Results<wire::Error, Result>(Parameters...)> routine,
     const std::type_identity_t<Parameters>&... arguments)
 {
-    auto [failure, result] = callServer(routine, arguments...);
-    if (failure)
-        failWith(error, failure);
-    return result;
+    auto [status, results] = callServerForStatus(routine, arguments...);
+    succeeded(status, std::get<0>(results), error);
+    return std::get<1>(std::move(results));
+}
+
+/// The same for a routine that answers only an error.
+template <class... Parameters>
+bool attemptOnServer(std::shared_ptr<ZKError>* error, Routine<wire::Error(Parameters...)> routine,
+    const std::type_identity_t<Parameters>&... arguments)
+{
+    auto [status, failure] = callServerForStatus(routine, arguments...);
+    return succeeded(status, failure, error);
 }
 
 // The typed calls. Unanswered, they give false, zero, nothing, a time of 0/600, or 1.0 in fixed point.
@@ -78,7 +92,6 @@ Errstat setBOOLOnServerWithSelector(bool, wire::BoolSelector, wire::Proxy);
 /// Only the low 32 bits are sent.
 Errstat setLongOnServerWithSelector(std::int64_t, wire::LongSelector, wire::Proxy);
 Errstat setFloatOnServerWithSelector(wire::FloatSelector, wire::Proxy, float);
-Errstat setFixedOnServerWithSelector(std::uint32_t, wire::FixedSelector, wire::Proxy);
 Errstat setStringOnServerWithSelector(const wire::Text&, wire::StringSelector, wire::Proxy);
 Errstat setTimeOnServerWithSelector(wire::TimeSelector, wire::Proxy, LVTime);
 Errstat setTimeRangeOnServerWithSelector(wire::RangeSelector, wire::Proxy, LVTimeRange);

@@ -528,7 +528,8 @@ WPStatus finishFile(const std::string& recording, const Plan& plan, const WPExpo
                 track.references.push_back({TrackReference::chapters, chapters});
     }
     SaveOptions options {.type = exportRef.preset->fileType,
-        .progress = [&](double fraction) { return !stop.stop_requested() && progress(0.95 + fraction * 0.05); }};
+        .progress = [&](double fraction) { return !stop.stop_requested() && progress(0.95 + fraction * 0.05); },
+        .isPrivate = exportRef.options[kWPExportOption_PrivateDestination].boolValue()};
     if (!saveMovie(movie, *exportRef.destination, options, &failure))
         return stop.stop_requested() ? kWPStatusCancelled : failedWith(error, failure);
     return stop.stop_requested() ? kWPStatusCancelled : WPStatus(noErr);
@@ -637,7 +638,8 @@ WPStatus transcode(const WPExport& exportRef, std::stop_token stop, const std::f
     std::shared_ptr<ZKError> failure;
     // The recording is read back into the destination and never gets a name of its own, so nothing
     // of it stays, whatever ends the export.
-    auto interim = ReplacingFile::create(destination, &failure);
+    auto interim = ReplacingFile::create(
+        destination, &failure, exportRef.options[kWPExportOption_PrivateDestination].boolValue());
     if (!interim)
         return failedWith(error, failure);
     auto recorder = MovieRecorder::create(*interim, MovieFileType::MOV, &failure);

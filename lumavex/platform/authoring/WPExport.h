@@ -29,6 +29,10 @@ inline constexpr std::string_view kWPExportPort_TextChapter = "TextChapterPort";
 /// encoding is always done in software, so both are accepted and change nothing.
 inline constexpr std::string_view kWPExportOption_UseLVSourceAlways = "UseLVSourceAlways";
 inline constexpr std::string_view kWPExportOption_EnableHardwareVideoEncoder = "EnableHardwareVideoEncoder";
+/// A boolean: the destination, when it is new, is readable by its owner alone. An interim file that
+/// holds a user's movie asks for it, in place of making the file first, which would leave its name
+/// behind if the process were killed before the export ends.
+inline constexpr std::string_view kWPExportOption_PrivateDestination = "PrivateDestination";
 
 /// The status of a failure: its own when it is a status, else the nearest of those above.
 [[nodiscard]] WPStatus WPStatusForError(const ZKError* error);

@@ -125,7 +125,8 @@ std::string volumeNameForPath(const std::string& path)
     return "/";
 }
 
-std::unique_ptr<ReplacingFile> ReplacingFile::create(const std::string& path, std::shared_ptr<ZKError>* error)
+std::unique_ptr<ReplacingFile> ReplacingFile::create(
+    const std::string& path, std::shared_ptr<ZKError>* error, bool isPrivate)
 {
     std::error_code failure;
     fs::path target = fileToWrite(path, failure);
@@ -140,7 +141,7 @@ std::unique_ptr<ReplacingFile> ReplacingFile::create(const std::string& path, st
         return failWith(error, ZKError::errorWithErrno(errno, path));
 
     std::unique_ptr<ReplacingFile> file(new ReplacingFile);
-    mode_t mode = exists ? existing.st_mode & 0777 : 0666;
+    mode_t mode = exists ? existing.st_mode & 0777 : isPrivate ? 0600 : 0666;
     file->_path = target;
     file->_file.reset(open(target.parent_path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
     if (!file->_file) {

@@ -32,8 +32,9 @@ bool writeFile(const std::string& path, Bytes bytes, std::shared_ptr<ZKError>* e
 /// beside its destination, gone with this object or with the process, however that ends.
 class ReplacingFile {
 public:
+    /// With `isPrivate`, a file that is new to `path` is readable and writable by its owner alone.
     [[nodiscard]] static std::unique_ptr<ReplacingFile> create(
-        const std::string& path, std::shared_ptr<ZKError>* error = nullptr);
+        const std::string& path, std::shared_ptr<ZKError>* error = nullptr, bool isPrivate = false);
     ~ReplacingFile();
 
     [[nodiscard]] int descriptor() const { return _file.get(); }

@@ -148,7 +148,7 @@ bool writeMovie(const Composition& movie, const std::string& path, const SaveOpt
 bool saveMovie(
     const Composition& movie, const std::string& path, const SaveOptions& options, std::shared_ptr<ZKError>* error)
 {
-    auto file = ReplacingFile::create(path, error);
+    auto file = ReplacingFile::create(path, error, options.isPrivate);
     if (!file)
         return false;
     std::uint64_t offset = 0;

@@ -13,6 +13,8 @@ struct SaveOptions {
     bool isSelfContained = true;
     /// Told, on the saving thread, of fractions from 0 to 1. Answering false cancels with `errCancelled`.
     std::function<bool(double fraction)> progress;
+    /// A file that is new to the path is readable by its owner alone, as an interim file must be.
+    bool isPrivate = false;
 };
 
 /// Writes a movie file without re-encoding: index first, then the samples that the edits need,

@@ -1,6 +1,7 @@
 #include <lumavex/platform/graphics/ImageFile.h>
 
 #include <lumavex/platform/graphics/Cairo.h>
+#include <lumavex/platform/graphics/PNGFile.h>
 #include <lumavex/platform/media/FFmpeg.h>
 
 #include <algorithm>
@@ -119,11 +120,11 @@ DWImageRef decodeLegacyPicture(Bytes picture) { return decode(picture, AV_CODEC_
 
 Data encodeImageFile(const DWImage& image, ImageFileType type, double quality)
 {
+    if (type == ImageFileType::PNG)
+        return encodePNGFile(image);
     quietenFFmpeg();
     const bool isJPEG = type == ImageFileType::JPEG;
-    const AVCodec* codec = avcodec_find_encoder(isJPEG ? AV_CODEC_ID_MJPEG
-            : type == ImageFileType::PNG               ? AV_CODEC_ID_PNG
-                                                       : AV_CODEC_ID_TIFF);
+    const AVCodec* codec = avcodec_find_encoder(isJPEG ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_TIFF);
     const CodecContextHandle encoder(codec ? avcodec_alloc_context3(codec) : nullptr);
     const PacketHandle packet(av_packet_alloc());
     FrameHandle frame = frameOf(image, !isJPEG && image.layout().hasAlpha());

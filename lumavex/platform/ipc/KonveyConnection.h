@@ -13,6 +13,7 @@ class KonveyConnection {
 public:
     /// Starts the program of that name from the folder `lumavex` beside the library; null if that fails.
     /// `serviceEnded` is called once, on another thread, when the process has gone, whatever ended it.
+    /// Until then, each line that the program writes to its standard error goes to our log.
     [[nodiscard]] static std::unique_ptr<KonveyConnection> create(std::string_view serviceName,
         std::function<void()> serviceEnded = nullptr, std::shared_ptr<ZKError>* error = nullptr);
 

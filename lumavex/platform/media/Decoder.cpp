@@ -43,10 +43,11 @@ std::unique_ptr<CodecSession> sessionFor(
 }
 
 /// Each thread holds frames of its own, so small pictures, which decode quickly anyway, get few.
-int threadCountFor(const TLFormatDescription::Video& video)
+int threadCountFor(const TLFormatDescription::Video& video, VideoDecoder::Purpose purpose)
 {
     constexpr std::int64_t pixelsPerThread = 1280 * 720 / 2;
-    auto wanted = std::int64_t(video.width) * video.height / pixelsPerThread;
+    const int share = purpose == VideoDecoder::Purpose::Still ? 2 : 1;
+    auto wanted = share * std::int64_t(video.width) * video.height / pixelsPerThread;
     return int(std::clamp<std::int64_t>(wanted, 1, std::clamp(std::thread::hardware_concurrency(), 1u, 16u)));
 }
 
@@ -86,6 +87,43 @@ PictureTraits traitsOf(const AVFrame& frame, const TLFormatDescription::Video& v
     return traits;
 }
 
+/// The number of bytes before each unit of a sample that give its length, for H.264 samples that are
+/// stored so, as an "avcC" box says. Nothing for others.
+std::optional<int> unitLengthSizeOf(const TLFormatDescription& format)
+{
+    const Data& box = format.configuration;
+    constexpr std::uint8_t boxVersion = 1;
+    if (codecIDOf(format) != AV_CODEC_ID_H264 || box.size() < 7 || box[0] != boxVersion)
+        return std::nullopt;
+    return (box[4] & 3) + 1;
+}
+
+/// Whether no other picture can refer to the sample's: it holds a picture whose slices all say that
+/// none does, and nothing but such slices, messages beside the picture and padding. A damaged
+/// sample, or one that carries parameter sets, is not.
+bool isDisposable(Bytes sample, int unitLengthSize)
+{
+    constexpr int slice = 1, enhancement = 6, delimiter = 9, filler = 12;
+    bool hasSlice = false;
+    while (!sample.empty()) {
+        if (sample.size() <= std::size_t(unitLengthSize))
+            return false;
+        std::size_t length = 0;
+        for (std::uint8_t byte : sample.first(unitLengthSize))
+            length = length << 8 | byte;
+        sample = sample.subspan(unitLengthSize);
+        if (length == 0 || length > sample.size())
+            return false;
+        const int referenceLevel = sample[0] >> 5 & 3, type = sample[0] & 31;
+        if (type == slice && referenceLevel == 0)
+            hasSlice = true;
+        else if (type != enhancement && type != delimiter && type != filler)
+            return false;
+        sample = sample.subspan(length);
+    }
+    return hasSlice;
+}
+
 PXPixelBufferRef pixelBufferOver(FrameHandle frame)
 {
     int width = frame->width;
@@ -118,8 +156,8 @@ std::unique_ptr<VideoDecoder> VideoDecoder::create(
     context.height = format->video.height;
     context.bits_per_coded_sample = format->video.depth;
     context.max_pixels = mostPixels;
-    context.thread_count = threadCountFor(format->video);
-    context.thread_type = purpose == Purpose::Throughput ? FF_THREAD_FRAME | FF_THREAD_SLICE : FF_THREAD_SLICE;
+    context.thread_count = threadCountFor(format->video, purpose);
+    context.thread_type = purpose == Purpose::LowDelay ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (!session->open(error))
         return nullptr;
     return std::unique_ptr<VideoDecoder>(new VideoDecoder(std::move(format), std::move(session)));
@@ -128,6 +166,7 @@ std::unique_ptr<VideoDecoder> VideoDecoder::create(
 VideoDecoder::VideoDecoder(TLFormatDescriptionRef format, std::unique_ptr<CodecSession> session)
     : _format(std::move(format))
     , _session(std::move(session))
+    , _unitLengthSize(unitLengthSizeOf(*_format))
 {
 }
 
@@ -135,6 +174,9 @@ VideoDecoder::~VideoDecoder() = default;
 
 bool VideoDecoder::send(const TLSampleBuffer& sample, Need need)
 {
+    if (need == Need::ReferenceOnly && _unitLengthSize
+        && isDisposable(sample.data.contiguous().bytes(), *_unitLengthSize))
+        return true;
     _session->context().skip_frame = need == Need::Picture ? AVDISCARD_DEFAULT : AVDISCARD_NONREF;
     const auto& palette = _format->video.palette;
     return _session->decode(

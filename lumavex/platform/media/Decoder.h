@@ -24,6 +24,9 @@ public:
         Throughput,
         /// Gives each frame as soon as it can.
         LowDelay,
+        /// Gives one frame that someone waits for, which may lie many frames after its key frame:
+        /// works on twice as many frames at once as for throughput, since nothing else decodes then.
+        Still,
     };
     enum class Need {
         Picture,
@@ -51,6 +54,10 @@ private:
 
     const TLFormatDescriptionRef _format;
     const std::unique_ptr<CodecSession> _session;
+    /// Where samples can be told apart without decoding them, as H.264's can, those that no later
+    /// picture needs are never sent: with frames decoded on several threads, each one sent takes a
+    /// thread's turn even when the decoder skips it.
+    const std::optional<int> _unitLengthSize;
 };
 
 /// Decoded sound: interleaved 32-bit floats.

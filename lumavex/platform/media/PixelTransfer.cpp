@@ -102,12 +102,32 @@ bool isYCbCr(PixelFormat format)
     return PixelFormatDescription::of(format).value_or(PixelFormatDescription {}).isYCbCr;
 }
 
+void keepPixels(void*, std::uint8_t*) { }
+
+/// A frame over a region's pixels, which it doesn't own. It is counted, so that the scaler works on
+/// the pixels themselves instead of copying them into a frame of its own.
+FrameHandle frameOver(const Region& region)
+{
+    FrameHandle frame(av_frame_alloc());
+    if (!frame)
+        return nullptr;
+    std::tie(frame->width, frame->height, frame->format)
+        = std::tuple(region.shape.width, region.shape.height, region.shape.format);
+    std::ranges::copy(region.planes, frame->data);
+    std::ranges::copy(region.strides, frame->linesize);
+    frame->buf[0] = av_buffer_create(region.planes[0], 1, keepPixels, nullptr, 0);
+    return frame->buf[0] ? std::move(frame) : nullptr;
+}
+
 } // namespace
 
 struct PixelTransfer::Scaler {
     std::unique_ptr<SwsContext, decltype(&sws_freeContext)> context {nullptr, sws_freeContext};
     Region::Shape from, to;
     PXPixelBufferRef sourceScratch, destinationScratch;
+
+    /// For the scaler's set-up; 0 is one for each processor.
+    unsigned threadCount = 1;
 
     bool prepare(const Region::Shape& source, const Region::Shape& destination, Quality quality)
     {
@@ -118,9 +138,10 @@ struct PixelTransfer::Scaler {
         sourceScratch = destinationScratch = nullptr;
         int flags = quality == Quality::Fast ? SWS_BILINEAR : SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
         context.reset(sws_alloc_context());
-        const std::pair<const char*, int> options[] = {{"srcw", from.width}, {"srch", from.height},
-            {"src_format", from.format}, {"src_range", from.isFullRange}, {"dstw", to.width}, {"dsth", to.height},
-            {"dst_format", to.format}, {"dst_range", to.isFullRange}, {"sws_flags", flags}};
+        const std::pair<const char*, int> options[]
+            = {{"srcw", from.width}, {"srch", from.height}, {"src_format", from.format},
+                {"src_range", from.isFullRange}, {"dstw", to.width}, {"dsth", to.height}, {"dst_format", to.format},
+                {"dst_range", to.isFullRange}, {"sws_flags", flags}, {"threads", int(threadCount)}};
         for (auto [name, value] : options)
             av_opt_set_int(context.get(), name, value, 0);
         if (sws_init_context(context.get(), nullptr, nullptr) < 0) {
@@ -135,6 +156,11 @@ struct PixelTransfer::Scaler {
 
     bool scale(const Region& source, const Region& destination) const
     {
+        // Only a whole frame at a time is shared out among threads.
+        if (threadCount != 1) {
+            FrameHandle input = frameOver(source), output = frameOver(destination);
+            return input && output && sws_scale_frame(context.get(), output.get(), input.get()) >= 0;
+        }
         return sws_scale(context.get(), source.planes.data(), source.strides.data(), 0, from.height,
                    destination.planes.data(), destination.strides.data())
             > 0;
@@ -163,10 +189,11 @@ struct PixelTransfer::Scaler {
     }
 };
 
-PixelTransfer::PixelTransfer(Quality quality)
+PixelTransfer::PixelTransfer(Quality quality, unsigned threadCount)
     : _quality(quality)
     , _scaler(std::make_unique<Scaler>())
 {
+    _scaler->threadCount = threadCount;
     quietenFFmpeg();
 }
 

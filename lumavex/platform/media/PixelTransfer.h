@@ -17,7 +17,9 @@ public:
         Best,
     };
 
-    explicit PixelTransfer(Quality quality = Quality::Best);
+    /// More than one thread converts bands of each picture at once, which pays for a picture that
+    /// someone waits for; 0 takes one for each processor.
+    explicit PixelTransfer(Quality quality = Quality::Best, unsigned threadCount = 1);
     ~PixelTransfer();
 
     [[nodiscard]] Quality quality() const { return _quality; }

@@ -233,7 +233,7 @@ OxilPlaybackItem::Image OxilPlaybackItem::copyImageAtTime(TLTime time, DWSize la
     if (_stillsReader)
         _stillsReader->setComposition(*composition, settings);
     else
-        _stillsReader = std::make_unique<VideoReader>(*composition, settings);
+        _stillsReader = std::make_unique<VideoReader>(*composition, settings, VideoReader::Purpose::Stills);
 
     DWSize size = _stillsReader->size();
     if (!size.isEmpty() && !largestSize.isEmpty()) {

@@ -15,8 +15,9 @@ constexpr int mostFruitlessSamples = 600;
 
 } // namespace
 
-MediaFrameReader::MediaFrameReader(MediaRef media)
+MediaFrameReader::MediaFrameReader(MediaRef media, VideoDecoder::Purpose purpose)
     : _media(std::move(media))
+    , _purpose(purpose)
     , _cursor(_media->cursor())
 {
 }
@@ -105,7 +106,7 @@ bool MediaFrameReader::decodeNextSample(std::shared_ptr<ZKError>* error)
     if (_isAtEnd)
         return true;
     if (!keepsFormat)
-        _decoder = VideoDecoder::create(sample->format, VideoDecoder::Purpose::Throughput, error);
+        _decoder = VideoDecoder::create(sample->format, _purpose, error);
     if (!_decoder)
         return false;
 

@@ -19,7 +19,7 @@ public:
         TLTime end;
     };
 
-    explicit MediaFrameReader(MediaRef media);
+    explicit MediaFrameReader(MediaRef media, VideoDecoder::Purpose purpose = VideoDecoder::Purpose::Throughput);
 
     [[nodiscard]] const MediaRef& media() const { return _media; }
 
@@ -40,6 +40,7 @@ private:
     [[nodiscard]] TLTime spanKeptGoingBack() const;
 
     const MediaRef _media;
+    const VideoDecoder::Purpose _purpose;
     std::unique_ptr<SampleCursor> _cursor;
     std::unique_ptr<VideoDecoder> _decoder;
     /// In presentation order, up to the last that the decoder gave. None is missing from `_wantedFrom` on.

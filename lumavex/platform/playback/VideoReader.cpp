@@ -18,6 +18,10 @@ std::shared_ptr<ZKError> outOfMemory()
     return ZKError::errorWithStatus(errOutOfMemory, "A picture of this size can't be made.");
 }
 
+/// Each thread sets up a scaler of its own, one after another, which for a 1080p picture costs a
+/// quarter of what it saves, so a few do best.
+constexpr unsigned stillConversionThreads = 4;
+
 /// Every picture that is seen at once is held until they are all drawn, and each track that is seen
 /// keeps a decoder.
 constexpr std::size_t mostPicturesAtOnce = 6;
@@ -31,6 +35,13 @@ std::shared_ptr<ZKError> tooManyPictures()
 } // namespace
 
 struct VideoReader::State {
+    explicit State(Purpose purpose)
+        : decoderPurpose(purpose == Purpose::Stills ? VideoDecoder::Purpose::Still : VideoDecoder::Purpose::Throughput)
+        , imageTransfer(PixelTransfer::Quality::Best, purpose == Purpose::Stills ? stillConversionThreads : 1)
+    {
+    }
+
+    const VideoDecoder::Purpose decoderPurpose;
     TLTime duration;
     std::optional<FrameComposer> composer;
     std::map<TrackID, RecentReaders<MediaFrameReader>> readers;
@@ -62,7 +73,7 @@ struct VideoReader::State {
         if (!edit || edit->isEmpty())
             return MovieFrame {nullptr, edit ? edit->range() : TLTimeRange::between(track.duration(), duration)};
 
-        MediaFrameReader& reader = readersOf(track.id).readerOf(edit->media);
+        MediaFrameReader& reader = readersOf(track.id).readerOf(edit->media, decoderPurpose);
         TLTime mediaTime = edit->toMediaTime(time);
         bool isHeld = edit->mediaRange.isEmpty();
         auto frame
@@ -117,8 +128,8 @@ struct VideoReader::State {
     }
 };
 
-VideoReader::VideoReader(const Composition& movie, const VideoSettings& settings)
-    : _state(std::make_unique<State>())
+VideoReader::VideoReader(const Composition& movie, const VideoSettings& settings, Purpose purpose)
+    : _state(std::make_unique<State>(purpose))
 {
     setComposition(movie, settings);
 }

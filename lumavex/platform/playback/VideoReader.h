@@ -20,7 +20,16 @@ struct MovieFrame {
 /// the quickest. One thread at a time may use it; a ByteSource::Cancellation interrupts it.
 class VideoReader {
 public:
-    explicit VideoReader(const Composition& movie, const VideoSettings& settings = {});
+    /// What the pictures are for, which decides how much of the machine each one may take.
+    enum class Purpose {
+        /// One after another, beside other work, as a player or an export reads them.
+        Sequence,
+        /// One now and then, which the caller waits for, so several threads work on it.
+        Stills,
+    };
+
+    explicit VideoReader(
+        const Composition& movie, const VideoSettings& settings = {}, Purpose purpose = Purpose::Sequence);
     ~VideoReader();
 
     /// The size that a reader of this movie would have; empty without video.

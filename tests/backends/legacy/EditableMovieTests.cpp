@@ -1,7 +1,10 @@
 #include <lumavex/backends/legacy/LVMedia.h>
 #include <lumavex/backends/legacy/LumavexServerController.h>
 #include <lumavex/backends/legacy/MovieCommands.h>
+#include <lumavex/backends/legacy/ServerCalls.h>
 #include <lumavex/platform/base/Files.h>
+#include <lumavex/platform/base/Format.h>
+#include <lumavex/platform/base/Log.h>
 #include <tests/backends/legacy/EditableMovies.h>
 #include <tests/backends/modern/Playback.h>
 #include <tests/support/Clips.h>
@@ -15,6 +18,7 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <lumavex/lumavex.h>
+#include <mutex>
 #include <random>
 #include <unistd.h>
 
@@ -132,11 +136,12 @@ TEST(EditableMovie, SavesOverItsOwnFileAndCanStillUndo)
     EXPECT_EQ(barCodeAt(*movie, 20), 20);
 }
 
-/// While it lives, our standard error goes to a file, and so does the log of a server started meanwhile,
-/// which inherits it. A server that runs already is ended first.
-class ServerErrors {
+/// While it lives, the library's log is silenced, as a program silences it, and kept here instead, and
+/// our standard error, the terminal, goes to a file. A server that runs already is ended first, so that
+/// the one that the test starts has that terminal too.
+class SilencedLog {
 public:
-    ServerErrors()
+    SilencedLog()
         : _saved(dup(STDERR_FILENO))
     {
         auto& controller = LumavexServerController::sharedServerController();
@@ -145,46 +150,66 @@ public:
             EXPECT_TRUE(waitUntil([&] { return controller.serverProcessIdentifier() == 0; }));
         }
         std::fflush(stderr);
-        int file = open(_directory.file("errors").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        int file = open(_directory.file("terminal").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         dup2(file, STDERR_FILENO);
         close(file);
     }
-    ~ServerErrors()
+    ~SilencedLog()
     {
         std::fflush(stderr);
         dup2(_saved, STDERR_FILENO);
         close(_saved);
     }
-    ServerErrors(const ServerErrors&) = delete;
-    ServerErrors& operator=(const ServerErrors&) = delete;
+    SilencedLog(const SilencedLog&) = delete;
+    SilencedLog& operator=(const SilencedLog&) = delete;
 
-    [[nodiscard]] std::string text() const
+    [[nodiscard]] std::string terminal() const
     {
-        std::ifstream file(_directory.file("errors"));
+        std::ifstream file(_directory.file("terminal"));
         return {std::istreambuf_iterator<char>(file), {}};
+    }
+
+    /// Whether the log comes to hold the line, which from the server takes a moment to arrive.
+    [[nodiscard]] bool receives(const std::string& line) const
+    {
+        return waitUntil(
+            [&] {
+                std::scoped_lock lock(_mutex);
+                return std::ranges::find(_lines, line) != _lines.end();
+            },
+            10);
     }
 
 private:
     TemporaryDirectory _directory;
     int _saved;
+    mutable std::mutex _mutex;
+    /// Guarded by `_mutex`, as the server's lines arrive on a thread of their own.
+    std::vector<std::string> _lines;
+    const Subscription _capture = captureLog([this](std::string_view line) {
+        std::scoped_lock lock(_mutex);
+        _lines.emplace_back(line);
+    });
 };
 
-TEST(EditableMovie, AnEditThatTheServerRefusesLeavesItsStatusOnceAndALogLine)
+/// The line that the server logs for a one-way routine that it refused, which names the program that it serves.
+std::string refusalLine(int routine, const LVMovie& movie, Errstat status)
 {
-    ServerErrors serverErrors;
-    auto movie = openEditable(clip());
-    movie->setEditable(false);
+    return formatString("LumavexServer for %s: Refused the one-way routine %d for proxy %u with status %d",
+        program_invocation_short_name, routine, movie.proxy(), std::int32_t(status));
+}
+
+TEST(EditableMovie, AnEditThatTheServerRefusesLeavesItsStatusOnceAndALineInTheLibrarysLogAlone)
+{
+    SilencedLog log;
+    // Opened for editing, as it is unless opened for playback, but not made editable.
+    auto movie = LVMovie::movieWithFile(clip());
+    ASSERT_TRUE(movie);
     movie->deleteSegment(span(0, 30));
     EXPECT_EQ(movie->status(), errEditingNotAllowed);
     EXPECT_EQ(movie->status(), noErr);
-    // The status was answered after the refusal was logged, on the server's one thread.
-    EXPECT_THAT(serverErrors.text(), testing::HasSubstr("Refused the one-way routine 67 for proxy "));
-    // The line names the program that the server serves.
-    EXPECT_THAT(serverErrors.text(),
-        testing::HasSubstr(
-            std::string("LumavexServer for ") + program_invocation_short_name + ": Refused the one-way routine 67"));
-    EXPECT_THAT(
-        serverErrors.text(), testing::HasSubstr("with status " + std::to_string(std::int32_t(errEditingNotAllowed))));
+    EXPECT_TRUE(log.receives(refusalLine(67, *movie, errEditingNotAllowed)));
+    EXPECT_EQ(log.terminal(), "");
     EXPECT_EQ(barCodeAt(*movie, 20), 20);
 
     movie->setEditable(true);
@@ -192,6 +217,23 @@ TEST(EditableMovie, AnEditThatTheServerRefusesLeavesItsStatusOnceAndALogLine)
     movie->deleteSegment(span(0, 1));
     EXPECT_EQ(movie->status(), errInvalidTime);
     EXPECT_EQ(barCodeAt(*movie, 0), 1);
+    EXPECT_EQ(log.terminal(), "");
+}
+
+TEST(EditableMovie, AOneWayRoutineThatNoHandlerTakesLeavesItsStatusAndALogLine)
+{
+    SilencedLog log;
+    auto movie = openEditable(clip());
+    std::ignore = callServerForStatus(routine::appendSelectionFromMovie, movie->proxy(), movie->proxy());
+    EXPECT_EQ(movie->status(), errUnknownRoutine);
+    EXPECT_TRUE(log.receives(refusalLine(61, *movie, errUnknownRoutine)));
+
+    // Of two refusals that nobody has asked about yet, the first is kept.
+    movie->setEditable(false);
+    movie->deleteSegment(span(0, 30));
+    std::ignore = callServerForStatus(routine::appendSelectionFromMovie, movie->proxy(), movie->proxy());
+    EXPECT_EQ(movie->status(), errEditingNotAllowed);
+    EXPECT_EQ(movie->status(), noErr);
 }
 
 TEST(EditableMovie, ChangesByKeyAreUndoneThroughTheMoviesManager)

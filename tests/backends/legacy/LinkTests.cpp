@@ -46,7 +46,7 @@ TEST_F(ScriptedLink, AServerThatCannotStartLeavesDefaults)
     controller.setServiceName("NoSuchServer");
     use = controller.startUsingServer();
     EXPECT_THAT(log, testing::HasSubstr("Failed to initializeServer(), returned 5"));
-    EXPECT_EQ(fixedFromServerWithSelector(selector::frameRate, 1), 0x10000u);
+    EXPECT_EQ(fixedFromServerWithSelector(carried(selector::frameRate), 1), 0x10000u);
     EXPECT_EQ(timeRangeFromServerWithSelector(selector::selection, 1).duration, LVMakeTime(0, 600));
     LVMovie_Kestrane movie(1, nullptr);
     EXPECT_EQ(movie.currentTime(), LVMakeTime(0, 600));
@@ -79,6 +79,29 @@ TEST_F(ScriptedLink, DispatchesInOrderByRoutineSelectorAndKindOfObject)
     EXPECT_EQ(callServer(&error, routine::initWithAttributes, Dictionary {{"name", longName}}), 0);
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->localizedDescription() == longName);
+}
+
+TEST_F(ScriptedLink, AServerThatDiesDuringAnOpenIsReportedAsItsDeath)
+{
+    std::shared_ptr<ZKError> error;
+    EXPECT_FALSE(LVMovie_Kestrane::initWithAttributes({{"name", "dies"}}, nullptr, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), errServerDied);
+
+    // Opening a file, or making one to write, first has the server make a reference to it.
+    for (auto open : {&LVMovie::movieWithFile, &LVMovie::initToWritableFile}) {
+        use = controller.startUsingServer();
+        error = nullptr;
+        EXPECT_FALSE(open("/tmp/dies", &error));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->status(), errServerDied);
+        EXPECT_EQ(error->localizedDescription(), "The movie server stopped before it answered.");
+    }
+    // A reference that the server doesn't make is still an invalid one.
+    use = controller.startUsingServer();
+    EXPECT_FALSE(LVMovie::movieWithFile("/tmp/lives", &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), errInvalidDataReference);
 }
 
 TEST_F(ScriptedLink, ThreadsThatAdoptOneProxyShareOneObjectAndLeaveNoReference)
@@ -153,7 +176,7 @@ TEST_F(ScriptedLink, EvenABusyServerEndsWithItsConnection)
 {
     int process = controller.serverProcessIdentifier();
     wire::Proxy movie = newProxy();
-    callServer(routine::autoplay, movie);
+    EXPECT_EQ(callServer(routine::autoplay, movie), noErr);
     ASSERT_TRUE(waitUntil([&] {
         std::string name;
         std::ifstream("/proc/" + std::to_string(process) + "/comm") >> name;
@@ -172,7 +195,7 @@ struct Delegation : ScriptedLink {
     Dictionary askOnce(DelegateQuestionType type)
     {
         Heard answers("answer", movie);
-        callServer(routine::nudge, movie->proxy(), wire::UInt32(type));
+        EXPECT_EQ(callServer(routine::nudge, movie->proxy(), wire::UInt32(type)), noErr);
         return waitUntil([&] { return !answers.infos.empty(); }) ? answers.infos.back() : Dictionary();
     }
 

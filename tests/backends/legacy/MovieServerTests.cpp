@@ -935,7 +935,7 @@ TEST(MovieServer, AnswersForNodesAsAMovieWithoutThem)
     auto hotspot = callServerForStatus(routine::hotspotAtIndex, movie->proxy(), 0);
     EXPECT_EQ(hotspot.status, noErr);
     EXPECT_EQ(hotspot.value, 0u);
-    callServer(routine::triggerHotspot, movie->proxy());
+    EXPECT_EQ(callServer(routine::triggerHotspot, movie->proxy()), noErr);
     EXPECT_EQ(movie->status(), errInvalidArgument);
     EXPECT_EQ(movie->panAngle(), 6);
 }
@@ -1050,7 +1050,7 @@ TEST(MovieServer, UndoAndRedoBySwappingStatesMatchAListOfFrames)
             int count = 1 + int(random() % std::min<std::size_t>(model.size() - first, 6));
             undos.push_back({callServer(routine::createMovieEditState, movie->proxy()), model});
             for (const Step& dropped : std::exchange(redos, {}))
-                callServer(routine::destroyMovieEditState, dropped.state);
+                EXPECT_EQ(callServer(routine::destroyMovieEditState, dropped.state), noErr);
             if (model.size() > 20 && kind == 2) {
                 movie->deleteSegment(span(first, count));
                 model.erase(model.begin() + first, model.begin() + first + count);

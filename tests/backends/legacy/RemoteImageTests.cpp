@@ -52,8 +52,8 @@ TEST_F(RemoteImages, ReachTheFanOutWholeAndOutliveTheirServer)
     auto renderHelper = LVMovieMachPortRenderHelper::initForMediaHelper(*helper);
     ASSERT_TRUE(renderHelper);
     for (int number = 1; number <= 6; ++number)
-        callServer(routine::step, helper->identifier, number);
-    callServer(routine::stop, helper->identifier);
+        EXPECT_EQ(callServer(routine::step, helper->identifier, number), noErr);
+    EXPECT_EQ(callServer(routine::stop, helper->identifier), noErr);
     auto frames = collector->take(6);
     EXPECT_TRUE(waitUntil([&] { return collector->flushes == 1; }));
 
@@ -72,7 +72,7 @@ TEST_F(RemoteImages, AreBoundedWhileHeldAndReuseTheirMemory)
     auto [port, context] = callServer(routine::imageSenderPortAndContext, helper->identifier);
     auto provider = LVMachPortImageProvider::initWithImageConsumer(collector, port, context);
     for (int number = 1; number <= 99; number += 2)
-        callServer(routine::step, helper->identifier, number);
+        EXPECT_EQ(callServer(routine::step, helper->identifier, number), noErr);
     EXPECT_EQ(serverObjectCount(), 1);
     auto held = collector->take(ImageSender::mostFramesLent);
     ASSERT_EQ(held.size(), ImageSender::mostFramesLent);
@@ -183,7 +183,9 @@ TEST(RemoteImageReceiver, GivesBackWhatItCannotDeliver)
             noErr);
         serveNext();
     };
-    LVMachPortImageTask::mapMemory(inbox.right, 4096, MachRight::memoryEntry(SharedMemory::create(384)));
+    EXPECT_EQ(
+        LVMachPortImageTask::mapMemory(inbox.right, 4096, MachRight::memoryEntry(SharedMemory::create(384))).status,
+        noErr);
     serveNext();
 
     for (const Frame& frame : faulty)

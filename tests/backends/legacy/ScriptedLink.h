@@ -21,7 +21,8 @@ protected:
             , identifier(identifier)
         {
         }
-        ~Helper() override { callServer(routine::releaseProxy, identifier); }
+        // Some tests end the server before the movie.
+        ~Helper() override { std::ignore = callServer(routine::releaseProxy, identifier); }
 
         LVProxy proxy() override { return identifier; }
         std::string diagnosticString() override { return "scripted"; }

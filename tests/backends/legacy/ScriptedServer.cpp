@@ -86,8 +86,17 @@ void bindObjects(Server& server)
 {
     Dispatcher& dispatcher = server.dispatcher();
     dispatcher.on(routine::initWithError, [] { return std::tuple(nullptr, std::make_shared<ToyMovie>()); });
+    // An open of "dies" ends the server before it answers.
     dispatcher.on(routine::initWithAttributes, [](const Dictionary& attributes) {
+        if (attributes["name"].stringValue() == "dies")
+            raise(SIGKILL);
         return std::tuple(ZKError::errorWithStatus(errFileNotFound, attributes["name"].stringValue()), 0);
+    });
+    // So does a reference to a file named so, the first thing that opening a file asks for; any other gets none.
+    dispatcher.on(routine::initWithReferenceToFile, [](const std::string& path) {
+        if (path.ends_with("/dies"))
+            raise(SIGKILL);
+        return wire::Proxy(0);
     });
     dispatcher.property(selector::rate, &ToyMovie::rate, &ToyMovie::setRate);
     dispatcher.get(selector::displayName, [](ToyMovie&) { return "movie"; });

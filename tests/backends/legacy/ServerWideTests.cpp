@@ -133,6 +133,13 @@ TEST(LVMedia, TakesALanguageQualityAndPlayHints)
     EXPECT_EQ(media->playHints(), 0x306);
     media->setTimeScale(1000);
     EXPECT_NE(media->timeScale(), 1000);
+
+    // A dictionary with a value that can't be set is refused whole: the quality before it stays.
+    media->setMediaAttributes(
+        {{std::string(LVMediaQualityAttribute), 9}, {std::string(LVMediaTimeScaleAttribute), 1000}});
+    EXPECT_EQ(media->quality(), 3);
+    media->setMediaAttributes({{std::string(LVMediaQualityAttribute), 9}});
+    EXPECT_EQ(media->quality(), 9);
 }
 
 TEST(LVDataReference, KeepsThePlatformsFormOfAReference)

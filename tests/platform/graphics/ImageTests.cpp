@@ -78,6 +78,33 @@ TEST(ImageFile, AnotherProgramReadsOursAndWeReadItsFiles)
     }
 }
 
+TEST(ImageFile, WritesALargePictureInBandsThatReadBackExactly)
+{
+    // Large enough to be compressed in several bands, and varied enough that no band is like another.
+    constexpr int width = 700, height = 400;
+    const TemporaryDirectory directory;
+    for (const auto& [alpha, bytesPerPixel] : {std::pair(AlphaInfo::Last, 4), {AlphaInfo::None, 3}}) {
+        SCOPED_TRACE(bytesPerPixel);
+        Samples samples(std::size_t(width) * height * bytesPerPixel);
+        for (std::size_t index = 0; index < samples.size(); ++index)
+            samples[index] = std::uint8_t(index * 2654435761u >> 13 ^ index / 4096);
+        const DWBitmapLayout layout {
+            width, height, 8 * bytesPerPixel, std::size_t(width) * bytesPerPixel, std::uint32_t(alpha)};
+        const Data file = encodeImageFile(*DWImage::create(layout, samples), ImageFileType::PNG);
+        const std::string path = directory.file("large.png");
+        ASSERT_TRUE(writeFile(path, file.bytes()));
+        // Checks every chunk and the whole compressed stream, where a decoder may stop at the last row.
+        const ProcessResult check = run({"pngfix", path});
+        EXPECT_EQ(check.status, 0) << check.output << check.errors;
+
+        const DWImageRef decoded = decodeImageFile(file.bytes());
+        ASSERT_TRUE(decoded);
+        Samples pixels(samples.size());
+        decoded->copyPixels(layout, pixels.data());
+        EXPECT_TRUE(pixels == samples);
+    }
+}
+
 TEST(ImageFile, KeepsAlpha)
 {
     const DWImageRef image = DWImage::create({1, 1, 32, 4, std::uint32_t(AlphaInfo::Last)}, Samples {10, 20, 30, 40});

@@ -35,10 +35,13 @@ private:
 
 /// The outcome of a call. Unless the status is 0, the value is what its routine gives when unanswered.
 template <class T>
-struct RoutineReply {
+struct [[nodiscard]] RoutineReply {
     Errstat status = noErr;
     T value = wire::unanswered<T>();
 };
+
+/// Whether LumavexServer answers a routine. The library sends only the routines that it serves.
+enum class Service : bool { unserved, served };
 
 template <class Signature>
 class Routine;
@@ -56,12 +59,15 @@ public:
     using Unanswered = ResultValue (*)();
 
     /// A row whose failed calls give `unanswered()` rather than the default of their result's type.
-    constexpr Routine(int number, Unanswered onFailure = &wire::unanswered<ResultValue>)
+    constexpr Routine(
+        int number, Service service = Service::served, Unanswered onFailure = &wire::unanswered<ResultValue>)
         : RoutineFrame(number)
+        , _service(service)
         , _unanswered(onFailure)
     {
     }
 
+    [[nodiscard]] constexpr bool isServed() const { return _service == Service::served; }
     [[nodiscard]] ResultValue unanswered() const { return _unanswered(); }
 
     /// Sends the routine and, unless it is one-way, waits for its reply without a limit.
@@ -117,6 +123,7 @@ public:
     }
 
 private:
+    Service _service;
     Unanswered _unanswered;
 };
 

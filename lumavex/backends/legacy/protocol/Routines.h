@@ -11,11 +11,19 @@ namespace routine {
 using namespace wire;
 
 #define LV_ROUTINE_SIGNATURE(...) __VA_ARGS__
-#define LV_ROUTINE(name, number, signature, ...) inline constexpr Routine<LV_ROUTINE_SIGNATURE signature> name {number};
-#define LV_ROUTINE_UNANSWERED(name, number, signature, unanswered, ...)                                                \
-    inline constexpr Routine<LV_ROUTINE_SIGNATURE signature> name {number, unanswered};
+#define LV_ROUTINE(name, number, service, signature, ...)                                                              \
+    inline constexpr Routine<LV_ROUTINE_SIGNATURE signature> name {number, Service::service};
+#define LV_ROUTINE_UNANSWERED(name, number, service, signature, unanswered, ...)                                       \
+    inline constexpr Routine<LV_ROUTINE_SIGNATURE signature> name {number, Service::service, unanswered};
 #include <lumavex/backends/legacy/protocol/Routines.def>
 #undef LV_ROUTINE_SIGNATURE
+
+// Each number names an enumerator, so two rows of one number don't compile.
+enum class RoutineNumber {
+#define LV_ROUTINE(name, number, ...) row##number,
+#define LV_ROUTINE_UNANSWERED(name, number, ...) row##number,
+#include <lumavex/backends/legacy/protocol/Routines.def>
+};
 
 } // namespace routine
 

@@ -28,6 +28,7 @@ inline constexpr Errstat errServerDied = -308;
 /// that may be absent travel as payload archives, and are absent when the archive holds anything else.
 namespace wire {
 
+using Int16 = std::int16_t;
 using Int32 = std::int32_t;
 using UInt32 = std::uint32_t;
 using Int64 = std::int64_t;
@@ -76,13 +77,27 @@ enum class MoviePosition : std::uint32_t {
     PreviousNode,
 };
 
-/// The code of a property, typed by the routine that reads it.
-template <int getter>
+/// The code of a property, typed by the routine that reads it and, where the property's value is not the
+/// one that routine answers, by that value's type.
+template <int getter, class Answer = void>
 struct Selector {
     std::uint32_t code = 0;
 };
+/// The selector as the routine that reads it carries it.
+template <int getter, class Answer>
+[[nodiscard]] constexpr Selector<getter> carried(Selector<getter, Answer> selector)
+{
+    return {selector.code};
+}
 using BoolSelector = Selector<3>;
+/// The 32 bits of the answer with their sign extended to 64.
 using LongSelector = Selector<5>;
+// The same 32 bits taken otherwise: their low 16, as a signed number; as they are; without sign; and
+// with their sign extended, as an unsigned number of 64 bits.
+using ShortSelector = Selector<5, Int16>;
+using IntSelector = Selector<5, Int32>;
+using UnsignedSelector = Selector<5, UInt32>;
+using UnsignedLongSelector = Selector<5, UInt64>;
 using FloatSelector = Selector<7>;
 using StringSelector = Selector<9>;
 using DateSelector = Selector<11>;
@@ -92,6 +107,8 @@ using TimeQuerySelector = Selector<14>;
 using RangeSelector = Selector<16>;
 /// 16.16 fixed point.
 using FixedSelector = Selector<18>;
+/// 16.16 fixed point with a sign.
+using SignedFixedSelector = Selector<18, Int32>;
 using TracksSelector = Selector<19>;
 
 /// Where one plane of a frame lies in its buffer.
