@@ -25,10 +25,8 @@ constexpr double timelineMiddle = 400;
 struct HudExample : testing::Test {
     void SetUp() override
     {
-        const auto found
-            = display.xdotool("search --sync --onlyvisible --name " + std::filesystem::path(movie).filename().string());
-        window = found.substr(0, found.find('\n'));
-        ASSERT_FALSE(window.empty());
+        window = display.visibleWindowNamed(std::filesystem::path(movie).filename().string());
+        ASSERT_FALSE(window.empty()) << "the example's window didn't show";
         const std::string geometry = display.xdotool("getwindowgeometry --shell " + window);
         auto value = [&](std::string_view name) {
             const auto at = geometry.find(std::string(name) + "=");

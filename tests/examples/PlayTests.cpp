@@ -54,11 +54,9 @@ TEST(Play, ShowsTheMovieInAWindowOfItsNameAndSize)
         }));
         EXPECT_THAT(probe(shot, "stream=width,height"),
             testing::ElementsAre(std::to_string(movie.shownWidth) + "," + std::to_string(movie.shownHeight + 16)));
-        play.signal(SIGTERM);
-        play.wait();
+        play.stop(SIGTERM);
     }
-    server.signal(SIGTERM);
-    server.wait();
+    server.stop(SIGTERM);
 }
 
 /// The player on a display of the test's own, driven as a user would drive it, with the keyboard and the mouse.
@@ -72,8 +70,9 @@ public:
         : _player(commandFor(options, path), _display.environment())
         , _name(std::filesystem::path(path).filename().string())
     {
-        _window = _display.xdotool("search --sync --onlyvisible --name " + _name);
-        std::erase(_window, '\n');
+        _window = _display.visibleWindowNamed(_name);
+        if (_window.empty())
+            return;
         std::istringstream geometry(_display.xdotool("getwindowgeometry --shell " + _window));
         for (std::string line; std::getline(geometry, line);) {
             if (line.starts_with("X="))
@@ -84,7 +83,13 @@ public:
         _display.xdotool("windowfocus --sync " + _window);
     }
 
-    [[nodiscard]] bool isShowing() const { return !_window.empty(); }
+    [[nodiscard]] testing::AssertionResult isShowing() const
+    {
+        if (!_window.empty())
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+            << "no window named " << _name << " showed; the player said: " << _player.errorsSoFar();
+    }
     [[nodiscard]] const Process& process() const { return _player; }
     [[nodiscard]] const XDisplay& display() const { return _display; }
     /// The window's top left on the screen, as "x,y".
@@ -423,7 +428,7 @@ TEST(Play, InsertsAFileDroppedFromAnotherProgram)
     // Below and right of the player, which the display centres.
     Process sender({"/usr/bin/python3", script, "600", "480", dropped}, screen.display().environment());
     ASSERT_TRUE(waitUntil([&] { return sender.outputSoFar().starts_with("ready"); })) << sender.outputSoFar();
-    screen.display().xdotool("search --sync --onlyvisible --name uri-sender");
+    ASSERT_FALSE(screen.display().visibleWindowNamed("uri-sender").empty());
     screen.display().xdotool("mousemove 650 530 mousedown 1");
     for (int step = 0; step <= 10; ++step)
         screen.moveTo(PlayerOnScreen::width * (1.5 - 0.1 * step), PlayerOnScreen::height * (1.5 - 0.1 * step));

@@ -154,9 +154,15 @@ void Process::pressCtrlC() const
 
 ProcessResult Process::wait() { return waitAtMost(std::numeric_limits<double>::infinity()); }
 
-ProcessResult Process::waitAtMost(double longest)
+ProcessResult Process::waitAtMost(double longest) { return waitAtMost(longest, 0); }
+
+ProcessResult Process::stop(int number, double longest) { return waitAtMost(longest, number); }
+
+ProcessResult Process::waitAtMost(double longest, int repeatedSignal)
 {
     const double deadline = secondsNow() + longest;
+    constexpr double signalInterval = 0.25;
+    double nextSignal = secondsNow();
     int status = 0;
     rusage usage {};
     // A program on a terminal would stop once the terminal's buffer is full, so it is read meanwhile.
@@ -164,6 +170,10 @@ ProcessResult Process::waitAtMost(double longest)
     constexpr auto pollingInterval = std::chrono::milliseconds(5);
     const bool polls = _terminal >= 0 || std::isfinite(longest);
     for (int ended = 0; ended != _pid;) {
+        if (repeatedSignal && secondsNow() >= nextSignal) {
+            kill(_pid, repeatedSignal);
+            nextSignal = secondsNow() + signalInterval;
+        }
         ended = int(wait4(_pid, &status, polls ? WNOHANG : 0, &usage));
         if (ended < 0 && errno != EINTR)
             break;

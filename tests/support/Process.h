@@ -43,11 +43,16 @@ public:
     ProcessResult wait();
     /// Waits `longest` seconds at most, and then kills the program; its status then says so.
     ProcessResult waitAtMost(double longest);
+    /// Sends the signal until the program ends, and kills it after `longest` seconds. A program that checks
+    /// for a signal only between waits, as an X server does, may miss one that comes just before it sleeps.
+    ProcessResult stop(int number, double longest = 10);
 
 private:
     Process(const std::vector<std::string>& command, const std::vector<std::string>& environment, bool onATerminal);
     /// Keeps what the terminal has shown since the last call, without waiting. False once nothing has it open.
     bool readTerminal() const;
+    /// Sends `repeatedSignal`, unless it is 0, now and then while it waits.
+    ProcessResult waitAtMost(double longest, int repeatedSignal);
 
     int _pid = 0;
     int _output;

@@ -30,17 +30,30 @@ XDisplay::XDisplay(const std::vector<std::string>& serverOptions)
 
 XDisplay::~XDisplay()
 {
-    // Asked politely, it removes its socket.
-    _server.signal(SIGTERM);
-    _server.wait();
+    // Asked politely, it removes its socket. It may sleep through the first request, which comes as it
+    // closes the connections of the programs that the test has just ended.
+    _server.stop(SIGTERM);
 }
 
 std::string XDisplay::xdotool(std::string_view words) const
 {
+    constexpr double longest = 60;
     std::vector<std::string> command {"xdotool"};
     for (std::string_view word : split(words, ' '))
         command.emplace_back(word);
-    return run(command, environment()).output;
+    ProcessResult result = Process(command, environment()).waitAtMost(longest);
+    if (result.status == 128 + SIGKILL)
+        throw std::runtime_error("xdotool " + std::string(words) + " didn't end within a minute.");
+    return result.output;
+}
+
+std::string XDisplay::visibleWindowNamed(std::string_view pattern, double seconds) const
+{
+    std::string found;
+    if (!waitUntil(
+            [&] { return !(found = xdotool("search --onlyvisible --name " + std::string(pattern))).empty(); }, seconds))
+        return {};
+    return found.substr(0, found.find('\n'));
 }
 
 DWImageRef XDisplay::screenshot(const DWRect& rect) const

@@ -19,8 +19,12 @@ public:
     /// For a Process that should appear here.
     [[nodiscard]] std::vector<std::string> environment() const { return {"DISPLAY=" + _name}; }
 
-    /// Runs xdotool with those blank-separated words, and answers what it printed.
+    /// Runs xdotool with those blank-separated words, and answers what it printed. Throws if it hasn't ended
+    /// within a minute, as one that waits for a window that never comes wouldn't.
     std::string xdotool(std::string_view words) const;
+    /// The identifier of the first visible window whose name matches the pattern, once one shows; empty if none
+    /// has within that many seconds.
+    [[nodiscard]] std::string visibleWindowNamed(std::string_view pattern, double seconds = 30) const;
     /// A rectangle of the screen, in pixels from the top left, as xwd captures it. Null on failure.
     [[nodiscard]] DWImageRef screenshot(const DWRect& rect = {0, 0, width, height}) const;
 
