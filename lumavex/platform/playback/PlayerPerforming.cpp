@@ -153,6 +153,10 @@ void Player::keepTime()
         performance.holdAt(performance.readyUntil(Part::Picture));
     if (auto seconds = secondsWhenStarved()) {
         setStalled(true);
+        // Going on from where the sound was heard leaves out the pictures that hadn't come by then, as late
+        // frames are left out.
+        if (double picture = performance.readyUntil(Part::Picture); picture >= 0 && picture < *seconds)
+            _picture.pump->countDropped(*performance.movie, (*seconds - picture) * std::abs(_lap.rate));
         return perform(_lap.timeAt(*seconds));
     }
 

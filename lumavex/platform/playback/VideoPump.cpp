@@ -142,10 +142,15 @@ bool VideoPump::skipLateFrames(const Performance& performance, Course::Lap& lap,
         return false;
     lap = performance.course.lapAt(now);
     time = lap.timeAt(now);
-    double skipped = (lap.secondsAt(time) - due) * std::abs(lap.rate) * frameRateOf(*_movie);
+    countDropped(*_movie, (lap.secondsAt(time) - due) * std::abs(lap.rate));
+    return true;
+}
+
+void VideoPump::countDropped(const Composition& movie, double movieSeconds)
+{
+    double skipped = movieSeconds * frameRateOf(movie);
     std::scoped_lock lock(_mutex);
     _statistics.droppedCount += saturatingCast<std::uint64_t>(skipped + 1e-3);
-    return true;
 }
 
 void VideoPump::countShown(HostTime hostTime)

@@ -28,6 +28,9 @@ public:
     void rest();
 
     [[nodiscard]] FrameStatistics statistics() const;
+    /// Counts the frames of that many seconds of the movie as dropped, for a player that went on without them.
+    /// Any thread may call it.
+    void countDropped(const Composition& movie, double movieSeconds);
 
 private:
     void prepare(const Job& job);

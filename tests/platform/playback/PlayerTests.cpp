@@ -396,6 +396,30 @@ TEST(Player, ReportsStallsAndFailures)
     }
 }
 
+TEST(Player, CountsThePicturesThatAStallLeavesOutAsDropped)
+{
+    // The picture stops downloading, and the sound, which comes from a file, plays on without it for a while.
+    auto pictures = std::make_shared<SlowSource>(
+        ClipRecipe {.frameCount = 90, .audioCodec = "", .options = {"-movflags", "faststart"}});
+    Composition movie = openMovie(pictures)->composition;
+    Track sound = movieOf({.frameCount = 90, .videoCodec = ""}).tracks.at(0);
+    sound.id = movie.tracks.back().id + 1;
+    movie.tracks.push_back(sound);
+    Audience audience(movie);
+    pictures->limitTo(0.6);
+    audience.watch();
+    audience.player->setRate(1);
+    ASSERT_TRUE(audience.hears("stall"));
+    pictures->limitTo(1);
+    ASSERT_TRUE(audience.hears("end"));
+
+    // It goes on from where the sound was heard: every picture once, in order, but for those counted as dropped.
+    const std::vector<int> seen = audience.seen();
+    EXPECT_TRUE(std::ranges::adjacent_find(seen, std::greater_equal()) == seen.end()) << testing::PrintToString(seen);
+    EXPECT_EQ(seen.back(), 89);
+    EXPECT_EQ(seen.size() + audience.player->frameStatistics().droppedCount, 90u) << testing::PrintToString(seen);
+}
+
 TEST(Player, PlaysWhatItCanOfRealRecordings)
 {
     for (const auto& path : realRecordings()) {
