@@ -210,10 +210,6 @@ LVMovieModernizer::~LVMovieModernizer()
 {
     // The tracks' readers and inputs go before the reader and writer that hold them.
     _trackList.clear();
-    if (!_flattenFolder.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(_flattenFolder, ignored);
-    }
 }
 
 ZKURL LVMovieModernizer::sourceURL() const
