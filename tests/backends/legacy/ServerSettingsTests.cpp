@@ -185,7 +185,9 @@ TEST(MovieServerSettings, SaysItIsAFileSoThatControllersMayChangeItsRate)
 /// A white window of the display, as another program would make it, whose pixels a test reads back.
 class PlainWindow {
 public:
-    PlainWindow()
+    /// On the screen at once unless `isShown` is false; then it is only made, as a program makes a
+    /// window before it puts it up.
+    explicit PlainWindow(bool isShown = true)
         : _x(X11Connection::open(nullptr))
     {
         if (!_x)
@@ -195,6 +197,12 @@ public:
         xcb_create_window(*_x, XCB_COPY_FROM_PARENT, _number, _x->root(), 0, 0, 300, 200, 0,
             XCB_WINDOW_CLASS_INPUT_OUTPUT, _x->screen().root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
             values);
+        if (isShown)
+            show();
+        _x->synchronize();
+    }
+    void show()
+    {
         xcb_map_window(*_x, _number);
         _x->synchronize();
     }
@@ -257,6 +265,15 @@ TEST(MovieServerSettings, DrawsIntoAWindowWithinItsCornersAndThroughItsClip)
     Picture bottom = other.picture({20, 120, 160, 1});
     EXPECT_LT(bottom(0.2, 0.5).distanceTo(patchColors[0]), 40);
     EXPECT_EQ(bottom(0.8, 0.5).distanceTo({255, 255, 255}), 0);
+
+    // A paused movie given a window before that is on the screen is seen once the window comes up, though
+    // what was drawn before then was lost.
+    PlainWindow later(false);
+    movie->setCurrentTime(frames(3));
+    ASSERT_EQ(callServerForStatus(routine::displayInWindowWithID, proxy, later.number()).status, noErr);
+    ASSERT_EQ(placeAt({}), noErr);
+    later.show();
+    EXPECT_TRUE(waitUntil([&] { return readBarCode(later.picture(place)) == 3; }, 10));
 
     EXPECT_EQ(callServerForStatus(routine::setUsesPenCanvass, proxy, false).status, noErr);
     EXPECT_EQ(placeAt({}), -4);
