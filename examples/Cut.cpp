@@ -117,6 +117,10 @@ int main(int count, char** words)
         std::cerr << "cancelled\n";
         return 130;
     }
-    std::cerr << example::failureOf(arguments[0], *error) << '\n';
+    // A source that is damaged where the cut reaches it refuses the save, and is named for it.
+    std::vector<std::string> sources;
+    for (std::size_t index = 1; index < arguments.size(); index += 3)
+        sources.push_back(arguments[index]);
+    std::cerr << example::failureOf(arguments[0], *error, sources) << '\n';
     return 1;
 }

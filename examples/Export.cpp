@@ -92,7 +92,7 @@ int exportMovie(const std::string& preset, const std::string& source, const std:
         return 130;
     }
     if (!succeeded) {
-        std::cerr << example::failureOf(destination, *error) << '\n';
+        std::cerr << example::failureOf(destination, *error, {source}) << '\n';
         return 1;
     }
     return file.complete() ? 0 : 1;

@@ -181,10 +181,22 @@ inline std::string extensionOf(std::string_view path)
 
 /// One line for a failure to do with `path`, such as "ro/out.mov: Permission denied". The system's errors
 /// name a path themselves, perhaps in another form or a private one beside it, so only their cause is kept.
-inline std::string failureOf(std::string_view path, const lumavex::ZKError& error)
+/// A failure that lies in another file, such as damage in a source that a save copies from, names that file
+/// instead: as the program was given it, when it is one of `sources`.
+inline std::string failureOf(
+    std::string_view path, const lumavex::ZKError& error, const std::vector<std::string>& sources = {})
 {
+    std::string subject(path);
+    if (auto own = error.userInfo()[lumavex::ZKFilePathErrorKey].as<std::string>(); own && !own->empty()) {
+        auto isOwn = [&](const std::string& source) {
+            std::error_code unknown;
+            return std::filesystem::equivalent(source, *own, unknown);
+        };
+        auto given = std::ranges::find_if(sources, isOwn);
+        subject = given != sources.end() ? *given : *own;
+    }
     const bool isTheSystems = error.domain() == lumavex::ZKPOSIXErrorDomain;
-    return std::string(path) + ": " + (isTheSystems ? std::strerror(int(error.code())) : error.localizedDescription());
+    return subject + ": " + (isTheSystems ? std::strerror(int(error.code())) : error.localizedDescription());
 }
 
 /// The extensions of the movie files that the library writes.

@@ -5,11 +5,17 @@
 #include <condition_variable>
 #include <thread>
 
+#include <fcntl.h>
+
 namespace lumavex::ModernizerKonveyProtocol {
 
 Outcome flattenMovieAtURL(
-    std::string_view service, const ZKURL& source, const ZKURL& destination, const std::function<bool()>& isCancelled)
+    std::string_view service, const ZKURL& source, int destination, const std::function<bool()>& isCancelled)
 {
+    // The service gets a descriptor of its own; one that can't be made is a missing destination,
+    // which the service refuses.
+    const MachRight file(FileDescriptor(fcntl(destination, F_DUPFD_CLOEXEC, 0)));
+    Outcome outcome;
     struct Waiting {
         std::mutex mutex;
         std::condition_variable changed;
@@ -17,7 +23,6 @@ Outcome flattenMovieAtURL(
         bool hasGone = false;
     };
     auto waiting = std::make_shared<Waiting>();
-    Outcome outcome;
     // The service's end is told on a thread of the connection's, which may outlive this call.
     auto connection = KonveyConnection::create(service, [waiting] {
         std::lock_guard lock(waiting->mutex);
@@ -38,7 +43,7 @@ Outcome flattenMovieAtURL(
             connection->terminate();
     });
     auto reply = connection->sendMessageWithReplySync({{requestKey, flattenRequest},
-        {sourceKey, source.absoluteString()}, {destinationKey, destination.absoluteString()}});
+        {sourceKey, source.absoluteString()}, {destinationKey, konveyValueWithRight(file)}});
     {
         std::lock_guard lock(waiting->mutex);
         waiting->hasEnded = true;

@@ -11,8 +11,10 @@ namespace lumavex::ModernizerKonveyProtocol {
 /// The service's name, which is also its program's.
 inline constexpr std::string_view serviceName = "org.lumavex.ModernizerKonvey";
 
-/// {request: flattenRequest, source: URL, destination: URL} → {status, description}, status 0 for
-/// a self-contained movie file written at the destination.
+/// {request: flattenRequest, source: URL, destination: right} → {status, description}, status 0 for
+/// a self-contained movie file written into the destination, an empty file that the client has open
+/// and that need have no name: what the service writes is then never seen by name, and goes with
+/// the last of the two processes that hold it, whichever of them is killed.
 inline constexpr std::string_view requestKey = "request";
 inline constexpr std::string_view flattenRequest = "flattenMovieAtURL:destinationURL:withReply:";
 inline constexpr std::string_view sourceKey = "source";
@@ -32,10 +34,10 @@ struct Outcome {
     bool wasInterrupted = false;
 };
 
-/// Starts the service `service` and asks it to flatten `source` into `destination`, then waits
-/// until it answers, until it can't be started or goes away, or until `isCancelled` answers true,
-/// when the service is told to stop. Then the service is let go.
+/// Starts the service `service` and asks it to flatten `source` into the open file `destination`,
+/// then waits until it answers, until it can't be started or goes away, or until `isCancelled`
+/// answers true, when the service is told to stop. Then the service is let go.
 [[nodiscard]] Outcome flattenMovieAtURL(
-    std::string_view service, const ZKURL& source, const ZKURL& destination, const std::function<bool()>& isCancelled);
+    std::string_view service, const ZKURL& source, int destination, const std::function<bool()>& isCancelled);
 
 } // namespace lumavex::ModernizerKonveyProtocol

@@ -21,6 +21,19 @@
 namespace lumavex {
 namespace {
 
+/// Copies all of one open file into another, empty one.
+bool copyWhole(int from, int into, const std::string& name, std::shared_ptr<ZKError>* error)
+{
+    loff_t read = 0, written = 0;
+    for (;;) {
+        const ssize_t count = copy_file_range(from, &read, into, &written, 1 << 24, 0);
+        if (count == 0)
+            return true;
+        if (count < 0 && errno != EINTR)
+            return failWith(error, ZKError::errorWithErrno(errno, name));
+    }
+}
+
 constexpr std::string_view errorsTable = "LVMovieModernizerErrors";
 /// What the table gives for a key that it lacks, which no text can be.
 constexpr std::string_view missingText = "xxxxDefaultValuexxxx";
@@ -210,10 +223,6 @@ LVMovieModernizer::~LVMovieModernizer()
 {
     // The tracks' readers and inputs go before the reader and writer that hold them.
     _trackList.clear();
-    if (!_flattenFolder.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(_flattenFolder, ignored);
-    }
 }
 
 ZKURL LVMovieModernizer::sourceURL() const
@@ -607,16 +616,14 @@ std::optional<bool> LVMovieModernizer::flattenSource()
     if (asset && !checkIfAssetNeedsModernization(*asset, nullptr, "flattened")) {
         // Flat already, the flattened file is the result as it stands.
         setStatus(LVMovieModernizerStatusRunning);
-        std::error_code ignored;
+        // The copy has no name until it is whole, so that nothing of it stays whatever ends the run.
         const std::string destination = _destinationURL.path();
-        if (!std::filesystem::copy_file(flattened->path(), destination, ignored)) {
-            modernizerTracef(
-                kModernizerTraceAlways, __func__, "copying the flattened file failed %@", ignored.message());
-            auto failure = ZKError::errorWithErrno(ignored.value(), destination);
-            // A copy cut short, by a full disk say, is no movie; a file that
-            // appeared there meanwhile isn't ours to remove.
-            if (ignored != std::errc::file_exists)
-                std::filesystem::remove(destination, ignored);
+        std::shared_ptr<ZKError> failure;
+        auto copy = ReplacingFile::create(destination, &failure);
+        if (!copy || !copyWhole(_flattenedCopy->descriptor(), copy->descriptor(), destination, &failure)
+            || !copy->commit(&failure)) {
+            modernizerTracef(kModernizerTraceAlways, __func__, "copying the flattened file failed %@",
+                failure ? failure->localizedDescription() : std::string());
             return failRun(failure);
         }
         setStatus(LVMovieModernizerStatusCompleted);

@@ -3,6 +3,7 @@
 #include <lumavex/Export/ModernizerPolicy.h>
 
 #include <lumavex/platform/authoring/WPExportTypes.h>
+#include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/base/ZKError.h>
 #include <lumavex/platform/base/ZKProgress.h>
 #include <lumavex/platform/base/ZKURL.h>
@@ -100,7 +101,8 @@ public:
         const ZKURL& sourceURL, const ZKURL& destinationURL);
     ~LVMovieModernizer() override;
 
-    /// After a run that flattened the source, the flattened copy.
+    /// After a run that flattened the source, the flattened copy: a file without a name that this
+    /// process and its services can open while the modernizer lives.
     [[nodiscard]] ZKURL sourceURL() const;
     [[nodiscard]] const ZKURL& destinationURL() const { return _destinationURL; }
     /// Nothing until set; the video is then H.264.
@@ -253,7 +255,7 @@ private:
 public:
     bool sourceReferencesAreAllowed(std::shared_ptr<ZKError>* error) const;
     [[nodiscard]] std::optional<ZKURL> newFlattenMovie(std::shared_ptr<ZKError>* error);
-    [[nodiscard]] std::optional<ZKURL> newTemporaryURLFromNameInURL(const ZKURL& url);
+    [[nodiscard]] std::unique_ptr<ReplacingFile> newFileForFlattenedCopy(std::shared_ptr<ZKError>* error) const;
     bool processTracksBypassingFormatReader(const ZKURL& sourceURL, std::shared_ptr<ZKError>* error);
     bool processTrackWithTLASessions(std::int32_t trackIndex, const ZKURL& sourceURL, Tetrakind mediaType,
         std::string_view mediaTypeString, std::shared_ptr<ZKError>* error);
@@ -266,8 +268,9 @@ public:
         std::int32_t trackIndex, const ZKURL& sourceURL, Tetrakind mediaType);
 
 private:
-    std::string _flattenFolder;
-    void removeFlattenFolder();
+    /// The flattened copy of a reference movie, which `_sourceURL` then names; set by the run, and
+    /// kept for as long as the modernizer lives.
+    std::unique_ptr<ReplacingFile> _flattenedCopy;
 };
 
 } // namespace lumavex

@@ -1,5 +1,5 @@
 // Making a reference movie whole before it is modernized: the flattening service copies it, with
-// the media that it refers to, into a private folder of the run's.
+// the media that it refers to, into a private file of the run's that has no name.
 
 #include <lumavex/Export/FlattenerProtocol.h>
 #include <lumavex/Export/LVMovieModernizer.h>
@@ -39,34 +39,16 @@ bool LVMovieModernizer::sourceReferencesAreAllowed(std::shared_ptr<ZKError>* err
     return true;
 }
 
-std::optional<ZKURL> LVMovieModernizer::newTemporaryURLFromNameInURL(const ZKURL& url)
+std::unique_ptr<ReplacingFile> LVMovieModernizer::newFileForFlattenedCopy(std::shared_ptr<ZKError>* error) const
 {
     auto temporary = ZKTemporaryDirectory();
     if (!temporary)
-        return std::nullopt;
-    // Only the user may look in: it will hold a copy of the user's movie.
-    std::string folder = (std::filesystem::path(*temporary) / ("Modernizer-" + newUUIDString())).string();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error || chmod(folder.c_str(), S_IRWXU) != 0) {
-        std::filesystem::remove_all(folder, error);
-        return std::nullopt;
-    }
-    _flattenFolder = folder;
-    std::string name = std::filesystem::path(url.path()).stem().string();
-    return ZKURL::fileURLWithPath(newUniqueLegacyFilePath(name, "mov", folder));
-}
-
-void LVMovieModernizer::removeFlattenFolder()
-{
-    if (_flattenFolder.empty())
-        return;
-    std::error_code error;
-    std::filesystem::remove_all(_flattenFolder, error);
-    if (error)
-        modernizerTracef(kModernizerTraceAlways, "removeFlattenFolder", "Error %s while trying to remove %s",
-            error.message().c_str(), _flattenFolder.c_str());
-    _flattenFolder.clear();
+        return failWith(error, ZKError::errorWithErrno(ENOENT, "The folder for temporary files"));
+    std::string name = std::filesystem::path(_sourceURL.path()).stem().string();
+    // It will hold a copy of the user's movie, so only the user may read it. It is never given a
+    // name: the run reads it through its descriptor, so a killed run, or a killed service, leaves
+    // nothing of it.
+    return ReplacingFile::create(newUniqueLegacyFilePath(name, "mov", *temporary), error, true);
 }
 
 std::optional<ZKURL> LVMovieModernizer::newFlattenMovie(std::shared_ptr<ZKError>* error)
@@ -91,16 +73,18 @@ std::optional<ZKURL> LVMovieModernizer::newFlattenMovie(std::shared_ptr<ZKError>
         return std::nullopt;
     }
 
-    std::optional<ZKURL> destination = newTemporaryURLFromNameInURL(_sourceURL);
+    std::shared_ptr<ZKError> unmade;
+    std::unique_ptr<ReplacingFile> destination = newFileForFlattenedCopy(&unmade);
     if (!destination)
-        *error = ZKError::errorWithErrno(errno, "The folder for the flattened movie can't be made.");
+        *error = ZKError::errorWithStatus(
+            unmade ? unmade->status() : errInputOutput, "The file for the flattened movie can't be made.");
     else if (!movie->allMediaDataReferencesReferenceAllowedFileSystemEntities())
         *error = LVMovieModernizerLocalizedError(LVMovieModernizerErrorSourceURLMustBeLocalResource);
     else {
         modernizerTracef(kModernizerTraceProgress, "newFlattenMovie", "Calling the remote Konvey proxy %s",
             std::string(ModernizerKonveyProtocol::serviceName).c_str());
         auto outcome = ModernizerKonveyProtocol::flattenMovieAtURL(
-            ModernizerKonveyProtocol::serviceName, _sourceURL, *destination, isCancelled);
+            ModernizerKonveyProtocol::serviceName, _sourceURL, destination->descriptor(), isCancelled);
         if (outcome.hasReplied) {
             modernizerTracef(kModernizerTraceProgress, "newFlattenMovie", "Result error was: %s",
                 outcome.error ? outcome.error->description().c_str() : "(null)");
@@ -118,12 +102,14 @@ std::optional<ZKURL> LVMovieModernizer::newFlattenMovie(std::shared_ptr<ZKError>
     }
     movie = nullptr;
 
-    std::error_code ignored;
-    if (!*error && destination && std::filesystem::is_regular_file(destination->path(), ignored))
-        return destination;
-    // Nothing of the user's movie stays behind once the flattening has failed.
-    removeFlattenFolder();
-    return std::nullopt;
+    struct stat written {};
+    if (*error || !destination || fstat(destination->descriptor(), &written) != 0 || written.st_size == 0)
+        return std::nullopt;
+    // The copy lives as long as the modernizer, which reads it by this path; nothing of it stays
+    // once the flattening has failed.
+    ZKURL copy = ZKURL::fileURLWithPath(destination->reopenablePath());
+    _flattenedCopy = std::move(destination);
+    return copy;
 }
 
 } // namespace lumavex

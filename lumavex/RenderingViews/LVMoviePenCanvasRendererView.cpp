@@ -1,5 +1,7 @@
 #include <lumavex/RenderingViews/LVMoviePenCanvasRendererView.h>
 
+#include <lumavex/RenderingViews/ViewClipRegion.h>
+
 #include <lumavex/movie/LVMovie.h>
 #include <lumavex/movie/LVMovieMediaHelper.h>
 #include <lumavex/platform/base/ZKNotificationCenter.h>
@@ -46,6 +48,7 @@ std::shared_ptr<LVImageConsumer> View::imageConsumer()
 void View::releaseMovie()
 {
     _sizeObservation.reset();
+    _leftToEngine = Subscription();
     if (const auto old = std::exchange(_movie, nullptr))
         old->_stopUsingPenCanvases();
 }
@@ -78,8 +81,12 @@ void View::drawRect(const DWRect&)
 {
     if (!_movie || !window())
         return;
-    if (window()->serverWindow())
-        _sharing = share(window()->serverWindow());
+    if (const auto& server = window()->serverWindow()) {
+        _sharing = share(server);
+        DWSRegion place;
+        if (LVGetCornersAndDisplayClipRegionMatchingView(*this, nullptr, &place))
+            _leftToEngine = server->buffer()->leaveToOthers(place);
+    }
     _movie->_displayInWindowWithNumber(window()->windowNumber());
 }
 
@@ -121,6 +128,7 @@ void View::leaveWindow()
 {
     if (_movie)
         _movie->_invalidatePort();
+    _leftToEngine = Subscription();
     _sharing.reset();
 }
 

@@ -42,6 +42,9 @@ private:
     std::shared_ptr<LVImageConsumer> _stubImageConsumer;
     /// Held together with the other views that share the window.
     std::shared_ptr<Subscription> _sharing;
+    /// Keeps the window's own drawing off the place where the engine draws: the window shows its
+    /// pixels again whenever the screen loses them, and would cover the picture of a paused movie.
+    Subscription _leftToEngine;
     Subscription _sizeObservation;
     std::vector<Subscription> _windowObservations;
 };

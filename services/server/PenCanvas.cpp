@@ -20,7 +20,13 @@ PenCanvas::~PenCanvas() { _timer->invalidate(); }
 bool PenCanvas::setWindow(std::uint32_t number)
 {
     _window = ForeignWindow::withNumber(number);
-    return _window != nullptr;
+    if (!_window)
+        return false;
+    _window->setExposed([this] {
+        if (_shown)
+            show(_shown);
+    });
+    return true;
 }
 
 void PenCanvas::setPlace(const Corners& corners, std::optional<DWSRegion> clip)
@@ -34,7 +40,7 @@ void PenCanvas::draw(ServerMovie& movie)
     if (!_window)
         return;
     if (auto frame = movie.stillReader().imageAt(movie.player().time(), kPXPixelFormatType_32BGRA))
-        show(*movie.flatView().applied(frame->pixels));
+        show(movie.flatView().applied(frame->pixels));
 }
 
 void PenCanvas::schedule(PXPixelBufferRef pixels, HostTime dueTime)
@@ -60,12 +66,14 @@ void PenCanvas::showDueFrames()
         _scheduled.pop_front();
     }
     if (due && _window)
-        show(*due);
+        show(std::move(due));
     _timer->setFireTime(_scheduled.empty() ? noHostTime : _scheduled.front().first);
 }
 
-void PenCanvas::show(const PXPixelBuffer& pixels) const
+void PenCanvas::show(PXPixelBufferRef shown)
 {
+    _shown = std::move(shown);
+    const PXPixelBuffer& pixels = *_shown;
     const double scale = _window->scale();
     auto [left, right] = std::ranges::minmax(_corners, {}, &DWPoint::x);
     auto [top, bottom] = std::ranges::minmax(_corners, {}, &DWPoint::y);

@@ -41,10 +41,14 @@ public:
     void flush();
 
 private:
-    void show(const PXPixelBuffer& pixels) const;
+    void show(PXPixelBufferRef pixels);
     void showDueFrames();
 
     std::unique_ptr<ForeignWindow> _window;
+    /// The picture last drawn, drawn again wherever the window loses it: one drawn before the window
+    /// was on the screen, or while it was covered, would otherwise never be seen, above all when the
+    /// movie is paused.
+    PXPixelBufferRef _shown;
     Corners _corners {};
     std::optional<DWSRegion> _clip;
     std::deque<std::pair<HostTime, PXPixelBufferRef>> _scheduled;

@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace lumavex::test {
@@ -116,6 +117,14 @@ protected:
         return crafted;
     }
 
+    /// An empty file in the test's folder, open for the flattening service to write into.
+    FileDescriptor emptyFile(const std::string& name)
+    {
+        FileDescriptor file(open(_folder.file(name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        EXPECT_TRUE(file);
+        return file;
+    }
+
     TemporaryDirectory _folder;
 };
 
@@ -188,12 +197,12 @@ TEST_F(ModernizerReferences, CraftedReferencesAreRefusedWithoutBeingFollowed)
     }
     // The flattening service judges for itself, whatever its client has checked.
     std::string crafted = craftedMovie("file:///etc/passwd");
-    auto outcome = protocol::flattenMovieAtURL(protocol::serviceName, ZKURL::fileURLWithPath(crafted),
-        ZKURL::fileURLWithPath(_folder.file("flat.mov")), [] { return false; });
+    auto outcome = protocol::flattenMovieAtURL(
+        protocol::serviceName, ZKURL::fileURLWithPath(crafted), emptyFile("flat.mov").get(), [] { return false; });
     ASSERT_TRUE(outcome.hasReplied);
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->status(), protocol::referenceRefused);
-    EXPECT_FALSE(std::filesystem::exists(_folder.file("flat.mov")));
+    EXPECT_EQ(std::filesystem::file_size(_folder.file("flat.mov")), 0u);
 }
 
 TEST_F(ModernizerReferences, TheFlatteningServiceWritesAWholeMovieAndItsWaitsEnd)
@@ -201,7 +210,7 @@ TEST_F(ModernizerReferences, TheFlatteningServiceWritesAWholeMovieAndItsWaitsEnd
     {
         SCOPED_TRACE("flattened");
         auto outcome = protocol::flattenMovieAtURL(protocol::serviceName, ZKURL::fileURLWithPath(referenceMovie()),
-            ZKURL::fileURLWithPath(_folder.file("flat.mov")), [] { return false; });
+            emptyFile("flat.mov").get(), [] { return false; });
         EXPECT_TRUE(outcome.hasReplied);
         EXPECT_EQ(outcome.error, nullptr);
         std::filesystem::remove(_folder.file("media.mov"));
@@ -213,9 +222,8 @@ TEST_F(ModernizerReferences, TheFlatteningServiceWritesAWholeMovieAndItsWaitsEnd
     {
         SCOPED_TRACE("a service that never starts");
         auto started = std::chrono::steady_clock::now();
-        auto outcome
-            = protocol::flattenMovieAtURL("org.lumavex.NoSuchService", ZKURL::fileURLWithPath(referenceMovie()),
-                ZKURL::fileURLWithPath(_folder.file("never.mov")), [] { return false; });
+        auto outcome = protocol::flattenMovieAtURL("org.lumavex.NoSuchService",
+            ZKURL::fileURLWithPath(referenceMovie()), emptyFile("never.mov").get(), [] { return false; });
         EXPECT_FALSE(outcome.hasReplied);
         EXPECT_TRUE(outcome.wasInterrupted);
         EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
@@ -226,7 +234,7 @@ TEST_F(ModernizerReferences, TheFlatteningServiceWritesAWholeMovieAndItsWaitsEnd
         // the next is made.
         bool hasHung = false;
         for (int attempt = 0; attempt < 10 && !hasHung; ++attempt) {
-            std::filesystem::remove(_folder.file("cancelled.mov"));
+            FileDescriptor cancelledFile = emptyFile("cancelled.mov");
             ServiceFreezer freezer;
             std::atomic<bool> isCancelled = false;
             std::jthread canceller([&] {
@@ -235,14 +243,14 @@ TEST_F(ModernizerReferences, TheFlatteningServiceWritesAWholeMovieAndItsWaitsEnd
             });
             auto started = std::chrono::steady_clock::now();
             auto outcome = protocol::flattenMovieAtURL(protocol::serviceName, ZKURL::fileURLWithPath(referenceMovie()),
-                ZKURL::fileURLWithPath(_folder.file("cancelled.mov")), [&] { return bool(isCancelled); });
+                cancelledFile.get(), [&] { return bool(isCancelled); });
             auto waited = std::chrono::steady_clock::now() - started;
             hasHung = freezer.hasStopped() && !outcome.hasReplied;
             if (!hasHung)
                 continue;
             EXPECT_GE(waited, 400ms);
             EXPECT_LT(waited, 2s);
-            EXPECT_FALSE(std::filesystem::exists(_folder.file("cancelled.mov")));
+            EXPECT_EQ(std::filesystem::file_size(_folder.file("cancelled.mov")), 0u);
         }
         EXPECT_TRUE(hasHung);
     }
@@ -250,6 +258,7 @@ TEST_F(ModernizerReferences, TheFlatteningServiceWritesAWholeMovieAndItsWaitsEnd
 
 TEST_F(ModernizerReferences, AFlattenedCopyStaysPrivateAndGoesWithTheModernizer)
 {
+    using std::filesystem::perms;
     // Only a reference movie of old media is flattened; the modern engine plays the others as they are.
     const ClipRecipe old {.container = "mov", .frameCount = 30, .videoCodec = "cinepak", .audioCodec = ""};
     TemporaryDirectory temporary;
@@ -266,10 +275,17 @@ TEST_F(ModernizerReferences, AFlattenedCopyStaysPrivateAndGoesWithTheModernizer)
         SCOPED_TRACE("flattened, then modernized");
         auto modernizer = modernizeToEnd(referenceMovie(old), _folder.file("flat.mov"));
         ASSERT_EQ(modernizer->status(), LVMovieModernizerStatusCompleted);
-        auto kept = folders();
-        ASSERT_EQ(kept.size(), 1u);
-        EXPECT_TRUE(kept[0].filename().string().starts_with("Modernizer-"));
-        EXPECT_EQ(std::filesystem::status(kept[0]).permissions(), std::filesystem::perms::owner_all);
+        // The copy has no name, so a killed run leaves nothing of it; the modernizer reads it as its
+        // source, and only the user may.
+        EXPECT_THAT(folders(), testing::IsEmpty());
+        const std::string copy = modernizer->sourceURL().path();
+        struct stat made {};
+        ASSERT_EQ(stat(copy.c_str(), &made), 0) << copy;
+        EXPECT_EQ(made.st_nlink, 0u);
+        EXPECT_EQ(std::filesystem::status(copy).permissions(), perms::owner_read | perms::owner_write);
+        auto flattened = openMovie(modernizer->sourceURL(), {});
+        ASSERT_TRUE(flattened);
+        EXPECT_TRUE(flattened->unresolved.empty());
         // The queue that ran it may hold it a moment longer.
         std::weak_ptr<LVMovieModernizer> held = modernizer;
         modernizer = nullptr;
@@ -277,7 +293,9 @@ TEST_F(ModernizerReferences, AFlattenedCopyStaysPrivateAndGoesWithTheModernizer)
             !held.expired() && std::chrono::steady_clock::now() < limit;)
             std::this_thread::sleep_for(10ms);
         ASSERT_TRUE(held.expired());
-        EXPECT_THAT(folders(), testing::IsEmpty());
+        // Its descriptor's number may name another file of this process by now.
+        struct stat after {};
+        EXPECT_TRUE(stat(copy.c_str(), &after) != 0 || after.st_ino != made.st_ino || after.st_dev != made.st_dev);
         std::filesystem::remove(_folder.file("media.mov"));
         auto flat = openMovie(ZKURL::fileURLWithPath(_folder.file("flat.mov")), {});
         ASSERT_TRUE(flat);

@@ -490,19 +490,35 @@ TEST(Killed, AProgramThatWritesLeavesNothingBesideItsDestination)
         std::string name;
         /// OUT stands for the file that it writes.
         std::vector<std::string> arguments;
-        /// What the terminal shows when it is killed.
+        /// What the terminal shows when it is killed; empty for: as soon as its flattening service runs.
         std::string writing;
     };
     const std::string modern = clip({.container = "mov", .frameCount = 1800, .width = 640, .height = 480});
     const std::string old = clip(legacyMovie);
+    TemporaryDirectory sources;
+    const std::string reference = sources.file("reference.mov");
+    ProcessResult cut = run({program("cut"), "--reference", reference, old, "0", "120"});
+    ASSERT_EQ(cut.status, 0) << cut.errors;
     const Case cases[] = {
         {"export", {"LVExportOptionsOrvaneM4V480pSD", modern, "OUT"}, "exporting: [1-9]"},
         // While the legacy engine decodes the tracks into interim files, and once the new file is written.
         {"modernize", {old, "OUT"}, "modernizing: [2-8][0-9]%"},
         {"modernize", {old, "OUT"}, "modernizing: 9[1-8]%"},
+        // A reference movie is first flattened by a service of its own into a whole copy, which the
+        // run then converts: killed while the service writes the copy, and while the run reads it.
+        {"modernize", {reference, "OUT"}, ""},
+        {"modernize", {reference, "OUT"}, "modernizing: [2-8][0-9]%"},
+    };
+    auto flatteningService = [](const Process& running) {
+        for (int child : childrenOf(running.pid())) {
+            std::ifstream name("/proc/" + std::to_string(child) + "/comm");
+            if (std::string line; std::getline(name, line) && line.starts_with("org.lumavex.Mod"))
+                return child;
+        }
+        return 0;
     };
     for (const Case& each : cases) {
-        SCOPED_TRACE(each.name);
+        SCOPED_TRACE(each.name + " of " + each.arguments.front() + " at " + each.writing);
         TemporaryDirectory destination, scratch;
         std::vector<std::string> command {program(each.name)};
         for (const std::string& argument : each.arguments)
@@ -510,10 +526,24 @@ TEST(Killed, AProgramThatWritesLeavesNothingBesideItsDestination)
                 argument == "OUT" ? destination.file(each.name == "export" ? "out.m4v" : "out.mov") : argument);
         Process running(command, {"TMPDIR=" + scratch.path().string()}, Process::OnATerminal());
         const std::regex writing(each.writing);
-        ASSERT_TRUE(waitUntil([&] { return std::regex_search(shownOnTerminal(running.errorsSoFar()), writing); }, 60))
+        int service = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (each.writing.empty())
+                    return (service = flatteningService(running)) != 0;
+                return std::regex_search(shownOnTerminal(running.errorsSoFar()), writing);
+            },
+            60))
             << running.errorsSoFar();
         running.signal(SIGKILL);
         EXPECT_EQ(running.waitAtMost(30).status, 128 + SIGKILL);
+        // A service that outlives its client a moment has let go of every file once it has gone.
+        EXPECT_TRUE(waitUntil([&] {
+            std::error_code gone;
+            return service == 0
+                || std::filesystem::directory_iterator("/proc/" + std::to_string(service) + "/fd", gone)
+                == std::filesystem::directory_iterator();
+        }));
         EXPECT_TRUE(std::filesystem::is_empty(destination.path()));
         for (const auto& left : std::filesystem::directory_iterator(scratch.path()))
             ADD_FAILURE() << each.writing << " left " << left.path();

@@ -143,7 +143,8 @@ Case shortMediaCase(
 }
 
 /// A source whose picture's set-up box claims `size` bytes, fewer than its own header or, from 1, a 64-bit size
-/// that follows in place of its first fields. The cut is refused for it, as for any damaged description.
+/// that follows in place of its first fields. The cut is refused for it, as for any damaged description, in the
+/// words of the file that holds the damage, as it was given, and not of the cut that would be written.
 Case impossibleSetUpCase(std::string_view name, std::uint32_t size)
 {
     return {name,
@@ -160,8 +161,8 @@ Case impossibleSetUpCase(std::string_view name, std::uint32_t size)
                     words.insert(words.begin(), flag);
                 auto result = program("cut", words);
                 EXPECT_NE(result.status, 0);
-                EXPECT_THAT(result.errors,
-                    HasSubstr("The description of track 1's samples is damaged or missing, so it can't be saved."));
+                EXPECT_EQ(result.errors,
+                    source + ": The description of track 1's samples is damaged or missing, so it can't be saved.\n");
                 EXPECT_FALSE(std::filesystem::exists(cut));
             }
         }};

@@ -475,18 +475,6 @@ TEST(Play, EndsWithTheRightStatus)
     EXPECT_EQ(run({player()}).status, 2);
 }
 
-/// The processes that `parent` has started, by their identifiers.
-std::vector<int> childrenOf(int parent)
-{
-    std::vector<int> children;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(parent) + "/task")) {
-        std::ifstream list(task.path() / "children");
-        for (int child = 0; list >> child;)
-            children.push_back(child);
-    }
-    return children;
-}
-
 /// Kills the server of a player once the player has begun to play.
 void killServer(const std::function<int()>& player, const std::function<bool()>& isPlaying)
 {

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -197,6 +198,18 @@ ProcessResult Process::waitAtMost(double longest, int repeatedSignal)
 ProcessResult run(const std::vector<std::string>& command, const std::vector<std::string>& environment)
 {
     return Process(command, environment).wait();
+}
+
+std::vector<int> childrenOf(int parent)
+{
+    std::vector<int> children;
+    std::error_code ended;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(parent) + "/task", ended)) {
+        std::ifstream list(task.path() / "children");
+        for (int child = 0; list >> child;)
+            children.push_back(child);
+    }
+    return children;
 }
 
 std::string builtFile(std::string_view relativePath)

@@ -65,6 +65,10 @@ private:
 /// Runs a program to its end.
 ProcessResult run(const std::vector<std::string>& command, const std::vector<std::string>& environment = {});
 
+/// The processes that `parent` has started and that are still there, by their identifiers; none once
+/// `parent` has gone.
+std::vector<int> childrenOf(int parent);
+
 /// The path of something in this build tree, such as "bin/lumavex-info".
 std::string builtFile(std::string_view relativePath);
 

@@ -164,7 +164,8 @@ ReplacingFile::~ReplacingFile()
 
 std::string ReplacingFile::reopenablePath() const
 {
-    return _interimPath.empty() ? formatString("/proc/self/fd/%d", descriptor()) : _interimPath;
+    // By the process's number, not "self", so that the services it starts find it too.
+    return _interimPath.empty() ? formatString("/proc/%d/fd/%d", int(getpid()), descriptor()) : _interimPath;
 }
 
 bool ReplacingFile::commit(std::shared_ptr<ZKError>* error)

@@ -39,7 +39,8 @@ public:
 
     [[nodiscard]] int descriptor() const { return _file.get(); }
     [[nodiscard]] const std::string& path() const { return _path; }
-    /// Where this process can open the file again, also while it has no name.
+    /// Where this process, and the services that it starts, can open the file again, also while it
+    /// has no name. It names the file for as long as this object lives.
     [[nodiscard]] std::string reopenablePath() const;
     bool commit(std::shared_ptr<ZKError>* error = nullptr);
 

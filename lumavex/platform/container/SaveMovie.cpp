@@ -149,16 +149,20 @@ bool saveMovie(
     const Composition& movie, const std::string& path, const SaveOptions& options, std::shared_ptr<ZKError>* error)
 {
     auto file = ReplacingFile::create(path, error, options.isPrivate);
-    if (!file)
-        return false;
+    return file && saveMovieInto(movie, file->descriptor(), path, options, error) && file->commit(error);
+}
+
+bool saveMovieInto(const Composition& movie, int descriptor, const std::string& path, const SaveOptions& options,
+    std::shared_ptr<ZKError>* error)
+{
     std::uint64_t offset = 0;
     auto output = [&](Bytes bytes, std::shared_ptr<ZKError>* failure) -> bool {
-        if (!writeFully(file->descriptor(), bytes, offset))
+        if (!writeFully(descriptor, bytes, offset))
             return failWith(failure, ZKError::errorWithErrno(errno, path));
         offset += bytes.size();
         return true;
     };
-    return writeMovie(movie, path, options, output, error) && file->commit(error);
+    return writeMovie(movie, path, options, output, error);
 }
 
 std::optional<Data> movieFileData(const Composition& movie, const SaveOptions& options, std::shared_ptr<ZKError>* error)

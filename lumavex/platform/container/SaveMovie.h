@@ -25,6 +25,11 @@ struct SaveOptions {
 /// the composition.
 bool saveMovie(const Composition& movie, const std::string& path, const SaveOptions& options = {},
     std::shared_ptr<ZKError>* error = nullptr);
+/// Writes the same file into an open, empty one. `path` is the name that it is to have, which chooses
+/// its type when the options don't and names it in errors. Nothing is synced or renamed: the file is
+/// the caller's.
+bool saveMovieInto(const Composition& movie, int descriptor, const std::string& path, const SaveOptions& options = {},
+    std::shared_ptr<ZKError>* error = nullptr);
 /// The same file, in memory.
 [[nodiscard]] std::optional<Data> movieFileData(
     const Composition& movie, const SaveOptions& options = {}, std::shared_ptr<ZKError>* error = nullptr);

@@ -27,12 +27,24 @@ bool isProtected(const Track& track)
     });
 }
 
-/// Whether a damaged file cut short or lost one of the track's descriptions.
-bool hasCutShortDescription(const Track& track)
+/// The refusal of a track one of whose descriptions a damaged file cut short or lost; nothing when
+/// they are whole. It names the file that holds the damage, when that is one, for the failure is
+/// the source's and not that of the file being written.
+std::shared_ptr<ZKError> cutShortDescriptionOf(const Track& track)
 {
-    return std::ranges::any_of(track.allMedia(), [](const MediaRef& media) {
-        return std::ranges::any_of(media->storage(), [](const auto& each) { return !holdsItsFields(*each.format); });
-    });
+    for (const MediaRef& media : track.allMedia()) {
+        for (const auto& each : media->storage()) {
+            if (holdsItsFields(*each.format))
+                continue;
+            Dictionary details {{ZKLocalizedDescriptionKey,
+                formatString("The description of track %u's samples is damaged or missing, so it can't be saved.",
+                    unsigned(track.id))}};
+            if (auto url = each.source ? each.source->url() : std::nullopt; url && url->isFileURL())
+                details.set(ZKFilePathErrorKey, url->path());
+            return ZKError::errorWithDomain(ZKErrstatErrorDomain, errUnsupported, std::move(details));
+        }
+    }
+    return nullptr;
 }
 
 bool staysWithDemuxer(const Edit& edit, const TrackLayout::Policy& policy)
@@ -87,11 +99,8 @@ std::optional<TrackLayout> TrackLayout::of(const Track& track, const Policy& pol
     if (!layout.gatherRuns(track, policy, error))
         return std::nullopt;
     // After the runs, so that media which isn't there at all is reported as that.
-    if (hasCutShortDescription(track))
-        return failWith(error,
-            ZKError::errorWithStatus(errUnsupported,
-                formatString("The description of track %u's samples is damaged or missing, so it can't be saved.",
-                    unsigned(track.id))));
+    if (auto damaged = cutShortDescriptionOf(track))
+        return failWith(error, std::move(damaged));
     if (layout._stored.descriptions.empty())
         layout._stored.addDescription({StoredFormat(*track.media->format(), {}, policy.type).description()});
     layout.chooseTimescale(track);

@@ -2,6 +2,7 @@
 
 #include <lumavex/platform/window/x11/X11Connection.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -20,6 +21,13 @@ std::shared_ptr<X11Connection> connection()
     return shared;
 }
 
+/// The windows of this process that would hear of their exposure. On the main thread.
+std::vector<ForeignWindow*>& liveWindows()
+{
+    static std::vector<ForeignWindow*> windows;
+    return windows;
+}
+
 } // namespace
 
 std::unique_ptr<ForeignWindow> ForeignWindow::withNumber(std::uint32_t number)
@@ -31,7 +39,28 @@ std::unique_ptr<ForeignWindow> ForeignWindow::withNumber(std::uint32_t number)
     // Only windows of the screen's own pixels take ours as they are.
     if (!geometry || (geometry->depth != 24 && geometry->depth != 32))
         return nullptr;
+    // Each program chooses its own events of a window, so this leaves its owner's as they were.
+    [[maybe_unused]] static const bool isListening = [&] {
+        x->startEvents([](const xcb_generic_event_t& event) {
+            // The last of a run of exposures, so that the window is drawn into once for all of them.
+            if (const auto& exposure = eventAs<xcb_expose_event_t>(event);
+                kindOf(event) == XCB_EXPOSE && exposure.count == 0)
+                tellExposed(exposure.window);
+        });
+        return true;
+    }();
+    const std::uint32_t events = XCB_EVENT_MASK_EXPOSURE;
+    xcb_change_window_attributes(*x, number, XCB_CW_EVENT_MASK, &events);
     return std::unique_ptr<ForeignWindow>(new ForeignWindow(std::move(x), number, geometry->depth));
+}
+
+void ForeignWindow::tellExposed(std::uint32_t number)
+{
+    // A copy: a window may go while it is told.
+    for (ForeignWindow* window : std::vector(liveWindows())) {
+        if (std::ranges::count(liveWindows(), window) && window->_number == number && window->_exposed)
+            window->_exposed();
+    }
 }
 
 bool ForeignWindow::isAvailable() { return connection() != nullptr; }
@@ -41,9 +70,10 @@ ForeignWindow::ForeignWindow(std::shared_ptr<X11Connection> connection, std::uin
     , _number(number)
     , _depth(depth)
 {
+    liveWindows().push_back(this);
 }
 
-ForeignWindow::~ForeignWindow() = default;
+ForeignWindow::~ForeignWindow() { std::erase(liveWindows(), this); }
 
 double ForeignWindow::scale() const { return _connection->scale(); }
 

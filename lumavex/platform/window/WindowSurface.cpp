@@ -9,6 +9,24 @@ namespace {
 
 DWRect areaOf(const PXPixelBuffer& pixels) { return DWRect(0, 0, pixels.width(), pixels.height()); }
 
+/// The parts of `rect` outside `hole`: the bands above and below it, and those beside it between them.
+void appendOutside(const DWRect& rect, const DWRect& hole, std::vector<DWRect>& parts)
+{
+    const DWRect inside = rect.intersection(hole);
+    if (inside.isEmpty()) {
+        parts.push_back(rect);
+        return;
+    }
+    const DWRect around[] {{rect.minX(), rect.minY(), rect.width(), inside.minY() - rect.minY()},
+        {rect.minX(), inside.maxY(), rect.width(), rect.maxY() - inside.maxY()},
+        {rect.minX(), inside.minY(), inside.minX() - rect.minX(), inside.height()},
+        {inside.maxX(), inside.minY(), rect.maxX() - inside.maxX(), inside.height()}};
+    for (const DWRect& part : around) {
+        if (!part.isEmpty())
+            parts.push_back(part);
+    }
+}
+
 } // namespace
 
 WindowSurface::WindowSurface(std::shared_ptr<WindowServer> server, std::shared_ptr<Pane> pane)
@@ -62,6 +80,19 @@ void WindowSurface::endFrame(std::span<const DWRect> damage)
     showChanges();
 }
 
+Subscription WindowSurface::leaveToOthers(const DWSRegion& area)
+{
+    const std::scoped_lock lock(_leftToOthers->mutex);
+    const std::uint64_t number = ++_leftToOthers->lastNumber;
+    _leftToOthers->areas[number] = area;
+    return Subscription([held = std::weak_ptr(_leftToOthers), number] {
+        if (const auto left = held.lock()) {
+            const std::scoped_lock lock(left->mutex);
+            left->areas.erase(number);
+        }
+    });
+}
+
 void WindowSurface::expose()
 {
     const std::scoped_lock lock(_mutex);
@@ -96,6 +127,18 @@ void WindowSurface::showChanges()
         return;
     for (DWRect& rect : _damage)
         rect = rect.intersection(areaOf(*_pixels));
+    const double pixelsToThePoint = scale();
+    const std::scoped_lock leftLock(_leftToOthers->mutex);
+    for (const auto& [number, area] : _leftToOthers->areas) {
+        for (const DWRect& hole : area.rects()) {
+            const DWRect inPixels(hole.minX() * pixelsToThePoint, hole.minY() * pixelsToThePoint,
+                hole.width() * pixelsToThePoint, hole.height() * pixelsToThePoint);
+            std::vector<DWRect> outside;
+            for (const DWRect& rect : _damage)
+                appendOutside(rect, inPixels, outside);
+            _damage = std::move(outside);
+        }
+    }
     std::erase_if(_damage, [](const DWRect& rect) { return rect.isEmpty(); });
     if (!_damage.empty())
         _pane->present(_pixels, std::exchange(_damage, {}), _isOpaque);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <lumavex/platform/base/Subscription.h>
 #include <lumavex/platform/graphics/DWSurface.h>
+#include <lumavex/platform/window/DWSRegion.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -33,6 +36,11 @@ public:
     [[nodiscard]] PXPixelBufferRef beginFrame() override;
     void endFrame(std::span<const DWRect> damage) override;
 
+    /// Leaves that area of the screen, in points from the surface's top left corner, to another
+    /// program that draws there itself, as long as the subscription lasts: what this surface shows
+    /// never covers it.
+    [[nodiscard]] Subscription leaveToOthers(const DWSRegion& area);
+
     /// Shows everything again, after the screen has lost it.
     void expose();
     /// Shows what was held back while screen updates were disabled.
@@ -51,6 +59,15 @@ private:
     DWRect _bounds;
     PXPixelBufferRef _pixels;
     std::vector<DWRect> _damage;
+    struct LeftToOthers {
+        /// Guards the fields below; taken after the surface's own.
+        std::mutex mutex;
+        /// By the number of the subscription that left it.
+        std::map<std::uint64_t, DWSRegion> areas;
+        std::uint64_t lastNumber = 0;
+    };
+    /// Shared with the subscriptions, which may outlive the surface.
+    const std::shared_ptr<LeftToOthers> _leftToOthers = std::make_shared<LeftToOthers>();
     bool _isOrderedIn = false;
     bool _isOpaque = false;
     bool _isPlaced = true;

@@ -1,3 +1,4 @@
+#include <lumavex/RenderingViews/LVMoviePenCanvasRendererView.h>
 #include <lumavex/backends/legacy/ServerCalls.h>
 #include <lumavex/core/ColorConversions.h>
 #include <lumavex/platform/base/ByteWriter.h>
@@ -5,8 +6,12 @@
 #include <lumavex/platform/container/SaveMovie.h>
 #include <lumavex/platform/graphics/DWColorSpace.h>
 #include <lumavex/platform/media/PixelTransfer.h>
+#include <lumavex/platform/ui/ZKWindow.h>
+#include <lumavex/platform/window/WindowServer.h>
 #include <lumavex/platform/window/x11/X11Connection.h>
+#include <lumavex/platform/window/x11/X11WindowServer.h>
 #include <lumavex/view/LVMoviePlaybackControllerMovieProxy.h>
+#include <lumavex/view/LVMovieView.h>
 #include <tests/backends/legacy/EditableMovies.h>
 #include <tests/support/Clips.h>
 #include <tests/support/TemporaryDirectory.h>
@@ -185,7 +190,11 @@ TEST(MovieServerSettings, SaysItIsAFileSoThatControllersMayChangeItsRate)
 /// A white window of the display, as another program would make it, whose pixels a test reads back.
 class PlainWindow {
 public:
-    PlainWindow()
+    /// Another's window, only to be looked at.
+    static PlainWindow of(std::uint32_t number) { return PlainWindow(number); }
+    /// On the screen at once unless `isShown` is false; then it is only made, as a program makes a
+    /// window before it puts it up.
+    explicit PlainWindow(bool isShown = true)
         : _x(X11Connection::open(nullptr))
     {
         if (!_x)
@@ -195,10 +204,26 @@ public:
         xcb_create_window(*_x, XCB_COPY_FROM_PARENT, _number, _x->root(), 0, 0, 300, 200, 0,
             XCB_WINDOW_CLASS_INPUT_OUTPUT, _x->screen().root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
             values);
+        if (isShown)
+            show();
+        _x->synchronize();
+    }
+    void show()
+    {
         xcb_map_window(*_x, _number);
         _x->synchronize();
     }
-    ~PlainWindow() { xcb_destroy_window(*_x, _number); }
+    PlainWindow(PlainWindow&& other) noexcept
+        : _x(std::move(other._x))
+        , _number(other._number)
+        , _isOwn(std::exchange(other._isOwn, false))
+    {
+    }
+    ~PlainWindow()
+    {
+        if (_isOwn)
+            xcb_destroy_window(*_x, _number);
+    }
 
     [[nodiscard]] std::int64_t number() const { return _number; }
 
@@ -215,8 +240,18 @@ public:
     }
 
 private:
+    explicit PlainWindow(std::uint32_t number)
+        : _x(X11Connection::open(nullptr))
+        , _number(number)
+        , _isOwn(false)
+    {
+        if (!_x)
+            throw std::runtime_error("no display");
+    }
+
     std::shared_ptr<X11Connection> _x;
     xcb_window_t _number = 0;
+    bool _isOwn = true;
     XcbPtr<xcb_get_image_reply_t> _shown;
 };
 
@@ -258,9 +293,54 @@ TEST(MovieServerSettings, DrawsIntoAWindowWithinItsCornersAndThroughItsClip)
     EXPECT_LT(bottom(0.2, 0.5).distanceTo(patchColors[0]), 40);
     EXPECT_EQ(bottom(0.8, 0.5).distanceTo({255, 255, 255}), 0);
 
+    // A paused movie given a window before that is on the screen is seen once the window comes up, though
+    // what was drawn before then was lost.
+    PlainWindow later(false);
+    movie->setCurrentTime(frames(3));
+    ASSERT_EQ(callServerForStatus(routine::displayInWindowWithID, proxy, later.number()).status, noErr);
+    ASSERT_EQ(placeAt({}), noErr);
+    later.show();
+    EXPECT_TRUE(waitUntil([&] { return readBarCode(later.picture(place)) == 3; }, 10));
+
     EXPECT_EQ(callServerForStatus(routine::setUsesPenCanvass, proxy, false).status, noErr);
     EXPECT_EQ(placeAt({}), -4);
     EXPECT_TRUE(movie->usesVisualContext());
+}
+
+/// A view of this process's own windows, whose window repaints itself whenever the screen loses its pixels.
+TEST(MovieServerSettings, DrawsAPausedMovieIntoAViewAndKeepsItThroughTheWindowsOwnDrawing)
+{
+    const Subscription installation = WindowServer::install(connectToXServer());
+    auto movie = openEditable(clip({.frameCount = 15}));
+    movie->setCurrentTime(frames(4));
+    for (const bool isMovieFirst : {true, false}) {
+        SCOPED_TRACE(isMovieFirst ? "the movie set before the window is up" : "the movie set after");
+        auto view = std::make_shared<LVMovieView>(DWRect(0, 0, 160, 96));
+        view->setControllerVisible(false);
+        view->setImagingModeForcedToPenCanvas(true);
+        auto window = std::make_shared<ZKWindow>(DWRect(50, 50, 160, 96));
+        window->setContentView(view);
+        if (isMovieFirst)
+            view->setMovie(movie);
+        window->orderFront();
+        drainRunLoop();
+        if (!isMovieFirst)
+            view->setMovie(movie);
+        ASSERT_TRUE(std::dynamic_pointer_cast<LVMoviePenCanvasRendererView>(view->_rendererView()));
+        PlainWindow shown = PlainWindow::of(window->windowNumber());
+        const DWRect place(0, 0, 160, 96);
+        EXPECT_TRUE(waitUntil([&] { return readBarCode(shown.picture(place)) == 4; }, 10));
+        // Once the window has drawn all that it had to, and again after it was covered and shows itself anew.
+        drainRunLoop();
+        EXPECT_EQ(readBarCode(shown.picture(place)), 4);
+        {
+            PlainWindow cover;
+        }
+        EXPECT_TRUE(waitUntil([&] { return readBarCode(shown.picture(place)) == 4; }, 10));
+        drainRunLoop();
+        EXPECT_EQ(readBarCode(shown.picture(place)), 4);
+        view->setMovie(nullptr);
+    }
 }
 
 TEST(MovieServerSettings, AnswersTrackGeometryAndKeepsHowItIsDrawn)
