@@ -27,6 +27,20 @@ std::shared_ptr<ZKError> exportError(
     return ZKError::errorWithDomain(LumavexErrorDomain, code, std::move(userInfo));
 }
 
+/// A failure to read or write. One that lies in a source names the file that holds it and says why,
+/// for it isn't the destination's; a failure to write stays the general one.
+std::shared_ptr<ZKError> ioErrorFor(const std::shared_ptr<ZKError>& reason)
+{
+    auto path = reason ? reason->userInfo()[ZKFilePathErrorKey] : Value();
+    if (!path.isString())
+        return exportError(LVErrorExportIOError, "LVErrorExportIOError");
+    auto error = exportError(LVErrorExportIOError, "LVErrorExportIOError", reason);
+    Dictionary details = error->userInfo();
+    details.set(ZKFilePathErrorKey, path);
+    details.set(ZKUnderlyingErrorKey, reason);
+    return ZKError::errorWithDomain(error->domain(), error->code(), std::move(details));
+}
+
 /// Calls a delegate's method; whatever it throws is logged and goes no further.
 void tell(std::string_view method, const std::function<void()>& call) noexcept
 {
@@ -144,7 +158,7 @@ std::shared_ptr<ZKError> LVExportSession::errorForDunmossError(WPStatus status, 
     case kWPStatusNoSuchFile:
         return exportError(LVErrorExportNoSuchDirectory, "LVErrorExportNoSuchDirectory");
     case kWPStatusInputOutput:
-        return exportError(LVErrorExportIOError, "LVErrorExportIOError");
+        return ioErrorFor(reason);
     case kWPStatusNoSpace:
         return exportError(LVErrorExportInsufficientSpace, "LVErrorExportInsufficientSpace");
     default:

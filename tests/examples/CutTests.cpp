@@ -143,8 +143,9 @@ Case shortMediaCase(
 }
 
 /// A source whose picture's set-up box claims `size` bytes, fewer than its own header or, from 1, a 64-bit size
-/// that follows in place of its first fields. The cut is refused for it, as for any damaged description, in the
-/// words of the file that holds the damage, as it was given, and not of the cut that would be written.
+/// that follows in place of its first fields. The cut is refused for it, as for any damaged description, and an
+/// export finds no picture in it; both in the words of the file that holds the damage, as it was given, and not
+/// of the movie that would be written.
 Case impossibleSetUpCase(std::string_view name, std::uint32_t size)
 {
     return {name,
@@ -165,6 +166,14 @@ Case impossibleSetUpCase(std::string_view name, std::uint32_t size)
                     source + ": The description of track 1's samples is damaged or missing, so it can't be saved.\n");
                 EXPECT_FALSE(std::filesystem::exists(cut));
             }
+            std::string exported = folder.file("out.m4v");
+            auto result = program("export", {"LVExportOptionsOrvaneM4V480pSD", source, exported});
+            EXPECT_NE(result.status, 0);
+            EXPECT_EQ(result.errors,
+                source
+                    + ": The movie couldn't be read or the file couldn't be written. The video has no frame that can "
+                      "be decoded.\n");
+            EXPECT_FALSE(std::filesystem::exists(exported));
         }};
 }
 

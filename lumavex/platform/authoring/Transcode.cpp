@@ -314,6 +314,26 @@ bool drain(Encoder& encoder, Shared& shared, TrackID& track, std::int32_t timesc
     return true;
 }
 
+/// `failure` naming the file that it was read from, for a fault in a source is that file's and not the
+/// destination's. A failure that names its file already is kept as it is.
+std::shared_ptr<ZKError> namingItsFile(const std::shared_ptr<ZKError>& failure, const ByteSource& source)
+{
+    auto url = source.url();
+    if (!failure || !url || !url->isFileURL() || failure->userInfo()[ZKFilePathErrorKey].isString())
+        return failure;
+    Dictionary details = failure->userInfo();
+    details.set(ZKFilePathErrorKey, url->path());
+    return ZKError::errorWithDomain(failure->domain(), failure->code(), std::move(details));
+}
+
+/// A failure to read `movie`, naming its file when it is read from one alone: where there are
+/// several, the reader doesn't say which one failed.
+std::shared_ptr<ZKError> readFailureOf(const Composition& movie, const std::shared_ptr<ZKError>& failure)
+{
+    auto sources = movie.sources();
+    return sources.size() == 1 && sources.front() ? namingItsFile(failure, *sources.front()) : failure;
+}
+
 struct PictureFrame {
     PXPixelBufferRef pixels;
     TLTimeRange range;
@@ -371,7 +391,7 @@ void makePicture(const Composition& movie, const ExportPreset::Video& settings, 
             std::shared_ptr<ZKError> failure;
             auto frame = reader.imageAt(time, pixelFormat, {double(width), double(height)}, &failure);
             if (!frame) {
-                shared.fail(failure);
+                shared.fail(readFailureOf(movie, failure));
                 break;
             }
             TLTimeRange range = frame->range.intersection({kTLTimeZero, until});
@@ -449,7 +469,9 @@ void makeSound(const Composition& movie, const ExportPreset::Sound& settings, TL
         frames.channelCount = format.channelCount;
         frames.time = TLTimeMake(first, format.sampleRate);
         frames.samples.resize(std::size_t(std::min(chunk, total - first) * format.channelCount));
-        if (!mixer.render(frames.time, 1, frames.samples, &error) || !encoder->send(std::move(frames), &error))
+        if (!mixer.render(frames.time, 1, frames.samples, &error))
+            return shared.fail(readFailureOf(movie, error));
+        if (!encoder->send(std::move(frames), &error))
             return shared.fail(error);
         if (!drain(*encoder, shared, track, format.sampleRate))
             return;
@@ -658,7 +680,7 @@ WPStatus transcode(const WPExport& exportRef, std::stop_token stop, const std::f
     }
     for (const auto& source : plan.sources())
         if (auto broken = source->failure()) {
-            failWith(error, broken);
+            failWith(error, namingItsFile(broken, *source));
             return kWPStatusInputOutput;
         }
     progress(recordedFraction(plan, shared));
