@@ -2,6 +2,7 @@
 #include <lumavex/movie/LVMovie.h>
 #include <lumavex/platform/base/ZKRunLoop.h>
 #include <lumavex/render/LVImageConsumer.h>
+#include <tests/support/Encoders.h>
 #include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>
 
@@ -73,7 +74,7 @@ void measure()
     const std::string path = directory.file("1080p.mp4");
     const std::string picture = directory.file("frame.png");
     run({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=30:d=6", "-f", "lavfi", "-i", "sine=d=6:r=48000", "-ac",
-        "2", "-c:v", "libx264", "-preset", "veryfast", "-g", "60", path});
+        "2", "-c:v", videoEncoder("avc1"), "-preset", "veryfast", "-g", "60", path});
 
     constexpr auto wall = &ProcessResult::wallSeconds;
     constexpr auto cpu = &ProcessResult::cpuSeconds;
@@ -85,7 +86,7 @@ void measure()
     // Only the first frame is a key frame, so that the frame at 5.5 s is the 166th to decode.
     const std::string longScene = directory.file("1080p-one-key-frame.mp4");
     run({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=30:d=10", "-f", "lavfi", "-i", "sine=d=10:r=48000",
-        "-ac", "2", "-c:v", "libx264", "-preset", "veryfast", "-g", "300", longScene});
+        "-ac", "2", "-c:v", videoEncoder("avc1"), "-preset", "veryfast", "-g", "300", longScene});
     compare("1080p, 5.5 s after its key frame: lumavex-frame / ffmpeg", "ms",
         measuring(wall, {builtFile("bin/lumavex-frame"), longScene, "5.5", picture}),
         measuring(wall, {"ffmpeg", "-y", "-ss", "5.5", "-i", longScene, "-frames:v", "1", picture}), 0.8, 7);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <tests/support/Clips.h>
+#include <tests/support/Encoders.h>
 
 #include <string>
 
@@ -13,7 +14,7 @@ struct PlaybackJob {
     int width = 1920;
     int height = 1080;
     int framesPerSecond = 30;
-    std::string videoCodec = "libx264";
+    std::string videoCodec = videoEncoder("avc1");
     std::string bitRate = "8M";
 
     [[nodiscard]] int frameCount(double seconds) const { return int(seconds * framesPerSecond); }
@@ -34,7 +35,7 @@ struct PlaybackJob {
 inline const PlaybackJob hd30 {"1080p30 H.264"};
 inline const PlaybackJob hd60 {.name = "1080p60 H.264", .framesPerSecond = 60, .bitRate = "12M"};
 inline const PlaybackJob uhd30 {
-    .name = "4K HEVC", .width = 3840, .height = 2160, .videoCodec = "libx265", .bitRate = "20M"};
+    .name = "4K HEVC", .width = 3840, .height = 2160, .videoCodec = videoEncoder("hvc1"), .bitRate = "20M"};
 
 /// 1080p30 H.264 at 8 Mb/s, which most measurements play.
 inline std::string playbackClip(int frameCount) { return hd30.clip(frameCount); }

@@ -423,17 +423,37 @@ const ClipRecipe cutSource {
 const ClipRecipe legacyMovie {
     .container = "mov", .frameCount = 3600, .videoCodec = videoEncoder("rle "), .audioCodec = "pcm_mulaw"};
 
+const Interruption cutInterrupted {
+    .test = "Cut",
+    .name = "cut",
+    .arguments = {"OUT", "IN", "0", "10"},
+    .source = cutSource,
+    .readsFromTheWeb = true,
+    .working = "saving: ",
+    .shown = "cancelled\n",
+};
+
+const Interruption modernizeInterruptedWhileItWrites {
+    .test = "ModernizeWhileItWrites",
+    .name = "modernize",
+    .arguments = {"IN", "OUT"},
+    .source = legacyMovie,
+    .working = "modernizing: 9[1-8]%",
+    .shown = "cancelled; OUT holds what was done by then\n",
+    .keepsWhatWasDone = true,
+};
+
+/// The same interruption over a file that is there already, which it leaves as it was.
+Interruption overAFile(Interruption row)
+{
+    row.shown = "cancelled\n";
+    row.keepsWhatWasDone = false;
+    row.isOverAFile = true;
+    return row;
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryProgramThatWorksForAWhile, Interrupted,
-    testing::Values(
-        Interruption {
-            .test = "Cut",
-            .name = "cut",
-            .arguments = {"OUT", "IN", "0", "10"},
-            .source = cutSource,
-            .readsFromTheWeb = true,
-            .working = "saving: ",
-            .shown = "cancelled\n",
-        },
+    testing::Values(cutInterrupted,
         // Up to 10% the run looks at the source, and up to 90% the legacy engine decodes its tracks into
         // interim files; only then is the new file written.
         Interruption {
@@ -444,42 +464,14 @@ INSTANTIATE_TEST_SUITE_P(EveryProgramThatWorksForAWhile, Interrupted,
             .working = "modernizing: [1-8][0-9]%",
             .shown = "cancelled\n",
         },
-        Interruption {
-            .test = "ModernizeWhileItWrites",
-            .name = "modernize",
-            .arguments = {"IN", "OUT"},
-            .source = legacyMovie,
-            .working = "modernizing: 9[1-8]%",
-            .shown = "cancelled; OUT holds what was done by then\n",
-            .keepsWhatWasDone = true,
-        },
-        Interruption {.test = "Play", .name = "play", .arguments = {"IN"}},
+        modernizeInterruptedWhileItWrites, Interruption {.test = "Play", .name = "play", .arguments = {"IN"}},
         Interruption {.test = "PlayForEditing", .name = "play", .arguments = {"--editable", "IN"}},
         Interruption {.test = "Hud", .name = "hud", .arguments = {"IN"}}),
     [](const auto& row) { return row.param.test; });
 
 // Over a file that is there already, which a cancel leaves as it was, even once the new one is being written.
 INSTANTIATE_TEST_SUITE_P(EveryProgramThatWritesAFileOverAnother, Interrupted,
-    testing::Values(
-        Interruption {
-            .test = "Cut",
-            .name = "cut",
-            .arguments = {"OUT", "IN", "0", "10"},
-            .source = cutSource,
-            .readsFromTheWeb = true,
-            .working = "saving: ",
-            .shown = "cancelled\n",
-            .isOverAFile = true,
-        },
-        Interruption {
-            .test = "ModernizeWhileItWrites",
-            .name = "modernize",
-            .arguments = {"IN", "OUT"},
-            .source = legacyMovie,
-            .working = "modernizing: 9[1-8]%",
-            .shown = "cancelled\n",
-            .isOverAFile = true,
-        }),
+    testing::Values(overAFile(cutInterrupted), overAFile(modernizeInterruptedWhileItWrites)),
     [](const auto& row) { return row.param.test; });
 
 /// Whatever ends a program that writes a movie, it leaves no part of one beside its destination, nor any
