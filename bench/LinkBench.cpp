@@ -3,7 +3,7 @@
 
 #include <bench/Bench.h>
 #include <lumavex/backends/legacy/ServerCalls.h>
-#include <lumavex/backends/legacy/protocol/Handshake.h>
+#include <lumavex/protocol/Handshake.h>
 #include <lumavex/movie/LVMovie.h>
 #include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/base/ZKRunLoop.h>

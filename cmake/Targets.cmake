@@ -8,7 +8,7 @@ set(LUMAVEX_STANDARD_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <cond
 set(LUMAVEX_FOLDERS
   platform/base platform/ipc platform/media platform/container platform/graphics platform/playback
   platform/authoring platform/window platform/compositor platform/ui platform/oxil platform/devices
-  Utilities core render movie backends/modern backends/legacy/protocol backends/legacy
+  Utilities core render movie backends/modern protocol backends/legacy
   RenderingViews hud StdMovieUI view LumavexCapture/Classes Export)
 
 # A target that exists only to precompile some headers for others.

@@ -2,9 +2,9 @@
 
 #include <fuzz/Datagrams.h>
 #include <lumavex/backends/legacy/RemoteImageReceiver.h>
-#include <lumavex/backends/legacy/protocol/DelegateCall.h>
-#include <lumavex/backends/legacy/protocol/NotificationMessage.h>
-#include <lumavex/backends/legacy/protocol/SharedBlock.h>
+#include <lumavex/protocol/DelegateCall.h>
+#include <lumavex/protocol/NotificationMessage.h>
+#include <lumavex/protocol/SharedBlock.h>
 #include <lumavex/platform/ipc/KonveyMessage.h>
 #include <lumavex/platform/media/PixelTransfer.h>
 

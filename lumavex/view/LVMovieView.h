@@ -2,7 +2,7 @@
 
 #include <lumavex/RenderingViews/RendererViewHost.h>
 #include <lumavex/backends/legacy/LVMovieControllerView.h>
-#include <lumavex/backends/legacy/protocol/WireTypes.h>
+#include <lumavex/protocol/WireTypes.h>
 #include <lumavex/platform/base/ZKException.h>
 #include <lumavex/platform/base/ZKNotificationCenter.h>
 #include <lumavex/platform/graphics/SBImage.h>

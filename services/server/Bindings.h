@@ -1,7 +1,7 @@
 #pragma once
 
-#include <lumavex/backends/legacy/protocol/PayloadArchive.h>
-#include <lumavex/backends/legacy/protocol/Selectors.h>
+#include <lumavex/protocol/PayloadArchive.h>
+#include <lumavex/protocol/Selectors.h>
 #include <lumavex/core/LVError.h>
 #include <services/server/Server.h>
 

@@ -1,6 +1,6 @@
-#include <lumavex/backends/legacy/protocol/Annotations.h>
-#include <lumavex/backends/legacy/protocol/ArchivableAttributes.h>
-#include <lumavex/backends/legacy/protocol/TextSearch.h>
+#include <lumavex/protocol/Annotations.h>
+#include <lumavex/protocol/ArchivableAttributes.h>
+#include <lumavex/protocol/TextSearch.h>
 #include <lumavex/backends/modern/MetadataItems.h>
 #include <lumavex/core/LVMediaTypes.h>
 #include <lumavex/platform/base/ByteWriter.h>

@@ -46,7 +46,7 @@ wire::Proxy Dispatcher::addressedBy(const MachMessage& request)
     };
 #define LV_ROUTINE(name, ...) readBy(routine::name);
 #define LV_ROUTINE_UNANSWERED(name, ...) readBy(routine::name);
-#include <lumavex/backends/legacy/protocol/Routines.def>
+#include <lumavex/protocol/Routines.def>
     return addressed;
 }
 

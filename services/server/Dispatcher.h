@@ -1,7 +1,7 @@
 #pragma once
 
-#include <lumavex/backends/legacy/protocol/Routines.h>
-#include <lumavex/backends/legacy/protocol/Selectors.h>
+#include <lumavex/protocol/Routines.h>
+#include <lumavex/protocol/Selectors.h>
 #include <services/server/HandlerCall.h>
 
 #include <map>

@@ -1,4 +1,4 @@
-#include <lumavex/backends/legacy/protocol/AddedImages.h>
+#include <lumavex/protocol/AddedImages.h>
 #include <lumavex/core/ImageConversions.h>
 #include <lumavex/core/LVMediaTypes.h>
 #include <lumavex/platform/container/IndexedMedia.h>

@@ -1,6 +1,6 @@
 #include <services/server/ImageSender.h>
 
-#include <lumavex/backends/legacy/protocol/ImageAttachments.h>
+#include <lumavex/protocol/ImageAttachments.h>
 #include <lumavex/platform/base/DispatchQueue.h>
 #include <lumavex/platform/base/SharedMemory.h>
 

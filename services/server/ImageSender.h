@@ -1,6 +1,6 @@
 #pragma once
 
-#include <lumavex/backends/legacy/protocol/ImageRoutines.h>
+#include <lumavex/protocol/ImageRoutines.h>
 #include <lumavex/platform/ipc/PortListener.h>
 #include <lumavex/platform/media/PXPixelBufferPool.h>
 #include <lumavex/platform/media/PixelTransfer.h>

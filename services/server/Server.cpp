@@ -1,7 +1,7 @@
 #include <services/server/Server.h>
 
-#include <lumavex/backends/legacy/protocol/Handshake.h>
-#include <lumavex/backends/legacy/protocol/NotificationMessage.h>
+#include <lumavex/protocol/Handshake.h>
+#include <lumavex/protocol/NotificationMessage.h>
 #include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/base/RunLoopSource.h>
 #include <lumavex/platform/base/ZKRunLoop.h>

@@ -1,6 +1,6 @@
 #include <services/server/ServerControllerView.h>
 
-#include <lumavex/backends/legacy/protocol/ControllerRoutines.h>
+#include <lumavex/protocol/ControllerRoutines.h>
 #include <lumavex/platform/graphics/DWContext.h>
 #include <lumavex/platform/graphics/DWGradient.h>
 #include <lumavex/platform/graphics/DWImage.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <lumavex/backends/legacy/protocol/ControllerRoutines.h>
+#include <lumavex/protocol/ControllerRoutines.h>
 #include <lumavex/platform/base/RunLoopSource.h>
 #include <lumavex/platform/ipc/MachMessage.h>
 #include <lumavex/platform/window/DWEvent.h>

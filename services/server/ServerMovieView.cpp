@@ -1,6 +1,6 @@
 #include <services/server/ServerMovieView.h>
 
-#include <lumavex/backends/legacy/protocol/ControllerRoutines.h>
+#include <lumavex/protocol/ControllerRoutines.h>
 #include <services/server/Bindings.h>
 #include <services/server/ServerControllerView.h>
 

@@ -1,8 +1,8 @@
 #include <lumavex/backends/legacy/FileAccessTokens.h>
 
 #include <lumavex/backends/legacy/ServerCalls.h>
-#include <lumavex/backends/legacy/protocol/PayloadArchive.h>
-#include <lumavex/backends/legacy/protocol/Routines.h>
+#include <lumavex/protocol/PayloadArchive.h>
+#include <lumavex/protocol/Routines.h>
 
 namespace lumavex {
 

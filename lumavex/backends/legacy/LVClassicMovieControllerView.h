@@ -1,7 +1,7 @@
 #pragma once
 
 #include <lumavex/backends/legacy/LVMovieControllerView.h>
-#include <lumavex/backends/legacy/protocol/ControllerRoutines.h>
+#include <lumavex/protocol/ControllerRoutines.h>
 #include <lumavex/platform/graphics/DWImage.h>
 #include <lumavex/platform/ipc/PortListener.h>
 

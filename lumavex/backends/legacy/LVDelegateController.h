@@ -1,6 +1,6 @@
 #pragma once
 
-#include <lumavex/backends/legacy/protocol/DelegateCall.h>
+#include <lumavex/protocol/DelegateCall.h>
 #include <lumavex/platform/ipc/PortListener.h>
 
 #include <map>

@@ -2,7 +2,7 @@
 
 #include <lumavex/backends/legacy/LVDataReferenceEnumerator.h>
 #include <lumavex/backends/legacy/RemoteDataReference.h>
-#include <lumavex/backends/legacy/protocol/ProxyAttributes.h>
+#include <lumavex/protocol/ProxyAttributes.h>
 #include <lumavex/movie/LVTrack.h>
 #include <lumavex/platform/base/Format.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <lumavex/backends/legacy/protocol/ArchivableAttributes.h>
+#include <lumavex/protocol/ArchivableAttributes.h>
 #include <lumavex/movie/MovieTypes.h>
 
 namespace lumavex {

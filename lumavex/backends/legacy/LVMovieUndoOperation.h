@@ -1,6 +1,6 @@
 #pragma once
 
-#include <lumavex/backends/legacy/protocol/WireTypes.h>
+#include <lumavex/protocol/WireTypes.h>
 #include <lumavex/platform/base/FourCharCode.h>
 #include <lumavex/platform/base/Subscription.h>
 #include <lumavex/platform/ui/ZKResponder.h>

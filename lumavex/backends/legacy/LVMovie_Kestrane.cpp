@@ -4,7 +4,7 @@
 #include <lumavex/backends/legacy/LVDelegateController.h>
 #include <lumavex/backends/legacy/LVMovieMachPortRenderHelper.h>
 #include <lumavex/backends/legacy/LVNode.h>
-#include <lumavex/backends/legacy/protocol/ArchivableAttributes.h>
+#include <lumavex/protocol/ArchivableAttributes.h>
 #include <lumavex/core/LVError.h>
 #include <lumavex/core/LVMetadataKeys.h>
 #include <lumavex/movie/LVMetadataItem.h>

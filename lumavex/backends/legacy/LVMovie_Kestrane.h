@@ -3,7 +3,7 @@
 #include <lumavex/backends/legacy/FileAccessTokens.h>
 #include <lumavex/backends/legacy/RemoteDataReference.h>
 #include <lumavex/backends/legacy/RemoteForwards.h>
-#include <lumavex/backends/legacy/protocol/PayloadArchive.h>
+#include <lumavex/protocol/PayloadArchive.h>
 #include <lumavex/movie/LVMovie.h>
 #include <lumavex/movie/LVMovieMediaHelper.h>
 #include <lumavex/movie/LVTrack.h>

@@ -1,7 +1,7 @@
 #include <lumavex/backends/legacy/LVNotificationController.h>
 
 #include <lumavex/backends/legacy/ServerCalls.h>
-#include <lumavex/backends/legacy/protocol/NotificationMessage.h>
+#include <lumavex/protocol/NotificationMessage.h>
 #include <lumavex/platform/base/DispatchQueue.h>
 #include <lumavex/platform/base/ZKNotificationCenter.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <lumavex/backends/legacy/protocol/ImageRoutines.h>
+#include <lumavex/protocol/ImageRoutines.h>
 #include <lumavex/platform/media/PXPixelBuffer.h>
 
 #include <map>

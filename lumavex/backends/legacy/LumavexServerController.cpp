@@ -3,8 +3,8 @@
 #include <lumavex/Utilities/LVRuntime.h>
 #include <lumavex/backends/legacy/LVDelegateController.h>
 #include <lumavex/backends/legacy/LVNotificationController.h>
-#include <lumavex/backends/legacy/protocol/Handshake.h>
-#include <lumavex/backends/legacy/protocol/Routines.h>
+#include <lumavex/protocol/Handshake.h>
+#include <lumavex/protocol/Routines.h>
 #include <lumavex/movie/MovieBackends.h>
 #include <lumavex/platform/base/DispatchQueue.h>
 #include <lumavex/platform/base/Format.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <lumavex/backends/legacy/protocol/AddedImages.h>
-#include <lumavex/backends/legacy/protocol/TextSearch.h>
+#include <lumavex/protocol/AddedImages.h>
+#include <lumavex/protocol/TextSearch.h>
 #include <lumavex/movie/MovieTypes.h>
 
 // The editing that the movie view asks of a legacy movie beyond LVMovie's own operations.

@@ -1,6 +1,6 @@
 #include <lumavex/backends/legacy/RemoteImageReceiver.h>
 
-#include <lumavex/backends/legacy/protocol/ImageAttachments.h>
+#include <lumavex/protocol/ImageAttachments.h>
 #include <lumavex/platform/base/ZKException.h>
 
 namespace lumavex {

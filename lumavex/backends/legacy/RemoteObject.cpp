@@ -1,6 +1,6 @@
 #include <lumavex/backends/legacy/RemoteObject.h>
 
-#include <lumavex/backends/legacy/protocol/Annotations.h>
+#include <lumavex/protocol/Annotations.h>
 #include <lumavex/core/LVError.h>
 #include <lumavex/core/LVMediaTypes.h>
 #include <lumavex/movie/LVMetadataItem.h>

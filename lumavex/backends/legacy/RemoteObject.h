@@ -1,8 +1,8 @@
 #pragma once
 
 #include <lumavex/backends/legacy/ServerCalls.h>
-#include <lumavex/backends/legacy/protocol/Routines.h>
-#include <lumavex/backends/legacy/protocol/Selectors.h>
+#include <lumavex/protocol/Routines.h>
+#include <lumavex/protocol/Selectors.h>
 #include <lumavex/movie/MovieTypes.h>
 
 namespace lumavex {

@@ -1,7 +1,7 @@
 #include <lumavex/backends/legacy/LVMovieMachPortRenderHelper.h>
 #include <lumavex/backends/legacy/LVMovie_Kestrane.h>
 #include <lumavex/backends/legacy/RemoteImageReceiver.h>
-#include <lumavex/backends/legacy/protocol/SharedBlock.h>
+#include <lumavex/protocol/SharedBlock.h>
 #include <lumavex/platform/ui/ZKWindow.h>
 #include <lumavex/platform/window/MemoryWindowServer.h>
 #include <lumavex/render/LVImageConsumerFanOut.h>

@@ -2,7 +2,7 @@
 
 #include <lumavex/backends/legacy/LVMovie_Kestrane.h>
 #include <lumavex/backends/legacy/ServerCalls.h>
-#include <lumavex/backends/legacy/protocol/Handshake.h>
+#include <lumavex/protocol/Handshake.h>
 #include <lumavex/movie/LVMovie.h>
 #include <lumavex/movie/LVMovieMediaHelper.h>
 #include <tests/support/Process.h>

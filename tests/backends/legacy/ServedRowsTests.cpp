@@ -23,7 +23,7 @@ TEST(ServedRows, TheServerAnswersExactlyTheRowsThatSayItDoes)
     };
 #define LV_ROUTINE(name, ...) check(#name, routine::name);
 #define LV_ROUTINE_UNANSWERED(name, ...) check(#name, routine::name);
-#include <lumavex/backends/legacy/protocol/Routines.def>
+#include <lumavex/protocol/Routines.def>
     EXPECT_EQ(sentButUnanswered, "") << "The library sends these, and the server has no handler for them";
     EXPECT_EQ(answeredButUnserved, "") << "The server answers these, which the library never sends";
 }

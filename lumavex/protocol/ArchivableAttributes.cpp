@@ -1,4 +1,4 @@
-#include <lumavex/backends/legacy/protocol/ArchivableAttributes.h>
+#include <lumavex/protocol/ArchivableAttributes.h>
 
 #include <lumavex/core/LVError.h>
 #include <lumavex/core/LVFormatDescription.h>

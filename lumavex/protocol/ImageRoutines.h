@@ -1,6 +1,6 @@
 #pragma once
 
-#include <lumavex/backends/legacy/protocol/Routine.h>
+#include <lumavex/protocol/Routine.h>
 
 namespace lumavex {
 

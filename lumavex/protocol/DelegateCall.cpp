@@ -1,9 +1,9 @@
-#include <lumavex/backends/legacy/protocol/DelegateCall.h>
+#include <lumavex/protocol/DelegateCall.h>
 
-#include <lumavex/backends/legacy/protocol/ArchivableAttributes.h>
-#include <lumavex/backends/legacy/protocol/MessageWriter.h>
-#include <lumavex/backends/legacy/protocol/PayloadArchive.h>
-#include <lumavex/backends/legacy/protocol/SharedBlock.h>
+#include <lumavex/protocol/ArchivableAttributes.h>
+#include <lumavex/protocol/MessageWriter.h>
+#include <lumavex/protocol/PayloadArchive.h>
+#include <lumavex/protocol/SharedBlock.h>
 
 namespace lumavex {
 namespace {

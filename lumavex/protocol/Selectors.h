@@ -1,6 +1,6 @@
 #pragma once
 
-#include <lumavex/backends/legacy/protocol/WireTypes.h>
+#include <lumavex/protocol/WireTypes.h>
 
 namespace lumavex {
 
@@ -10,7 +10,7 @@ namespace selector {
 using namespace wire;
 
 #define LV_SELECTOR(type, name, code, ...) inline constexpr type##Selector name {code};
-#include <lumavex/backends/legacy/protocol/Selectors.def>
+#include <lumavex/protocol/Selectors.def>
 
 // Each code names an enumerator of the routine that carries it, so two rows that one routine would carry with
 // one code don't compile.
@@ -33,7 +33,7 @@ using namespace wire;
 #define LV_SELECTOR_ENUMERATOR_OF(carrier, code) carrier##code
 enum class SelectorCode {
 #define LV_SELECTOR(type, name, code, ...) LV_SELECTOR_ENUMERATOR(LV_SELECTOR_CARRIER_##type, code),
-#include <lumavex/backends/legacy/protocol/Selectors.def>
+#include <lumavex/protocol/Selectors.def>
 };
 
 } // namespace selector

@@ -1,4 +1,4 @@
-#include <lumavex/backends/legacy/protocol/SharedBlock.h>
+#include <lumavex/protocol/SharedBlock.h>
 
 #include <algorithm>
 

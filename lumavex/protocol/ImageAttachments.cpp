@@ -1,4 +1,4 @@
-#include <lumavex/backends/legacy/protocol/ImageAttachments.h>
+#include <lumavex/protocol/ImageAttachments.h>
 
 #include <lumavex/platform/base/PropertyList.h>
 #include <lumavex/platform/graphics/DWColorSpace.h>

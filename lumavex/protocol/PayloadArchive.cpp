@@ -1,6 +1,6 @@
-#include <lumavex/backends/legacy/protocol/PayloadArchive.h>
+#include <lumavex/protocol/PayloadArchive.h>
 
-#include <lumavex/backends/legacy/protocol/ArchivableAttributes.h>
+#include <lumavex/protocol/ArchivableAttributes.h>
 #include <lumavex/core/LVError.h>
 #include <lumavex/movie/LVMetadataItem.h>
 #include <lumavex/platform/base/ZKArchiver.h>

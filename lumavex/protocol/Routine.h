@@ -1,6 +1,6 @@
 #pragma once
 
-#include <lumavex/backends/legacy/protocol/MessageReader.h>
+#include <lumavex/protocol/MessageReader.h>
 
 namespace lumavex {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <lumavex/backends/legacy/protocol/Routine.h>
+#include <lumavex/protocol/Routine.h>
 
 namespace lumavex {
 
@@ -15,14 +15,14 @@ using namespace wire;
     inline constexpr Routine<LV_ROUTINE_SIGNATURE signature> name {number, Service::service};
 #define LV_ROUTINE_UNANSWERED(name, number, service, signature, unanswered, ...)                                       \
     inline constexpr Routine<LV_ROUTINE_SIGNATURE signature> name {number, Service::service, unanswered};
-#include <lumavex/backends/legacy/protocol/Routines.def>
+#include <lumavex/protocol/Routines.def>
 #undef LV_ROUTINE_SIGNATURE
 
 // Each number names an enumerator, so two rows of one number don't compile.
 enum class RoutineNumber {
 #define LV_ROUTINE(name, number, ...) row##number,
 #define LV_ROUTINE_UNANSWERED(name, number, ...) row##number,
-#include <lumavex/backends/legacy/protocol/Routines.def>
+#include <lumavex/protocol/Routines.def>
 };
 
 } // namespace routine

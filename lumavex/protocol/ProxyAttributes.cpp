@@ -1,7 +1,7 @@
-#include <lumavex/backends/legacy/protocol/ProxyAttributes.h>
+#include <lumavex/protocol/ProxyAttributes.h>
 
-#include <lumavex/backends/legacy/protocol/ArchivableAttributes.h>
-#include <lumavex/backends/legacy/protocol/Routines.h>
+#include <lumavex/protocol/ArchivableAttributes.h>
+#include <lumavex/protocol/Routines.h>
 
 namespace lumavex {
 

@@ -1,8 +1,8 @@
-#include <lumavex/backends/legacy/protocol/ImageRoutines.h>
-#include <lumavex/backends/legacy/protocol/PayloadArchive.h>
-#include <lumavex/backends/legacy/protocol/ProxyAttributes.h>
-#include <lumavex/backends/legacy/protocol/Routines.h>
-#include <lumavex/backends/legacy/protocol/Selectors.h>
+#include <lumavex/protocol/ImageRoutines.h>
+#include <lumavex/protocol/PayloadArchive.h>
+#include <lumavex/protocol/ProxyAttributes.h>
+#include <lumavex/protocol/Routines.h>
+#include <lumavex/protocol/Selectors.h>
 #include <lumavex/movie/LVMovieConstants.h>
 #include <lumavex/platform/ipc/PortListener.h>
 

@@ -1,4 +1,4 @@
-#include <lumavex/backends/legacy/protocol/Routine.h>
+#include <lumavex/protocol/Routine.h>
 
 #include <lumavex/platform/ipc/MachPort.h>
 

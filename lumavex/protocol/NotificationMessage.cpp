@@ -1,7 +1,7 @@
-#include <lumavex/backends/legacy/protocol/NotificationMessage.h>
+#include <lumavex/protocol/NotificationMessage.h>
 
-#include <lumavex/backends/legacy/protocol/ArchivableAttributes.h>
-#include <lumavex/backends/legacy/protocol/PayloadArchive.h>
+#include <lumavex/protocol/ArchivableAttributes.h>
+#include <lumavex/protocol/PayloadArchive.h>
 #include <lumavex/platform/base/SharedMemory.h>
 #include <lumavex/platform/ipc/NativeBytes.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <lumavex/backends/legacy/protocol/WireTypes.h>
+#include <lumavex/protocol/WireTypes.h>
 
 namespace lumavex {
 

@@ -1,7 +1,7 @@
-#include <lumavex/backends/legacy/protocol/MessageWriter.h>
+#include <lumavex/protocol/MessageWriter.h>
 
-#include <lumavex/backends/legacy/protocol/ArchivableAttributes.h>
-#include <lumavex/backends/legacy/protocol/PayloadArchive.h>
+#include <lumavex/protocol/ArchivableAttributes.h>
+#include <lumavex/protocol/PayloadArchive.h>
 #include <lumavex/platform/graphics/ZKImage.h>
 
 namespace lumavex {

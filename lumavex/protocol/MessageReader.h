@@ -1,6 +1,6 @@
 #pragma once
 
-#include <lumavex/backends/legacy/protocol/MessageWriter.h>
+#include <lumavex/protocol/MessageWriter.h>
 
 namespace lumavex {
 
