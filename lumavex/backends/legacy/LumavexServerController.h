@@ -1,7 +1,7 @@
 #pragma once
 
-#include <lumavex/protocol/WireTypes.h>
 #include <lumavex/platform/base/Subscription.h>
+#include <lumavex/protocol/WireTypes.h>
 
 #include <map>
 #include <mutex>
@@ -29,6 +29,9 @@ public:
     [[nodiscard]] MachRight serverMachPort() const;
     /// 0 without a server.
     [[nodiscard]] int serverProcessIdentifier() const;
+    /// `errServerDied` in place of the failure to reach a server, when `port` was a server's that has
+    /// gone or there is no server because the last one died; else `status` as it is.
+    [[nodiscard]] Errstat namingALostServer(Errstat status, const MachRight& port) const;
     /// Sends everybody's routines to `port` until the subscription ends or the server is lost.
     Subscription changeServerPort(const MachRight& port);
 
@@ -77,6 +80,8 @@ private:
     MachRight _serverPort;
     MachRight _temporaryPort;
     int _serverProcessIdentifier = 0;
+    /// Since the server died, until another starts.
+    bool _hasLostServer = false;
     std::map<wire::Proxy, Entry> _objectList;
 };
 

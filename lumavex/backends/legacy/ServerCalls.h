@@ -33,7 +33,11 @@ template <class Result, class... Parameters>
 auto callServerForStatus(Routine<Result(Parameters...)> routine, const std::type_identity_t<Parameters>&... arguments)
 {
     MainThreadServerWait wait;
-    return routine(LumavexServerController::sharedServerController().serverMachPort(), arguments...);
+    auto& controller = LumavexServerController::sharedServerController();
+    MachRight port = controller.serverMachPort();
+    auto reply = routine(port, arguments...);
+    reply.status = controller.namingALostServer(reply.status, port);
+    return reply;
 }
 
 /// Sends a routine and answers its result, or what its row gives when the call fails:
