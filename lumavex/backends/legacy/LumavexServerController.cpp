@@ -115,6 +115,7 @@ bool LumavexServerController::initializeServer()
         _serverPort = serverPort;
         _serverProcessIdentifier = konvey->processIdentifier();
         _hasLostServer = false;
+        _firstProxyOfServer = std::atomic_ref(*reinterpret_cast<wire::Proxy*>(_proxyCounter->bytes().data())) + 1;
     }
     _connection = std::make_unique<Connection>(std::move(konvey), serverPort,
         LVDelegateController::sharedDelegateController().listenOnDelegatePort(std::move(delegate.port)),
@@ -169,6 +170,12 @@ Errstat LumavexServerController::namingALostServer(Errstat status, const MachRig
         return status;
     std::scoped_lock lock(_mutex);
     return port || _hasLostServer ? errServerDied : status;
+}
+
+bool LumavexServerController::isOfLostServer(wire::Proxy proxy) const
+{
+    std::scoped_lock lock(_mutex);
+    return proxy != 0 && _serverPort && proxy < _firstProxyOfServer;
 }
 
 Subscription LumavexServerController::changeServerPort(const MachRight& port)

@@ -121,12 +121,15 @@ TEST_F(ScriptedLink, AServerThatHasDiedIsNamedAsTheCauseOfWhatFails)
     int process = controller.serverProcessIdentifier();
     kill(process, SIGKILL);
     ASSERT_TRUE(waitUntil([&] { return isGone(process); }));
-    // Perhaps before the controller has let go of the server, and surely after.
+    // Perhaps before the controller has let go of the server, surely after, and once another has taken its place.
     TemporaryDirectory folder;
-    for (bool isAnnounced : {false, true}) {
-        SCOPED_TRACE(isAnnounced);
-        if (isAnnounced) {
+    for (std::string_view stage : {"dead", "let go", "replaced"}) {
+        SCOPED_TRACE(stage);
+        if (stage == "let go") {
             ASSERT_TRUE(waitUntil([&] { return controller.serverProcessIdentifier() == 0; }));
+        } else if (stage == "replaced") {
+            use = controller.startUsingServer();
+            ASSERT_TRUE(newLegacyMovie());
         }
         EXPECT_EQ(movie->loadState(), LVMovieLoadStateError);
         ASSERT_TRUE(movie->loadStateError());
