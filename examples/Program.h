@@ -41,6 +41,8 @@ struct Description {
     /// The words that name the file that the program writes, as they begin the rule that --help gives
     /// for an existing one: "An existing OUT". Empty for a program that writes nothing.
     std::string_view destination = {};
+    /// What Ctrl-C means, where it doesn't end the program as a signal does.
+    std::string_view interruption = "Ctrl-C (SIGINT) or SIGTERM ends it, once it has cleaned up, by that signal.\n";
 };
 
 /// The library writes what it traces to standard error. A program shows it only when a developer
@@ -66,9 +68,15 @@ public:
         if (!asksForLibraryLog())
             _log = lumavex::captureLog([](std::string_view) { });
         std::vector<std::string> all(words + 1, words + count);
+        bool hasOptions = true;
         for (std::size_t index = 0; index < all.size() && !status; ++index) {
             const std::string& word = all[index];
-            if (word == "--help") {
+            if (!hasOptions) {
+                operands.push_back(word);
+            } else if (word == "--") {
+                // What follows is taken as it stands, so that a file may be named "-h.mp4" or "--x.mov".
+                hasOptions = false;
+            } else if (word == "--help" || word == "-h") {
                 std::cout << help();
                 status = 0;
             } else if (word == "--version") {
@@ -132,13 +140,20 @@ public:
             line(argument, what);
         for (const Option& option : _description.options)
             line(std::string(option.name) + (option.value.empty() ? "" : " " + std::string(option.value)), option.help);
-        line("--help", "show this help");
+        line("-h, --help", "show this help");
         line("--version", "show the version of Lumavex");
+        line("--", "take what follows as arguments, even if it begins with -");
         if (!_description.destination.empty())
             text.append("\n")
                 .append(_description.destination)
                 .append(" is replaced only once the new file is complete;\nuntil then, and after a failure or a "
                         "cancel, it stays as it was.\n");
+        text.append("\nexit status:\n")
+            .append("  0  it did what was asked\n")
+            .append("  1  it failed, and said why: a file couldn't be read or written, or the work went wrong\n")
+            .append("  2  the command line was wrong: an unknown option, an argument missing or too many,\n")
+            .append("     or one that it can't take, such as a time that isn't a number\n")
+            .append(_description.interruption);
         return text.append("\nexample:\n").append(_description.examples);
     }
 

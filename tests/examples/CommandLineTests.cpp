@@ -92,7 +92,33 @@ TEST_F(Mistakes, EveryProgramNamesAWrongOptionAndAnswersHelpAndVersion)
         ProcessResult version = run({program(name), "--version"});
         EXPECT_EQ(version.status, 0);
         EXPECT_THAT(version.output, testing::MatchesRegex("lumavex-" + name + " [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+
+        ProcessResult shortHelp = run({program(name), "-h"});
+        EXPECT_EQ(shortHelp.status, 0);
+        EXPECT_EQ(shortHelp.output, help.output);
+        EXPECT_THAT(help.output, HasSubstr("\nexit status:\n  0  "));
+
+        // After "--" nothing is an option, not even --help: the program never answers it as one.
+        ProcessResult ended = run({"timeout", "60", program(name), "--", "--help"}, {"DISPLAY="});
+        EXPECT_NE(ended.status, 0);
+        EXPECT_EQ(ended.output, "");
+        EXPECT_THAT(ended.errors, testing::Not(HasSubstr("unknown option")));
     }
+}
+
+TEST_F(Mistakes, ADoubleDashEndsTheOptionsSoThatAFileMayBeginWithADash)
+{
+    // Named as a user in that folder would name them, so that the names themselves begin with dashes.
+    for (const std::string name : {"-h.mp4", "-h", "--version"}) {
+        std::filesystem::copy_file(movie, directory.file(name));
+        const ProcessResult read
+            = run({"sh", "-c", "cd \"$0\" && exec \"$1\" -- \"$2\"", directory.path().string(), program("info"), name});
+        EXPECT_EQ(read.status, 0) << name << ": " << read.errors;
+        EXPECT_THAT(read.output, HasSubstr("duration: 2.000")) << name;
+    }
+    const ProcessResult named = run({program("info"), "--editable", "--", "--editable"});
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.errors, "--editable: no such file\n");
 }
 
 TEST_F(Mistakes, TheProgramsThatReadAMovieSayWhyTheyCant)
