@@ -229,6 +229,35 @@ TEST(Run, SaysNothingOfItsBuildWhenThereIsNothingToBuild)
     EXPECT_EQ(result.output, direct.output);
 }
 
+TEST(Test, ListsItsTestsAndSaysWhenAFilterMatchesNone)
+{
+    const std::filesystem::path tree = std::filesystem::path(builtFile("bin")).parent_path();
+    const std::filesystem::path root = tree.parent_path().parent_path();
+    if (!std::filesystem::exists(root / "test") || !std::filesystem::equivalent(tree, root / "build/release"))
+        GTEST_SKIP() << "./test builds build/release, and this is another build";
+    const testing::TestInfo& self = *testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string("command_line.") + self.test_suite_name() + "." + self.name();
+
+    const ProcessResult all = run({root / "test", "--list"});
+    EXPECT_EQ(all.status, 0) << all.errors;
+    EXPECT_THAT(all.output, HasSubstr("\n" + name + "\n"));
+
+    // The filter that the README shows picks some tests, and not all of them.
+    std::ifstream readme(root / "README.md");
+    const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    std::smatch shown;
+    ASSERT_TRUE(std::regex_search(text, shown, std::regex("`\\./test ([a-z_][^ `]*)`"))) << "no filter in the README";
+    const ProcessResult some = run({root / "test", "--list", shown[1]});
+    EXPECT_EQ(some.status, 0) << some.errors;
+    EXPECT_GT(std::ranges::count(some.output, '\n'), 0);
+    EXPECT_LT(std::ranges::count(some.output, '\n'), std::ranges::count(all.output, '\n'));
+
+    const ProcessResult none = run({root / "test", "NoTestIsCalledThis"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.output, "");
+    EXPECT_THAT(none.errors, HasSubstr("no test's name matches 'NoTestIsCalledThis'"));
+}
+
 /// The command as a user who isn't root runs it, for whom a file's permissions hold. Root is one in a user
 /// namespace of its own where it is an ordinary user, who owns what root owns outside.
 std::vector<std::string> asAnOrdinaryUser(std::vector<std::string> command)
