@@ -1,6 +1,7 @@
 // Shows every control of the heads-up kit: with a movie, a translucent panel bound to a playback controller over the
 // picture, above a media timeline with thumbnails and trim handles.
 
+#include "Display.h"
 #include "OpenedMovie.h"
 #include <lumavex/hud/remote/LVHUDRemoteIndicatorView.h>
 #include <lumavex/hud/timeline/LVHUDMediaTimelineView.h>
@@ -383,5 +384,8 @@ int main(int count, char** words)
         movie->play();
     const Subscription closing = ZKNotificationCenter::defaultCenter().addObserver(
         ZKWindowWillCloseNotification, window, [](const ZKNotification&) { ZKApp().terminate(); });
+    bool hasLostDisplay = false;
+    const Subscription display = example::endingWithTheDisplay(description.name, hasLostDisplay);
     ZKApp().run();
+    return hasLostDisplay ? 1 : 0;
 }
