@@ -150,9 +150,10 @@ public:
                         "cancel, it stays as it was.\n");
         text.append("\nexit status:\n")
             .append("  0  it did what was asked\n")
-            .append("  1  it failed, and said why: a file couldn't be read or written, or the work went wrong\n")
-            .append("  2  the command line was wrong: an unknown option, an argument missing or too many,\n")
-            .append("     or one that it can't take, such as a time that isn't a number\n")
+            .append("  1  it failed, and said why: a file that it couldn't read, or a failure as it worked,\n")
+            .append("     such as a full disk\n")
+            .append("  2  it was asked what it can't do, and said so before it began: an unknown option, an\n")
+            .append("     argument missing or too many, a time that isn't a number, or a file that it may not write\n")
             .append(_description.interruption);
         return text.append("\nexample:\n").append(_description.examples);
     }
