@@ -274,6 +274,8 @@ TEST(Destination, EveryProgramThatWritesAFileReplacesOneThatIsThere)
         const std::string out = directory.file(row.out);
         if (row.out != "source.mov")
             std::ofstream(out) << "an older file\n";
+        // A private file stays private.
+        std::filesystem::permissions(out, std::filesystem::perms(0600));
         std::vector<std::string> command {program(row.name)};
         for (const std::string& argument : row.arguments)
             command.push_back(argument == "OUT" ? out : argument);
@@ -283,9 +285,10 @@ TEST(Destination, EveryProgramThatWritesAFileReplacesOneThatIsThere)
             EXPECT_TRUE(decodeImageFile(contentsOfFile(out)->bytes()));
         else
             EXPECT_NEAR(std::stod(probe(out, "format=duration").at(0)), row.seconds, 0.1);
+        EXPECT_EQ(std::filesystem::status(out).permissions(), std::filesystem::perms(0600));
         EXPECT_THAT(run({program(row.name), "--help"}).output,
-            HasSubstr(" is replaced only once the new file is complete;\nuntil then, and after a failure or a cancel, "
-                      "it stays as it was.\n"));
+            HasSubstr(" is replaced only once the new file is complete, and keeps its permissions;\nuntil then, and "
+                      "after a failure or a cancel, it stays as it was."));
     }
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(directory.path()))
