@@ -21,10 +21,11 @@ std::string userDirectory(const char* variable, std::string_view underHome)
     return (set && set[0] == '/' ? fs::path(set) : fs::path(home ? home : "/") / underHome) / "lumavex";
 }
 
-std::string unusedSiblingName(const fs::path& path)
+/// A name for a file beside others that none of them has, hidden from a listing.
+std::string unusedSiblingName()
 {
     std::random_device random;
-    return path.parent_path() / formatString(".lumavex-%08x%08x", random(), random());
+    return formatString(".lumavex-%08x%08x", random(), random());
 }
 
 /// Gives a new file the owner, group and permissions of the one that it replaces, as far as the user may:
@@ -191,31 +192,35 @@ std::string volumeNameForPath(const std::string& path)
 std::unique_ptr<ReplacingFile> ReplacingFile::create(
     const std::string& path, std::shared_ptr<ZKError>* error, bool isPrivate)
 {
-    auto resolved = fileReplacedByWriting(path, error);
-    if (!resolved)
+    auto target = fileReplacedByWriting(path, error);
+    if (!target)
         return nullptr;
-    std::error_code failure;
-    fs::path target = fs::absolute(*resolved, failure);
-    if (failure || !target.has_filename())
-        return failWith(error, ZKError::errorWithErrno(failure ? failure.value() : EISDIR, path));
-
-    struct stat existing {};
-    bool exists = stat(target.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode))
-        return failWith(error, ZKError::errorWithErrno(S_ISDIR(existing.st_mode) ? EISDIR : EINVAL, path));
-    if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        return failWith(error, ZKError::errorWithErrno(errno, path));
+    const std::string name = fs::path(*target).filename();
+    if (name.empty() || name == "." || name == "..")
+        return failWith(error, ZKError::errorWithErrno(EISDIR, path));
 
     std::unique_ptr<ReplacingFile> file(new ReplacingFile);
+    file->_folder.reset(open(folderOf(*target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!file->_folder)
+        return failWith(error, ZKError::errorWithErrno(errno, path));
+    const int folder = file->_folder.get();
+    struct stat existing {};
+    bool exists = fstatat(folder, name.c_str(), &existing, 0) == 0;
+    if (exists && !S_ISREG(existing.st_mode))
+        return failWith(error, ZKError::errorWithErrno(S_ISDIR(existing.st_mode) ? EISDIR : EINVAL, path));
+    if (exists && faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0)
+        return failWith(error, ZKError::errorWithErrno(errno, path));
+
     mode_t mode = exists ? existing.st_mode & 0777 : isPrivate ? 0600 : 0666;
-    file->_path = target;
-    file->_file.reset(open(folderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+    file->_path = *target;
+    file->_name = name;
+    file->_file.reset(openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
     if (!file->_file) {
-        auto interimPath = unusedSiblingName(target);
-        file->_file.reset(open(interimPath.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode));
+        auto interimName = unusedSiblingName();
+        file->_file.reset(openat(folder, interimName.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode));
         if (!file->_file)
             return failWith(error, ZKError::errorWithErrno(errno, path));
-        file->_interimPath = interimPath;
+        file->_interimName = interimName;
     }
     if (exists)
         keepOwnersAndMode(file->descriptor(), existing);
@@ -224,31 +229,32 @@ std::unique_ptr<ReplacingFile> ReplacingFile::create(
 
 ReplacingFile::~ReplacingFile()
 {
-    if (!_interimPath.empty())
-        unlink(_interimPath.c_str());
+    if (!_interimName.empty())
+        unlinkat(_folder.get(), _interimName.c_str(), 0);
 }
 
 std::string ReplacingFile::reopenablePath() const
 {
     // By the process's number, not "self", so that the services it starts find it too.
-    return _interimPath.empty() ? formatString("/proc/%d/fd/%d", int(getpid()), descriptor()) : _interimPath;
+    return formatString("/proc/%d/fd/%d", int(getpid()), descriptor());
 }
 
 bool ReplacingFile::commit(std::shared_ptr<ZKError>* error)
 {
     if (fsync(descriptor()) != 0)
         return failWith(error, ZKError::errorWithErrno(errno, _path));
-    if (_interimPath.empty()) {
-        auto interimPath = unusedSiblingName(_path);
+    const int folder = _folder.get();
+    if (_interimName.empty()) {
+        auto interimName = unusedSiblingName();
         auto self = formatString("/proc/self/fd/%d", descriptor());
-        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, interimPath.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        if (linkat(AT_FDCWD, self.c_str(), folder, interimName.c_str(), AT_SYMLINK_FOLLOW) != 0)
             return failWith(error, ZKError::errorWithErrno(errno, _path));
-        _interimPath = interimPath;
+        _interimName = interimName;
     }
-    if (rename(_interimPath.c_str(), _path.c_str()) != 0)
+    if (renameat(folder, _interimName.c_str(), folder, _name.c_str()) != 0)
         return failWith(error, ZKError::errorWithErrno(errno, _path));
-    _interimPath.clear();
-    if (FileDescriptor directory(open(folderOf(_path).c_str(), O_RDONLY | O_CLOEXEC)); directory)
+    _interimName.clear();
+    if (FileDescriptor directory(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); directory)
         fsync(directory.get());
     return true;
 }

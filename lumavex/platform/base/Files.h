@@ -67,8 +67,12 @@ private:
     ReplacingFile() = default;
 
     std::string _path;
-    /// Empty while the file has no name.
-    std::string _interimPath;
+    /// The folder that it goes in, held open so that the file lands there even if the working folder
+    /// changes, and its name there.
+    FileDescriptor _folder;
+    std::string _name;
+    /// Its name in the folder until it takes the old one's place; empty while it has no name.
+    std::string _interimName;
     FileDescriptor _file;
 };
 

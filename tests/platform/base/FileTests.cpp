@@ -95,15 +95,17 @@ TEST_F(Files, ALinkInASharedFolderIsFollowedOnlyWhereTheSystemWouldFollowIt)
         ASSERT_EQ(chown(shared.c_str(), row.folderOwner, row.folderOwner), 0);
         ASSERT_EQ(chmod(shared.c_str(), row.folderMode), 0);
         const std::string link = shared / "movie.mov";
-        fs::create_symlink(victim, link);
+        fs::create_symlink("../home/.profile", link);
         ASSERT_EQ(lchown(link.c_str(), row.linkOwner, row.linkOwner), 0);
 
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             std::shared_ptr<ZKError> error;
-            bool isWritten = setresgid(writer, writer, writer) == 0 && setresuid(writer, writer, writer) == 0
-                && writeFile(link, Data::copying("theirs").bytes(), &error);
+            // From inside the folder, whose parents the writer may not be allowed to look into.
+            bool isWritten = chdir(folder.path().c_str()) == 0 && setresgid(writer, writer, writer) == 0
+                && setresuid(writer, writer, writer) == 0
+                && writeFile("shared/movie.mov", Data::copying("theirs").bytes(), &error);
             bool saysWhy = error && error->code() == EACCES
                 && error->localizedDescription().find("another user") != std::string::npos;
             _exit(isWritten ? 0 : saysWhy ? 1 : 2);
