@@ -275,10 +275,14 @@ inline std::optional<int> refusedDestination(const std::string& path, const std:
 /// have without stopping to clean up, so that a shell or a loop that runs it knows that it was stopped.
 class Interruption {
 public:
+    /// A signal that was ignored when the program started, as a shell ignores Ctrl-C for a job that
+    /// it runs in the background, stays ignored.
     Interruption()
     {
-        for (int number : {SIGINT, SIGTERM})
-            std::signal(number, [](int number) { _received = number; });
+        for (int number : {SIGINT, SIGTERM}) {
+            if (std::signal(number, [](int number) { _received = number; }) == SIG_IGN)
+                std::signal(number, SIG_IGN);
+        }
     }
     [[nodiscard]] static bool happened() { return _received != 0; }
     /// Ends the program by the signal that came.
