@@ -92,6 +92,8 @@ struct Plan {
     TLTime duration = kTLTimeZero;
     /// Where the recorded picture stays empty, in order.
     std::vector<TLTimeRange> pictureGaps;
+    /// Of the recorded sound track, whose samples are mixed at the loudest track's level.
+    float soundVolume = 1;
 
     explicit Plan(const WPExport& exportRef)
     {
@@ -129,6 +131,24 @@ struct Plan {
             add(item);
         if (picture && preset.keepsGaps)
             pictureGaps = gapsBetweenPictures(*picture);
+        if (sound)
+            soundVolume = takeLoudestVolume(*sound);
+    }
+
+    /// The level of the loudest presented sound track, which the others become relative to. The
+    /// samples keep the sound that the media holds, and the recorded track's header the level: a
+    /// track that its header silences, as some writers leave every track, stays silent where the
+    /// source is, rather than being recorded as silence. Where all are silent they are mixed alike.
+    static float takeLoudestVolume(Composition& movie)
+    {
+        float loudest = 0;
+        for (const Track* track : presentedTracks(movie, kTLMediaType_Audio))
+            loudest = std::max(loudest, track->volume);
+        for (const Track* presented : presentedTracks(movie, kTLMediaType_Audio)) {
+            Track* track = movie.track(presented->id);
+            track->volume = loudest > 0 ? std::max(track->volume, 0.0f) / loudest : 1;
+        }
+        return loudest;
     }
 
     /// Where none of the shown picture tracks shows anything, before the last picture ends.
@@ -529,6 +549,8 @@ WPStatus finishFile(const std::string& recording, const Plan& plan, const WPExpo
         const std::optional<Composition>& from = track.type() == kTLMediaType_Video ? plan.picture : plan.sound;
         if (from && !from->tracks.empty())
             movie.track(track.id)->language = from->tracks.front().language;
+        if (track.type() == kTLMediaType_Audio)
+            movie.track(track.id)->volume = plan.soundVolume;
         if (track.type() == kTLMediaType_Video && !pictureTrack)
             pictureTrack = track.id;
     }
