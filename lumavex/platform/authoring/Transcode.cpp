@@ -579,7 +579,24 @@ WPStatus finishFile(const std::string& recording, const Plan& plan, const WPExpo
     return stop.stop_requested() ? kWPStatusCancelled : WPStatus(noErr);
 }
 
-/// Why a track that the export would read can't be read, naming the track; null when all can be.
+/// A fault of the source's own: `text` says what, and the error names the file that it lies in.
+std::shared_ptr<ZKError> sourceFault(Errstat status, const std::string& text, const ByteSource* source)
+{
+    auto fault = ZKError::errorWithStatus(status, text);
+    return source ? namingItsFile(fault, *source) : fault;
+}
+
+/// The first of the plan's sources that is a file, to name in a fault of the whole movie.
+const ByteSource* firstFileOf(const Plan& plan)
+{
+    for (const auto& source : plan.sources())
+        if (auto url = source ? source->url() : std::nullopt; url && url->isFileURL())
+            return source.get();
+    return nullptr;
+}
+
+/// Why a track that the export would read can't be read, naming the track and its file; null when
+/// all can be. Nothing is made up in place of what can't be decoded.
 std::shared_ptr<ZKError> unreadableTrack(const Plan& plan)
 {
     for (const auto& [movie, type] :
@@ -588,14 +605,16 @@ std::shared_ptr<ZKError> unreadableTrack(const Plan& plan)
             for (const MediaRef& media : track->allMedia()) {
                 for (const auto& [format, source] : media->storage()) {
                     if (format->isProtected())
-                        return ZKError::errorWithStatus(errNoCodec,
+                        return sourceFault(errNoCodec,
                             formatString(
-                                "The movie is protected: the samples of track %u are encrypted.", unsigned(track->id)));
-                    // A picture that can't be decoded is shown blank, but sound has to be heard to be encoded.
-                    if (type == kTLMediaType_Audio && !canDecode(*format))
-                        return ZKError::errorWithStatus(errNoCodec,
-                            formatString("There is no decoder for the sound of track %u (%@).", unsigned(track->id),
-                                codecDisplayName(*format).value_or(printableFourCC(format->mediaSubType))));
+                                "The movie is protected: the samples of track %u are encrypted.", unsigned(track->id)),
+                            source.get());
+                    if (!canDecode(*format))
+                        return sourceFault(errNoCodec,
+                            formatString("There is no decoder for the %@ of track %u (\"%@\").",
+                                type == kTLMediaType_Audio ? "sound" : "picture", unsigned(track->id),
+                                codecDisplayName(*format).value_or(printableFourCC(format->mediaSubType))),
+                            source.get());
                 }
             }
         }
@@ -604,10 +623,15 @@ std::shared_ptr<ZKError> unreadableTrack(const Plan& plan)
 }
 
 /// Why the plan can't be written to the destination, or noErr when it can.
-WPStatus checkPlan(const Plan& plan, const std::string& destination)
+WPStatus checkPlan(const Plan& plan, const std::string& destination, std::shared_ptr<ZKError>* error)
 {
     if (!plan.picture && !plan.sound)
-        return kWPStatusInvalidSource;
+        return failedWith(error,
+            sourceFault(kWPStatusInvalidSource, "The movie has no picture or sound to export.", firstFileOf(plan)));
+    if (plan.duration <= kTLTimeZero)
+        return failedWith(error,
+            sourceFault(kWPStatusInvalidSource, "The movie is 0 s long: it holds no picture or sound to export.",
+                firstFileOf(plan)));
     // Replacing a source while reading it would lose both.
     for (const auto& source : plan.sources())
         if (source->isFile(destination))
@@ -674,7 +698,7 @@ WPStatus transcode(const WPExport& exportRef, std::stop_token stop, const std::f
         return errInvalidArgument;
     const std::string& destination = *exportRef.destination;
     Plan plan(exportRef);
-    if (WPStatus status = checkPlan(plan, destination))
+    if (WPStatus status = checkPlan(plan, destination, error))
         return status;
     if (auto unreadable = unreadableTrack(plan))
         return failedWith(error, unreadable);
