@@ -651,12 +651,12 @@ TEST(Refusals, NameTheSourceFirstAndSayWhy)
         std::string line;
     };
     const Refusal refusals[] = {
-        {"export", unknown, unknown + exported + "There is no decoder for the picture of track 1 (\"zzzz\")."},
+        {"export", unknown, unknown + exported + "There is no decoder for the picture of track 1 (zzzz)."},
         {"export", unprintable,
-            unprintable + exported + "There is no decoder for the picture of track 1 (\"0x01027A7A\")."},
+            unprintable + exported + "There is no decoder for the picture of track 1 (0x01027A7A)."},
         {"export", header, header + exported + "The movie is 0 s long: it holds no picture or sound to export."},
         {"export", protectedMovie, protectedMovie + exported + encrypted + "."},
-        {"modernize", unknown, unknown + legacyTrack + "There is no decoder for the picture of track 1 (\"zzzz\")."},
+        {"modernize", unknown, unknown + legacyTrack + "There is no decoder for the picture of track 1 (zzzz)."},
         {"modernize", protectedMovie, protectedMovie + ": " + encrypted + ", so it can't be saved."},
     };
     for (const Refusal& refusal : refusals) {

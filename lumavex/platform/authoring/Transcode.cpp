@@ -12,6 +12,7 @@
 #include <lumavex/platform/media/Encoder.h>
 #include <lumavex/platform/media/TLFormatDescription.h>
 #include <lumavex/platform/playback/AudioMixer.h>
+#include <lumavex/platform/playback/DecodingDamage.h>
 #include <lumavex/platform/playback/Timeline.h>
 #include <lumavex/platform/playback/VideoReader.h>
 
@@ -354,6 +355,42 @@ std::shared_ptr<ZKError> readFailureOf(const Composition& movie, const std::shar
     return sources.size() == 1 && sources.front() ? namingItsFile(failure, *sources.front()) : failure;
 }
 
+/// A fault of the source's own: `text` says what, and the error names the file that it lies in.
+std::shared_ptr<ZKError> sourceFault(Errstat status, const std::string& text, const ByteSource* source)
+{
+    auto fault = ZKError::errorWithStatus(status, text);
+    return source ? namingItsFile(fault, *source) : fault;
+}
+
+/// What the damage that reading `movie` met comes to: the source, the track and where, in the
+/// media's own seconds; null where there was none.
+std::shared_ptr<ZKError> damageIn(const Composition& movie, const DecodingDamage::Collector& damage)
+{
+    if (damage.stretches().empty())
+        return nullptr;
+    const Media* damaged = damage.stretches().front().media;
+    const Track* track = nullptr;
+    for (const Track& each : movie.tracks)
+        for (const MediaRef& media : each.allMedia())
+            if (media.get() == damaged && !track)
+                track = &each;
+    constexpr int mostNamed = 4;
+    std::string where;
+    int count = 0;
+    for (const DecodingDamage::Stretch& stretch : damage.stretches()) {
+        if (stretch.media != damaged || ++count > mostNamed)
+            continue;
+        where += formatString("%@from %.3f s to %.3f s", where.empty() ? "" : ", ", stretch.range.start.seconds(),
+            stretch.range.end().seconds());
+    }
+    if (count > mostNamed)
+        where += formatString(" and in %d more places", count - mostNamed);
+    const ByteSource* source = damaged->storage().empty() ? nullptr : damaged->storage().front().source.get();
+    return sourceFault(errBadMediaData,
+        formatString("The samples of track %u couldn't be decoded %@.", unsigned(track ? track->id : 0), where),
+        source);
+}
+
 struct PictureFrame {
     PXPixelBufferRef pixels;
     TLTimeRange range;
@@ -393,6 +430,7 @@ void makePicture(const Composition& movie, const ExportPreset::Video& settings, 
     Handover<PictureFrame> frames(6);
     std::thread reading([&] {
         ByteSource::Cancellation cancellation(reads);
+        DecodingDamage::Collector damage;
         VideoReader reader(movie, {.keepsAlpha = keepsAlpha});
         const TLTime shortest
             = settings.maxFrameRate > 0 ? TLTimeMakeWithSeconds(0.999 / settings.maxFrameRate, 90000) : kTLTimeZero;
@@ -428,6 +466,9 @@ void makePicture(const Composition& movie, const ExportPreset::Video& settings, 
                 break;
             pending = PictureFrame {frame->pixels, range};
         }
+        // Pictures that were made up where the source's couldn't be read would pass for its own.
+        if (auto damaged = damageIn(movie, damage))
+            shared.fail(damaged);
         if (pending && shared.shouldGoOn()) {
             pending->range.duration = std::max(pending->range.end(), duration) - pending->range.start;
             frames.give(*pending);
@@ -479,6 +520,7 @@ void makeSound(const Composition& movie, const ExportPreset::Sound& settings, TL
     if (!encoder)
         return shared.fail(error);
 
+    DecodingDamage::Collector damage;
     AudioMixer mixer(movie, format);
     const std::int64_t total = duration.ticks(format.sampleRate);
     constexpr std::int64_t chunk = 8192;
@@ -497,6 +539,9 @@ void makeSound(const Composition& movie, const ExportPreset::Sound& settings, TL
             return;
         shared.setDone(soundPart, TLTimeMake(first + chunk, format.sampleRate).seconds());
     }
+    // Silence in place of sound that couldn't be decoded would pass for the source's own.
+    if (auto damaged = damageIn(movie, damage))
+        return shared.fail(damaged);
     if (!shared.shouldGoOn())
         return;
     if (!encoder->finish(&error))
@@ -579,13 +624,6 @@ WPStatus finishFile(const std::string& recording, const Plan& plan, const WPExpo
     return stop.stop_requested() ? kWPStatusCancelled : WPStatus(noErr);
 }
 
-/// A fault of the source's own: `text` says what, and the error names the file that it lies in.
-std::shared_ptr<ZKError> sourceFault(Errstat status, const std::string& text, const ByteSource* source)
-{
-    auto fault = ZKError::errorWithStatus(status, text);
-    return source ? namingItsFile(fault, *source) : fault;
-}
-
 /// The first of the plan's sources that is a file, to name in a fault of the whole movie.
 const ByteSource* firstFileOf(const Plan& plan)
 {
@@ -611,7 +649,7 @@ std::shared_ptr<ZKError> unreadableTrack(const Plan& plan)
                             source.get());
                     if (!canDecode(*format))
                         return sourceFault(errNoCodec,
-                            formatString("There is no decoder for the %@ of track %u (\"%@\").",
+                            formatString("There is no decoder for the %@ of track %u (%@).",
                                 type == kTLMediaType_Audio ? "sound" : "picture", unsigned(track->id),
                                 codecDisplayName(*format).value_or(printableFourCC(format->mediaSubType))),
                             source.get());

@@ -208,12 +208,13 @@ std::optional<VideoFrame> VideoDecoder::receive()
     if (!frame)
         return std::nullopt;
     TLTime time = _session->timeOf(*frame);
+    const bool isDamaged = frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) != 0;
     PictureTraits traits = traitsOf(*frame, _format->video);
     auto pixels = pixelBufferOver(std::move(frame));
     if (!pixels)
         return std::nullopt;
     pixels->setTraits(traits);
-    return VideoFrame {std::move(pixels), time};
+    return VideoFrame {std::move(pixels), time, isDamaged};
 }
 
 std::unique_ptr<AudioDecoder> AudioDecoder::create(TLFormatDescriptionRef format, std::shared_ptr<ZKError>* error)

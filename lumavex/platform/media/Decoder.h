@@ -17,6 +17,8 @@ struct VideoFrame {
     PXPixelBufferRef pixels;
     /// The presentation time of the sample that it came from.
     TLTime time;
+    /// The decoder met damage in it, or in a picture that it refers to, and made up what it couldn't read.
+    bool isDamaged = false;
 };
 
 class VideoDecoder {

@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <random>
+#include <regex>
 #include <sys/resource.h>
 
 namespace lumavex::test {
@@ -528,6 +529,57 @@ TEST_F(Exporting, AlphaSurvivesPicturesLaidSideBySide)
         EXPECT_LT(std::uint8_t(alpha.output[x]), 8) << x;
         EXPECT_GT(std::uint8_t(alpha.output[x + 159]), 247) << x;
         EXPECT_NEAR(std::uint8_t(alpha.output[x + 80]), 128, 8) << x;
+    }
+}
+
+TEST_F(Exporting, DamageInsideTheMediaEndsTheExportNamingTheSourceTheTrackAndTheStretch)
+{
+    const std::vector<std::string> indexFirst {"-movflags", "+faststart"};
+    const std::pair<std::string, ClipRecipe> cases[] = {
+        {"picture and sound", {.frameCount = 180, .options = indexFirst}},
+        {"picture alone", {.frameCount = 180, .audioCodec = "", .options = indexFirst}},
+        {"sound alone", {.frameCount = 180, .videoCodec = "", .options = indexFirst}},
+    };
+    for (const auto& [name, recipe] : cases) {
+        SCOPED_TRACE(name);
+        const std::string original = clip(recipe);
+        std::optional<Data> whole = contentsOfFile(original);
+        ASSERT_TRUE(whole);
+        std::vector<std::uint8_t> bytes(whole->bytes().begin(), whole->bytes().end());
+        const std::size_t zeroedFrom = bytes.size() * 35 / 100, zeroedTo = bytes.size() * 65 / 100;
+        std::fill(bytes.begin() + std::ptrdiff_t(zeroedFrom), bytes.begin() + std::ptrdiff_t(zeroedTo), 0);
+        const std::string source = _folder.file("damaged.mp4");
+        ASSERT_TRUE(writeFile(source, bytes));
+
+        auto exportRef = exportOf(source, "LVMovieExport", "LVMovie480p");
+        std::shared_ptr<ZKError> error;
+        const std::string destination = _folder.file("out.mov");
+        EXPECT_EQ(run(*exportRef, destination, &error), kWPStatusInputOutput);
+        EXPECT_FALSE(std::filesystem::exists(destination));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->userInfo()[ZKFilePathErrorKey].as<std::string>(), source);
+        std::smatch found;
+        const std::string text = error->localizedDescription();
+        ASSERT_TRUE(std::regex_search(text, found,
+            std::regex("^The samples of track ([12]) couldn't be decoded from ([0-9.]+) s to ([0-9.]+) s")))
+            << text;
+        // Where the samples of that track that lie in the zeroed bytes are shown, as ffprobe finds them.
+        double first = 1e9, last = 0;
+        for (const std::string& line : probe(original, "packet=pts_time,duration_time,pos,size",
+                 {"-select_streams", std::to_string(std::stoi(found[1]) - 1)})) {
+            // In ffprobe's own order of the fields.
+            double time = 0, duration = 0, size = 0, position = 0;
+            ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf", &time, &duration, &size, &position), 4) << line;
+            if (position + size > double(zeroedFrom) && position < double(zeroedTo)) {
+                first = std::min(first, time);
+                last = std::max(last, time + duration);
+            }
+        }
+        // A picture shown just before a damaged one may refer to it, and those after it up to the next
+        // key frame are made from it.
+        EXPECT_NEAR(std::stod(found[2]), first, 0.15) << text;
+        EXPECT_GE(std::stod(found[3]), last - 0.15) << text;
+        EXPECT_LE(std::stod(found[3]), last + 0.6) << text;
     }
 }
 
