@@ -171,8 +171,14 @@ std::shared_ptr<ZKError> LVMovieModernizerLocalizedError(
     std::string_view key, const std::shared_ptr<ZKError>& underlying)
 {
     Dictionary userInfo;
-    if (auto text = LVMovieModernizerLocalizedStringFromTable(key))
+    if (auto text = LVMovieModernizerLocalizedStringFromTable(key)) {
+        // What the movie holds that stood in the way, such as a codec that no decoder takes and its
+        // track, follows; the system's failures name interim files, and stay underneath.
+        if (underlying && underlying->domain() != ZKPOSIXErrorDomain
+            && underlying->userInfo()[ZKLocalizedDescriptionKey].isString())
+            *text += " " + underlying->localizedDescription();
         userInfo.set(ZKLocalizedDescriptionKey, *text);
+    }
     if (underlying)
         userInfo.set(ZKUnderlyingErrorKey, underlying);
     return ZKError::errorWithDomain(LVMovieModernizerErrorDomain, errInvalidArgument, userInfo);
@@ -594,6 +600,12 @@ std::optional<bool> LVMovieModernizer::openSource(bool* isReferenceMovie)
     }
     _sourceAsset = SRURLAsset::URLAssetWithURL(_sourceURL, sourceAssetOptions());
     callSetCompleteUnitCountOnMainThread(_setupProgress, 25);
+    // Encrypted samples can be neither played nor converted, as cutting refuses them too.
+    for (const auto& track : _sourceAsset ? _sourceAsset->tracks() : std::vector<std::shared_ptr<SRAssetTrack>>())
+        if (track->hasProtectedContent())
+            return failRun(ZKError::errorWithStatus(errNoCodec,
+                formatString("The movie is protected: the samples of track %d are encrypted, so it can't be saved.",
+                    track->trackID())));
     if (_sourceAsset && !checkIfAssetNeedsModernization(*_sourceAsset, isReferenceMovie, "source")) {
         setStatus(LVMovieModernizerStatusNotRequired);
         return true;

@@ -808,5 +808,70 @@ TEST(Modernize, IsNeededExactlyWhereInfoNamesTheLegacyEngine)
     }
 }
 
+/// A copy of `path` in which every `from` is `to`, as a file whose codec nothing knows has it.
+std::string withCodeReplaced(
+    const std::string& path, std::string_view from, std::string_view to, const std::string& copy)
+{
+    std::optional<Data> contents = contentsOfFile(path);
+    EXPECT_TRUE(contents);
+    std::string bytes(reinterpret_cast<const char*>(contents->data()), contents->size());
+    for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1))
+        bytes.replace(at, from.size(), to);
+    EXPECT_TRUE(writeFile(copy, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+    return copy;
+}
+
+TEST(Refusals, NameTheSourceFirstAndSayWhy)
+{
+    TemporaryDirectory directory;
+    const std::string movie = clip({.container = "mov"});
+    const std::string unknown = withCodeReplaced(movie, "avc1", "zzzz", directory.file("unknown.mov"));
+    const std::string unprintable = withCodeReplaced(movie, "avc1", "\x01\x02zz", directory.file("unprintable.mov"));
+    // A fragmented movie's header without its fragments: tracks, and nothing in them.
+    const std::string fragmented = clip({.options = {"-movflags", "frag_keyframe+empty_moov"}});
+    std::optional<Data> whole = contentsOfFile(fragmented);
+    ASSERT_TRUE(whole);
+    const std::string header = directory.file("header.mp4");
+    std::string_view bytes(reinterpret_cast<const char*>(whole->data()), whole->size());
+    ASSERT_TRUE(writeFile(header, whole->bytes().first(bytes.find("moof") - 4)));
+    const std::string protectedMovie = directory.file("protected.mp4");
+    ASSERT_EQ(run({"ffmpeg", "-v", "error", "-i", clip(), "-c", "copy", "-encryption_scheme", "cenc-aes-ctr",
+                      "-encryption_key", "00112233445566778899aabbccddeeff", "-encryption_kid",
+                      "00112233445566778899aabbccddeeff", protectedMovie})
+                  .status,
+        0);
+
+    const std::string exported = ": The movie couldn't be exported. ";
+    const std::string legacyTrack = ": A track that only the legacy engine reads couldn't be prepared for conversion. ";
+    const std::string encrypted = "The movie is protected: the samples of track 1 are encrypted";
+    struct Refusal {
+        std::string program;
+        std::string source;
+        std::string line;
+    };
+    const Refusal refusals[] = {
+        {"export", unknown, unknown + exported + "There is no decoder for the picture of track 1 (zzzz)."},
+        {"export", unprintable,
+            unprintable + exported + "There is no decoder for the picture of track 1 (0x01027A7A)."},
+        {"export", header, header + exported + "The movie is 0 s long: it holds no picture or sound to export."},
+        {"export", protectedMovie, protectedMovie + exported + encrypted + "."},
+        {"modernize", unknown, unknown + legacyTrack + "There is no decoder for the picture of track 1 (zzzz)."},
+        {"modernize", protectedMovie, protectedMovie + ": " + encrypted + ", so it can't be saved."},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.program + " " + refusal.source);
+        const std::string destination = directory.file("out.m4v");
+        std::vector<std::string> command {program(refusal.program)};
+        if (refusal.program == "export")
+            command.push_back("LVExportOptionsOrvaneM4VCellular");
+        command.insert(command.end(), {refusal.source, destination});
+        ProcessResult result = run(command);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.errors, refusal.line + "\n");
+        EXPECT_EQ(result.output, "");
+        EXPECT_FALSE(std::filesystem::exists(destination));
+    }
+}
+
 } // namespace
 } // namespace lumavex::test
