@@ -1,6 +1,7 @@
 #include <tests/support/Process.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -58,11 +59,8 @@ int openTerminal(std::string& name)
     return terminal;
 }
 
-bool isSubreaper()
-{
-    int isSet = 0;
-    return prctl(PR_GET_CHILD_SUBREAPER, &isSet) == 0 && isSet;
-}
+/// Set once by `countDescendants`; a caller that only makes itself a subreaper reaps its orphans itself.
+std::atomic<bool> countsDescendants = false;
 
 } // namespace
 
@@ -70,6 +68,7 @@ void countDescendants()
 {
     if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
         throw std::system_error(errno, std::generic_category(), "no subreaper");
+    countsDescendants = true;
 }
 
 Process::Process(const std::vector<std::string>& command, const std::vector<std::string>& environment)
@@ -87,7 +86,7 @@ Process::Process(const std::vector<std::string>& command, const std::vector<std:
     , _errors(memfd_create("errors", MFD_CLOEXEC))
     , _startSeconds(secondsNow())
 {
-    if ((_countsDescendants = isSubreaper()))
+    if ((_countsDescendants = countsDescendants))
         _childrenBefore = childrenOf(getpid());
     std::vector<std::string> words;
     if (!environment.empty())
