@@ -206,6 +206,7 @@ ProcessResult Process::waitAtMost(double longest, int repeatedSignal)
         waitForDescendants(deadline, cpuSeconds, peakKilobytes);
     return {
         .status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+        .signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0,
         .output = contents(_output),
         .errors = contents(_errors),
         .wallSeconds = secondsNow() - _startSeconds,
