@@ -38,12 +38,16 @@ std::string pathOfAlias(Bytes record)
 /// container. A reference to anything else, a text or a key, would copy its bytes into a cut as samples.
 bool holdsMedia(const ByteSource& source)
 {
-    // Enough for the tags that some sound files begin with.
+    // A movie file tells itself by its first box; another container may need enough for the tags that
+    // some sound files begin with.
     constexpr std::size_t probed = 64 << 10;
-    auto start = source.readAtMost({0, probed});
+    auto start = source.readAtMost({0, BoxHeader::shortest});
     if (!start || start->size() < BoxHeader::shortest)
         return false;
-    return beginsMovieFile(start->bytes()) || beginsKnownContainer(start->bytes());
+    if (beginsMovieFile(start->bytes()))
+        return true;
+    start = source.readAtMost({0, probed});
+    return start && beginsKnownContainer(start->bytes());
 }
 
 } // namespace
