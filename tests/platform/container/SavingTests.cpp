@@ -359,13 +359,16 @@ TEST_F(Saving, ProgressIsToldOncePerPercentOfALargeFile)
 
 TEST_F(Saving, SamplesMayLieBeyondFourGigabytes)
 {
-    // The source is a sparse file, so only a reference to it is cheap.
+    // The source is a sparse file, so only a reference to it is cheap. It is all movie data, as a
+    // reference needs.
     constexpr std::uint64_t distance = 5ull << 30;
+    constexpr std::string_view toTheEnd("\0\0\0\0mdat", 8);
     Composition movie = opened(clip({.audioCodec = ""}));
     std::string far = _folder.file("far");
     auto file = ReplacingFile::create(far);
-    ASSERT_TRUE(
-        writeFully(file->descriptor(), contentsOfFile(clip({.audioCodec = ""}))->bytes(), distance) && file->commit());
+    ASSERT_TRUE(writeFully(file->descriptor(), Data::copying(toTheEnd).bytes(), 0)
+        && writeFully(file->descriptor(), contentsOfFile(clip({.audioCodec = ""}))->bytes(), distance)
+        && file->commit());
     const Media& media = *movie.tracks[0].media;
     std::vector<Sample> samples(media.samples()->begin(), media.samples()->end());
     for (Sample& sample : samples)
