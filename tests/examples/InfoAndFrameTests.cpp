@@ -7,6 +7,7 @@
 #include <tests/support/Clips.h>
 #include <tests/support/Frames.h>
 #include <tests/support/Process.h>
+#include <tests/support/SequenceHeaders.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/WebServer.h>
 
@@ -251,6 +252,35 @@ TEST(Frame, IsThePictureExactlyAlsoLongAfterItsKeyFrame)
                     number));
             ASSERT_EQ(exact.size(), 1280u * 720 * 3);
             EXPECT_TRUE(pixelsOf(path) == exact) << seconds;
+        }
+    }
+}
+
+TEST(Frame, GivesEachPictureOfAStreamThatDoesNotSayHowFarItReorders)
+{
+    TemporaryDirectory directory;
+    const std::string movie = directory.file("unstated.mov");
+    writeClipOfUnstatedReordering(movie);
+    std::vector<std::string> exact;
+    for (int number = 0; number < 10; ++number)
+        exact.push_back(pixelsOf(movie,
+            formatString(
+                "select=eq(n\\,%d),scale=flags=bicubic+accurate_rnd+full_chroma_int:in_color_matrix=bt601,", number)));
+
+    for (const std::vector<std::string>& options : {std::vector<std::string> {}, {"--editable"}}) {
+        SCOPED_TRACE(testing::PrintToString(options));
+        std::vector<std::string> command {builtFile("bin/lumavex-frame")};
+        command.insert(command.end(), options.begin(), options.end());
+        command.push_back(movie);
+        // At the middle of each picture's time.
+        for (std::size_t number = 0; number < exact.size(); ++number)
+            command.insert(command.end(),
+                {formatString("%.4f", (double(number) + 0.5) / 30), directory.file(formatString("%d.png", number))});
+        ProcessResult result = run(command);
+        ASSERT_EQ(result.status, 0) << result.errors;
+        for (std::size_t number = 0; number < exact.size(); ++number) {
+            const std::string path = directory.file(formatString("%d.png", number));
+            EXPECT_TRUE(pixelsOf(path) == exact[number]) << number << " shows " << decodedBarCodes(path).at(0);
         }
     }
 }

@@ -174,6 +174,25 @@ TEST(Player, PlaysEveryFrameToTheEndBothWays)
     }
 }
 
+TEST(Player, PlaysEveryPictureOfAStreamThatDoesNotSayHowFarItReorders)
+{
+    TemporaryDirectory directory;
+    const Composition movie = movieOfUnstatedReordering(directory);
+    for (int rate : {1, -1}) {
+        inSomeTry([&] {
+            Audience audience(movie);
+            Player& player = *audience.player;
+            player.setEndTimes(frames(0), frames(20));
+            player.seek(frames(rate > 0 ? 0 : 20));
+            audience.watch();
+            player.setRate(rate);
+            EXPECT_TRUE(audience.hears("end"));
+            EXPECT_TRUE(audience.comesToShow(rate > 0 ? 19 : 0));
+            return isEqual(audience.seen(), rate > 0 ? numbers(0, 19) : numbers(19, 0));
+        });
+    }
+}
+
 TEST(Player, HoldsItsRateAtTheEnd)
 {
     Audience audience(movieOf());
