@@ -3,12 +3,12 @@
 #include <lumavex/backends/legacy/FileAccessTokens.h>
 #include <lumavex/backends/legacy/RemoteDataReference.h>
 #include <lumavex/backends/legacy/RemoteForwards.h>
-#include <lumavex/protocol/PayloadArchive.h>
 #include <lumavex/movie/LVMovie.h>
 #include <lumavex/movie/LVMovieMediaHelper.h>
 #include <lumavex/movie/LVTrack.h>
 #include <lumavex/platform/base/Numbers.h>
 #include <lumavex/platform/base/ZKNotificationCenter.h>
+#include <lumavex/protocol/PayloadArchive.h>
 
 namespace lumavex {
 
@@ -332,7 +332,7 @@ public:
 
     // The classic controller, which the server draws for the movie views that show this movie
 
-    void _setControllerActive(bool isActive) const
+    void _setControllerActive(bool isActive) override
     {
         std::ignore = _remote.call(routine::setControllerActive, isActive);
     }
@@ -352,8 +352,12 @@ public:
     {
         std::ignore = _remote.call(routine::setControllerButtonVisible, wire::UInt32(button), isVisible);
     }
+    std::int32_t _executeCommand(Tetrakind command) override;
+    std::unique_ptr<LVMovieViewCounterpart> makeMovieViewCounterpart() override;
+    /// The classic controller, which the server draws.
+    std::shared_ptr<LVMovieControllerView> makeControllerView(DWRect frame) override;
     /// 16 when the server doesn't answer.
-    [[nodiscard]] float _movieControllerHeight() const
+    [[nodiscard]] float _movieControllerHeight() override
     {
         auto [status, height] = callServerForStatus(routine::movieControllerHgt, _remote.proxy());
         return status == noErr ? float(height) : 16;
