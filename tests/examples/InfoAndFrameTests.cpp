@@ -321,6 +321,35 @@ TEST(Frame, ShowsTheFirstPictureOfAMovieThatLastsNoTime)
     EXPECT_EQ(later.errors, "lumavex-frame: 0.1: the movie ends at 0.000 seconds\n");
 }
 
+TEST(Frame, RefusesAMovieThatHoldsNoPicture)
+{
+    TemporaryDirectory directory;
+    // The header of a fragmented movie promises a picture track, whose samples would all come in fragments.
+    std::string fragmented(
+        contentsOfFile(clip({.frameCount = 10, .audioCodec = "", .options = {"-movflags", "frag_keyframe+empty_moov"}}))
+            ->text());
+    const std::size_t fragment = fragmented.find("moof");
+    ASSERT_NE(fragment, std::string::npos);
+    const std::string header = directory.file("header.mp4");
+    ASSERT_TRUE(writeFile(header, Data::copying(std::string_view(fragmented).substr(0, fragment - 4)).bytes()));
+    const std::pair<std::string, std::string> cases[] = {
+        {header, "lumavex-frame: 0: The movie holds no picture at 0 s.\n"},
+        {clip({.container = "m4a", .frameCount = 10, .videoCodec = ""}), "the movie has no pictures"},
+    };
+    for (const auto& [movie, refusal] : cases) {
+        for (const std::vector<std::string>& options : {std::vector<std::string> {}, {"--editable"}}) {
+            SCOPED_TRACE(movie + " " + testing::PrintToString(options));
+            std::vector<std::string> command {builtFile("bin/lumavex-frame")};
+            command.insert(command.end(), options.begin(), options.end());
+            command.insert(command.end(), {movie, "0", directory.file("none.png")});
+            ProcessResult result = run(command);
+            EXPECT_EQ(result.status, 1);
+            EXPECT_THAT(result.errors, HasSubstr(refusal));
+            EXPECT_FALSE(std::filesystem::exists(directory.file("none.png")));
+        }
+    }
+}
+
 TEST(Frame, ChecksEveryTimeBeforeItWritesAnyFile)
 {
     TemporaryDirectory directory;

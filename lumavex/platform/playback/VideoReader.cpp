@@ -1,5 +1,7 @@
 #include <lumavex/platform/playback/VideoReader.h>
 
+#include <lumavex/platform/base/Format.h>
+
 #include <lumavex/platform/playback/FrameComposer.h>
 #include <lumavex/platform/playback/MediaFrameReader.h>
 #include <lumavex/platform/playback/RecentReaders.h>
@@ -30,6 +32,14 @@ std::shared_ptr<ZKError> tooManyPictures()
 {
     return ZKError::errorWithStatus(errOutOfMemory,
         "The movie shows more than " + std::to_string(mostPicturesAtOnce) + " pictures at once, which is too many.");
+}
+
+/// Whether any of the track's media has a sample to show, through its edits or, in media that lasts no
+/// time, without them.
+bool holdsAnyPicture(const Track& track)
+{
+    auto hasSamples = [](const MediaRef& media) { return media && media->frameAt(kTLTimeZero).has_value(); };
+    return track.edits.empty() ? hasSamples(track.media) : std::ranges::any_of(track.edits.media(), hasSamples);
 }
 
 } // namespace
@@ -122,6 +132,12 @@ struct VideoReader::State {
             if (pictures[layer] && composer->hidesAllBelow(layer, *pictures[layer]))
                 break;
         }
+        // A still made of the background alone would pass for the movie's picture.
+        if (isStill && shownCount == 0
+            && std::ranges::none_of(layers, [](const auto& layer) { return holdsAnyPicture(layer.track); }))
+            return failWith(error,
+                ZKError::errorWithStatus(
+                    errUnsupported, formatString("The movie holds no picture at %g s.", time.seconds())));
         if (auto pixels = composer->compose(pictures))
             return MovieFrame {std::move(pixels), range};
         return failWith(error, outOfMemory());
