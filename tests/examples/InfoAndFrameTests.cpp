@@ -285,6 +285,31 @@ TEST(Frame, GivesEachPictureOfAStreamThatDoesNotSayHowFarItReorders)
     }
 }
 
+TEST(Frame, TurnsThePictureExactlyAsItsTrackSays)
+{
+    TemporaryDirectory directory;
+    const ClipRecipe recipe {.audioCodec = ""};
+    Composition movie = openMovie(ZKURL::fileURLWithPath(clip(recipe)))->composition;
+    // A quarter turn clockwise, as a camera held upright records it.
+    movie.tracks[0].matrix = MovieMatrix::withTransform({0, 1, -1, 0, 96, 0});
+    const std::string turned = directory.file("turned.mov");
+    ASSERT_TRUE(saveMovie(movie, turned));
+    const std::string exact = pixelsOf(clip(recipe),
+        "select=eq(n\\,15),scale=flags=bicubic+accurate_rnd+full_chroma_int:in_color_matrix=bt601,transpose=clock,");
+    ASSERT_EQ(exact.size(), 96u * 160 * 3);
+
+    for (const std::vector<std::string>& options : {std::vector<std::string> {}, {"--editable"}}) {
+        SCOPED_TRACE(testing::PrintToString(options));
+        const std::string picture = directory.file("turned.png");
+        std::vector<std::string> command {builtFile("bin/lumavex-frame")};
+        command.insert(command.end(), options.begin(), options.end());
+        command.insert(command.end(), {turned, "0.51", picture});
+        ProcessResult result = run(command);
+        ASSERT_EQ(result.status, 0) << result.errors;
+        EXPECT_TRUE(pixelsOf(picture) == exact);
+    }
+}
+
 /// Five pictures whose time-to-sample delta is 0, so that they all start at 0 and the movie lasts no time.
 std::string movieOfNoLength(const TemporaryDirectory& directory)
 {

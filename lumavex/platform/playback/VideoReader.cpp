@@ -47,11 +47,13 @@ bool holdsAnyPicture(const Track& track)
 struct VideoReader::State {
     explicit State(Purpose purpose)
         : decoderPurpose(purpose == Purpose::Stills ? VideoDecoder::Purpose::Still : VideoDecoder::Purpose::Throughput)
+        , drawingQuality(purpose == Purpose::Stills ? PixelTransfer::Quality::Best : PixelTransfer::Quality::Fast)
         , imageTransfer(PixelTransfer::Quality::Best, purpose == Purpose::Stills ? stillConversionThreads : 1)
     {
     }
 
     const VideoDecoder::Purpose decoderPurpose;
+    const PixelTransfer::Quality drawingQuality;
     TLTime duration;
     std::optional<FrameComposer> composer;
     std::map<TrackID, RecentReaders<MediaFrameReader>> readers;
@@ -160,7 +162,8 @@ DWSize VideoReader::sizeOf(const Composition& movie, ApertureMode mode)
 void VideoReader::setComposition(const Composition& movie, const VideoSettings& settings)
 {
     _state->duration = movie.duration();
-    _state->composer.emplace(movie, settings);
+    // A still is kept, so its pictures are converted at their best even where they are turned or layered.
+    _state->composer.emplace(movie, settings, _state->drawingQuality);
     std::erase_if(_state->readers, [&](const auto& entry) {
         const Track* track = movie.track(entry.first);
         return !track || !track->isEnabled;
