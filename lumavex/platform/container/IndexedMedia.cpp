@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 namespace lumavex {
 
@@ -89,7 +90,7 @@ int IndexedMedia::reorderDepth() const
     std::call_once(_reorderDepthFound, [this] {
         if (type() != kTLMediaType_Video)
             return;
-        // No sample can be presented after one decoded further on than the deepest reordering.
+        // Only the last few decoded can be presented after the next sample: no codec reorders deeper.
         std::array<std::int64_t, deepestReordering> recent {};
         SampleTable::Hints hints;
         for (std::size_t index = 0; index < _samples.size() && _reorderDepth < deepestReordering; ++index) {

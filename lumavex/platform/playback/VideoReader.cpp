@@ -1,7 +1,6 @@
 #include <lumavex/platform/playback/VideoReader.h>
 
 #include <lumavex/platform/base/Format.h>
-
 #include <lumavex/platform/playback/FrameComposer.h>
 #include <lumavex/platform/playback/MediaFrameReader.h>
 #include <lumavex/platform/playback/RecentReaders.h>
