@@ -256,6 +256,18 @@ TEST(Frame, IsThePictureExactlyAlsoLongAfterItsKeyFrame)
     }
 }
 
+/// The frame program's command line, for the legacy engine or the modern one.
+std::vector<std::string> frameCommand(bool isEditable, const std::vector<std::string>& operands)
+{
+    std::vector<std::string> command {builtFile("bin/lumavex-frame")};
+    if (isEditable)
+        command.push_back("--editable");
+    command.insert(command.end(), operands.begin(), operands.end());
+    return command;
+}
+
+constexpr std::string_view engineOf(bool isEditable) { return isEditable ? "legacy engine" : "modern engine"; }
+
 TEST(Frame, GivesEachPictureOfAStreamThatDoesNotSayHowFarItReorders)
 {
     TemporaryDirectory directory;
@@ -267,11 +279,9 @@ TEST(Frame, GivesEachPictureOfAStreamThatDoesNotSayHowFarItReorders)
             formatString(
                 "select=eq(n\\,%d),scale=flags=bicubic+accurate_rnd+full_chroma_int:in_color_matrix=bt601,", number)));
 
-    for (const std::vector<std::string>& options : {std::vector<std::string> {}, {"--editable"}}) {
-        SCOPED_TRACE(testing::PrintToString(options));
-        std::vector<std::string> command {builtFile("bin/lumavex-frame")};
-        command.insert(command.end(), options.begin(), options.end());
-        command.push_back(movie);
+    for (bool isEditable : {false, true}) {
+        SCOPED_TRACE(engineOf(isEditable));
+        std::vector<std::string> command = frameCommand(isEditable, {movie});
         // At the middle of each picture's time.
         for (std::size_t number = 0; number < exact.size(); ++number)
             command.insert(command.end(),
@@ -298,13 +308,10 @@ TEST(Frame, TurnsThePictureExactlyAsItsTrackSays)
         "select=eq(n\\,15),scale=flags=bicubic+accurate_rnd+full_chroma_int:in_color_matrix=bt601,transpose=clock,");
     ASSERT_EQ(exact.size(), 96u * 160 * 3);
 
-    for (const std::vector<std::string>& options : {std::vector<std::string> {}, {"--editable"}}) {
-        SCOPED_TRACE(testing::PrintToString(options));
+    for (bool isEditable : {false, true}) {
+        SCOPED_TRACE(engineOf(isEditable));
         const std::string picture = directory.file("turned.png");
-        std::vector<std::string> command {builtFile("bin/lumavex-frame")};
-        command.insert(command.end(), options.begin(), options.end());
-        command.insert(command.end(), {turned, "0.51", picture});
-        ProcessResult result = run(command);
+        ProcessResult result = run(frameCommand(isEditable, {turned, "0.51", picture}));
         ASSERT_EQ(result.status, 0) << result.errors;
         EXPECT_TRUE(pixelsOf(picture) == exact);
     }
@@ -330,13 +337,10 @@ TEST(Frame, ShowsTheFirstPictureOfAMovieThatLastsNoTime)
 {
     TemporaryDirectory directory;
     const std::string movie = movieOfNoLength(directory);
-    for (const std::vector<std::string>& options : {std::vector<std::string> {}, {"--editable"}}) {
-        SCOPED_TRACE(testing::PrintToString(options));
+    for (bool isEditable : {false, true}) {
+        SCOPED_TRACE(engineOf(isEditable));
         const std::string picture = directory.file("first.png");
-        std::vector<std::string> command {builtFile("bin/lumavex-frame")};
-        command.insert(command.end(), options.begin(), options.end());
-        command.insert(command.end(), {movie, "0", picture});
-        ProcessResult result = run(command);
+        ProcessResult result = run(frameCommand(isEditable, {movie, "0", picture}));
         ASSERT_EQ(result.status, 0) << result.errors;
         EXPECT_THAT(decodedBarCodes(picture), testing::ElementsAre(0));
         std::filesystem::remove(picture);
@@ -362,12 +366,9 @@ TEST(Frame, RefusesAMovieThatHoldsNoPicture)
         {clip({.container = "m4a", .frameCount = 10, .videoCodec = ""}), "the movie has no pictures"},
     };
     for (const auto& [movie, refusal] : cases) {
-        for (const std::vector<std::string>& options : {std::vector<std::string> {}, {"--editable"}}) {
-            SCOPED_TRACE(movie + " " + testing::PrintToString(options));
-            std::vector<std::string> command {builtFile("bin/lumavex-frame")};
-            command.insert(command.end(), options.begin(), options.end());
-            command.insert(command.end(), {movie, "0", directory.file("none.png")});
-            ProcessResult result = run(command);
+        for (bool isEditable : {false, true}) {
+            SCOPED_TRACE(movie + " with the " + std::string(engineOf(isEditable)));
+            ProcessResult result = run(frameCommand(isEditable, {movie, "0", directory.file("none.png")}));
             EXPECT_EQ(result.status, 1);
             EXPECT_THAT(result.errors, HasSubstr(refusal));
             EXPECT_FALSE(std::filesystem::exists(directory.file("none.png")));
