@@ -41,6 +41,8 @@ struct Description {
     /// The words that name the file that the program writes, as they begin the rule that --help gives
     /// for an existing one: "An existing OUT". Empty for a program that writes nothing.
     std::string_view destination = {};
+    /// What Ctrl-C means, where it doesn't end the program as a signal does.
+    std::string_view interruption = "Ctrl-C (SIGINT) or SIGTERM ends it, once it has cleaned up, by that signal.\n";
 };
 
 /// The library writes what it traces to standard error. A program shows it only when a developer
@@ -66,9 +68,15 @@ public:
         if (!asksForLibraryLog())
             _log = lumavex::captureLog([](std::string_view) { });
         std::vector<std::string> all(words + 1, words + count);
+        bool hasOptions = true;
         for (std::size_t index = 0; index < all.size() && !status; ++index) {
             const std::string& word = all[index];
-            if (word == "--help") {
+            if (!hasOptions) {
+                operands.push_back(word);
+            } else if (word == "--") {
+                // What follows is taken as it stands, so that a file may be named "-h.mp4" or "--x.mov".
+                hasOptions = false;
+            } else if (word == "--help" || word == "-h") {
                 std::cout << help();
                 status = 0;
             } else if (word == "--version") {
@@ -132,13 +140,21 @@ public:
             line(argument, what);
         for (const Option& option : _description.options)
             line(std::string(option.name) + (option.value.empty() ? "" : " " + std::string(option.value)), option.help);
-        line("--help", "show this help");
+        line("-h, --help", "show this help");
         line("--version", "show the version of Lumavex");
+        line("--", "take what follows as arguments, even if it begins with -");
         if (!_description.destination.empty())
             text.append("\n")
                 .append(_description.destination)
                 .append(" is replaced only once the new file is complete;\nuntil then, and after a failure or a "
                         "cancel, it stays as it was.\n");
+        text.append("\nexit status:\n")
+            .append("  0  it did what was asked\n")
+            .append("  1  it failed, and said why: a file that it couldn't read, or a failure as it worked,\n")
+            .append("     such as a full disk\n")
+            .append("  2  it was asked what it can't do, and said so before it began: an unknown option, an\n")
+            .append("     argument missing or too many, a time that isn't a number, or a file that it may not write\n")
+            .append(_description.interruption);
         return text.append("\nexample:\n").append(_description.examples);
     }
 

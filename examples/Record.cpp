@@ -26,6 +26,8 @@ const example::Description description {
         {"--preview", "", "show what is recorded in a window"}, {"--seconds", "N", "stop after N seconds of media"}},
     .examples = "  lumavex-record --list\n  lumavex-record --screen --audio ID --seconds 10 screen.mov\n",
     .destination = "An existing OUT",
+    .interruption = "Ctrl-C (SIGINT) or SIGTERM stops the recording and keeps the file, as the end of the time\n"
+                    "asked for does, with status 0.\n",
 };
 
 struct Options {

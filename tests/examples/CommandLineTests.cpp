@@ -92,7 +92,33 @@ TEST_F(Mistakes, EveryProgramNamesAWrongOptionAndAnswersHelpAndVersion)
         ProcessResult version = run({program(name), "--version"});
         EXPECT_EQ(version.status, 0);
         EXPECT_THAT(version.output, testing::MatchesRegex("lumavex-" + name + " [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+
+        ProcessResult shortHelp = run({program(name), "-h"});
+        EXPECT_EQ(shortHelp.status, 0);
+        EXPECT_EQ(shortHelp.output, help.output);
+        EXPECT_THAT(help.output, HasSubstr("\nexit status:\n  0  "));
+
+        // After "--" nothing is an option, not even --help: the program never answers it as one.
+        ProcessResult ended = run({"timeout", "60", program(name), "--", "--help"}, {"DISPLAY="});
+        EXPECT_NE(ended.status, 0);
+        EXPECT_EQ(ended.output, "");
+        EXPECT_THAT(ended.errors, testing::Not(HasSubstr("unknown option")));
     }
+}
+
+TEST_F(Mistakes, ADoubleDashEndsTheOptionsSoThatAFileMayBeginWithADash)
+{
+    // Named as a user in that folder would name them, so that the names themselves begin with dashes.
+    for (const std::string name : {"-h.mp4", "-h", "--version"}) {
+        std::filesystem::copy_file(movie, directory.file(name));
+        const ProcessResult read
+            = run({"sh", "-c", "cd \"$0\" && exec \"$1\" -- \"$2\"", directory.path().string(), program("info"), name});
+        EXPECT_EQ(read.status, 0) << name << ": " << read.errors;
+        EXPECT_THAT(read.output, HasSubstr("duration: 2.000")) << name;
+    }
+    const ProcessResult named = run({program("info"), "--editable", "--", "--editable"});
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.errors, "--editable: no such file\n");
 }
 
 TEST_F(Mistakes, TheProgramsThatReadAMovieSayWhyTheyCant)
@@ -201,6 +227,35 @@ TEST(Run, SaysNothingOfItsBuildWhenThereIsNothingToBuild)
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.output, direct.output);
+}
+
+TEST(Test, ListsItsTestsAndSaysWhenAFilterMatchesNone)
+{
+    const std::filesystem::path tree = std::filesystem::path(builtFile("bin")).parent_path();
+    const std::filesystem::path root = tree.parent_path().parent_path();
+    if (!std::filesystem::exists(root / "test") || !std::filesystem::equivalent(tree, root / "build/release"))
+        GTEST_SKIP() << "./test builds build/release, and this is another build";
+    const testing::TestInfo& self = *testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string("command_line.") + self.test_suite_name() + "." + self.name();
+
+    const ProcessResult all = run({root / "test", "--list"});
+    EXPECT_EQ(all.status, 0) << all.errors;
+    EXPECT_THAT(all.output, HasSubstr("\n" + name + "\n"));
+
+    // The filter that the README shows picks some tests, and not all of them.
+    std::ifstream readme(root / "README.md");
+    const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    std::smatch shown;
+    ASSERT_TRUE(std::regex_search(text, shown, std::regex("`\\./test ([a-z_][^ `]*)`"))) << "no filter in the README";
+    const ProcessResult some = run({root / "test", "--list", shown[1]});
+    EXPECT_EQ(some.status, 0) << some.errors;
+    EXPECT_GT(std::ranges::count(some.output, '\n'), 0);
+    EXPECT_LT(std::ranges::count(some.output, '\n'), std::ranges::count(all.output, '\n'));
+
+    const ProcessResult none = run({root / "test", "NoTestIsCalledThis"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.output, "");
+    EXPECT_THAT(none.errors, HasSubstr("no test's name matches 'NoTestIsCalledThis'"));
 }
 
 /// The command as a user who isn't root runs it, for whom a file's permissions hold. Root is one in a user

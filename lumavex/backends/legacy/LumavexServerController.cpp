@@ -3,8 +3,6 @@
 #include <lumavex/Utilities/LVRuntime.h>
 #include <lumavex/backends/legacy/LVDelegateController.h>
 #include <lumavex/backends/legacy/LVNotificationController.h>
-#include <lumavex/protocol/Handshake.h>
-#include <lumavex/protocol/Routines.h>
 #include <lumavex/movie/MovieBackends.h>
 #include <lumavex/platform/base/DispatchQueue.h>
 #include <lumavex/platform/base/Format.h>
@@ -12,6 +10,8 @@
 #include <lumavex/platform/base/SharedMemory.h>
 #include <lumavex/platform/base/ZKNotificationCenter.h>
 #include <lumavex/platform/ipc/KonveyConnection.h>
+#include <lumavex/protocol/Handshake.h>
+#include <lumavex/protocol/Routines.h>
 
 #include <cerrno>
 
@@ -101,6 +101,9 @@ bool LumavexServerController::initializeServer()
         logLine(error ? "Failed to communicate with lumavexserver: " + error->localizedDescription()
                       : "Lumavex got reply from LumavexServer but contained no valid server mach_port.");
         logLine(formatString("Failed to initializeServer(), returned %d", errNoServer));
+        // A server that was started but never answered has died, and the calls that fail for it say so.
+        std::scoped_lock lock(_mutex);
+        _hasLostServer = konvey && !reply;
         return false;
     }
 
@@ -111,6 +114,8 @@ bool LumavexServerController::initializeServer()
         std::scoped_lock lock(_mutex);
         _serverPort = serverPort;
         _serverProcessIdentifier = konvey->processIdentifier();
+        _hasLostServer = false;
+        _firstProxyOfServer = std::atomic_ref(*reinterpret_cast<wire::Proxy*>(_proxyCounter->bytes().data())) + 1;
     }
     _connection = std::make_unique<Connection>(std::move(konvey), serverPort,
         LVDelegateController::sharedDelegateController().listenOnDelegatePort(std::move(delegate.port)),
@@ -124,6 +129,8 @@ void LumavexServerController::unhookServerIfDead()
         return;
     int processIdentifier = _connection->konvey->processIdentifier();
     unhookServer();
+    std::scoped_lock lock(_mutex);
+    _hasLostServer = true;
     postServerDiedNotification(processIdentifier);
 }
 
@@ -154,6 +161,21 @@ int LumavexServerController::serverProcessIdentifier() const
 {
     std::scoped_lock lock(_mutex);
     return _serverProcessIdentifier;
+}
+
+Errstat LumavexServerController::namingALostServer(Errstat status, const MachRight& port) const
+{
+    bool isUnreached = status == errSendInvalidDestination || status == errReceivePortDied || status == errServerDied;
+    if (!isUnreached)
+        return status;
+    std::scoped_lock lock(_mutex);
+    return port || _hasLostServer ? errServerDied : status;
+}
+
+bool LumavexServerController::isOfLostServer(wire::Proxy proxy) const
+{
+    std::scoped_lock lock(_mutex);
+    return proxy != 0 && _serverPort && proxy < _firstProxyOfServer;
 }
 
 Subscription LumavexServerController::changeServerPort(const MachRight& port)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <lumavex/backends/legacy/ServerCalls.h>
+#include <lumavex/movie/MovieTypes.h>
 #include <lumavex/protocol/Routines.h>
 #include <lumavex/protocol/Selectors.h>
-#include <lumavex/movie/MovieTypes.h>
 
 namespace lumavex {
 
@@ -25,7 +25,8 @@ public:
     auto call(
         Routine<Result(wire::Proxy, Parameters...)> routine, const std::type_identity_t<Parameters>&... arguments) const
     {
-        return callServer(routine, _proxy, arguments...);
+        return answerOf<Routine<Result(wire::Proxy, Parameters...)>>(
+            callObjectForStatus(routine, _proxy, arguments...));
     }
 
     /// For a routine that answers an error and a result. A call that gets no answer is an error too.
@@ -34,7 +35,7 @@ public:
         Routine<wire::Results<wire::Error, Result>(wire::Proxy, Parameters...)> routine,
         const std::type_identity_t<Parameters>&... arguments) const
     {
-        return callServer(error, routine, _proxy, arguments...);
+        return answerOf<Result>(error, callObjectForStatus(routine, _proxy, arguments...));
     }
 
     /// The same for a routine that answers only an error.
@@ -42,7 +43,8 @@ public:
     bool attempt(std::shared_ptr<ZKError>* error, Routine<wire::Error(wire::Proxy, Parameters...)> routine,
         const std::type_identity_t<Parameters>&... arguments) const
     {
-        return attemptOnServer(error, routine, _proxy, arguments...);
+        auto [status, failure] = callObjectForStatus(routine, _proxy, arguments...);
+        return succeeded(status, failure, error);
     }
 
     [[nodiscard]] bool get(wire::BoolSelector selector) const { return boolFromServerWithSelector(selector, _proxy); }
