@@ -5,6 +5,7 @@
 #include <tests/platform/container/Movies.h>
 #include <tests/support/Process.h>
 
+#include <fstream>
 #include <random>
 
 namespace lumavex::test {
@@ -326,6 +327,32 @@ TEST_F(Saving, CancellingLeavesTheDestinationAsItWas)
 
     std::vector<double> fractions;
     saved(movie, _path, {.progress = [&](double fraction) { return fractions.emplace_back(fraction) <= 1; }});
+    EXPECT_TRUE(std::ranges::is_sorted(fractions));
+    EXPECT_EQ(fractions.back(), 1);
+}
+
+TEST_F(Saving, ProgressIsToldOncePerPercentOfALargeFile)
+{
+    // Large samples of zeros in a sparse file: a file of a few hundred blocks, quick to copy.
+    constexpr std::uint32_t sampleSize = 512 << 10;
+    Composition movie = opened(clip({.audioCodec = ""}));
+    const Media& media = *movie.tracks[0].media;
+    std::vector<Sample> samples(media.samples()->begin(), media.samples()->end());
+    std::string zeros = _folder.file("zeros");
+    std::ofstream {zeros};
+    std::filesystem::resize_file(zeros, samples.size() * sampleSize);
+    for (std::size_t each = 0; each < samples.size(); ++each)
+        std::tie(samples[each].offset, samples[each].size) = std::tuple(each * sampleSize, sampleSize);
+    Edit edit = movie.tracks[0].edits.edits().at(0);
+    edit.media = std::make_shared<IndexedMedia>(media.type(), media.timescale(),
+        std::vector<Media::Storage> {{media.format(), ByteSource::withFile(zeros)}}, samples);
+    movie.tracks[0].edits = EditList({edit});
+
+    std::vector<double> fractions;
+    saved(movie, _path, {.progress = [&](double fraction) { return fractions.emplace_back(fraction) <= 1; }});
+    EXPECT_GT(std::filesystem::file_size(_path), 100u * (256 << 10));
+    EXPECT_LE(fractions.size(), 101u);
+    EXPECT_GE(fractions.size(), 50u);
     EXPECT_TRUE(std::ranges::is_sorted(fractions));
     EXPECT_EQ(fractions.back(), 1);
 }
