@@ -40,15 +40,14 @@ struct [[nodiscard]] RoutineReply {
     T value = wire::unanswered<T>();
 };
 
-/// Whether LumavexServer answers a routine. The library sends only the routines that it serves.
-enum class Service : bool { unserved, served };
-
-template <class Signature>
+/// A row that the other end answers is `Routine<Signature>`; the calls that send take only that, so a row that
+/// isn't answered can't be sent.
+template <class Signature, Service = Service::served>
 class Routine;
 
 /// One row of an interface, which packs and unpacks its messages for both sides. Any thread may use it.
-template <class Result, class... Parameters>
-class Routine<Result(Parameters...)> : public RoutineFrame {
+template <class Result, class... Parameters, Service service>
+class Routine<Result(Parameters...), service> : public RoutineFrame {
 public:
     using Arguments = std::tuple<Parameters...>;
     static constexpr bool isOneWay = std::same_as<Result, wire::OneWay>;
@@ -59,19 +58,18 @@ public:
     using Unanswered = ResultValue (*)();
 
     /// A row whose failed calls give `unanswered()` rather than the default of their result's type.
-    constexpr Routine(
-        int number, Service service = Service::served, Unanswered onFailure = &wire::unanswered<ResultValue>)
+    constexpr Routine(int number, Unanswered onFailure = &wire::unanswered<ResultValue>)
         : RoutineFrame(number)
-        , _service(service)
         , _unanswered(onFailure)
     {
     }
 
-    [[nodiscard]] constexpr bool isServed() const { return _service == Service::served; }
+    [[nodiscard]] static constexpr bool isServed() { return service == Service::served; }
     [[nodiscard]] ResultValue unanswered() const { return _unanswered(); }
 
     /// Sends the routine and, unless it is one-way, waits for its reply without a limit.
     RoutineReply<ResultValue> operator()(const MachRight& port, const Parameters&... arguments) const
+        requires(service == Service::served)
     {
         if constexpr (isOneWay) {
             return {post(port, arguments...)};
@@ -87,6 +85,7 @@ public:
 
     /// Sends the routine and asks for no reply.
     Errstat post(const MachRight& port, const Parameters&... arguments) const
+        requires(service == Service::served)
     {
         MessageWriter writer(Direction::Request);
         (writer.put(arguments), ...);
@@ -123,7 +122,6 @@ public:
     }
 
 private:
-    Service _service;
     Unanswered _unanswered;
 };
 

@@ -281,7 +281,7 @@ void LVMovieView::setControllerVisible(bool isVisible)
     _controllerVisible = isVisible;
     if (_proxy != 0)
         // Reports nothing, as the method promises; a server that has gone is announced by the controller.
-        std::ignore = callServer(routine::setBOOL, _proxy, isVisible, selector::controllerVisible);
+        std::ignore = tellServer(selector::controllerVisible, _proxy, isVisible);
     updateFrame();
 }
 

@@ -208,7 +208,7 @@ void LVMovieView::_attachToMovieController()
         return;
     if (_proxy != 0)
         // Reports nothing, as the method promises; a server that has gone is announced by the controller.
-        std::ignore = callServer(routine::setBOOL, _proxy, _controllerVisible, selector::controllerVisible);
+        std::ignore = tellServer(selector::controllerVisible, _proxy, _controllerVisible);
     if (window()) {
         if (auto* legacy = classicHelperOf(*_movie))
             legacy->_setControllerActive(window()->isKeyWindow() || window()->isMainWindow());

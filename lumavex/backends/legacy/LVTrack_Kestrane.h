@@ -3,11 +3,11 @@
 #include <lumavex/backends/legacy/LVMedia.h>
 #include <lumavex/backends/legacy/RemoteForwards.h>
 #include <lumavex/backends/legacy/RemoteObject.h>
-#include <lumavex/protocol/PayloadArchive.h>
 #include <lumavex/movie/LVMovie.h>
 #include <lumavex/movie/LVTrack.h>
 #include <lumavex/movie/LVTrackHelper.h>
 #include <lumavex/platform/base/Numbers.h>
+#include <lumavex/protocol/PayloadArchive.h>
 
 namespace lumavex {
 
@@ -29,7 +29,7 @@ public:
 
     // What it holds
 
-    std::int64_t frameRate() override { return _remote.get(carried(selector::frameRate)) >> 16; }
+    std::int64_t frameRate() override { return _remote.get(selector::frameRate) >> 16; }
     std::optional<Data> getSampleDescriptionHandle() override { return getSampleDescriptionHandle(1); }
     std::optional<Data> getSampleDescriptionHandle(std::int64_t index) override
     {

@@ -3,8 +3,6 @@
 #include <lumavex/Utilities/LVRuntime.h>
 #include <lumavex/backends/legacy/LVDelegateController.h>
 #include <lumavex/backends/legacy/LVNotificationController.h>
-#include <lumavex/protocol/Handshake.h>
-#include <lumavex/protocol/Routines.h>
 #include <lumavex/movie/MovieBackends.h>
 #include <lumavex/platform/base/DispatchQueue.h>
 #include <lumavex/platform/base/Format.h>
@@ -12,6 +10,8 @@
 #include <lumavex/platform/base/SharedMemory.h>
 #include <lumavex/platform/base/ZKNotificationCenter.h>
 #include <lumavex/platform/ipc/KonveyConnection.h>
+#include <lumavex/protocol/Handshake.h>
+#include <lumavex/protocol/Routines.h>
 
 #include <cerrno>
 
@@ -101,6 +101,10 @@ bool LumavexServerController::initializeServer()
         logLine(error ? "Failed to communicate with lumavexserver: " + error->localizedDescription()
                       : "Lumavex got reply from LumavexServer but contained no valid server mach_port.");
         logLine(formatString("Failed to initializeServer(), returned %d", errNoServer));
+        std::string reason = error ? error->localizedDescription() : "it gave no port to send requests to.";
+        std::scoped_lock lock(_mutex);
+        _startFailure = ZKError::errorWithDomain(ZKErrstatErrorDomain, errSendInvalidDestination,
+            {{ZKLocalizedDescriptionKey, "The movie server couldn't be started: " + reason}});
         return false;
     }
 
@@ -111,6 +115,7 @@ bool LumavexServerController::initializeServer()
         std::scoped_lock lock(_mutex);
         _serverPort = serverPort;
         _serverProcessIdentifier = konvey->processIdentifier();
+        _startFailure = nullptr;
     }
     _connection = std::make_unique<Connection>(std::move(konvey), serverPort,
         LVDelegateController::sharedDelegateController().listenOnDelegatePort(std::move(delegate.port)),
@@ -154,6 +159,12 @@ int LumavexServerController::serverProcessIdentifier() const
 {
     std::scoped_lock lock(_mutex);
     return _serverProcessIdentifier;
+}
+
+std::shared_ptr<ZKError> LumavexServerController::startFailure() const
+{
+    std::scoped_lock lock(_mutex);
+    return _startFailure;
 }
 
 Subscription LumavexServerController::changeServerPort(const MachRight& port)

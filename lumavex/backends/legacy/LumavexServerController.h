@@ -1,7 +1,7 @@
 #pragma once
 
-#include <lumavex/protocol/WireTypes.h>
 #include <lumavex/platform/base/Subscription.h>
+#include <lumavex/protocol/WireTypes.h>
 
 #include <map>
 #include <mutex>
@@ -29,6 +29,8 @@ public:
     [[nodiscard]] MachRight serverMachPort() const;
     /// 0 without a server.
     [[nodiscard]] int serverProcessIdentifier() const;
+    /// Why the server couldn't be started the last time that it was tried, in words; null once it is running.
+    [[nodiscard]] std::shared_ptr<ZKError> startFailure() const;
     /// Sends everybody's routines to `port` until the subscription ends or the server is lost.
     Subscription changeServerPort(const MachRight& port);
 
@@ -73,10 +75,12 @@ private:
     /// Held while an object is made for a proxy, so that two threads don't both make one.
     std::recursive_mutex _adoptionMutex;
 
+    /// Guards the ports, the process identifier, the start failure and the object list.
     mutable std::mutex _mutex;
     MachRight _serverPort;
     MachRight _temporaryPort;
     int _serverProcessIdentifier = 0;
+    std::shared_ptr<ZKError> _startFailure;
     std::map<wire::Proxy, Entry> _objectList;
 };
 

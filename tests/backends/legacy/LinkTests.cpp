@@ -5,6 +5,7 @@
 #include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/base/ZKNotificationCenter.h>
 #include <tests/backends/legacy/ScriptedLink.h>
+#include <tests/backends/legacy/SendingUnserved.h>
 
 #include <csignal>
 #include <fstream>
@@ -35,7 +36,7 @@ TEST(LumavexServer, StartsOnceAndAnswersUnsentRoutinesWithAnError)
     auto first = controller.startUsingServer();
     auto second = controller.startUsingServer();
     EXPECT_EQ(starts.infos.size(), 1u);
-    EXPECT_EQ(callServerForStatus(routine::shutdownServer).status, errUnknownRoutine);
+    EXPECT_EQ(callServerForStatus(sentAnyway(routine::shutdownServer)).status, errUnknownRoutine);
     EXPECT_EQ(callServerForStatus(routine::releaseProxy, 12345).status, errInvalidArgument);
 }
 
@@ -69,7 +70,8 @@ TEST_F(ScriptedLink, DispatchesInOrderByRoutineSelectorAndKindOfObject)
     EXPECT_EQ(stringFromServerWithSelector(selector::displayName, movie), "movie");
     EXPECT_EQ(stringFromServerWithSelector(selector::displayName, track), "track");
     EXPECT_EQ(callServerForStatus(routine::getFloat, track, selector::rate).status, errInvalidArgument);
-    EXPECT_EQ(callServerForStatus(routine::getFloat, movie, selector::volume).status, errInvalidArgument);
+    // A code that only another kind of object knows is a bad argument; one that nothing knows is a code of its own.
+    EXPECT_EQ(callServerForStatus(routine::getFloat, movie, selector::volume).status, errUnknownSelector);
     EXPECT_EQ(callServerForStatus(routine::tracksOfMediaType, movie, std::nullopt).status, errInvalidArgument);
     EXPECT_EQ(callServerForStatus(routine::removeChapters, movie).status, errUnsupported);
     EXPECT_EQ(callServerForStatus(Routine<float(wire::Proxy)>(7), movie).status, errBadArguments);

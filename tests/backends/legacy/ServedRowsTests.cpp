@@ -28,5 +28,34 @@ TEST(ServedRows, TheServerAnswersExactlyTheRowsThatSayItDoes)
     EXPECT_EQ(answeredButUnserved, "") << "The server answers these, which the library never sends";
 }
 
+// The same for the properties, for their getters and their setters apart.
+TEST(ServedRows, TheServerAnswersExactlyThePropertiesThatSayItDoes)
+{
+    Server server;
+    bindMovies(server);
+    std::string sentButUnanswered;
+    std::string answeredButUnserved;
+    auto check = [&](std::string_view name, const auto& row, bool isServed, const auto& routine) {
+        bool answered = server.dispatcher().answers(routine.identifier(), row.code);
+        if (isServed && !answered)
+            (sentButUnanswered += name) += ' ';
+        if (!isServed && answered)
+            (answeredButUnserved += name) += ' ';
+    };
+    auto checkRow = [&](std::string_view name, const auto& row) {
+        using Row = std::remove_cvref_t<decltype(row)>;
+        constexpr auto carrier = Row::carriedBy;
+        check(std::string(name) + ".get", row, Row::isGetterServed, CarrierRoutines<carrier>::reader);
+        if constexpr (Writable<carrier>)
+            check(std::string(name) + ".set", row, Row::isSetterServed, CarrierRoutines<carrier>::writer);
+        else
+            EXPECT_FALSE(Row::isSetterServed) << name << " has no routine that sets it";
+    };
+#define LV_SELECTOR(type, name, ...) checkRow(#name, selector::name);
+#include <lumavex/protocol/Selectors.def>
+    EXPECT_EQ(sentButUnanswered, "") << "The library sends these, and the server has no handler for them";
+    EXPECT_EQ(answeredButUnserved, "") << "The server answers these, which the library never sends";
+}
+
 } // namespace
 } // namespace lumavex::test
