@@ -21,6 +21,8 @@
 #include <lumavex/backends/legacy/LVDataReferenceEnumerator.h>
 #include <lumavex/backends/legacy/LVMedia.h>
 #include <lumavex/backends/legacy/LVMediaKeys.h>
+#include <lumavex/backends/legacy/LVMovieControllerView.h>
+#include <lumavex/backends/legacy/LVMovieUndoOperation.h>
 #include <lumavex/backends/legacy/LVUtilities.h>
 #include <lumavex/core/ImageConversions.h>
 #include <lumavex/core/LVAudioCompressionOptions.h>

@@ -3,6 +3,7 @@
 #include <lumavex/movie/AttributeTable.h>
 #include <lumavex/movie/LVMovieConstants.h>
 #include <lumavex/movie/LVMovieDelegate.h>
+#include <lumavex/movie/LVMovieViewCounterpart.h>
 #include <lumavex/movie/LVTrackEnumerator.h>
 
 #include <mutex>
@@ -10,6 +11,7 @@
 namespace lumavex {
 
 class LVImageConsumerFanOut;
+class LVMovieControllerView;
 class ZKThread;
 
 /// The part of a movie that belongs to its engine. LVMovie forwards nearly everything here, and
@@ -167,6 +169,21 @@ public:
     virtual std::optional<std::string> controllerType() { return {}; }
     virtual void setControllerType(const std::optional<std::string>&) { }
     virtual void setAllowDynamicResize(bool) { }
+
+    // The engine's own controllers, which a movie view hosts for the controller types that aren't the standard bar
+
+    /// How tall the engine draws its controller: 16 where it doesn't say.
+    virtual float _movieControllerHeight() { return 16; }
+    /// Whether the engine's controller looks as it does in the key or main window.
+    virtual void _setControllerActive(bool) { }
+    /// Runs one of the engine's edit commands ("cut_", "copy", "pste", "delt", "add_", "adsc", "rplc", "trim")
+    /// on the selection and the scrap that all movies share: 0 when it was done, else the refusal's status.
+    /// An engine without them answers errUnsupported.
+    virtual std::int32_t _executeCommand(Tetrakind) { return std::int32_t(errUnsupported); }
+    /// The engine's own bar for the movie's controller type, for a movie view to host; null for none.
+    virtual std::shared_ptr<LVMovieControllerView> makeControllerView(DWRect /*frame*/) { return nullptr; }
+    /// A movie view's side in an engine that draws its movies in a process of its own; null for any other.
+    virtual std::unique_ptr<LVMovieViewCounterpart> makeMovieViewCounterpart() { return nullptr; }
 
     // Loading
 

@@ -238,9 +238,8 @@ void LVMovieView::observeMovie()
 
 void LVMovieView::detachFromMovie()
 {
-    if (_proxy != 0)
-        // Nothing is left to undo on a server that has gone, the one way in which this fails.
-        std::ignore = callServer(routine::setMovie, _proxy, 0);
+    if (_counterpart)
+        _counterpart->showMovie(nullptr);
     if (auto* penCanvas = dynamic_cast<LVMoviePenCanvasRendererView*>(_renderer.get()))
         penCanvas->setMovie(nullptr);
     _removeLVPalcastManagerImageConsumerIfRequired();
@@ -279,9 +278,8 @@ void LVMovieView::setControllerVisible(bool isVisible)
         return;
     const ChangingKey change(*this, "controllerVisible");
     _controllerVisible = isVisible;
-    if (_proxy != 0)
-        // Reports nothing, as the method promises; a server that has gone is announced by the controller.
-        std::ignore = tellServer(selector::controllerVisible, _proxy, isVisible);
+    if (_counterpart)
+        _counterpart->setControllerVisible(isVisible);
     updateFrame();
 }
 
@@ -366,8 +364,8 @@ void LVMovieView::windowDidChangeMainOrKey()
         return;
     // Only the legacy engine's own controllers are told; the standard bar needs no telling.
     const auto type = _movie->controllerType();
-    if (auto* legacy = classicHelperOf(*_movie); legacy && type && *type != LVMovieVantrelControllerType)
-        legacy->_setControllerActive(window()->isKeyWindow() || window()->isMainWindow());
+    if (auto* engine = engineOf(*_movie); engine && type && *type != LVMovieVantrelControllerType)
+        engine->_setControllerActive(window()->isKeyWindow() || window()->isMainWindow());
     setNeedsDisplay();
     if (_bar)
         _bar->setNeedsDisplay();

@@ -2,13 +2,14 @@
 
 #include <lumavex/RenderingViews/RendererViewHost.h>
 #include <lumavex/backends/legacy/LVMovieControllerView.h>
-#include <lumavex/protocol/WireTypes.h>
+#include <lumavex/movie/LVMovieViewCounterpart.h>
 #include <lumavex/platform/base/ZKException.h>
 #include <lumavex/platform/base/ZKNotificationCenter.h>
 #include <lumavex/platform/graphics/SBImage.h>
 #include <lumavex/platform/graphics/ZKColor.h>
 #include <lumavex/platform/ui/ZKPasteboard.h>
 #include <lumavex/platform/ui/ZKUserInterfaceValidations.h>
+#include <lumavex/protocol/WireTypes.h>
 #include <lumavex/render/LVImageConsumer.h>
 #include <lumavex/render/LVPalcastManagerImageConsumer.h>
 
@@ -216,7 +217,7 @@ public:
     // The view of a legacy movie in LumavexServer
 
     /// 0 unless the movie is the legacy engine's.
-    [[nodiscard]] wire::Proxy serverViewProxy() const { return _proxy; }
+    [[nodiscard]] wire::Proxy serverViewProxy() const { return _counterpart ? _counterpart->proxy() : 0; }
 
     // Events
 
@@ -382,7 +383,8 @@ private:
     bool _preservesAspectRatio = false;
     std::uint64_t _viewFlags = 0;
     std::weak_ptr<LVMovieViewDelegate> _delegate;
-    wire::Proxy _proxy = 0;
+    /// The view's side in the engine of its movie, for an engine that draws in a process of its own.
+    std::unique_ptr<LVMovieViewCounterpart> _counterpart;
     std::shared_ptr<ZKView> _renderer;
     std::shared_ptr<LVMovieControllerView> _bar;
 

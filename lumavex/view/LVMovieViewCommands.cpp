@@ -1,7 +1,6 @@
 #include <lumavex/view/LVMovieView.h>
 
 #include <lumavex/backends/legacy/LVMovieUndoOperation.h>
-#include <lumavex/backends/legacy/MovieCommands.h>
 #include <lumavex/movie/LVMovie.h>
 #include <lumavex/platform/ui/ZKMenuItem.h>
 #include <lumavex/view/LVMovieViewObservations.h>
@@ -86,7 +85,6 @@ void LVMovieView::doEditOperation(Tetrakind command)
         return;
     if (!isEditable())
         throw ZKException(LVMovieUneditableException, {});
-    auto* legacy = classicHelperOf(*_movie);
     std::shared_ptr<LVMovieUndoOperation> record;
     if (command != LVEditCommandCopy) {
         record = LVMovieUndoOperation::initWithMovieView(
@@ -98,7 +96,8 @@ void LVMovieView::doEditOperation(Tetrakind command)
     }
     // A drop pastes what was dropped; only its undo name says drop.
     const Tetrakind sent = command == fourCC("drop") ? Tetrakind(LVEditCommandPaste) : command;
-    const Errstat result = legacy ? Errstat(_executeCommand(*_movie, sent)) : errUnsupported;
+    auto* engine = engineOf(*_movie);
+    const Errstat result = engine ? Errstat(engine->_executeCommand(sent)) : errUnsupported;
     if (result != noErr)
         throw LVMovieEditException(result);
     if (record && _movie->canUndo())

@@ -39,12 +39,12 @@ bool LVMovieView::handleEvent(const ZKEvent& event)
         return true;
     if (_mouseDownViewID == MouseDownTarget::Nowhere && event.matches(mouseButtonEvents))
         return false;
-    if (_proxy == 0)
+    if (!_counterpart)
         return false;
     const Data bytes = DWEventCreateData(event);
     if (bytes.empty())
         return false;
-    return callServerForStatus(routine::handleEvent, _proxy, bytes, std::uint32_t(_mouseDownViewID)).status == noErr;
+    return _counterpart->handleEvent(bytes, std::uint32_t(_mouseDownViewID));
 }
 
 void LVMovieView::mouseDownSetup(const ZKEvent& event)

@@ -1,6 +1,5 @@
 #include <lumavex/view/LVMovieView.h>
 
-#include <lumavex/backends/legacy/LVClassicMovieControllerView.h>
 #include <lumavex/movie/LVMovie.h>
 #include <lumavex/movie/LVMovieMediaHelper.h>
 #include <lumavex/platform/ui/ZKWindow.h>
@@ -34,8 +33,8 @@ float LVMovieView::controllerBarHeight() const
         return 16;
     if (*type == LVMovieVantrelControllerType)
         return float(StandardControllerBar::defaultHeight());
-    const auto* legacy = classicHelperOf(*_movie);
-    return legacy ? legacy->_movieControllerHeight() : 16;
+    auto* engine = engineOf(*_movie);
+    return engine ? engine->_movieControllerHeight() : 16;
 }
 
 DWRect LVMovieView::movieBounds() const
@@ -114,8 +113,10 @@ void LVMovieView::updateFrame()
         if (_bar) {
             _bar->setFrame(barRect);
         } else {
+            auto* engine = engineOf(*_movie);
             _bar = wantsStandard ? StandardControllerBar::make(finiteRect(barRect))
-                                 : LVClassicMovieControllerView::initWithFrame(finiteRect(barRect));
+                : engine         ? engine->makeControllerView(finiteRect(barRect))
+                                 : nullptr;
             if (_bar) {
                 addSubview(_bar);
                 _bar->setMovie(_movie);
@@ -179,26 +180,18 @@ void LVMovieView::_applyControllerButtonVisibilitySettings()
 void LVMovieView::_syncViewProxyWithMovieProxy()
 {
     const wire::Proxy movieProxy = _movie ? _movie->proxy() : 0;
-    if (movieProxy == 0 && _proxy != 0) {
+    if (movieProxy == 0)
         releaseServerView();
-    } else if (movieProxy != 0 && _proxy == 0) {
-        auto [status, proxy] = callServerForStatus(routine::initLVMovieViewServer);
-        _proxy = status == noErr ? proxy : 0;
-    }
+    else if (!_counterpart)
+        _counterpart = engineOf(*_movie)->makeMovieViewCounterpart();
 }
 
-void LVMovieView::releaseServerView()
-{
-    if (const wire::Proxy proxy = std::exchange(_proxy, 0))
-        // Nothing is left to undo on a server that has gone, the one way in which this fails.
-        std::ignore = callServer(routine::releaseProxy, proxy);
-}
+void LVMovieView::releaseServerView() { _counterpart.reset(); }
 
 void LVMovieView::_attachToMediaHelper()
 {
-    if (_proxy != 0 && _movie)
-        // Reports nothing, as the method promises; a server that has gone is announced by the controller.
-        std::ignore = callServer(routine::setMovie, _proxy, _movie->proxy());
+    if (_counterpart && _movie)
+        _counterpart->showMovie(_movie.get());
 }
 
 void LVMovieView::_attachToMovieController()
@@ -206,12 +199,11 @@ void LVMovieView::_attachToMovieController()
     const auto type = _movie ? _movie->controllerType() : std::nullopt;
     if (!type || *type == LVMovieVantrelControllerType)
         return;
-    if (_proxy != 0)
-        // Reports nothing, as the method promises; a server that has gone is announced by the controller.
-        std::ignore = tellServer(selector::controllerVisible, _proxy, _controllerVisible);
+    if (_counterpart)
+        _counterpart->setControllerVisible(_controllerVisible);
     if (window()) {
-        if (auto* legacy = classicHelperOf(*_movie))
-            legacy->_setControllerActive(window()->isKeyWindow() || window()->isMainWindow());
+        if (auto* engine = engineOf(*_movie))
+            engine->_setControllerActive(window()->isKeyWindow() || window()->isMainWindow());
         if (_bar)
             _bar->setNeedsDisplay();
     }
@@ -225,7 +217,7 @@ void LVMovieView::renewGState()
 
 void LVMovieView::_updateServerGeometry()
 {
-    if (_proxy == 0)
+    if (!_counterpart)
         return;
     const DWRect b = bounds();
     const DWPoint from[3] {{b.minX(), b.minY()}, {b.minX(), b.maxY()}, {b.maxX(), b.minY()}};
@@ -236,9 +228,7 @@ void LVMovieView::_updateServerGeometry()
         = LVDWAffineTransformMakeTriangleToTriangle(from[0], from[1], from[2], to[0], to[1], to[2]);
     const DWRect windowFrame = window() ? window()->frame() : DWRect();
     const double scale = window() ? window()->backingScaleFactor() : 0;
-    // Reports nothing, as the method promises; a server that has gone is announced by the controller.
-    std::ignore = callServer(routine::updateGeometryOnLVMovieViewServer, _proxy, isFlipped() ? 1 : 0, movieBounds(),
-        movieControllerBounds(), viewToWindow, windowFrame, scale);
+    _counterpart->updateGeometry(isFlipped(), movieBounds(), movieControllerBounds(), viewToWindow, windowFrame, scale);
 }
 
 } // namespace lumavex

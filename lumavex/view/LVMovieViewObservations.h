@@ -1,8 +1,8 @@
 #pragma once
 
 #include <lumavex/RenderingViews/LVMoviePenCanvasRendererView.h>
-#include <lumavex/backends/legacy/LVMovie_Kestrane.h>
-#include <lumavex/backends/legacy/ServerCalls.h>
+#include <lumavex/movie/LVMovie.h>
+#include <lumavex/movie/LVMovieMediaHelper.h>
 #include <lumavex/view/LVMovieView.h>
 
 // What the movie view's own files share.
@@ -31,11 +31,8 @@ template <class... Each>
     return all;
 }
 
-/// The legacy engine's helper of a movie, which also draws the classic controller; null for any other engine.
-[[nodiscard]] inline LVMovie_Kestrane* classicHelperOf(const LVMovie& movie)
-{
-    return dynamic_cast<LVMovie_Kestrane*>(movie.mediaHelper().get());
-}
+/// The engine's side of a movie, which a movie without one lacks.
+[[nodiscard]] inline LVMovieMediaHelper* engineOf(const LVMovie& movie) { return movie.mediaHelper().get(); }
 
 /// Components that aren't finite become 0.
 [[nodiscard]] inline DWRect finiteRect(DWRect rect)

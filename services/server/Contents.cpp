@@ -1,12 +1,12 @@
-#include <lumavex/protocol/Annotations.h>
-#include <lumavex/protocol/ArchivableAttributes.h>
-#include <lumavex/protocol/TextSearch.h>
-#include <lumavex/backends/modern/MetadataItems.h>
 #include <lumavex/core/LVMediaTypes.h>
+#include <lumavex/movie/MetadataItems.h>
 #include <lumavex/platform/base/ByteWriter.h>
 #include <lumavex/platform/base/Text.h>
 #include <lumavex/platform/container/TimedText.h>
 #include <lumavex/platform/playback/Timeline.h>
+#include <lumavex/protocol/Annotations.h>
+#include <lumavex/protocol/ArchivableAttributes.h>
+#include <lumavex/protocol/TextSearch.h>
 #include <services/server/Bindings.h>
 #include <services/server/ServerTrack.h>
 

@@ -1,8 +1,8 @@
 #include <lumavex/Export/LVExportOptions.h>
-#include <lumavex/backends/modern/MetadataItems.h>
 #include <lumavex/core/LVMediaTypes.h>
 #include <lumavex/movie/LVDataReference.h>
 #include <lumavex/movie/LVMovieDelegate.h>
+#include <lumavex/movie/MetadataItems.h>
 #include <lumavex/movie/SecurityAttributes.h>
 #include <lumavex/platform/authoring/WPExport.h>
 #include <lumavex/platform/base/Files.h>

@@ -1,10 +1,10 @@
 #include <services/server/ServerTrack.h>
 
 #include <lumavex/backends/legacy/LVMedia.h>
-#include <lumavex/backends/modern/LVTrack_OxilMedia.h>
 #include <lumavex/core/LVFormatDescription.h>
 #include <lumavex/core/LVLocalizedString.h>
 #include <lumavex/core/LVMediaTypes.h>
+#include <lumavex/core/VideoFormatNames.h>
 #include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/container/IndexedMedia.h>
 #include <lumavex/platform/container/Language.h>
@@ -151,7 +151,7 @@ wire::Text formatSummary(ServerTrack& track)
     const auto& format = formatOf(track);
     auto codec = codecDisplayName(format).value_or(printableFourCC(format.mediaSubType));
     if (format.mediaType == kTLMediaType_Video)
-        return LVTrack_OxilMedia::videoFormatString(codec, format.encodedSize(), format.video.depth);
+        return videoFormatString(codec, format.encodedSize(), format.video.depth);
     return format.mediaType == kTLMediaType_Audio ? audioFormatName(format).value_or(codec) : codec;
 }
 

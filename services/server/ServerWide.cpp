@@ -1,7 +1,7 @@
 // What the server answers for itself rather than for one of its objects: its switches, its
 // environment, the download cache, the lists of media keys and the decoders it may use.
 
-#include <lumavex/backends/modern/LVMovie_OxilMedia.h>
+#include <lumavex/movie/DownloadCache.h>
 #include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/base/ZKLocale.h>
@@ -123,12 +123,11 @@ void bindDownloadCache(Dispatcher& on)
 {
     // The engines of this process and of the client share one cache of downloads.
     on.on(routine::sitesInDLCache, [] {
-        auto sites = LVMovie_OxilMedia::sitesInDownloadCache();
+        auto sites = sitesInDownloadCache();
         return Array(sites.begin(), sites.end());
     });
-    on.on(routine::clearDLCacheForSite,
-        [](const std::string& site) { LVMovie_OxilMedia::clearDownloadCacheForSite(site); });
-    on.on(routine::clearDLCache, [] { LVMovie_OxilMedia::clearDownloadCache(); });
+    on.on(routine::clearDLCacheForSite, [](const std::string& site) { clearDownloadCacheForSite(site); });
+    on.on(routine::clearDLCache, [] { clearDownloadCache(); });
 }
 
 void bindMediaKeys(Dispatcher& on, const std::shared_ptr<ServerWideState>& state)

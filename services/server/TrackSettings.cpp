@@ -1,7 +1,7 @@
-#include <lumavex/backends/modern/LVTrack_OxilMedia.h>
 #include <lumavex/core/ColorConversions.h>
 #include <lumavex/core/LVLocalizedString.h>
 #include <lumavex/core/LVMediaTypes.h>
+#include <lumavex/core/VideoFormatNames.h>
 #include <lumavex/movie/LVMovieConstants.h>
 #include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/graphics/DWColorSpace.h>
@@ -318,7 +318,7 @@ void bindPanelTexts(Dispatcher& on)
     on.get(selector::depthString, [](ServerTrack& track) -> wire::Text {
         if (track->type() != kTLMediaType_Video)
             return std::nullopt;
-        return LVTrack_OxilMedia::nameOfDepth(track->media->format()->video.depth);
+        return nameOfDepth(track->media->format()->video.depth);
     });
     on.get(selector::hasMPEGCharacteristics, [](ServerTrack& track) { return track->type() == kTLMediaType_Muxed; });
     // The name that the track's own metadata gives it, without the name of its kind in its place.

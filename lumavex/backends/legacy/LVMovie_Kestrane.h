@@ -338,7 +338,7 @@ public:
 
     // The classic controller, which the server draws for the movie views that show this movie
 
-    void _setControllerActive(bool isActive) const
+    void _setControllerActive(bool isActive) override
     {
         std::ignore = _remote.call(routine::setControllerActive, isActive);
     }
@@ -358,8 +358,12 @@ public:
     {
         std::ignore = _remote.call(routine::setControllerButtonVisible, wire::UInt32(button), isVisible);
     }
+    std::int32_t _executeCommand(Tetrakind command) override;
+    std::unique_ptr<LVMovieViewCounterpart> makeMovieViewCounterpart() override;
+    /// The classic controller, which the server draws.
+    std::shared_ptr<LVMovieControllerView> makeControllerView(DWRect frame) override;
     /// 16 when the server doesn't answer.
-    [[nodiscard]] float _movieControllerHeight() const
+    [[nodiscard]] float _movieControllerHeight() override
     {
         auto [status, height] = callServerForStatus(routine::movieControllerHgt, _remote.proxy());
         return status == noErr ? float(height) : 16;

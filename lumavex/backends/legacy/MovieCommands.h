@@ -1,16 +1,15 @@
 #pragma once
 
+#include <lumavex/movie/MovieTypes.h>
 #include <lumavex/protocol/AddedImages.h>
 #include <lumavex/protocol/TextSearch.h>
-#include <lumavex/movie/MovieTypes.h>
 
-// The editing that the movie view asks of a legacy movie beyond LVMovie's own operations.
+// What a legacy movie does beyond LVMovie's own operations.
 
 namespace lumavex {
 
-/// Runs one of the engine's edit commands ("cut_", "copy", "pste", "delt", "add_", "adsc", "rplc",
-/// "trim") on the movie's selection and the scrap that all movies share. 0 when it was done, the
-/// engine's status when it refused, and -4 when the server couldn't be asked.
+/// Runs one of the engine's edit commands on the movie, as its helper's `_executeCommand` does; a movie
+/// without a helper answers errUnsupported.
 [[nodiscard]] std::int32_t _executeCommand(const LVMovie& movie, Tetrakind command);
 
 /// Gives `target` the annotations and the user data of `movie`, in place of its own.

@@ -52,12 +52,6 @@ public:
         return _trackHelpers[trackID];
     }
 
-    // The engine's cache of downloads. A site is a host's name, or its address in square brackets.
-
-    [[nodiscard]] static std::vector<std::string> sitesInDownloadCache();
-    static void clearDownloadCacheForSite(std::string_view site);
-    static void clearDownloadCache();
-
     // What it is
 
     std::string diagnosticString() override { return "Vantrel"; }

@@ -1,8 +1,8 @@
 #include <lumavex/backends/modern/LVMovie_OxilMedia.h>
-#include <lumavex/backends/modern/MetadataItems.h>
 #include <lumavex/core/LVMetadataKeys.h>
 #include <lumavex/movie/LVDataReference.h>
 #include <lumavex/movie/LVMovie.h>
+#include <lumavex/movie/MetadataItems.h>
 
 namespace lumavex {
 namespace {

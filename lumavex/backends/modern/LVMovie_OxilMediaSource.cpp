@@ -2,9 +2,6 @@
 #include <lumavex/backends/modern/LVMovie_OxilMedia.h>
 #include <lumavex/movie/LVDataReference.h>
 #include <lumavex/platform/base/Text.h>
-#include <lumavex/platform/oxil/OxilDiskCache.h>
-
-#include <set>
 
 namespace lumavex {
 namespace {
@@ -23,11 +20,6 @@ std::vector<LVTimeRange> rangesOfIntervals(const std::vector<TLTimeRange>& inter
         ranges.push_back(LVMakeTimeRange(LVTimeFromOxilTime(start), LVTimeFromOxilTime(end - start)));
     }
     return ranges;
-}
-
-std::string hostOf(const std::string& identifier)
-{
-    return lowercased(ZKURL::URLWithString(identifier).value_or(ZKURL()).host());
 }
 
 } // namespace
@@ -117,36 +109,5 @@ std::shared_ptr<LVDataReference> LVMovie_OxilMedia::dataReference()
 }
 
 // The cache of downloads
-
-std::vector<std::string> LVMovie_OxilMedia::sitesInDownloadCache()
-{
-    std::set<std::string> sites;
-    for (const std::string& identifier : OxilDiskCache::sharedCache().checkedInIDs()) {
-        if (std::string host = hostOf(identifier); !host.empty())
-            sites.insert(isIPAddress(host) ? "[" + host + "]" : host);
-    }
-    return {sites.begin(), sites.end()};
-}
-
-void LVMovie_OxilMedia::clearDownloadCacheForSite(std::string_view site)
-{
-    if (site.starts_with('[') && site.ends_with(']')) {
-        site = site.substr(1, site.size() - 2);
-        if (!isIPAddress(site))
-            return;
-    }
-    auto cache = OxilDiskCache::sharedCache();
-    for (const std::string& identifier : cache.checkedInIDs()) {
-        if (!site.empty() && hostOf(identifier) == lowercased(site))
-            cache.remove(identifier);
-    }
-}
-
-void LVMovie_OxilMedia::clearDownloadCache()
-{
-    auto cache = OxilDiskCache::sharedCache();
-    for (const std::string& identifier : cache.checkedInIDs())
-        cache.remove(identifier);
-}
 
 } // namespace lumavex

@@ -1,11 +1,11 @@
 #include <lumavex/backends/modern/LVTrack_OxilMedia.h>
 
 #include <lumavex/backends/modern/LVMovie_OxilMedia.h>
-#include <lumavex/backends/modern/MetadataItems.h>
 #include <lumavex/core/LVError.h>
 #include <lumavex/core/LVLocalizedString.h>
 #include <lumavex/core/LVMediaTypes.h>
 #include <lumavex/movie/LVMovie.h>
+#include <lumavex/movie/MetadataItems.h>
 
 namespace lumavex {
 namespace {

@@ -59,10 +59,6 @@ public:
     Text depthString() override;
     bool singleFieldVideo() override;
     Text videoFormatString() override;
-    /// What a track of pictures of that name, size and depth is summed up as, in either engine.
-    [[nodiscard]] static std::string videoFormatString(std::string_view name, DWSize size, int depth);
-    /// What a depth is called, in either engine.
-    [[nodiscard]] static std::string nameOfDepth(int depth);
 
     // Sound
 

@@ -1,6 +1,7 @@
 #include <lumavex/backends/modern/LVTrack_OxilMedia.h>
 #include <lumavex/core/LVLocalizedString.h>
 #include <lumavex/core/LVMediaTypes.h>
+#include <lumavex/core/VideoFormatNames.h>
 #include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/media/Codecs.h>
 
@@ -10,44 +11,6 @@ namespace {
 using Text = LVTrack_OxilMedia::Text;
 
 constexpr Tetrakind unknownType = fourCC("huh?");
-
-struct DepthName {
-    int depth;
-    std::string_view key;
-    bool isGray = false;
-};
-
-constexpr DepthName depthNames[] = {
-    {1, "lumavexBitDepthStringForBlackAndWhiteColors"},
-    {2, "lumavexBitDepthStringForFourColors"},
-    {4, "lumavexBitDepthStringForSixteenColors"},
-    {8, "lumavexBitDepthStringForTwoHundredFiftySixColors"},
-    {16, "lumavexBitDepthStringForThousandsColors"},
-    {24, "lumavexBitDepthStringForMillionsColors"},
-    {32, "lumavexBitDepthStringForMillionsPlusColors"},
-    {33, "lumavexBitDepthStringForBlackAndWhiteColors"},
-    {34, "lumavexBitDepthStringForFourColors", true},
-    {36, "lumavexBitDepthStringForSixteenColors", true},
-    {40, "lumavexBitDepthStringForTwoHundredFiftySixColors", true},
-};
-
-std::string capitalized(std::string text)
-{
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((i == 0 || text[i - 1] == ' ') && text[i] >= 'a' && text[i] <= 'z')
-            text[i] += 'A' - 'a';
-    }
-    return text;
-}
-
-std::string depthName(int depth)
-{
-    auto name = std::ranges::find(depthNames, depth, &DepthName::depth);
-    if (name == std::end(depthNames))
-        return LVLocalizedStringFromKey("lumavexBitDepthStringForUnknownColors");
-    std::string text = LVLocalizedStringFromKey(name->key);
-    return name->isGray ? text + " " + LVLocalizedStringFromKey("lumavexBitDepthStringForGrayColors") : text;
-}
 
 std::string protectionPrefix(Tetrakind formatID)
 {
@@ -136,24 +99,17 @@ bool LVTrack_OxilMedia::singleFieldVideo()
     return format && format->video.traits.fieldCount == 1;
 }
 
-std::string LVTrack_OxilMedia::nameOfDepth(int depth) { return depthName(depth); }
-
 Text LVTrack_OxilMedia::depthString()
 {
-    return formatOfType(kTLMediaType_Video) ? Text(depthName(depth())) : std::nullopt;
+    return formatOfType(kTLMediaType_Video) ? Text(nameOfDepth(depth())) : std::nullopt;
 }
 
 Text LVTrack_OxilMedia::videoFormatString()
 {
     Text name = formatName() ? formatName() : codecName() ? codecName() : mediaSubType();
     // Text has neither a size nor a depth to tell.
-    return formatOfType(kTLMediaType_Video) ? Text(videoFormatString(name.value_or(""), dimensions(), depth())) : name;
-}
-
-std::string LVTrack_OxilMedia::videoFormatString(std::string_view name, DWSize size, int depth)
-{
-    return formatString(LVLocalizedStringFromKey("LVTrackVideoFormatStringFormat"), name, size.width, size.height,
-        capitalized(depthName(depth)));
+    return formatOfType(kTLMediaType_Video) ? Text(lumavex::videoFormatString(name.value_or(""), dimensions(), depth()))
+                                            : name;
 }
 
 // Sound

@@ -3,6 +3,7 @@
 #include <lumavex/backends/modern/LVMovie_OxilMedia.h>
 #include <lumavex/backends/modern/LVTrack_OxilMedia.h>
 #include <lumavex/core/LVError.h>
+#include <lumavex/movie/DownloadCache.h>
 #include <lumavex/movie/LVDataReference.h>
 #include <lumavex/movie/SecurityAttributes.h>
 #include <lumavex/platform/base/Log.h>
@@ -96,13 +97,10 @@ std::vector<std::string> ModernBackend::movieMIMETypesWithOptions(std::uint32_t)
 
 std::optional<std::vector<std::string>> ModernBackend::sitesInDownloadCache()
 {
-    return LVMovie_OxilMedia::sitesInDownloadCache();
+    return lumavex::sitesInDownloadCache();
 }
 
-void ModernBackend::clearDownloadCacheForSite(std::string_view site)
-{
-    LVMovie_OxilMedia::clearDownloadCacheForSite(site);
-}
-void ModernBackend::clearDownloadCache() { LVMovie_OxilMedia::clearDownloadCache(); }
+void ModernBackend::clearDownloadCacheForSite(std::string_view site) { lumavex::clearDownloadCacheForSite(site); }
+void ModernBackend::clearDownloadCache() { lumavex::clearDownloadCache(); }
 
 } // namespace lumavex

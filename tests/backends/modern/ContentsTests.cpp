@@ -4,6 +4,7 @@
 #include <lumavex/core/ImageConversions.h>
 #include <lumavex/core/LVMediaTypes.h>
 #include <lumavex/core/LVSubtitleAttributes.h>
+#include <lumavex/core/VideoFormatNames.h>
 #include <lumavex/movie/LVMetadataItem.h>
 #include <lumavex/movie/LVTrackHelper.h>
 #include <lumavex/platform/base/Files.h>
@@ -96,7 +97,7 @@ TEST(Tracks, NameTheirDepth)
         {0, "unknown depth"},
     };
     for (auto [depth, name] : names)
-        EXPECT_EQ(LVTrack_OxilMedia::nameOfDepth(depth), name) << depth;
+        EXPECT_EQ(nameOfDepth(depth), name) << depth;
 }
 
 TEST(Tracks, AMovieOfSoundHasItsSampleRateAsScale)

@@ -1,4 +1,5 @@
 #include <lumavex/backends/modern/LVMovie_OxilMedia.h>
+#include <lumavex/movie/DownloadCache.h>
 #include <lumavex/platform/base/Files.h>
 #include <tests/backends/modern/Playback.h>
 #include <tests/support/Process.h>
@@ -198,17 +199,17 @@ TEST_F(Download, AWholeOneIsCachedUntilItsSiteIsCleared)
     auto first = openForPlayback(server.url(path));
     ASSERT_TRUE(waitUntil(
         [&] { return std::distance(std::filesystem::recursive_directory_iterator(directory.path()), {}) == 5; }));
-    EXPECT_THAT(LVMovie_OxilMedia::sitesInDownloadCache(), ElementsAre("[127.0.0.1]"));
+    EXPECT_THAT(sitesInDownloadCache(), ElementsAre("[127.0.0.1]"));
 
     auto second = openHalf();
     second->gotoEnd();
     EXPECT_TRUE(Screen::showing(*second)->comesToShow(179));
 
     for (const char* other : {"", "[localhost]", "127.0.0.2"})
-        LVMovie_OxilMedia::clearDownloadCacheForSite(other);
-    EXPECT_EQ(LVMovie_OxilMedia::sitesInDownloadCache().size(), 1u);
-    LVMovie_OxilMedia::clearDownloadCacheForSite("[127.0.0.1]");
-    EXPECT_TRUE(LVMovie_OxilMedia::sitesInDownloadCache().empty());
+        clearDownloadCacheForSite(other);
+    EXPECT_EQ(sitesInDownloadCache().size(), 1u);
+    clearDownloadCacheForSite("[127.0.0.1]");
+    EXPECT_TRUE(sitesInDownloadCache().empty());
 }
 
 TEST_F(Download, ReadingAheadCanBeLimited)

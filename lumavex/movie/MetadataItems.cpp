@@ -1,4 +1,4 @@
-#include <lumavex/backends/modern/MetadataItems.h>
+#include <lumavex/movie/MetadataItems.h>
 
 #include <lumavex/core/LVLocalizedString.h>
 #include <lumavex/core/LVMetadataKeys.h>
