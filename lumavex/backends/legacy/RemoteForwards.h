@@ -31,6 +31,9 @@ Result answerAs(Answer answer)
 template <class Result, class Row>
 Result ask(const RemoteObject& remote, Row row)
 {
+    // A method without a result reports nothing, as its row says: the routine's status only says whether it was
+    // sent, a refusal of a one-way routine is kept for the movie's `status()`, and a server that has gone is
+    // announced by the controller.
     if constexpr (std::is_void_v<Result>)
         static_cast<void>(remote.call(row));
     else if constexpr (requires { remote.get(row); })
@@ -46,7 +49,7 @@ Result pass(const RemoteObject& remote, Row row, const Argument& argument, std::
     if constexpr (std::is_void_v<Result> && requires { remote.set(row, argument, method); })
         remote.set(row, argument, method);
     else if constexpr (std::is_void_v<Result>)
-        static_cast<void>(remote.call(row, argument));
+        static_cast<void>(remote.call(row, argument)); // As in `ask`.
     else if constexpr (requires { remote.get(row, argument); })
         return answerAs<Result>(remote.get(row, argument));
     else

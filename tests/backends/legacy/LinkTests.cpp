@@ -56,6 +56,13 @@ TEST_F(ScriptedLink, AServerThatCannotStartLeavesDefaults)
     EXPECT_EQ(LVUtilities::lvUtilities().languageFromLVPreferences(), 32767);
     EXPECT_EQ(LVUtilities::lvUtilities().textEncodingFromLanguageCode(0), 65535);
     EXPECT_TRUE(LVMediaKeys::boolForType("stream", true));
+
+    // A call that found no server says why there is none, in words.
+    std::shared_ptr<ZKError> error;
+    EXPECT_FALSE(succeeded(callServerForStatus(routine::getBOOL, 1, selector::hasVideo).status, nullptr, &error));
+    ASSERT_TRUE(error);
+    EXPECT_THAT(error->localizedDescription(), testing::StartsWith("The movie server couldn't be started: "));
+    EXPECT_THAT(error->localizedDescription(), testing::Not(testing::HasSubstr("error 2")));
 }
 
 TEST_F(ScriptedLink, DispatchesInOrderByRoutineSelectorAndKindOfObject)
