@@ -125,4 +125,13 @@ private:
     Unanswered _unanswered;
 };
 
+// The rows of a small interface, listed by a macro that takes a macro for one row,
+// `ROW(name, number, served or unserved, (signature))`: each becomes a constant, and each number an enumerator
+// of the interface's `Numbers`, so two rows of one number don't compile.
+#define LV_INTERFACE_SIGNATURE(...) __VA_ARGS__
+#define LV_INTERFACE_ROW(name, number, service, signature)                                                             \
+    inline constexpr Routine<LV_INTERFACE_SIGNATURE signature, Service::service> name {number};
+#define LV_INTERFACE_NUMBER(name, number, ...) row##number,
+#define LV_INTERFACE(rows) rows(LV_INTERFACE_ROW) enum class Numbers { rows(LV_INTERFACE_NUMBER) };
+
 } // namespace lumavex
