@@ -17,7 +17,7 @@ std::shared_ptr<LVDataReference> newDataReference(
     auto use = controller().startUsingServer();
     auto [status, proxy] = callServerForStatus(routine, arguments...);
     if (status != noErr)
-        failWith(error, LVErrorFromErrstat(status));
+        failWith(error, errorOfCall(status));
     return RemoteDataReference::withProxy(proxy);
 }
 

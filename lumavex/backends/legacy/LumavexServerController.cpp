@@ -101,7 +101,9 @@ bool LumavexServerController::initializeServer()
         logLine(error ? "Failed to communicate with lumavexserver: " + error->localizedDescription()
                       : "Lumavex got reply from LumavexServer but contained no valid server mach_port.");
         logLine(formatString("Failed to initializeServer(), returned %d", errNoServer));
-        std::string reason = error ? error->localizedDescription() : "it gave no port to send requests to.";
+        std::string reason = error ? error->localizedDescription() : "it gave no port to send requests to";
+        if (!reason.ends_with('.'))
+            reason += '.';
         std::scoped_lock lock(_mutex);
         _startFailure = ZKError::errorWithDomain(ZKErrstatErrorDomain, errSendInvalidDestination,
             {{ZKLocalizedDescriptionKey, "The movie server couldn't be started: " + reason}});

@@ -68,13 +68,16 @@ bool succeeded(Errstat status, const Error& failure, std::shared_ptr<ZKError>* e
 {
     if (status == noErr && !failure)
         return true;
-    if (failure)
-        return failWith(error, failure);
+    return failWith(error, failure ? failure : errorOfCall(status));
+}
+
+std::shared_ptr<ZKError> errorOfCall(Errstat status)
+{
     // With no server to send to, why it couldn't be started says more than the status of the send.
     auto startFailure = status == errSendInvalidDestination
         ? LumavexServerController::sharedServerController().startFailure()
         : nullptr;
-    return failWith(error, startFailure ? startFailure : LVErrorFromErrstat(status));
+    return startFailure ? startFailure : LVErrorFromErrstat(status);
 }
 
 bool boolFromServerWithSelector(BoolSelector selector, Proxy proxy) { return readFromServer(selector, proxy); }

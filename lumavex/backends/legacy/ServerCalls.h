@@ -53,6 +53,9 @@ auto callServer(Routine<Result(Parameters...)> routine, const std::type_identity
 void keepRefusal(wire::Proxy movie, Errstat status);
 [[nodiscard]] Errstat takeKeptRefusal(wire::Proxy movie);
 
+/// The error of a call that failed with `status`, in words; for a call that found no server, why none could be started.
+[[nodiscard]] std::shared_ptr<ZKError> errorOfCall(Errstat status);
+
 /// False, with the reason in `error`, when the server refused (`failure`) or the call failed (`status`).
 bool succeeded(Errstat status, const wire::Error& failure, std::shared_ptr<ZKError>* error);
 
