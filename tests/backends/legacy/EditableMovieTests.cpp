@@ -236,6 +236,17 @@ TEST(EditableMovie, AOneWayRoutineThatNoHandlerTakesLeavesItsStatusAndALogLine)
     std::ignore = callServerForStatus(sentAnyway(routine::appendSelectionFromMovie), movie->proxy(), movie->proxy());
     EXPECT_EQ(movie->status(), errEditingNotAllowed);
     EXPECT_EQ(movie->status(), noErr);
+
+    // A setter is named by its property, and a code that no handler knows has a status of its own.
+    auto video = movie->tracks().at(0);
+    std::ignore = setTimeOnServerWithSelector(selector::currentTime, video->proxy(), LVZeroTime);
+    EXPECT_EQ(movie->status(), errInvalidArgument);
+    EXPECT_TRUE(log.receives(formatString("LumavexServer for %s: Setting currentTime for proxy %u was refused: %s",
+        program_invocation_short_name, video->proxy(), "A required value is missing or not valid (status -50).")));
+    std::ignore = setBOOLOnServerWithSelector(true, wire::BoolSelector {999}, movie->proxy());
+    EXPECT_EQ(movie->status(), errUnknownSelector);
+    EXPECT_TRUE(
+        log.receives(refusalLine("setBOOL", *movie, "The movie server doesn’t know this property (status -305).")));
 }
 
 TEST(EditableMovie, ASetterNeitherSendsWhatTheServerDoesntAnswerNorCutsAValueShort)

@@ -2,6 +2,7 @@
 #include <lumavex/backends/legacy/LVMediaKeys.h>
 #include <lumavex/backends/legacy/LVUtilities.h>
 #include <lumavex/movie/MovieBackends.h>
+#include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/base/ZKNotificationCenter.h>
 #include <tests/backends/legacy/ScriptedLink.h>
@@ -38,6 +39,19 @@ TEST(LumavexServer, StartsOnceAndAnswersUnsentRoutinesWithAnError)
     EXPECT_EQ(starts.infos.size(), 1u);
     EXPECT_EQ(callServerForStatus(sentAnyway(routine::shutdownServer)).status, errUnknownRoutine);
     EXPECT_EQ(callServerForStatus(routine::releaseProxy, 12345).status, errInvalidArgument);
+}
+
+TEST(LinkStatuses, EachStatusThatTheLinkGivesHasASentence)
+{
+    const Errstat statuses[] = {errWrongShape, errReplyMismatch, errUnknownRoutine, errBadArguments, errUnknownSelector,
+        errValueDoesNotTravel, errServerDied, errSendInvalidData, errSendInvalidDestination, errSendNoResources,
+        errReceiveInvalidData, errReceivePortDied, errEditingNotAllowed, errInvalidTrack, errInvalidArgument};
+    for (Errstat status : statuses) {
+        auto text = LVErrorFromErrstat(status)->localizedDescription();
+        EXPECT_THAT(text, testing::Not(testing::HasSubstr("The operation failed"))) << std::int32_t(status);
+        EXPECT_THAT(
+            LVDescriptionOfErrstat(status), testing::EndsWith(formatString("(status %d).", std::int32_t(status))));
+    }
 }
 
 TEST_F(ScriptedLink, AServerThatCannotStartLeavesDefaults)
