@@ -43,6 +43,11 @@ bool append(LVMovie& result, const std::string& path, LVTime start, LVTime durat
     LVTime from = onFrameBoundary(*source, start);
     LVTime to = onFrameBoundary(*source, LVTimeIncrement(start, duration));
     if (LVTimeCompare(from, source->duration()) >= 0) {
+        // A movie whose server has gone answers a duration of 0, which is no reason to blame the range.
+        if (auto lost = source->loadStateError()) {
+            std::cerr << example::failureOf(path, *lost) << '\n';
+            return false;
+        }
         std::cerr << path << ": The movie ends before that range starts.\n";
         return false;
     }

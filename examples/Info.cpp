@@ -59,8 +59,10 @@ std::string summary(const LVTrack& track)
         text
             << (track.mediaType() == LVMediaTypeSound ? track.audioFormatString() : track.formatSummary()).value_or("");
     } else {
-        // The codec's name, where a file may hold its encoder's in place of a format name.
-        auto [width, height] = track.attributeForKey(LVTrackDimensionsAttribute).as<DWSize>().value_or(DWSize());
+        // The codec's name, where a file may hold its encoder's in place of a format name. The size is the
+        // one that the track's header gives, which both engines answer alike, rather than that of its
+        // description, which the modern engine answers for its dimensions.
+        auto [width, height] = track.naturalSize();
         text << *codecOf(track) << ", " << std::lround(width) << " × " << std::lround(height) << ", "
              << capitalized(track.depthString().value_or(""));
         if (double rate = frameRate(track); rate > 0)

@@ -215,8 +215,12 @@ std::shared_ptr<LVMovie> LVMovie::movie(std::shared_ptr<ZKError>* error)
 {
     auto movie = blank();
     auto legacy = MovieBackends::legacy();
-    auto helper = legacy ? legacy->initEmpty(movie, nullptr) : nullptr;
-    return helper ? movie->adopt(helper, error) : failWithStatus(error, errOutOfMemory);
+    // The server's reason, such as its death, is kept; only a failure without one is taken for a lack of memory.
+    std::shared_ptr<ZKError> failure;
+    auto helper = legacy ? legacy->initEmpty(movie, &failure) : nullptr;
+    if (!helper)
+        return failure ? failWith(error, failure) : failWithStatus(error, errOutOfMemory);
+    return movie->adopt(helper, error);
 }
 
 std::shared_ptr<LVMovie> LVMovie::movieWithProxy(LVProxy proxy)

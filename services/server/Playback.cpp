@@ -69,8 +69,8 @@ std::uint64_t sizeOfData(const Composition& movie, TLTimeRange range)
                 total += saturatingCast<std::uint64_t>(media.bytesPerSecond() * edit.mediaRange.duration.seconds());
                 continue;
             }
-            std::int64_t from = edit.mediaRange.start.ticks(media.timescale());
-            std::int64_t to = edit.mediaRange.end().ticks(media.timescale());
+            std::int64_t from = edit.mediaRange.start.ticks(media.timescale(), TLTimeRounding::Down);
+            std::int64_t to = edit.mediaRange.end().ticks(media.timescale(), TLTimeRounding::Up);
             for (const Sample& sample : *samples) {
                 if (sample.presentationTime() < to && sample.presentationEnd() > from)
                     total += sample.size;

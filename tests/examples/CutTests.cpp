@@ -178,6 +178,20 @@ Case impossibleSetUpCase(std::string_view name, std::uint32_t size)
 }
 
 const Case cases[] = {
+    {"a range that ends a few milliseconds into a picture of a track that counts one tick a picture keeps it",
+        [](const TemporaryDirectory&) {
+            return clip({.frameCount = 100,
+                .framesPerSecond = 25,
+                .bFrames = 0,
+                .audioCodec = "",
+                .options = {"-video_track_timescale", "25"}});
+        },
+        [](const std::string& source, const TemporaryDirectory& folder) {
+            // The picture from 2.000 s is on show for the range's last 4 ms.
+            std::string cut = folder.file("cut.mov");
+            ASSERT_EQ(program("cut", {cut, source, "1.004", "1.0"}).status, 0);
+            EXPECT_EQ(decodedBarCodes(cut), numbers(25, 50));
+        }},
     {"a protected movie is refused with a word that says why",
         [](const TemporaryDirectory&) {
             return clip({.options = {"-encryption_scheme", "cenc-aes-ctr", "-encryption_key", key, "-encryption_kid",

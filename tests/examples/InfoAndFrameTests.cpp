@@ -3,6 +3,7 @@
 #include <lumavex/platform/base/Text.h>
 #include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/container/SaveMovie.h>
+#include <lumavex/platform/container/TimedText.h>
 #include <lumavex/platform/graphics/ImageFile.h>
 #include <tests/support/Clips.h>
 #include <tests/support/Frames.h>
@@ -123,6 +124,59 @@ TEST(Info, DescribesTracksAlikeOnBothEngines)
     std::string old = clip({.container = "mov", .videoCodec = "cinepak"});
     EXPECT_THAT(
         info(old).output, testing::StartsWith("engine: legacy (the modern engine can't play track 1, Cinepak)\n"));
+}
+
+/// A copy of `path` with `count` zeros from `offset` after the type of the first `box` past `after`.
+std::string withZeros(const std::string& path, const std::string& copy, std::string_view after, std::string_view box,
+    std::size_t offset, std::size_t count)
+{
+    std::vector<std::uint8_t> bytes;
+    std::ranges::copy(contentsOfFile(path)->bytes(), std::back_inserter(bytes));
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::size_t at = text.find(box, text.find(after)) + offset;
+    std::fill_n(bytes.begin() + std::ptrdiff_t(at), count, 0);
+    if (!writeFile(copy, bytes))
+        throw std::runtime_error("can't write " + copy);
+    return copy;
+}
+
+TEST(Info, TakesASizeThatTheFileLeavesOutFromWhatItSays)
+{
+    TemporaryDirectory directory;
+    const std::string path = clip({.framesPerSecond = 25, .audioCodec = ""});
+    const std::string wide = directory.file("wide.mp4");
+    ASSERT_EQ(run({"ffmpeg", "-v", "error", "-i", path, "-c", "copy", "-aspect", "320:96", wide}).status, 0);
+    // The width and height of the picture's description, and those that end the track's header.
+    const std::pair<std::string, std::string> expected[] = {
+        {withZeros(path, directory.file("no entry size.mp4"), "stsd", "avc1", 28, 4), "160 × 96"},
+        {withZeros(path, directory.file("no header size.mp4"), "trak", "tkhd", 80, 8), "160 × 96"},
+        // Pixels twice as wide as they are high: the header's size, which is the one shown.
+        {wide, "320 × 96"},
+    };
+    for (const auto& [source, size] : expected) {
+        for (const ProcessResult& result : {info(source), run({builtFile("bin/lumavex-info"), "--editable", source})})
+            EXPECT_THAT(result.output, HasSubstr("track 1: vide H.264, " + size + ", ")) << result.output;
+    }
+}
+
+TEST(Info, TakesChaptersFromTheFirstTextTrackThatTheReferenceNames)
+{
+    TemporaryDirectory directory;
+    Composition movie = openMovie(ZKURL::fileURLWithPath(clip({.videoCodec = ""})))->composition;
+    const TLTimeRange whole {kTLTimeZero, movie.duration()};
+    // The one that is switched on is no better a choice.
+    for (auto [title, isEnabled] : {std::pair("Listed second", true), {"Listed first", false}})
+        movie.addTrack(trackWithTexts(kTLMediaType_Text, {{whole, title}})).isEnabled = isEnabled;
+    // The sound names the later track first, and then the earlier one.
+    movie.tracks[0].references
+        = {{TrackReference::chapters, movie.tracks[2].id}, {TrackReference::chapters, movie.tracks[1].id}};
+    const std::string path = directory.file("chapters.mov");
+    ASSERT_TRUE(saveMovie(movie, path));
+    for (const ProcessResult& result : {info(path), run({builtFile("bin/lumavex-info"), "--editable", path})}) {
+        EXPECT_EQ(linesAfter(result.output, "chapter "), std::vector<std::string> {"1: 0.000 Listed first"})
+            << result.output;
+        EXPECT_THAT(result.output, HasSubstr("track 3: text chapters\n")) << result.output;
+    }
 }
 
 TEST(Info, GivesTheRateOfTheFramesThatTheEditsShow)

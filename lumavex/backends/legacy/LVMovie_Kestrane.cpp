@@ -4,12 +4,14 @@
 #include <lumavex/backends/legacy/LVDelegateController.h>
 #include <lumavex/backends/legacy/LVMovieMachPortRenderHelper.h>
 #include <lumavex/backends/legacy/LVNode.h>
-#include <lumavex/protocol/ArchivableAttributes.h>
 #include <lumavex/core/LVError.h>
 #include <lumavex/core/LVMetadataKeys.h>
 #include <lumavex/movie/LVMetadataItem.h>
 #include <lumavex/platform/base/ByteWriter.h>
+#include <lumavex/platform/base/Files.h>
+#include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/base/ZKNotificationCenter.h>
+#include <lumavex/protocol/ArchivableAttributes.h>
 
 #include <filesystem>
 #include <unistd.h>
@@ -132,9 +134,17 @@ void LVMovie_Kestrane::setDelegate(const std::shared_ptr<LVMovieDelegate>& deleg
     LVDelegateController::sharedDelegateController().setDelegateOfMovie(proxy(), delegate);
 }
 
-std::shared_ptr<ZKError> LVMovie_Kestrane::loadStateError()
+bool LVMovie_Kestrane::hasLostServer() const
 {
     if (_hasLostServer)
+        return true;
+    auto& controller = LumavexServerController::sharedServerController();
+    return controller.serverProcessIdentifier() != _serverProcess || controller.serverMachPort().isDead();
+}
+
+std::shared_ptr<ZKError> LVMovie_Kestrane::loadStateError()
+{
+    if (hasLostServer())
         return ZKError::errorWithStatus(errInputOutput, "The movie's server has died.");
     return loadState() < 0 ? LVErrorFromErrstat(status()) : nullptr;
 }
@@ -357,7 +367,20 @@ bool LVMovie_Kestrane::writeToFile(
     std::filesystem::path whole = pathForServer(path);
     _tokens.grant(SandboxAccess::ReadWrite, whole.parent_path());
     _tokens.grant(SandboxAccess::ReadWrite, whole);
-    return _remote.call(error, routine::writeToFileWithError, whole.string(), attributes);
+    auto replaced = identityOfFile(whole.string());
+    std::shared_ptr<ZKError> failure;
+    if (_remote.call(&failure, routine::writeToFileWithError, whole.string(), attributes))
+        return true;
+    // The new file takes the destination's name only once it is whole and on the disk, so a server that
+    // died after that had saved the movie, even though it never said so.
+    bool isServerDeath = failure && failure->domain() == ZKErrstatErrorDomain && failure->code() == errServerDied;
+    if (auto now = isServerDeath ? identityOfFile(whole.string()) : std::nullopt; now && now != replaced) {
+        logLine("LumavexServer died after it had put " + whole.string() + " in place; the save is whole.");
+        return true;
+    }
+    if (failure && error)
+        *error = failure;
+    return false;
 }
 
 std::optional<ZKURL> LVMovie_Kestrane::URL()

@@ -37,7 +37,7 @@ public:
     /// An error once the server has died: the movie can't go on.
     std::int64_t loadState() override
     {
-        return _hasLostServer ? LVMovieLoadStateError : std::int64_t(_remote.get(selector::loadState));
+        return hasLostServer() ? LVMovieLoadStateError : std::int64_t(_remote.get(selector::loadState));
     }
     void invalidate() override;
     void setLVMovie(const std::shared_ptr<LVMovie>& movie) override;
@@ -478,6 +478,9 @@ private:
     const int _serverProcess = LumavexServerController::sharedServerController().serverProcessIdentifier();
     /// Set on the main thread, read on any.
     std::atomic<bool> _hasLostServer = false;
+    /// Also before the death has been announced, which takes a turn of the main thread's run loop that a
+    /// program may not give.
+    [[nodiscard]] bool hasLostServer() const;
     Subscription _serverDeath;
 };
 

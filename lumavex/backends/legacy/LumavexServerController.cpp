@@ -104,9 +104,11 @@ bool LumavexServerController::initializeServer()
         std::string reason = error ? error->localizedDescription() : "it gave no port to send requests to";
         if (!reason.ends_with('.'))
             reason += '.';
+        // A server that was started but never answered has died, and the calls that fail for it say so.
         std::scoped_lock lock(_mutex);
         _startFailure = ZKError::errorWithDomain(ZKErrstatErrorDomain, errSendInvalidDestination,
             {{ZKLocalizedDescriptionKey, "The movie server couldn't be started: " + reason}});
+        _hasLostServer = konvey && !reply;
         return false;
     }
 
@@ -118,6 +120,8 @@ bool LumavexServerController::initializeServer()
         _serverPort = serverPort;
         _serverProcessIdentifier = konvey->processIdentifier();
         _startFailure = nullptr;
+        _hasLostServer = false;
+        _firstProxyOfServer = std::atomic_ref(*reinterpret_cast<wire::Proxy*>(_proxyCounter->bytes().data())) + 1;
     }
     _connection = std::make_unique<Connection>(std::move(konvey), serverPort,
         LVDelegateController::sharedDelegateController().listenOnDelegatePort(std::move(delegate.port)),
@@ -131,6 +135,8 @@ void LumavexServerController::unhookServerIfDead()
         return;
     int processIdentifier = _connection->konvey->processIdentifier();
     unhookServer();
+    std::scoped_lock lock(_mutex);
+    _hasLostServer = true;
     postServerDiedNotification(processIdentifier);
 }
 
@@ -167,6 +173,21 @@ std::shared_ptr<ZKError> LumavexServerController::startFailure() const
 {
     std::scoped_lock lock(_mutex);
     return _startFailure;
+}
+
+Errstat LumavexServerController::namingALostServer(Errstat status, const MachRight& port) const
+{
+    bool isUnreached = status == errSendInvalidDestination || status == errReceivePortDied || status == errServerDied;
+    if (!isUnreached)
+        return status;
+    std::scoped_lock lock(_mutex);
+    return port || _hasLostServer ? errServerDied : status;
+}
+
+bool LumavexServerController::isOfLostServer(wire::Proxy proxy) const
+{
+    std::scoped_lock lock(_mutex);
+    return proxy != 0 && _serverPort && proxy < _firstProxyOfServer;
 }
 
 Subscription LumavexServerController::changeServerPort(const MachRight& port)

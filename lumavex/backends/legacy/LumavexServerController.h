@@ -31,6 +31,11 @@ public:
     [[nodiscard]] int serverProcessIdentifier() const;
     /// Why the server couldn't be started the last time that it was tried, in words; null once it is running.
     [[nodiscard]] std::shared_ptr<ZKError> startFailure() const;
+    /// `errServerDied` in place of the failure to reach a server, when `port` was a server's that has
+    /// gone or there is no server because the last one died; else `status` as it is.
+    [[nodiscard]] Errstat namingALostServer(Errstat status, const MachRight& port) const;
+    /// Whether the proxy was made by a server that has died since, whose successor doesn't know it.
+    [[nodiscard]] bool isOfLostServer(wire::Proxy proxy) const;
     /// Sends everybody's routines to `port` until the subscription ends or the server is lost.
     Subscription changeServerPort(const MachRight& port);
 
@@ -75,12 +80,16 @@ private:
     /// Held while an object is made for a proxy, so that two threads don't both make one.
     std::recursive_mutex _adoptionMutex;
 
-    /// Guards the ports, the process identifier, the start failure and the object list.
+    /// Guards the fields from here on.
     mutable std::mutex _mutex;
     MachRight _serverPort;
     MachRight _temporaryPort;
     int _serverProcessIdentifier = 0;
     std::shared_ptr<ZKError> _startFailure;
+    /// Since the server died, until another starts.
+    bool _hasLostServer = false;
+    /// The servers take their proxies from one counter, so those of the running one begin here.
+    wire::Proxy _firstProxyOfServer = 1;
     std::map<wire::Proxy, Entry> _objectList;
 };
 

@@ -27,7 +27,8 @@ public:
     auto call(
         Routine<Result(wire::Proxy, Parameters...)> routine, const std::type_identity_t<Parameters>&... arguments) const
     {
-        return callServer(routine, _proxy, arguments...);
+        return answerOf<Routine<Result(wire::Proxy, Parameters...)>>(
+            callObjectForStatus(routine, _proxy, arguments...));
     }
 
     /// For a routine that answers an error and a result. A call that gets no answer is an error too.
@@ -36,7 +37,7 @@ public:
         Routine<wire::Results<wire::Error, Result>(wire::Proxy, Parameters...)> routine,
         const std::type_identity_t<Parameters>&... arguments) const
     {
-        return callServer(error, routine, _proxy, arguments...);
+        return answerOf<Result>(error, callObjectForStatus(routine, _proxy, arguments...));
     }
 
     /// The same for a routine that answers only an error.
@@ -44,7 +45,8 @@ public:
     bool attempt(std::shared_ptr<ZKError>* error, Routine<wire::Error(wire::Proxy, Parameters...)> routine,
         const std::type_identity_t<Parameters>&... arguments) const
     {
-        return attemptOnServer(error, routine, _proxy, arguments...);
+        auto [status, failure] = callObjectForStatus(routine, _proxy, arguments...);
+        return succeeded(status, failure, error);
     }
 
     /// Reads a property, which the server answers, or else this doesn't compile; a time query takes its time.

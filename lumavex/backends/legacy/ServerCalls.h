@@ -33,19 +33,24 @@ template <class Result, class... Parameters>
 auto callServerForStatus(Routine<Result(Parameters...)> routine, const std::type_identity_t<Parameters>&... arguments)
 {
     MainThreadServerWait wait;
-    return routine(LumavexServerController::sharedServerController().serverMachPort(), arguments...);
+    auto& controller = LumavexServerController::sharedServerController();
+    MachRight port = controller.serverMachPort();
+    auto reply = routine(port, arguments...);
+    reply.status = controller.namingALostServer(reply.status, port);
+    return reply;
 }
 
-/// Sends a routine and answers its result, or what its row gives when the call fails:
-/// `callServer(routine::naturalSize, _proxy)`. A routine without a result answers its status.
+/// Sends a routine on an object, as `callServerForStatus` does. One that a server which has died since made
+/// isn't sent to its successor, which doesn't know it: the call fails as the death that it is.
 template <class Result, class... Parameters>
-auto callServer(Routine<Result(Parameters...)> routine, const std::type_identity_t<Parameters>&... arguments)
+auto callObjectForStatus(Routine<Result(wire::Proxy, Parameters...)> routine, wire::Proxy proxy,
+    const std::type_identity_t<Parameters>&... arguments)
 {
-    auto reply = callServerForStatus(routine, arguments...);
-    if constexpr (Routine<Result(Parameters...)>::hasResult)
-        return std::move(reply.value);
-    else
-        return reply.status;
+    if (!LumavexServerController::sharedServerController().isOfLostServer(proxy))
+        return callServerForStatus(routine, proxy, arguments...);
+    auto unsent = routine(MachRight(), proxy, arguments...);
+    unsent.status = errServerDied;
+    return unsent;
 }
 
 /// A one-way call on an object of `movie` that this end refused before sending it, kept for the movie's next
@@ -59,15 +64,40 @@ void keepRefusal(wire::Proxy movie, Errstat status);
 /// False, with the reason in `error`, when the server refused (`failure`) or the call failed (`status`).
 bool succeeded(Errstat status, const wire::Error& failure, std::shared_ptr<ZKError>* error);
 
-/// The same for a routine that answers an error and a result. The server's error, or else the status of a
+/// The result of a reply, or what its row gives when the call failed; a routine without a result answers its status.
+template <class Routine, class Reply>
+auto answerOf(Reply reply)
+{
+    if constexpr (Routine::hasResult)
+        return std::move(reply.value);
+    else
+        return reply.status;
+}
+
+/// The result of a routine that answers an error and a result. The server's error, or else the status of a
 /// call that failed, such as that of a server that died meanwhile, goes to `error`.
+template <class Result, class Reply>
+Result answerOf(std::shared_ptr<ZKError>* error, Reply reply)
+{
+    auto& [status, results] = reply;
+    succeeded(status, std::get<0>(results), error);
+    return std::get<1>(std::move(results));
+}
+
+/// Sends a routine and answers its result, or what its row gives when the call fails:
+/// `callServer(routine::naturalSize, _proxy)`. A routine without a result answers its status.
+template <class Result, class... Parameters>
+auto callServer(Routine<Result(Parameters...)> routine, const std::type_identity_t<Parameters>&... arguments)
+{
+    return answerOf<Routine<Result(Parameters...)>>(callServerForStatus(routine, arguments...));
+}
+
+/// The same for a routine that answers an error and a result.
 template <class Result, class... Parameters>
 Result callServer(std::shared_ptr<ZKError>* error, Routine<wire::Results<wire::Error, Result>(Parameters...)> routine,
     const std::type_identity_t<Parameters>&... arguments)
 {
-    auto [status, results] = callServerForStatus(routine, arguments...);
-    succeeded(status, std::get<0>(results), error);
-    return std::get<1>(std::move(results));
+    return answerOf<Result>(error, callServerForStatus(routine, arguments...));
 }
 
 /// The same for a routine that answers only an error.

@@ -64,6 +64,14 @@ std::optional<Data> contentsOfFile(const std::string& path, std::shared_ptr<ZKEr
     return failWith(error, ZKError::errorWithErrno(errno, path));
 }
 
+std::optional<FileIdentity> identityOfFile(const std::string& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
+}
+
 bool writeFile(const std::string& path, Bytes bytes, std::shared_ptr<ZKError>* error)
 {
     auto file = ReplacingFile::create(path, error);

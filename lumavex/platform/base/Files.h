@@ -21,6 +21,16 @@ bool writeFile(const std::string& path, Bytes bytes, std::shared_ptr<ZKError>* e
 /// A new random identifier in the usual 8-4-4-4-12 form of hexadecimal digits.
 [[nodiscard]] std::string newUUIDString();
 
+/// Tells one file from another that has taken its name.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+/// Of the file that the path names now, through links; nothing when there is none.
+[[nodiscard]] std::optional<FileIdentity> identityOfFile(const std::string& path);
+
 /// The name of the folder on which the path's file system is mounted, or "/". The file need not exist.
 [[nodiscard]] std::string volumeNameForPath(const std::string& path);
 

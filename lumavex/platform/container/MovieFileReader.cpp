@@ -232,7 +232,26 @@ private:
         Tetrakind type = ByteReader(trak["mdia"]["hdlr"].contentsAfter(8)).u32();
         std::vector<std::shared_ptr<TLFormatDescription>> formats;
         SampleIndexer indexer(readStorage(trak["mdia"]["minf"], type, timescale, formats), _allowance);
+        if (type == kTLMediaType_Video)
+            fillInSizes(track, formats);
         _pending.push_back({trak, std::move(track), type, timescale, std::move(indexer), std::move(formats)});
+    }
+
+    /// Writers leave one of the track's sizes, its header's or its descriptions', at 0 × 0 now and then;
+    /// the other then says what the pictures are.
+    static void fillInSizes(Track& track, const std::vector<std::shared_ptr<TLFormatDescription>>& formats)
+    {
+        auto isEmpty = [](DWSize size) { return !(size.width > 0 && size.height > 0); };
+        auto described
+            = std::ranges::find_if(formats, [&](const auto& format) { return !isEmpty(format->encodedSize()); });
+        if (isEmpty(track.size) && described != formats.end())
+            track.size = (*described)->encodedSize();
+        for (const auto& format : formats) {
+            if (isEmpty(format->encodedSize()) && !isEmpty(track.size)) {
+                format->video.width = saturatingCast<std::int32_t>(std::lround(track.size.width));
+                format->video.height = saturatingCast<std::int32_t>(std::lround(track.size.height));
+            }
+        }
     }
 
     std::vector<Media::Storage> readStorage(const Box& minf, Tetrakind type, std::int32_t timescale,

@@ -64,8 +64,10 @@ void trim(SampleRun& run, std::int64_t start, std::int64_t end, std::uint32_t by
 std::optional<SampleRun> SampleRun::covering(
     const Media& media, TLTimeRange range, const Inspector& inspect, std::shared_ptr<ZKError>* error)
 {
-    std::int64_t start = range.start.ticks(media.timescale());
-    std::int64_t end = std::max(range.end().ticks(media.timescale()), start + 1);
+    // Outward to the ticks that cover the range, so that a picture on show for only a part of a tick at
+    // either end still comes.
+    std::int64_t start = range.start.ticks(media.timescale(), TLTimeRounding::Down);
+    std::int64_t end = std::max(range.end().ticks(media.timescale(), TLTimeRounding::Up), start + 1);
     SampleRun run {.seekTime = media.time(start) - preRollOf(media)};
     std::int64_t seekTicks = run.seekTime.ticks(media.timescale());
     std::vector<Sample>& samples = run.samples;

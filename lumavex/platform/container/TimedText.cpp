@@ -122,11 +122,18 @@ Track trackWithTexts(Tetrakind mediaType, std::vector<TimedText> texts)
 
 std::vector<const Track*> chapterTracks(const Composition& movie)
 {
+    // In the order that the references name them, so that every reader of the movie takes its chapters from
+    // the same track: the first text track that the first track with chapters names.
     std::vector<const Track*> found;
-    for (const Track& track : movie.tracks) {
-        if ((track.type() == kTLMediaType_Text || track.type() == kTLMediaType_Subtitle)
-            && movie.isChapterTrack(track.id))
-            found.push_back(&track);
+    for (const Track& owner : movie.tracks) {
+        for (const TrackReference& reference : owner.references) {
+            const Track* named = reference.type == TrackReference::chapters && reference.track != owner.id
+                ? movie.track(reference.track)
+                : nullptr;
+            if (named && (named->type() == kTLMediaType_Text || named->type() == kTLMediaType_Subtitle)
+                && std::ranges::find(found, named) == found.end())
+                found.push_back(named);
+        }
     }
     return found;
 }

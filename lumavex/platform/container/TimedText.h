@@ -26,7 +26,8 @@ struct TimedText {
 /// A track of that type that presents the texts. A text ends no later than the next begins.
 [[nodiscard]] Track trackWithTexts(Tetrakind mediaType, std::vector<TimedText> texts);
 
-/// The text tracks that hold chapter titles, usually one for each language.
+/// The text tracks that hold chapter titles, usually one for each language, in the order that the tracks'
+/// references name them.
 [[nodiscard]] std::vector<const Track*> chapterTracks(const Composition& movie);
 /// Those of the first chapter track.
 [[nodiscard]] std::vector<TimedText> chaptersOf(const Composition& movie);

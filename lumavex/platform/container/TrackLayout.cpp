@@ -207,7 +207,8 @@ void TrackLayout::alignPictures()
     for (Run& run : _runs) {
         std::int64_t start = startOf(run);
         presentFirstPictureAt(run.samples, start);
-        std::int64_t end = std::max(run.edits.back().mediaRange.end().ticks(_stored.timescale), start + 1);
+        std::int64_t end
+            = std::max(run.edits.back().mediaRange.end().ticks(_stored.timescale, TLTimeRounding::Up), start + 1);
         auto shown = std::ranges::find_if(run.samples, [&](const Sample& sample) {
             return sample.presentationTime() >= start && sample.presentationTime() < end;
         });

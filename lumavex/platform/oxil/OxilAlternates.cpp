@@ -23,8 +23,11 @@ OxilAlternates::OxilAlternates(const Composition& movie)
             add(OxilAlternateType::Subtitle, track);
         }
     }
+    // Chapter tracks are usually switched off; the one that the movie names first gives the chapters.
     for (const Track* track : chapterTracks(movie))
         add(OxilAlternateType::ChapterName, *track);
+    if (Group& chapters = group(OxilAlternateType::ChapterName); !chapters.members.empty())
+        chapters.chosen = chapters.members.front();
 
     // A movie whose sound is all switched off is meant to be silent.
     if (sound && !sound->isEnabled)

@@ -2,11 +2,13 @@
 #include <lumavex/backends/legacy/LVMediaKeys.h>
 #include <lumavex/backends/legacy/LVUtilities.h>
 #include <lumavex/movie/MovieBackends.h>
+#include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/base/ZKNotificationCenter.h>
 #include <tests/backends/legacy/ScriptedLink.h>
 #include <tests/backends/legacy/SendingUnserved.h>
+#include <tests/support/TemporaryDirectory.h>
 
 #include <csignal>
 #include <fstream>
@@ -125,6 +127,64 @@ TEST_F(ScriptedLink, AServerThatDiesDuringAnOpenIsReportedAsItsDeath)
     EXPECT_FALSE(LVMovie::movieWithFile("/tmp/lives", &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->status(), errInvalidDataReference);
+}
+
+TEST_F(ScriptedLink, AServerThatHasDiedIsNamedAsTheCauseOfWhatFails)
+{
+    std::shared_ptr<ZKError> error;
+    std::ignore = callServer(&error, routine::initWithAttributes, Dictionary {{"name", "the next new movie dies"}});
+    error = nullptr;
+    EXPECT_FALSE(LVMovie::movie(&error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), errServerDied);
+
+    use = controller.startUsingServer();
+    auto movie = newLegacyMovie();
+    ASSERT_TRUE(movie);
+    int process = controller.serverProcessIdentifier();
+    kill(process, SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return isGone(process); }));
+    // Perhaps before the controller has let go of the server, surely after, and once another has taken its place.
+    TemporaryDirectory folder;
+    for (std::string_view stage : {"dead", "let go", "replaced"}) {
+        SCOPED_TRACE(stage);
+        if (stage == "let go") {
+            ASSERT_TRUE(waitUntil([&] { return controller.serverProcessIdentifier() == 0; }));
+        } else if (stage == "replaced") {
+            use = controller.startUsingServer();
+            ASSERT_TRUE(newLegacyMovie());
+        }
+        EXPECT_EQ(movie->loadState(), LVMovieLoadStateError);
+        ASSERT_TRUE(movie->loadStateError());
+        EXPECT_THAT(movie->loadStateError()->localizedDescription(), testing::HasSubstr("server"));
+        error = nullptr;
+        EXPECT_FALSE(movie->writeToFile(folder.file("new.mov"), {}, &error));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->status(), errServerDied);
+        EXPECT_EQ(error->localizedDescription(), "The movie server stopped before it answered.");
+    }
+}
+
+TEST_F(ScriptedLink, ASaveThatIsInPlaceWhenTheServerDiesHasSucceeded)
+{
+    TemporaryDirectory folder;
+    for (std::string name : {"placed.mov", "unplaced.mov"}) {
+        SCOPED_TRACE(name);
+        use = controller.startUsingServer();
+        auto movie = newLegacyMovie();
+        const std::string path = folder.file(name);
+        ASSERT_TRUE(writeFile(path, Data::copying(std::string_view("old"))));
+        std::shared_ptr<ZKError> error;
+        bool isPlaced = name == "placed.mov";
+        EXPECT_EQ(movie->writeToFile(path, {}, &error), isPlaced);
+        EXPECT_EQ(contentsOfFile(path)->text(), isPlaced ? "new" : "old");
+        if (isPlaced) {
+            EXPECT_FALSE(error);
+        } else {
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->status(), errServerDied);
+        }
+    }
 }
 
 TEST_F(ScriptedLink, ThreadsThatAdoptOneProxyShareOneObjectAndLeaveNoReference)

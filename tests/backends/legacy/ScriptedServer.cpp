@@ -4,6 +4,7 @@
 #include <lumavex/movie/LVMetadataItem.h>
 #include <lumavex/movie/LVMovieConstants.h>
 #include <lumavex/platform/base/ByteWriter.h>
+#include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/base/ZKThread.h>
 #include <lumavex/platform/media/AudioFormat.h>
 #include <services/server/ImageSender.h>
@@ -82,14 +83,22 @@ private:
     float _rate = 0;
 };
 
+/// Set by an open of "the next new movie dies".
+bool diesAtTheNextNewMovie = false;
+
 void bindObjects(Server& server)
 {
     Dispatcher& dispatcher = server.dispatcher();
-    dispatcher.on(routine::initWithError, [] { return std::tuple(nullptr, std::make_shared<ToyMovie>()); });
+    dispatcher.on(routine::initWithError, [] {
+        if (diesAtTheNextNewMovie)
+            raise(SIGKILL);
+        return std::tuple(nullptr, std::make_shared<ToyMovie>());
+    });
     // An open of "dies" ends the server before it answers.
     dispatcher.on(routine::initWithAttributes, [](const Dictionary& attributes) {
         if (attributes["name"].stringValue() == "dies")
             raise(SIGKILL);
+        diesAtTheNextNewMovie = attributes["name"].stringValue() == "the next new movie dies";
         return std::tuple(ZKError::errorWithStatus(errFileNotFound, attributes["name"].stringValue()), 0);
     });
     // So does a reference to a file named so, the first thing that opening a file asks for; any other gets none.
@@ -106,6 +115,13 @@ void bindObjects(Server& server)
         routine::tracksOfMediaType, [](ToyMovie& movie, const std::string&) { return std::vector {movie.track}; });
     dispatcher.on(routine::removeChapters, [](ToyMovie&) -> bool { throw Errstat {errUnsupported}; });
     dispatcher.on(routine::updateMovieFile, [](ToyMovie&) { return raise(SIGKILL); });
+    // A save ends the server before it answers, once it has put a file named "placed" in place.
+    dispatcher.on(routine::writeToFileWithError, [](ToyMovie&, const std::string& path, const Dictionary&) {
+        if (path.ends_with("/placed.mov"))
+            std::ignore = writeFile(path, Data::copying(std::string_view("new")));
+        raise(SIGKILL);
+        return std::tuple(nullptr, false);
+    });
     dispatcher.on(routine::autoplay, [](ToyMovie&) {
         ZKThread::setCurrentName("asleep");
         sleep(1000);

@@ -109,6 +109,46 @@ TEST_F(Saving, GapsRatesAndClipsOfOtherCodecsAndSizesSurvive)
     EXPECT_EQ(reopened.tracks[1].media->storage().size(), 2u);
 }
 
+/// Ranges that end, or begin, a few milliseconds into a picture of 25 a second, which is then on show for
+/// those milliseconds and so belongs to the cut, however coarsely its track and the movie count time.
+TEST_F(Saving, APictureOnShowForAnyPartOfARangeIsKeptWhateverTheScales)
+{
+    const TLTime intoPicture25 = TLTimeMake(1004, 1000);
+    const TLTime intoPicture74 = TLTimeMake(2996, 1000);
+    struct Scales {
+        int track;
+        std::int32_t movie;
+    };
+    for (Scales scales : {Scales {25, 1000}, {50, 600}, {100, 1}, {25, 90000}, {90000, 25}}) {
+        SCOPED_TRACE(testing::Message() << "track " << scales.track << ", movie " << scales.movie);
+        Composition source = opened(clip({.frameCount = 100,
+            .framesPerSecond = 25,
+            .bFrames = 0,
+            .audioCodec = "",
+            .options = {"-video_track_timescale", std::to_string(scales.track)}}));
+        struct Edited {
+            const char* edit;
+            Composition movie;
+            std::vector<int> shown;
+        };
+        Composition sliced = source.slice(TLTimeRange::between(intoPicture25, intoPicture25 + TLTimeMake(1, 1)));
+        Composition removed = source;
+        removed.remove(TLTimeRange::between(intoPicture25, intoPicture74));
+        Composition inserted;
+        inserted.insert(source, TLTimeRange::between(intoPicture74, TLTimeMake(4, 1)), kTLTimeZero);
+        inserted.insert(source, {kTLTimeZero, intoPicture25}, kTLTimeZero);
+        Composition scaled = sliced;
+        scaled.scale({kTLTimeZero, scaled.duration()}, TLTimeMake(2, 1));
+        for (auto [edit, movie, shown] :
+            {Edited {"slice", sliced, numbers(25, 50)}, {"remove", removed, joined({numbers(0, 25), numbers(74, 99)})},
+                {"insert", inserted, joined({numbers(0, 25), numbers(74, 99)})}, {"scale", scaled, numbers(25, 50)}}) {
+            SCOPED_TRACE(edit);
+            movie.timescale = scales.movie;
+            EXPECT_EQ(decodedBarCodes(saved(movie, _path)), shown);
+        }
+    }
+}
+
 Composition movieWithEverything()
 {
     Composition movie = opened(clip({.container = "mov",
