@@ -10,13 +10,13 @@ struct CarrierRoutines;
 
 #define LV_CARRIER(kind, getter, setter)                                                                               \
     template <>                                                                                                        \
-    struct CarrierRoutines<wire::Carrier::kind> {                                                                      \
+    struct CarrierRoutines<wire::Carrier::of##kind> {                                                                  \
         static constexpr auto reader = routine::getter;                                                                \
         static constexpr auto writer = routine::setter;                                                                \
     };
 #define LV_CARRIER_READ_ONLY(kind, getter)                                                                             \
     template <>                                                                                                        \
-    struct CarrierRoutines<wire::Carrier::kind> {                                                                      \
+    struct CarrierRoutines<wire::Carrier::of##kind> {                                                                  \
         static constexpr auto reader = routine::getter;                                                                \
     };
 #include <lumavex/protocol/Carriers.def>

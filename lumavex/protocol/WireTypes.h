@@ -86,8 +86,8 @@ enum class MoviePosition : std::uint32_t {
 
 /// The kinds of property, each carried by a pair of typed routines (Carriers.def).
 enum class Carrier {
-#define LV_CARRIER(kind, ...) kind,
-#define LV_CARRIER_READ_ONLY(kind, ...) kind,
+#define LV_CARRIER(kind, ...) of##kind,
+#define LV_CARRIER_READ_ONLY(kind, ...) of##kind,
 #include <lumavex/protocol/Carriers.def>
 };
 
@@ -97,8 +97,8 @@ struct Selector {
     static constexpr Carrier carriedBy = carrier;
     std::uint32_t code = 0;
 };
-#define LV_CARRIER(kind, ...) using kind##Selector = Selector<Carrier::kind>;
-#define LV_CARRIER_READ_ONLY(kind, ...) using kind##Selector = Selector<Carrier::kind>;
+#define LV_CARRIER(kind, ...) using kind##Selector = Selector<Carrier::of##kind>;
+#define LV_CARRIER_READ_ONLY(kind, ...) using kind##Selector = Selector<Carrier::of##kind>;
 #include <lumavex/protocol/Carriers.def>
 
 /// A row of Selectors.def: its code; the type of its value where that is not the one that its carrier answers;
@@ -131,19 +131,19 @@ template <Carrier carrier, class Answer, Service getting, Service setting>
 // `SignedFixed` takes 16.16 fixed point with a sign.
 #define LV_CARRIER(kind, ...)                                                                                          \
     template <Service getting, Service setting>                                                                        \
-    using kind##Row = SelectorRow<Carrier::kind, void, getting, setting>;
+    using kind##Row = SelectorRow<Carrier::of##kind, void, getting, setting>;
 #define LV_CARRIER_READ_ONLY(kind, ...) LV_CARRIER(kind)
 #include <lumavex/protocol/Carriers.def>
 template <Service getting, Service setting>
-using ShortRow = SelectorRow<Carrier::Long, Int16, getting, setting>;
+using ShortRow = SelectorRow<Carrier::ofLong, Int16, getting, setting>;
 template <Service getting, Service setting>
-using IntRow = SelectorRow<Carrier::Long, Int32, getting, setting>;
+using IntRow = SelectorRow<Carrier::ofLong, Int32, getting, setting>;
 template <Service getting, Service setting>
-using UnsignedRow = SelectorRow<Carrier::Long, UInt32, getting, setting>;
+using UnsignedRow = SelectorRow<Carrier::ofLong, UInt32, getting, setting>;
 template <Service getting, Service setting>
-using UnsignedLongRow = SelectorRow<Carrier::Long, UInt64, getting, setting>;
+using UnsignedLongRow = SelectorRow<Carrier::ofLong, UInt64, getting, setting>;
 template <Service getting, Service setting>
-using SignedFixedRow = SelectorRow<Carrier::Fixed, Int32, getting, setting>;
+using SignedFixedRow = SelectorRow<Carrier::ofFixed, Int32, getting, setting>;
 
 [[nodiscard]] constexpr UInt32 fixedOne() { return 0x10000; }
 

@@ -54,7 +54,7 @@ public:
         requires requires { Row::carriedBy; }
     [[nodiscard]] auto get(Row row, const Extra&... extra) const
     {
-        if constexpr (Row::carriedBy == wire::Carrier::Tracks)
+        if constexpr (Row::carriedBy == wire::Carrier::ofTracks)
             return tracksFor(askServer(row, _proxy, extra...));
         else
             return askServer(row, _proxy, extra...);
