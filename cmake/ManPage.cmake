@@ -11,6 +11,8 @@ endif()
 string(REGEX REPLACE "^usage:" "Usage:" help "${help}")
 # A usage of several forms goes on in lines that are indented as far as the first form.
 string(REGEX REPLACE "\n       ${name} " "\n  or:  ${name} " help "${help}")
+# help2man makes a section of its own of a line "*Name*".
+string(REPLACE "\nexit status:\n" "\n*Exit status*\n" help "${help}")
 # Each example a paragraph of its own, which help2man would otherwise run together.
 string(FIND "${help}" "\nexample" examples)
 if(examples GREATER -1)

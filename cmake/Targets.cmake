@@ -86,6 +86,9 @@ endfunction()
 # The program tests/<name>_tests. THREADED ones also run under the thread sanitizer.
 # ALONE_WHEN_SANITIZED names tests that need the whole machine in a sanitized build: ctest runs
 # each of them with no other test beside it there.
+# The programs that hold the tests, which is all that ./test must build to list or run some of them.
+add_custom_target(test_programs)
+
 function(lumavex_tests name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "THREADED" "" "SOURCES;USES;RUNS;ALONE_WHEN_SANITIZED")
   set(target ${name}_tests)
@@ -100,6 +103,7 @@ function(lumavex_tests name)
   if(LUMAVEX_SANITIZE STREQUAL "thread" AND NOT arg_THREADED)
     set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
   else()
+    add_dependencies(test_programs ${target})
     set(filter)
     if(LUMAVEX_SANITIZE AND arg_ALONE_WHEN_SANITIZED)
       list(JOIN arg_ALONE_WHEN_SANITIZED ":" alone)
@@ -126,6 +130,7 @@ function(lumavex_fuzzer name)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
   else()
     target_link_libraries(${target} PRIVATE fuzz_replay)
+    add_dependencies(test_programs ${target})
     add_test(NAME fuzz.${name} COMMAND ${target} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
   endif()
 endfunction()

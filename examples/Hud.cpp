@@ -1,6 +1,7 @@
 // Shows every control of the heads-up kit: with a movie, a translucent panel bound to a playback controller over the
 // picture, above a media timeline with thumbnails and trim handles.
 
+#include "Display.h"
 #include "OpenedMovie.h"
 #include <lumavex/hud/remote/LVHUDRemoteIndicatorView.h>
 #include <lumavex/hud/timeline/LVHUDMediaTimelineView.h>
@@ -36,6 +37,11 @@ constexpr DWSize stageSize {640, 360};
 constexpr double timelineHeight = 64;
 constexpr double gap = 8;
 constexpr int thumbnailCount = 8;
+/// The panel's width, and the least that shows all of its controls, its time slider made short.
+constexpr double panelWidth = 560;
+constexpr double narrowestPanel = 390;
+/// The smallest window in which the panel and, over the kit's own picture, the indicator above it show whole.
+constexpr DWSize smallestWindow {narrowestPanel + 2 * gap, 300};
 
 /// The movie as large as it fits, or, without one, a picture that is light on one side and dark on the other, so
 /// that the panel shows over both.
@@ -62,6 +68,24 @@ public:
         context.fill(DWPath::withEllipseInRect({70, 200, 110, 110}));
     }
 
+    /// Keeps `view` in the middle, as wide as `widest` where there is room, and else as wide as the stage
+    /// less a gap on each side.
+    void keepInTheMiddle(const std::shared_ptr<ZKView>& view, double widest)
+    {
+        _centred.emplace_back(view, widest);
+        resizeSubviewsWithOldSize(bounds().size);
+    }
+
+    void resizeSubviewsWithOldSize(DWSize oldSize) override
+    {
+        ZKView::resizeSubviewsWithOldSize(oldSize);
+        for (const auto& [view, widest] : _centred) {
+            const double width = std::min(widest, bounds().width() - 2 * gap);
+            view->setFrame(
+                {std::round((bounds().width() - width) / 2), view->frame().minY(), width, view->frame().height()});
+        }
+    }
+
     void layoutSublayersOfLayer(RZLayer&) override
     {
         if (!_movieLayer)
@@ -72,6 +96,7 @@ public:
 
 private:
     std::shared_ptr<LVMovieLayer> _movieLayer;
+    std::vector<std::pair<std::shared_ptr<ZKView>, double>> _centred;
 };
 
 /// A row of frames across the movie, each in its share of the row.
@@ -193,16 +218,18 @@ struct Kit {
         stage->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
         content->addSubview(stage);
 
-        indicator = std::make_shared<LVHUDRemoteIndicatorView>(DWRect(40, 232, 560, 56));
+        indicator = std::make_shared<LVHUDRemoteIndicatorView>(DWRect(40, 232, panelWidth, 56));
         // Only the kit's own picture has room for it; over a movie it would hide the picture.
-        indicator->setAutoresizingMask(FlexibleMinXMargin | FlexibleMaxXMargin | FlexibleMinYMargin);
-        if (!movie)
+        indicator->setAutoresizingMask(FlexibleMinYMargin);
+        if (!movie) {
             stage->addSubview(indicator);
+            stage->keepInTheMiddle(indicator, panelWidth);
+        }
 
-        auto panel = std::make_shared<LVHUDBackgroundView>(DWRect(40, 16, 560, 68));
+        // In a narrow window the panel narrows too, and its time slider takes what is lost.
+        auto panel = std::make_shared<LVHUDBackgroundView>(DWRect(40, 16, panelWidth, 68));
         panel->setBackgroundStyle(1);
         panel->setWantsLayer(true);
-        panel->setAutoresizingMask(FlexibleMinXMargin | FlexibleMaxXMargin);
         stage->addSubview(panel);
         // The upper band: the transport, the time and the volume.
         button(*panel, {16, 38, 28, 22}, "Beginning", target, "gotoBeginning:");
@@ -210,12 +237,16 @@ struct Kit {
         button(*panel, {80, 38, 28, 22}, "End", target, "gotoEnd:");
         elapsed = label(*panel, {112, 42, 62, 16}, "00:00");
         slider = std::make_shared<LVHUDTimeline>(DWRect(176, 44, 230, 13));
+        slider->setAutoresizingMask(FlexibleWidth);
         panel->addSubview(slider);
         remaining = label(*panel, {408, 42, 62, 16}, "-00:00");
         mute = button(*panel, {474, 38, 22, 22}, "AudioVolumeMedium", target, "toggleMuted:");
         volume = std::make_shared<LVHUDSlider>(DWRect(500, 42, 48, 14));
         volume->setMaxValue(1);
         panel->addSubview(volume);
+        for (ZKView* right : std::initializer_list<ZKView*> {remaining.get(), mute.get(), volume.get()})
+            right->setAutoresizingMask(FlexibleMinXMargin);
+        stage->keepInTheMiddle(panel, panelWidth);
         // The lower band: the speed, and steps.
         speed = std::make_shared<LVHUDPopUpButton>(DWRect(16, 8, 96, 22));
         for (const char* choice : {"Half speed", "Normal speed", "Double speed"})
@@ -345,8 +376,8 @@ int main(int count, char** words)
     if (arguments.size() > 1)
         return command.failWithUsage();
     std::optional<std::string> pictureFile = command.value("--png");
-    if (pictureFile && !example::isWritableName(*pictureFile, {".png"}))
-        return 2;
+    if (auto refused = pictureFile ? example::refusedDestination(*pictureFile, {".png"}) : std::nullopt)
+        return *refused;
     // Without a desktop the window would show to nobody, and wait for a close that never comes.
     if (!pictureFile && !WindowServer::shared()->showsWindows())
         return command.fail(
@@ -360,6 +391,7 @@ int main(int count, char** words)
     window->setTitle(movie ? std::filesystem::path(arguments[0]).filename().string() : "Heads-up kit");
     window->setBackgroundColor(ZKColor::black());
     window->setContentView(kit.content);
+    window->setMinSize(smallestWindow);
     kit.connect();
 
     if (pictureFile) {
@@ -383,5 +415,8 @@ int main(int count, char** words)
         movie->play();
     const Subscription closing = ZKNotificationCenter::defaultCenter().addObserver(
         ZKWindowWillCloseNotification, window, [](const ZKNotification&) { ZKApp().terminate(); });
+    bool hasLostDisplay = false;
+    const Subscription display = example::endingWithTheDisplay(description.name, hasLostDisplay);
     ZKApp().run();
+    return hasLostDisplay ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 // Plays a movie in a window, with a controller bar under the picture.
 
+#include "Display.h"
 #include "OpenedMovie.h"
 #include <lumavex/platform/base/KeyTable.h>
 #include <lumavex/platform/base/ZKUserDefaults.h>
@@ -157,9 +158,12 @@ int main(int count, char** words)
                   ZKApp().terminate();
           });
 
+    bool hasLostDisplay = false;
+    const Subscription display = example::endingWithTheDisplay(description.name, hasLostDisplay);
+
     movie->setSubtitlesVisible(true);
     movie->setPostsNonForcedSubtitleDidChangeNotifications(true);
     movie->play();
     ZKApp().run();
-    return hasFailed ? 1 : 0;
+    return hasFailed || hasLostDisplay ? 1 : 0;
 }

@@ -310,9 +310,21 @@ std::string LVMovieModernizer::newUniqueLegacyFilePath(
     std::string_view name, std::string_view extension, const std::string& folder)
 {
     std::string unique = newUUIDString();
+    // The source's name may be as long as a folder allows: only as much of it is kept as leaves room for
+    // the rest, cut between characters.
+    constexpr std::size_t longestName = 255;
+    constexpr std::size_t roomForCounter = 12;
+    std::size_t room = longestName - std::min(longestName, unique.size() + extension.size() + roomForCounter);
+    if (name.size() > room) {
+        while (room > 0 && (static_cast<unsigned char>(name[room]) & 0xc0) == 0x80)
+            --room;
+        name = name.substr(0, room);
+    }
     std::string base = (std::filesystem::path(folder) / name).string() + "-" + unique + "-legacy";
     std::string candidate = base + "." + std::string(extension);
-    for (int counter = 1; std::filesystem::exists(candidate); ++counter)
+    // A name that can't be looked up, such as one too long for its folder, fails where the file is made.
+    std::error_code unknown;
+    for (int counter = 1; std::filesystem::exists(candidate, unknown); ++counter)
         candidate = formatString("%@-%0d", base, counter) + "." + std::string(extension);
     modernizerTracef(kModernizerTraceTracks, "createUniqueLegacyFilePath",
         "createUniqueLegacyFilePath created path:%@ for modernizer:%@.", candidate, folder);

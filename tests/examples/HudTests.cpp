@@ -115,6 +115,29 @@ TEST_F(HudExample, TrimHandlesSnapToDetents)
     EXPECT_TRUE(waitUntil([&] { return isGold({71, timelineMiddle}) && !isGold({81, timelineMiddle}); }));
 }
 
+TEST_F(HudExample, ThePanelNarrowsWithTheWindowAndKeepsEachControl)
+{
+    ASSERT_TRUE(waitUntil([&] { return shownFrame() == 0; }));
+    // 420 points wide, the stage shows the picture 420 by 252 in its middle, and the panel narrows to 404 points
+    // from 8 points in, its time slider shorter by 156: the buttons on the left move 32 points left, and the mute
+    // button and volume on the right 188 points.
+    display.xdotool("windowsize " + window + " 420 440");
+    const DWRect picture {0, 54, 420, 252};
+    constexpr DWPoint endButton {102, 295};
+    constexpr DWPoint muteButton {337, 295};
+    display.xdotool("sleep 0.3 mousemove " + at(endButton) + " click 1");
+    EXPECT_TRUE(waitUntil([&] { return shownFrame(picture) >= 85; })) << shownFrame(picture);
+    display.xdotool("mousemove " + at(beginningButton - DWPoint {32, 0}) + " click 1");
+    EXPECT_TRUE(waitUntil([&] { return shownFrame(picture) == 0; })) << shownFrame(picture);
+
+    const DWRect mute {origin.x + muteButton.x - 11, origin.y + muteButton.y - 11, 22, 22};
+    const auto before = display.screenshot(mute);
+    display.xdotool("mousemove " + at(muteButton) + " click 1 sleep 0.3");
+    const auto after = display.screenshot(mute);
+    ASSERT_TRUE(before && after);
+    EXPECT_NE(before->data().text(), after->data().text()) << "The mute button shows the same glyph.";
+}
+
 TEST_F(HudExample, ThePictureAndTheTimelineFollowTheWindowsSize)
 {
     ASSERT_TRUE(waitUntil([&] { return shownFrame() == 0; }));

@@ -475,6 +475,24 @@ TEST(Play, EndsWithTheRightStatus)
     EXPECT_EQ(run({player()}).status, 2);
 }
 
+TEST(Play, BothPlayersEndAndSaySoWhenTheirDisplayGoes)
+{
+    const std::string path = clip({.frameCount = 600});
+    for (const std::string program : {"lumavex-play", "lumavex-hud"}) {
+        SCOPED_TRACE(program);
+        XDisplay display;
+        Process shown({"timeout", "60", builtFile("bin/" + program), path}, display.environment());
+        const std::string window = display.visibleWindowNamed(std::filesystem::path(path).filename().string());
+        ASSERT_FALSE(window.empty());
+        // As xkill does: the X server closes the connection of the program whose window it is.
+        display.xdotool("windowkill " + window);
+        const ProcessResult ended = shown.wait();
+        // Not the status of `timeout`, which would say that the program went on without its display.
+        EXPECT_EQ(ended.status, 1) << ended.errors;
+        EXPECT_THAT(ended.errors, testing::HasSubstr(program + ": lost the connection to the display :"));
+    }
+}
+
 /// Kills the server of a player once the player has begun to play.
 void killServer(const std::function<int()>& player, const std::function<bool()>& isPlaying)
 {

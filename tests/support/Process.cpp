@@ -187,6 +187,7 @@ ProcessResult Process::waitAtMost(double longest, int repeatedSignal)
     _pid = 0;
     return {
         .status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+        .signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0,
         .output = contents(_output),
         .errors = contents(_errors),
         .wallSeconds = secondsNow() - _startSeconds,

@@ -9,6 +9,8 @@ namespace lumavex::test {
 struct ProcessResult {
     /// The exit code, or 128 plus the signal that ended the process.
     int status = 0;
+    /// The signal that ended the process; 0 when it ended itself, even with the status that a signal gives.
+    int signal = 0;
     std::string output;
     std::string errors;
     double wallSeconds = 0;

@@ -154,6 +154,13 @@ void ZKWindow::center()
 
 double ZKWindow::backingScaleFactor() const { return WindowServer::shared()->scale(); }
 
+void ZKWindow::setMinSize(DWSize size)
+{
+    _minimumSize = size;
+    if (_serverWindow)
+        _serverWindow->setMinimumSize(size);
+}
+
 void ZKWindow::setTitle(std::string title)
 {
     const ChangingKey changing(*this, "title");

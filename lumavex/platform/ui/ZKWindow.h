@@ -54,6 +54,9 @@ public:
     void setFrameOrigin(DWPoint origin) { setFrame({origin, _frame.size}); }
     /// Keeps the top left corner in place.
     void setContentSize(DWSize size) { setFrame({{_frame.minX(), _frame.maxY() - size.height}, size}); }
+    /// The smallest size to which the user may bring the window; the window manager is asked to hold to it.
+    [[nodiscard]] DWSize minSize() const { return _minimumSize; }
+    void setMinSize(DWSize size);
     void center();
     [[nodiscard]] ZKScreen screen() const { return ZKScreen::screenShowingRect(_frame); }
     /// Pixels to the point.

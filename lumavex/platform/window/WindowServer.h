@@ -10,6 +10,13 @@ namespace lumavex {
 /// Posted on the main thread, with no sender, when displays come, go or change.
 inline constexpr std::string_view DWDisplayDidReconfigureNotification = "DWDisplayDidReconfigureNotification";
 
+/// Posted on the main thread, once and with no sender, when the connection to the display is lost: its X
+/// server has ended, or has closed the connection, as it does when the user kills one of the program's
+/// windows. Windows show nothing from then on, and the connection doesn't come back; a program that
+/// lives in its windows should say so and end.
+inline constexpr std::string_view DWWindowServerDidLoseConnectionNotification
+    = "DWWindowServerDidLoseConnectionNotification";
+
 /// The process's connection to what shows its windows: an X server, or memory when there is none.
 class WindowServer : public std::enable_shared_from_this<WindowServer> {
 public:
@@ -26,6 +33,8 @@ public:
     [[nodiscard]] std::uint32_t connectionID() const { return isConnected() ? _connectionID : 0; }
     /// Pixels to the point.
     [[nodiscard]] double scale() const { return _scale; }
+    /// The name of the display, such as ":1"; empty for the in-memory server.
+    [[nodiscard]] virtual std::string displayName() const { return {}; }
     [[nodiscard]] virtual std::vector<DWDisplay> displays() const = 0;
     /// Whether its windows reach a screen that a person sees. The in-memory server, which stands in where
     /// there is no display, says no: a program that only shows a window can then say so and end.

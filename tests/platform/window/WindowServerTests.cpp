@@ -1,8 +1,10 @@
 #include <lumavex/platform/base/ZKNotificationCenter.h>
+#include <lumavex/platform/base/ZKRunLoop.h>
 #include <lumavex/platform/window/DWSRegion.h>
 #include <lumavex/platform/window/MemoryWindowServer.h>
 #include <lumavex/platform/window/x11/X11WindowServer.h>
 #include <tests/support/Pixels.h>
+#include <tests/support/XDisplay.h>
 
 namespace lumavex::test {
 namespace {
@@ -91,6 +93,29 @@ TEST(WindowServer, SaysWhetherItsWindowsReachAScreen)
     const auto onDisplay = connectToXServer();
     ASSERT_TRUE(onDisplay);
     EXPECT_TRUE(onDisplay->showsWindows());
+}
+
+TEST(WindowServer, TellsOnceThatItsDisplayHasGone)
+{
+    auto display = std::make_unique<XDisplay>();
+    const std::string name = display->name();
+    const auto server = connectToXServer(name.c_str());
+    ASSERT_TRUE(server);
+    EXPECT_EQ(server->displayName(), name);
+    EXPECT_NE(server->connectionID(), 0u);
+    int losses = 0;
+    const auto observation = ZKNotificationCenter::defaultCenter().addObserver(
+        DWWindowServerDidLoseConnectionNotification, nullptr, [&](auto&) { ++losses; });
+    const auto window = server->createWindow({0, 0, 100, 100}, {});
+    window->orderFront();
+    display.reset();
+    ZKRunLoop::mainRunLoop()->runUntil([&] { return losses > 0; }, 30);
+    EXPECT_EQ(losses, 1);
+    EXPECT_EQ(server->connectionID(), 0u);
+    // What the program does from then on asks nothing more of the server.
+    window->setTitle("gone");
+    ZKRunLoop::mainRunLoop()->runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(losses, 1);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <sys/socket.h>
+#include <utility>
 #include <xcb/shm.h>
 
 namespace lumavex {
@@ -38,6 +39,8 @@ std::shared_ptr<X11Connection> X11Connection::open(const char* displayName)
     std::shared_ptr<X11Connection> connection(new X11Connection(raw, screenNumber));
     if (xcb_connection_has_error(raw))
         return nullptr;
+    const char* name = displayName ? displayName : std::getenv("DISPLAY");
+    connection->_displayName = name ? name : "";
     auto screens = xcb_setup_roots_iterator(xcb_get_setup(raw));
     while (screens.rem > 1 && screenNumber-- > 0)
         xcb_screen_next(&screens);
@@ -186,12 +189,15 @@ std::vector<xcb_window_t> X11Connection::windowsAt(DWPoint point) const
     }
 }
 
-void X11Connection::startEvents(std::function<void(const xcb_generic_event_t&)> handler)
+void X11Connection::startEvents(std::function<void(const xcb_generic_event_t&)> handler, std::function<void()> lost)
 {
-    _eventSource = std::make_shared<SignalledSource>([this, handler = std::move(handler)] {
+    _eventSource = std::make_shared<SignalledSource>([this, handler = std::move(handler), lost = std::move(lost)] {
         const Event event = awaitEvent([](const auto&) { return true; }, 0);
-        if (!event)
+        if (!event) {
+            if (_hasEnded && !std::exchange(_hasToldOfLoss, true) && lost)
+                lost();
             return;
+        }
         // One to a pass, and asked for beforehand: the handler may run a loop of its own, or end the connection.
         _eventSource->signal();
         handler(*event);
@@ -207,6 +213,10 @@ void X11Connection::readEvents()
         _eventArrived.notify_all();
         _eventSource->signal();
     }
+    // XCB gives no more events only once the connection has failed for good. When it is ours that
+    // ends it, the source has been invalidated, and the signal goes nowhere.
+    _hasEnded = true;
+    _eventSource->signal();
 }
 
 void X11Connection::enqueue(Event event)

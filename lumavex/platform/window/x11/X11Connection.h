@@ -5,6 +5,7 @@
 #include <lumavex/platform/base/RunLoopSource.h>
 #include <lumavex/platform/base/ZKThread.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -91,8 +92,13 @@ public:
     }
     [[nodiscard]] xcb_point_t pixelsFromPoint(DWPoint point) const;
 
-    /// Starts to read events, and to give them to `handler` on the main run loop.
-    void startEvents(std::function<void(const xcb_generic_event_t&)> handler);
+    /// The display's name as it was given, or as DISPLAY gave it.
+    [[nodiscard]] const std::string& displayName() const { return _displayName; }
+
+    /// Starts to read events, and to give them to `handler` on the main run loop. Once the connection is
+    /// lost, because the server has ended or has closed it, `lost` is called there, once, after the
+    /// events that came before.
+    void startEvents(std::function<void(const xcb_generic_event_t&)> handler, std::function<void()> lost = {});
     /// Takes the first event that passes the test, out of turn. Null when none comes in time.
     [[nodiscard]] Event awaitEvent(const EventTest& test, double seconds);
 
@@ -107,12 +113,16 @@ private:
 
     xcb_connection_t* const _connection;
     const int _screenNumber;
+    std::string _displayName;
     const xcb_screen_t* _screen = nullptr;
     double _scale = 1;
     DWPoint _globalOrigin;
     bool _sharesMemory = false;
     std::shared_ptr<ZKThread> _reader;
     std::shared_ptr<SignalledSource> _eventSource;
+    /// Set by the reader once the server has gone; the main thread tells of it once.
+    std::atomic<bool> _hasEnded = false;
+    bool _hasToldOfLoss = false;
 
     std::mutex _mutex;
     std::condition_variable _eventArrived;

@@ -62,11 +62,19 @@ public:
 
     void start()
     {
-        _x->startEvents([held = weak_from_this(), this](const xcb_generic_event_t& event) {
-            if (const auto server = held.lock())
-                handle(event);
-        });
+        _x->startEvents(
+            [held = weak_from_this(), this](const xcb_generic_event_t& event) {
+                if (const auto server = held.lock())
+                    handle(event);
+            },
+            [held = weak_from_this()] {
+                if (const auto server = held.lock())
+                    ZKNotificationCenter::defaultCenter().postNotificationName(
+                        DWWindowServerDidLoseConnectionNotification, nullptr);
+            });
     }
+
+    std::string displayName() const override { return _x->displayName(); }
 
     std::vector<DWDisplay> displays() const override
     {
