@@ -296,7 +296,7 @@ public:
     Interruption()
     {
         for (int number : {SIGINT, SIGTERM}) {
-            if (std::signal(number, [](int number) { _received = number; }) == SIG_IGN)
+            if (std::signal(number, [](int received) { _received = received; }) == SIG_IGN)
                 std::signal(number, SIG_IGN);
         }
     }
