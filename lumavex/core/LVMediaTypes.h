@@ -26,9 +26,11 @@ inline constexpr std::string_view LVMediaTypeMorivaComposer = "mrz ";
 inline constexpr std::string_view LVMediaTypeSubtitle = "sbtl";
 inline constexpr std::string_view LVMediaTypeClosedCaption = "clcp";
 
-/// The code's characters, without leading zero bytes and up to the next zero byte.
+/// The code's characters, without leading zero bytes and up to the next zero byte; a code with a control
+/// character among them is its number in hexadecimal, such as "0x01027A7A", as messages show it.
 [[nodiscard]] std::string LVStringForTetrakind(Tetrakind code);
-/// The code of up to four characters. One that the 8-bit Roman encoding lacks becomes zero, as do those after it.
+/// The code of up to four characters, or the one that a hexadecimal "0x…" of eight digits gives. A character
+/// that the 8-bit Roman encoding lacks becomes zero, as do those after it.
 [[nodiscard]] Tetrakind LVTetrakindForString(std::string_view text);
 /// The `LVMediaType…` constant that covers a media handler's code, or else the code's own text.
 [[nodiscard]] std::string LVMediaTypeStringForTetrakind(Tetrakind code);

@@ -12,8 +12,9 @@ namespace {
 
 TEST(FourCharacterCodes, ConvertToTextAndBack)
 {
-    std::pair<Tetrakind, const char*> cases[]
-        = {{0, ""}, {0x616263, "abc"}, {0x76696465, "vide"}, {0xA96E616D, "©nam"}};
+    std::pair<Tetrakind, const char*> cases[] = {{0, ""}, {0x616263, "abc"}, {0x76696465, "vide"}, {0xA96E616D, "©nam"},
+        // Control characters would print as they are; the code's number reads back to it.
+        {0x0102FE7F, "0x0102FE7F"}, {0x6162631F, "0x6162631F"}};
     for (auto [code, text] : cases) {
         EXPECT_EQ(LVStringForTetrakind(code), text);
         EXPECT_EQ(LVTetrakindForString(text), code);
