@@ -217,6 +217,26 @@ TEST(Info, NamesWhatATrackHoldsWhenItHasNoCodecToName)
     for (int i = 0; i < 4; ++i)
         bytes.at(media + i) = std::uint8_t(size >> (24 - 8 * i));
     ASSERT_TRUE(writeFile(undescribed, bytes));
+    // A code with control characters in it, which would print as raw bytes.
+    std::optional<Data> original = contentsOfFile(clip({.container = "mov"}));
+    ASSERT_TRUE(original);
+    std::string movie(reinterpret_cast<const char*>(original->data()), original->size());
+    for (std::size_t at = movie.find("avc1"); at != std::string::npos; at = movie.find("avc1", at))
+        movie.replace(at, 4, "\x01\x02\xFE\x7F");
+    const std::string unprintable = directory.file("unprintable.mov");
+    ASSERT_TRUE(writeFile(unprintable, {reinterpret_cast<const std::uint8_t*>(movie.data()), movie.size()}));
+    // Sound alone that is encrypted, which says what codec lies under it as a picture's entry doesn't.
+    const std::string protectedSound = directory.file("protected sound.mp4");
+    ASSERT_EQ(run({"ffmpeg", "-v", "error", "-i", clip({.videoCodec = ""}), "-c", "copy", "-encryption_scheme",
+                      "cenc-aes-ctr", "-encryption_key", "00112233445566778899aabbccddeeff", "-encryption_kid",
+                      "00112233445566778899aabbccddeeff", protectedSound})
+                  .status,
+        0);
+    const std::string subtitles = directory.file("subtitles.srt"), ttml = directory.file("ttml.mp4");
+    const std::string_view cue = "1\n00:00:00,000 --> 00:00:00,500\nHello\n";
+    ASSERT_TRUE(writeFile(subtitles, {reinterpret_cast<const std::uint8_t*>(cue.data()), cue.size()}));
+    ASSERT_EQ(
+        run({"ffmpeg", "-v", "error", "-i", clip(), "-i", subtitles, "-c", "copy", "-c:s", "ttml", ttml}).status, 0);
 
     const std::pair<std::string, std::string> expected[] = {
         {clip({.chapters = {"One", "Two"}}), "track 3: text chapters\n"},
@@ -225,6 +245,9 @@ TEST(Info, NamesWhatATrackHoldsWhenItHasNoCodecToName)
         // A movie file holds Vorbis under its WAVE format number.
         {clip({.container = "mov", .audioCodec = "libvorbis"}), "track 2: soun Vorbis, 48000 Hz, Stereo, "},
         {undescribed, "track 2: soun (no description of its samples)\n"},
+        {unprintable, "track 1: vide 0x0102FE7F, 160 × 96, "},
+        {protectedSound, "track 1: soun enca, 48000 Hz, "},
+        {ttml, "track 3: subt stpp, "},
     };
     for (const auto& [path, line] : expected) {
         for (const ProcessResult& result : {info(path), run({builtFile("bin/lumavex-info"), "--editable", path})})
@@ -232,6 +255,10 @@ TEST(Info, NamesWhatATrackHoldsWhenItHasNoCodecToName)
     }
     EXPECT_THAT(info(undescribed).output,
         testing::StartsWith("engine: legacy (the modern engine can't play track 2, which has no description)\n"));
+    EXPECT_THAT(info(unprintable).output,
+        testing::StartsWith("engine: legacy (the modern engine can't play track 1, 0x0102FE7F)\n"));
+    EXPECT_THAT(info(protectedSound).output,
+        testing::StartsWith("engine: legacy (the modern engine can't play track 1, enca)\n"));
 }
 
 TEST(Frame, WritesTheFrameInForceThroughEdits)

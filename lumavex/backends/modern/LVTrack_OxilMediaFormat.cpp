@@ -76,7 +76,13 @@ Text LVTrack_OxilMedia::formatSummary()
 {
     if (auto name = formatName())
         return name;
-    return hasAudio() ? audioFormatString() : isVisual() ? videoFormatString() : std::nullopt;
+    if (hasAudio())
+        return audioFormatString();
+    if (isVisual())
+        return videoFormatString();
+    // Any other kind of track, such as subtitles in a format of their own, is named by its codec, as the
+    // legacy engine names it.
+    return codecName() ? codecName() : mediaSubType();
 }
 
 // Pictures

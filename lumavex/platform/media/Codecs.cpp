@@ -1,6 +1,7 @@
 #include <lumavex/platform/media/Codecs.h>
 
 #include <lumavex/platform/base/Format.h>
+#include <lumavex/platform/base/FourCharCode.h>
 #include <lumavex/platform/media/FFmpeg.h>
 
 #include <algorithm>
@@ -103,6 +104,10 @@ std::string encoderNameOf(const TLFormatDescription& format)
 
 std::optional<std::string> codecDisplayName(const TLFormatDescription& format)
 {
+    // An encrypted entry may still say what codec lies under it, but nothing here can reach that codec: the
+    // entry's own code says what the track holds, for sound as for pictures.
+    if (format.isProtected())
+        return std::nullopt;
     const AVCodecDescriptor* codec = avcodec_descriptor_get(codecIDOf(format));
     if (!codec)
         return std::nullopt;
@@ -122,6 +127,9 @@ std::optional<std::string> audioFormatName(const TLFormatDescription& format)
 {
     const AudioStreamBasicDescription& stream = format.audio.stream;
     auto name = codecDisplayName(format);
+    // An encrypted entry is named by its code, and still says how its sound is laid out.
+    if (!name && format.isProtected())
+        name = printableFourCC(format.mediaSubType);
     if (!name)
         return std::nullopt;
     if (stream.mFormatID == kAudioFormatLinearPCM)

@@ -10,7 +10,8 @@ namespace lumavex {
 /// The encoder that this process writes the format's codec with, by the name that FFmpeg's own tools take;
 /// empty when there is none.
 [[nodiscard]] std::string encoderNameOf(const TLFormatDescription& format);
-/// The name for people of the format's codec, such as "H.264".
+/// The name for people of the format's codec, such as "H.264"; none for an encrypted entry, whose codec is out of
+/// reach.
 [[nodiscard]] std::optional<std::string> codecDisplayName(const TLFormatDescription& format);
 [[nodiscard]] std::optional<std::string> codecDisplayName(Tetrakind mediaType, Tetrakind tag);
 /// Such as "AAC, 44100 Hz, Stereo": the rate and the channels where the format knows them.
