@@ -95,6 +95,8 @@ struct Plan {
     std::vector<TLTimeRange> pictureGaps;
     /// Of the recorded sound track, whose samples are mixed at the loudest track's level.
     float soundVolume = 1;
+    /// The files of the picture, or of the sound, that the preset leaves out, to name when nothing else is left.
+    std::vector<std::shared_ptr<const ByteSource>> leftOutPicture, leftOutSound;
 
     explicit Plan(const WPExport& exportRef)
     {
@@ -103,8 +105,10 @@ struct Plan {
             const Composition& movie = source->movie;
             if (port == kWPExportPort_Video || port == kWPExportPort_Audio) {
                 bool isPicture = port == kWPExportPort_Video;
-                if ((isPicture && !preset.video) || (!isPicture && !preset.sound))
+                if ((isPicture && !preset.video) || (!isPicture && !preset.sound)) {
+                    std::ranges::copy(movie.sources(), std::back_inserter(isPicture ? leftOutPicture : leftOutSound));
                     continue;
+                }
                 auto& into = isPicture ? picture : sound;
                 if (!into) {
                     into = movie;
@@ -624,14 +628,16 @@ WPStatus finishFile(const std::string& recording, const Plan& plan, const WPExpo
     return stop.stop_requested() ? kWPStatusCancelled : WPStatus(noErr);
 }
 
-/// The first of the plan's sources that is a file, to name in a fault of the whole movie.
-const ByteSource* firstFileOf(const Plan& plan)
+/// The first of the sources that is a file, to name in a fault of the whole movie.
+const ByteSource* firstFileOf(const std::vector<std::shared_ptr<const ByteSource>>& sources)
 {
-    for (const auto& source : plan.sources())
+    for (const auto& source : sources)
         if (auto url = source ? source->url() : std::nullopt; url && url->isFileURL())
             return source.get();
     return nullptr;
 }
+
+const ByteSource* firstFileOf(const Plan& plan) { return firstFileOf(plan.sources()); }
 
 /// Why a track that the export would read can't be read, naming the track and its file; null when
 /// all can be. Nothing is made up in place of what can't be decoded.
@@ -663,6 +669,15 @@ std::shared_ptr<ZKError> unreadableTrack(const Plan& plan)
 /// Why the plan can't be written to the destination, or noErr when it can.
 WPStatus checkPlan(const Plan& plan, const std::string& destination, std::shared_ptr<ZKError>* error)
 {
+    // A movie that holds only what the preset leaves out is refused for what it lacks.
+    if (!plan.picture && !plan.sound && !plan.leftOutPicture.empty())
+        return failedWith(error,
+            sourceFault(kWPStatusInvalidSource, "The movie holds no sound, and the preset exports sound alone.",
+                firstFileOf(plan.leftOutPicture)));
+    if (!plan.picture && !plan.sound && !plan.leftOutSound.empty())
+        return failedWith(error,
+            sourceFault(kWPStatusInvalidSource, "The movie holds no picture, and the preset exports pictures alone.",
+                firstFileOf(plan.leftOutSound)));
     if (!plan.picture && !plan.sound)
         return failedWith(error,
             sourceFault(kWPStatusInvalidSource, "The movie has no picture or sound to export.", firstFileOf(plan)));

@@ -20,28 +20,43 @@ bool isStoredAsIs(const Media& media)
     });
 }
 
-bool isProtected(const Track& track)
+/// A refusal for a fault of the file that holds `stored`'s samples, which it names where that is a file,
+/// for the failure is the source's and not that of the file being written.
+template <class Stored>
+std::shared_ptr<ZKError> faultOfSource(const Stored& stored, const std::string& text)
 {
-    return std::ranges::any_of(track.allMedia(), [](const MediaRef& media) {
-        return std::ranges::any_of(media->storage(), [](const auto& each) { return each.format->isProtected(); });
-    });
+    Dictionary details {{ZKLocalizedDescriptionKey, text}};
+    if (auto url = stored.source ? stored.source->url() : std::nullopt; url && url->isFileURL())
+        details.set(ZKFilePathErrorKey, url->path());
+    return ZKError::errorWithDomain(ZKErrstatErrorDomain, errUnsupported, std::move(details));
+}
+
+/// The refusal of a track whose samples are encrypted; nothing when none are. Decrypting takes details of
+/// each sample that live outside its description, and a copy without them would be lost even to a holder
+/// of the key.
+std::shared_ptr<ZKError> protectionOf(const Track& track)
+{
+    for (const MediaRef& media : track.allMedia()) {
+        for (const auto& each : media->storage()) {
+            if (each.format->isProtected())
+                return faultOfSource(each,
+                    formatString("The movie is protected: the samples of track %u are encrypted, so it can't be saved.",
+                        unsigned(track.id)));
+        }
+    }
+    return nullptr;
 }
 
 /// The refusal of a track one of whose descriptions a damaged file cut short or lost; nothing when
-/// they are whole. It names the file that holds the damage, when that is one, for the failure is
-/// the source's and not that of the file being written.
+/// they are whole.
 std::shared_ptr<ZKError> cutShortDescriptionOf(const Track& track)
 {
     for (const MediaRef& media : track.allMedia()) {
         for (const auto& each : media->storage()) {
-            if (holdsItsFields(*each.format))
-                continue;
-            Dictionary details {{ZKLocalizedDescriptionKey,
-                formatString("The description of track %u's samples is damaged or missing, so it can't be saved.",
-                    unsigned(track.id))}};
-            if (auto url = each.source ? each.source->url() : std::nullopt; url && url->isFileURL())
-                details.set(ZKFilePathErrorKey, url->path());
-            return ZKError::errorWithDomain(ZKErrstatErrorDomain, errUnsupported, std::move(details));
+            if (!holdsItsFields(*each.format))
+                return faultOfSource(each,
+                    formatString("The description of track %u's samples is damaged or missing, so it can't be saved.",
+                        unsigned(track.id)));
         }
     }
     return nullptr;
@@ -88,13 +103,8 @@ void presentFirstPictureAt(std::vector<Sample>& samples, std::int64_t start)
 
 std::optional<TrackLayout> TrackLayout::of(const Track& track, const Policy& policy, std::shared_ptr<ZKError>* error)
 {
-    // Decrypting takes details of each sample that live outside its description, and a copy without them would
-    // be lost even to a holder of the key.
-    if (isProtected(track))
-        return failWith(error,
-            ZKError::errorWithStatus(errUnsupported,
-                formatString("The movie is protected: the samples of track %u are encrypted, so it can't be saved.",
-                    unsigned(track.id))));
+    if (auto encrypted = protectionOf(track))
+        return failWith(error, std::move(encrypted));
     TrackLayout layout(track.type());
     if (!layout.gatherRuns(track, policy, error))
         return std::nullopt;
