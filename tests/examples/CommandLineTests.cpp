@@ -841,6 +841,11 @@ TEST(Refusals, NameTheSourceFirstAndSayWhy)
                   .status,
         0);
 
+    // Sound whose table counts its frames, under a code that nothing knows, so that the size of a frame is unknown.
+    const std::string unknownSound = withCodeReplaced(
+        clip({.container = "mov", .audioCodec = "pcm_s16le"}), "sowt", "zzzz", directory.file("unknown sound.mov"));
+    const std::string pictureAlone = clip({.audioCodec = ""});
+
     const std::string exported = ": The movie couldn't be exported. ";
     const std::string legacyTrack = ": A track that only the legacy engine reads couldn't be prepared for conversion. ";
     const std::string encrypted = "The movie is protected: the samples of track 1 are encrypted";
@@ -848,6 +853,7 @@ TEST(Refusals, NameTheSourceFirstAndSayWhy)
         std::string program;
         std::string source;
         std::string line;
+        std::string preset = "LVExportOptionsOrvaneM4VCellular";
     };
     const Refusal refusals[] = {
         {"export", unknown, unknown + exported + "There is no decoder for the picture of track 1 (zzzz)."},
@@ -857,14 +863,24 @@ TEST(Refusals, NameTheSourceFirstAndSayWhy)
         {"export", protectedMovie, protectedMovie + exported + encrypted + "."},
         {"modernize", unknown, unknown + legacyTrack + "There is no decoder for the picture of track 1 (zzzz)."},
         {"modernize", protectedMovie, protectedMovie + ": " + encrypted + ", so it can't be saved."},
+        {"cut", protectedMovie, protectedMovie + ": " + encrypted + ", so it can't be saved."},
+        {"export", pictureAlone,
+            pictureAlone + exported + "The movie holds no sound, and the preset exports sound alone.",
+            "LVExportOptionsOrvaneM4A"},
+        {"export", unknownSound, unknownSound + exported + "There is no decoder for the sound of track 2 (zzzz)."},
+        {"modernize", unknownSound,
+            unknownSound + legacyTrack + "There is no decoder for the sound of track 2 (zzzz)."},
     };
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.program + " " + refusal.source);
         const std::string destination = directory.file("out.m4v");
         std::vector<std::string> command {program(refusal.program)};
         if (refusal.program == "export")
-            command.push_back("LVExportOptionsOrvaneM4VCellular");
-        command.insert(command.end(), {refusal.source, destination});
+            command.push_back(refusal.preset);
+        if (refusal.program == "cut")
+            command.insert(command.end(), {destination, refusal.source, "0.5", "1"});
+        else
+            command.insert(command.end(), {refusal.source, destination});
         ProcessResult result = run(command);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.errors, refusal.line + "\n");

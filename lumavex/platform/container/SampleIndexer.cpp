@@ -232,9 +232,17 @@ void SampleIndexer::addTable(const Box& stbl)
     Chunks chunks(stbl);
     RunLengths durations(stbl["stts"]);
     RunLengths presentationOffsets(stbl["ctts"]);
+    // Sound whose table counts frames rather than packets, one "sample" of the same size each, the way
+    // uncompressed sound is stored.
+    bool listsFrames
+        = sizes.isConstant() && durations.areAllOnes() && _storage.front().format->mediaType == kTLMediaType_Audio;
     bool countsFrames = hasFixedPackets(0) && sizes.isConstant() && durations.areAllOnes();
+    // Frames of a codec that we don't know can't be grouped into packets: each chunk becomes one sample,
+    // as the table gives it, so that the track is there to be refused for its codec rather than the
+    // whole file for a count of frames that no index of samples would hold.
+    bool keepsChunksWhole = listsFrames && !countsFrames;
     // A claim is checked before anything is read for it, against what the sources can hold.
-    if (!countsFrames && sizes.mostThatFit(_sourceSizes) > _allowance)
+    if (!countsFrames && !keepsChunksWhole && sizes.mostThatFit(_sourceSizes) > _allowance)
         throw TooManySamples();
     SyncSamples syncSamples(stbl);
     std::uint64_t number = 0;
@@ -268,6 +276,14 @@ void SampleIndexer::addTable(const Box& stbl)
         left -= count;
         if (countsFrames && hasFixedPackets(format)) {
             addSoundFrames(chunk->offset, count, format);
+            continue;
+        }
+        if (keepsChunksWhole) {
+            add({.offset = chunk->offset,
+                .duration = saturatingCast<std::uint32_t>(count),
+                .size = saturatingCast<std::uint32_t>(count * sizes.next()),
+                .formatIndex = format,
+                .isSync = true});
             continue;
         }
         for (std::uint64_t offset = chunk->offset; count > 0 && !_isCutShort; --count) {
