@@ -1,4 +1,5 @@
 #include <bench/Bench.h>
+#include <tests/support/Process.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,6 +40,7 @@ void compare(std::string_view claim, std::string_view unit, const std::function<
 int runBench(const std::function<int()>& body) noexcept
 {
     try {
+        countDescendants();
         return body();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench failed: %s\n", error.what());

@@ -93,6 +93,7 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::string_view(argv[1]) == "--record")
         return record(argv[2]);
+    countDescendants();
 
     Process server({"Xvfb", ":97", "-screen", "0", "1280x720x24", "-nolisten", "tcp"});
     std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -100,4 +100,13 @@ void measure()
 
 } // namespace lumavex::test
 
-int main(int count, char** words) { count == 2 ? lumavex::test::playToTheEnd(words[1]) : lumavex::test::measure(); }
+int main(int count, char** words)
+{
+    if (count == 2) {
+        lumavex::test::playToTheEnd(words[1]);
+        return 0;
+    }
+    lumavex::test::countDescendants();
+    lumavex::test::measure();
+    return 0;
+}

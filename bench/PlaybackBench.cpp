@@ -1,6 +1,8 @@
 #include <bench/Bench.h>
 #include <bench/PlaybackClip.h>
+#include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/compositor/RZContext.h>
+#include <lumavex/platform/ui/ZKScreen.h>
 #include <lumavex/platform/window/WindowServer.h>
 #include <tests/support/Process.h>
 
@@ -87,8 +89,12 @@ int measure(const PlaybackJob& job, double mostRatio)
     }
 
     const double peerCPU = std::min(Runs::median(mpv.cpuSeconds), Runs::median(gstreamer.cpuSeconds));
-    report(job.name + " in a window, against the better of mpv and GStreamer: CPU", "s", Runs::median(ours.cpuSeconds),
-        peerCPU, mostRatio);
+    // Where the window's size depends on the screen's, so does the work of showing each frame.
+    const DWSize screen = ZKScreen::mainScreen().frame.size;
+    report(formatString("%@ in a window on a %gx%g screen, against the better of mpv and GStreamer: CPU", job.name,
+               screen.width, screen.height),
+        "s", Runs::median(ours.cpuSeconds), peerCPU, mostRatio);
+
     report("The same: peak memory", "MB", Runs::median(ours.peakMegabytes),
         std::min(Runs::median(mpv.peakMegabytes), Runs::median(gstreamer.peakMegabytes)), 1.25);
     report("The same: frames dropped, against one in a hundred", "%", percentDropped(path, frameCount), 1, 1);

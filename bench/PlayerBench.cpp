@@ -32,6 +32,7 @@ int main(int count, char** arguments)
     using namespace lumavex::test;
     if (count == 2)
         return play(arguments[1]);
+    countDescendants();
 
     const std::string path = playbackClip(300);
     ProcessResult ours = run({arguments[0], path});

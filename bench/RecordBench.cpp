@@ -68,4 +68,8 @@ int measure()
 } // namespace
 } // namespace lumavex::test
 
-int main() { return lumavex::test::measure(); }
+int main()
+{
+    lumavex::test::countDescendants();
+    return lumavex::test::measure();
+}

@@ -2,9 +2,6 @@
 
 #include "OpenedMovie.h"
 
-#include <atomic>
-#include <csignal>
-
 using namespace lumavex;
 
 namespace {
@@ -21,8 +18,6 @@ const example::Description description {
     .examples = "  lumavex-cut short.mov holiday.mp4 1 2 holiday.mp4 5 1    (1 s to 3 s, then 5 s to 6 s)\n",
     .destination = "An existing OUT, even one of the INs,",
 };
-
-std::atomic<bool> wasInterrupted = false;
 
 /// Decimal seconds can't name every frame's start, so a time within a millisecond of one means it.
 LVTime onFrameBoundary(const LVMovie& movie, LVTime time)
@@ -72,7 +67,7 @@ std::shared_ptr<LVMovieDelegate> savingDelegate()
         if (int now = int(fraction * 100);
             example::showsProgress() && phase == LVMovieOperationPhase::UpdatePercent && now != percent && now < 100)
             std::cerr << "\rsaving: " << (percent = now) << "%" << std::flush;
-        return !wasInterrupted;
+        return !example::Interruption::happened();
     };
     return delegate;
 }
@@ -87,8 +82,8 @@ int main(int count, char** words)
     const auto& arguments = command.operands;
     if (arguments.size() < 4 || arguments.size() % 3 != 1)
         return command.failWithUsage();
-    if (!example::isWritableName(arguments[0], example::movieExtensions))
-        return 2;
+    if (auto refused = example::refusedDestination(arguments[0], example::movieExtensions))
+        return *refused;
     for (std::size_t index = 1; index < arguments.size(); index += 3) {
         for (auto [text, least] :
             {std::pair(arguments[index + 1], "0 or more"), {arguments[index + 2], "more than 0"}}) {
@@ -112,15 +107,15 @@ int main(int count, char** words)
     }
     auto delegate = savingDelegate();
     result->setDelegate(delegate);
-    std::signal(SIGINT, [](int) { wasInterrupted = true; });
+    example::Interruption interruption;
     bool isSaved = result->writeToFile(arguments[0], {{LVMovieFlatten, !command.has("--reference")}}, &error);
     if (example::showsProgress())
         std::cerr << "\r\033[K" << std::flush;
     if (isSaved)
         return 0;
-    if (wasInterrupted) {
+    if (interruption.happened()) {
         std::cerr << "cancelled\n";
-        return 130;
+        interruption.end();
     }
     // A source that is damaged where the cut reaches it refuses the save, and is named for it.
     std::vector<std::string> sources;

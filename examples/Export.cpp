@@ -3,7 +3,6 @@
 #include "OpenedMovie.h"
 
 #include <atomic>
-#include <csignal>
 #include <thread>
 
 using namespace lumavex;
@@ -22,8 +21,6 @@ const example::Description description {
     = "  lumavex-export --list\n  lumavex-export LVExportOptionsKestraneMovie720p holiday.mp4 holiday-720p.mov\n",
     .destination = "An existing OUT",
 };
-
-std::atomic<bool> wasInterrupted = false;
 
 int list()
 {
@@ -55,14 +52,20 @@ std::vector<std::string_view> extensionsFor(const LVExportOptions& options)
 int exportMovie(const std::string& preset, const std::string& source, const std::string& destination)
 {
     auto options = LVExportOptions::exportOptionsWithIdentifier(preset);
-    if (auto extensions = extensionsFor(*options);
-        !example::isWritableName(destination, extensions.empty() ? example::movieExtensions : extensions))
-        return 2;
+    auto extensions = extensionsFor(*options);
+    if (auto refused
+        = example::refusedDestination(destination, extensions.empty() ? example::movieExtensions : extensions))
+        return *refused;
     auto movie = example::openedMovie(source, false);
     if (!movie)
         return 1;
     std::shared_ptr<ZKError> error;
-    example::Replacement file(destination);
+    // The session writes the new file as the library replaces one: it has no name until it is whole. It
+    // won't write over the movie that it reads, which is staged to be replaced once the new file is whole.
+    std::error_code unknown;
+    example::Staging file(destination, std::filesystem::equivalent(source, destination, unknown));
+    if (!file.isReady())
+        return 1;
     auto session = LVExportSession::initWithMovie(*movie, options, ZKURL::fileURLWithPath(file.written()), &error);
     if (error) {
         std::cerr << example::failureOf(destination, *error) << '\n';
@@ -78,18 +81,19 @@ int exportMovie(const std::string& preset, const std::string& source, const std:
     };
     session->setDelegate(delegate);
 
-    std::signal(SIGINT, [](int) { wasInterrupted = true; });
+    example::Interruption interruption;
     session->run();
-    while (!session->isFinished() && !wasInterrupted)
+    while (!session->isFinished() && !interruption.happened())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (wasInterrupted)
+    if (interruption.happened())
         session->cancel();
     bool succeeded = session->waitUntilFinished(&error);
     if (example::showsProgress())
         std::cerr << (succeeded && !session->isCancelled() ? "\rexporting: 100%\n" : "\r\033[K") << std::flush;
     if (session->isCancelled()) {
         std::cerr << "cancelled\n";
-        return 130;
+        file.discard();
+        interruption.end();
     }
     if (!succeeded) {
         std::cerr << example::failureOf(destination, *error, {source}) << '\n';

@@ -63,8 +63,8 @@ int main(int count, char** words)
         auto time = example::timeFromText(operands[index]);
         if (!time || time->timeValue < 0)
             return command.fail(operands[index] + ": not a time; give decimal seconds from 0, such as 1.5");
-        if (!example::isWritableName(operands[index + 1], pictureExtensions))
-            return *(command.status = 2);
+        if (auto refused = example::refusedDestination(operands[index + 1], pictureExtensions))
+            return *(command.status = refused);
         times.push_back(*time);
     }
     auto movie = example::openedMovie(operands[0], command.has("--editable"));

@@ -376,8 +376,8 @@ int main(int count, char** words)
     if (arguments.size() > 1)
         return command.failWithUsage();
     std::optional<std::string> pictureFile = command.value("--png");
-    if (pictureFile && !example::isWritableName(*pictureFile, {".png"}))
-        return 2;
+    if (auto refused = pictureFile ? example::refusedDestination(*pictureFile, {".png"}) : std::nullopt)
+        return *refused;
     // Without a desktop the window would show to nobody, and wait for a close that never comes.
     if (!pictureFile && !WindowServer::shared()->showsWindows())
         return command.fail(

@@ -3,8 +3,6 @@
 #include "OpenedMovie.h"
 
 #include <atomic>
-#include <csignal>
-#include <filesystem>
 
 using namespace lumavex;
 
@@ -21,8 +19,6 @@ const example::Description description {
     .destination = "An existing OUT",
 };
 
-std::atomic<bool> wasInterrupted = false;
-
 /// Says in one line why a source isn't a movie, which the run would only tell in its own terms.
 bool isMovie(const std::string& path) { return example::openedMovie(path, false) != nullptr; }
 
@@ -36,20 +32,23 @@ int main(int count, char** words)
     const auto& arguments = command.operands;
     if (arguments.size() != 2)
         return command.failWithUsage();
-    if (!example::isWritableName(arguments[1], example::movieExtensions))
-        return 2;
+    if (auto refused = example::refusedDestination(arguments[1], example::movieExtensions))
+        return *refused;
     if (!isMovie(arguments[0]))
         return 1;
-    example::Replacement file(arguments[1]);
+    // The modernizer makes a new file only, and refuses one that is there.
+    example::Staging file(arguments[1], example::Staging::isThere(arguments[1]));
+    if (!file.isReady())
+        return 1;
     auto modernizer = LVMovieModernizer::initWithSourceURL(
         ZKURL::fileURLWithPath(arguments[0]), ZKURL::fileURLWithPath(file.written()));
     std::atomic<bool> isDone = false;
-    std::signal(SIGINT, [](int) { wasInterrupted = true; });
+    example::Interruption interruption;
     modernizer->modernizeWithCompletionHandler([&] { isDone = true; });
     // The run reports its progress on the main run loop.
     int percent = -1;
     while (!ZKRunLoop::currentRunLoop()->runUntil([&] { return bool(isDone); }, 0.1)) {
-        if (wasInterrupted)
+        if (interruption.happened())
             modernizer->cancel();
         if (int now = std::min(int(modernizer->modernizerProgress()->fractionCompleted() * 100), 99);
             example::showsProgress() && now != percent)
@@ -72,13 +71,14 @@ int main(int count, char** words)
         // every track is written whole, so a cancel that came later than that finds the movie complete;
         // the last steps of progress are still on their way.
         ZKRunLoop::currentRunLoop()->runUntil([] { return false; }, 0.05);
-        if (file.replaces() || !std::filesystem::exists(arguments[1]))
+        if (struct stat status {}; file.replaces() || lstat(arguments[1].c_str(), &status) != 0)
             std::cerr << "cancelled\n";
         else if (modernizer->modernizerProgress()->fractionCompleted() >= 1)
             std::cerr << "cancelled after " << arguments[1] << " was complete\n";
         else
             std::cerr << "cancelled; " << arguments[1] << " holds what was done by then\n";
-        return 130;
+        file.discard();
+        interruption.end();
     default:
         // The source was read whole before the run began, so what the system refuses is the destination.
         auto error = modernizer->error();

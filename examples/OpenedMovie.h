@@ -9,11 +9,12 @@ inline std::shared_ptr<lumavex::LVMovie> openedMovie(const std::string& source, 
 {
     using namespace lumavex;
     const bool isFile = source.find("://") == std::string::npos;
-    if (isFile && !std::filesystem::exists(source)) {
-        std::cerr << source << ": no such file\n";
+    struct stat status {};
+    if (isFile && stat(source.c_str(), &status) != 0) {
+        std::cerr << source << ": " << (errno == ENOENT ? "no such file" : std::strerror(errno)) << '\n';
         return nullptr;
     }
-    if (isFile && std::filesystem::is_directory(source)) {
+    if (isFile && S_ISDIR(status.st_mode)) {
         std::cerr << source << ": is a folder, not a movie\n";
         return nullptr;
     }

@@ -31,19 +31,6 @@ const example::Description description {
     .destination = "The FILE that Ctrl-S saves",
 };
 
-constexpr double barHeight = 16;
-
-DWSize windowSizeFor(const LVMovie& movie)
-{
-    constexpr DWSize sizeForSound {480, 0};
-    const DWSize picture = movie.naturalSize().isEmpty() ? sizeForSound : movie.naturalSize();
-    // The picture fits the screen above the bar, so that a movie twice the screen's size shows at exactly half.
-    const DWSize screen = ZKScreen::mainScreen().frame.size;
-    const DWRect room({}, {screen.width, std::max(0.0, screen.height - barHeight)});
-    const DWSize shown = room.contains(DWRect({}, picture)) ? picture : room.fitting(picture).size;
-    return {shown.width, shown.height + barHeight};
-}
-
 /// Saves the movie into its own file, and closes the player, when the user asks.
 class Saver final : public ZKObject {
 public:
@@ -124,14 +111,17 @@ int main(int count, char** words)
         ? ZKUserDefaults::libraryDefaults().overriding(
               "lumavexPreferredMovieRendererViewClass", std::string("LVMovieViewSurfaceRendererView"))
         : Subscription();
-    const auto window = std::make_shared<ZKWindow>(DWRect({}, windowSizeFor(*movie)));
-    window->setTitle(std::filesystem::path(arguments[0]).filename());
-    window->setBackgroundColor(ZKColor::black());
-    const auto view = std::make_shared<LVMovieView>(window->contentView()->bounds());
+    const auto view = std::make_shared<LVMovieView>(DWRect());
     view->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     view->setPreservesAspectRatio(true);
     view->setDrawSynchronously(renderer == "context");
     view->setMovie(movie);
+    // The view knows at which sizes it shows a picture best, and where its bar then goes.
+    const auto window
+        = std::make_shared<ZKWindow>(DWRect({}, view->sizeFittingMovie(ZKScreen::mainScreen().frame.size)));
+    window->setTitle(std::filesystem::path(arguments[0]).filename());
+    window->setBackgroundColor(ZKColor::black());
+    view->setFrame(window->contentView()->bounds());
     window->setContentView(view);
     window->center();
     window->makeKeyAndOrderFront();

@@ -1,21 +1,24 @@
 #pragma once
 
 // What the example programs share: their options, --help and --version, the reading of times, the
-// check of the names they write, and keeping the library's own log off the terminal.
+// check of the names they write, ending at a signal, and keeping the library's own log off the terminal.
 //
 // It needs only the installed library, whose headers also give the version that --version prints.
 
 #include <lumavex/lumavex.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace example {
@@ -146,8 +149,10 @@ public:
         if (!_description.destination.empty())
             text.append("\n")
                 .append(_description.destination)
-                .append(" is replaced only once the new file is complete;\nuntil then, and after a failure or a "
-                        "cancel, it stays as it was.\n");
+                .append(
+                    " is replaced only once the new file is complete, and keeps its permissions;\nuntil then, "
+                    "and after a failure or a cancel, it stays as it was. A link is written\nthrough, except one that "
+                    "another user left in a shared folder such as /tmp.\n");
         text.append("\nexit status:\n")
             .append("  0  it did what was asked\n")
             .append("  1  it failed, and said why: a file that it couldn't read, or a failure as it worked,\n")
@@ -195,6 +200,16 @@ inline std::string extensionOf(std::string_view path)
     return extension;
 }
 
+/// Why something failed, without the name of what failed: the system's errors name a path themselves,
+/// perhaps in another form, so only their cause is kept, or the library's words for it when it has some.
+inline std::string causeOf(const lumavex::ZKError& error)
+{
+    if (error.domain() != lumavex::ZKPOSIXErrorDomain)
+        return error.localizedDescription();
+    auto reason = error.userInfo()[lumavex::ZKLocalizedFailureReasonErrorKey].as<std::string>();
+    return reason && !reason->empty() ? *reason : std::strerror(int(error.code()));
+}
+
 /// One line for a failure to do with `path`, such as "ro/out.mov: Permission denied". The system's errors
 /// name a path themselves, perhaps in another form or a private one beside it, so only their cause is kept.
 /// A failure that lies in another file, such as damage in a source that a save copies from, names that file
@@ -211,96 +226,196 @@ inline std::string failureOf(
         auto given = std::ranges::find_if(sources, isOwn);
         subject = given != sources.end() ? *given : *own;
     }
-    const bool isTheSystems = error.domain() == lumavex::ZKPOSIXErrorDomain;
-    return subject + ": " + (isTheSystems ? std::strerror(int(error.code())) : error.localizedDescription());
+    return subject + ": " + causeOf(error);
 }
 
 /// The extensions of the movie files that the library writes.
 inline const std::vector<std::string_view> movieExtensions {".mov", ".mp4", ".m4v", ".m4a", ".3gp"};
 
-/// Whether a program may write `path`: in a folder that exists and that it may write in, not itself a
-/// folder, with a name that ends in one of `extensions`. When it can't, says why in one line.
-inline bool isWritableName(std::string_view path, const std::vector<std::string_view>& extensions)
+/// The folder that holds `path`, as a name to look up.
+inline std::string folderOf(const std::string& path)
 {
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (!folder.empty() && !std::filesystem::is_directory(folder)) {
-        std::cerr << path << ": the folder " << folder.string() << " doesn't exist\n";
-        return false;
-    }
-    if (std::filesystem::is_directory(std::filesystem::path(path))) {
-        std::cerr << path << ": is a folder; give the name of a file to write\n";
-        return false;
-    }
-    std::string extension = extensionOf(path);
-    if (std::ranges::count(extensions, extension) > 0) {
-        // The new file is made in the folder, beside any old one that it replaces.
-        const std::string place = folder.empty() ? "." : folder.string();
-        if (faccessat(AT_FDCWD, place.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
-            return true;
-        std::cerr << path << ": " << std::strerror(errno) << '\n';
-        return false;
-    }
-    std::string list;
-    for (std::string_view each : extensions)
-        list.append(list.empty() ? "" : ", ").append(each);
-    std::cerr << path << ": can't write " << (extension.empty() ? "a file without an extension" : extension + " files")
-              << "; the name must end in " << list << '\n';
-    return false;
+    std::string folder = std::filesystem::path(path).parent_path();
+    return folder.empty() ? "." : folder;
 }
 
-/// Where a program writes the file that is to stand at `path`. A new name is written as it is. Over a
-/// file that is there already, the new one goes to a private name beside it, with the same extension,
-/// which says what kind of file to write, and takes the old one's place only once it is complete: until
-/// then, and whenever it isn't completed, the old file stays as it was.
-class Replacement {
+/// Whether a program may write `path`, which it checks before it does anything else: a name that ends in
+/// one of `extensions`, in a folder that is there and that it may write in, and not a folder or a file
+/// that it may not replace. A link is followed as the library follows it when it writes, and the file
+/// that it leads to must have such a name too. When it can't, says why in one line and gives the status
+/// to end with, 2, as for any other mistake in what the program was asked: the same whether the name, its
+/// folder or the file that is there stops it.
+inline std::optional<int> refusedDestination(const std::string& path, const std::vector<std::string_view>& extensions)
+{
+    auto refuse = [&](std::string_view why) {
+        std::cerr << path << ": " << why << '\n';
+        return std::optional(2);
+    };
+    std::shared_ptr<lumavex::ZKError> error;
+    auto target = lumavex::fileReplacedByWriting(path, &error);
+    if (!target)
+        return refuse(causeOf(*error));
+    for (const std::string& name : {path, *target}) {
+        std::string extension = extensionOf(name);
+        if (std::ranges::count(extensions, extension) > 0)
+            continue;
+        std::string list;
+        for (std::string_view each : extensions)
+            list.append(list.empty() ? "" : ", ").append(each);
+        return refuse(std::string(name == path ? "" : "a link to " + name + ", and ") + "can't write "
+            + (extension.empty() ? "a file without an extension" : extension + " files") + "; the name must end in "
+            + list);
+    }
+    struct stat status {};
+    if (stat(target->c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode))
+            return refuse("is a folder; give the name of a file to write");
+        if (!S_ISREG(status.st_mode))
+            return refuse("isn't a file that can be replaced");
+        if (faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0)
+            return refuse(std::strerror(errno));
+    } else if (errno != ENOENT) {
+        return refuse(std::strerror(errno));
+    }
+    // The new file is made in the folder, beside any old one that it replaces.
+    const std::string folder = folderOf(*target);
+    if (stat(folder.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR))
+        return refuse("the folder " + folder + " doesn't exist");
+    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return refuse(std::strerror(errno));
+    return std::nullopt;
+}
+
+/// Ctrl-C, or SIGTERM as a logout or a service's stop sends it, which a program that writes a file
+/// notices so that it can stop and leave nothing half done; then it ends by the same signal, as it would
+/// have without stopping to clean up, so that a shell or a loop that runs it knows that it was stopped.
+class Interruption {
 public:
-    explicit Replacement(std::string path)
-        : _path(std::move(path))
-        , _written(_path)
+    /// A signal that was ignored when the program started, as a shell ignores Ctrl-C for a job that
+    /// it runs in the background, stays ignored.
+    Interruption()
     {
-        std::error_code ignored;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(_path, ignored)))
-            return;
-        const std::filesystem::path name(_path);
-        const std::string extension = name.extension();
-        std::string unique = (name.parent_path() / ("." + name.stem().string() + ".XXXXXX")).string() + extension;
-        // Only the name is wanted: the writer makes the file, and refuses one that is there.
-        if (int descriptor = mkstemps(unique.data(), int(extension.size())); descriptor >= 0) {
-            close(descriptor);
-            std::filesystem::remove(unique, ignored);
-            _written = unique;
+        for (int number : {SIGINT, SIGTERM}) {
+            if (std::signal(number, [](int number) { _received = number; }) == SIG_IGN)
+                std::signal(number, SIG_IGN);
         }
     }
-    ~Replacement()
+    [[nodiscard]] static bool happened() { return _received != 0; }
+    /// Ends the program by the signal that came.
+    [[noreturn]] static void end()
+    {
+        const int number = _received != 0 ? int(_received) : SIGINT;
+        std::signal(number, SIG_DFL);
+        std::raise(number);
+        std::_Exit(128 + number);
+    }
+
+private:
+    static inline std::atomic<int> _received = 0;
+};
+
+/// Where a program writes a file for a writer that won't write it where it is to stand: one that refuses
+/// a file that is there, or one that reads it while it writes. That file is written in a private folder of
+/// the temporary files', and the library's replacement puts a copy in its place once it is complete, as it
+/// does for any file that it writes; until then, and whenever it isn't completed, the old file stays as it
+/// was. Otherwise the writer writes the destination itself.
+class Staging {
+public:
+    Staging(const std::string& path, bool isStaged)
+        : _path(path)
+        , _written(path)
+        , _isStaged(isStaged)
+    {
+        using namespace lumavex;
+        if (!isStaged)
+            return;
+        std::shared_ptr<ZKError> error;
+        _replacing = ReplacingFile::create(path, &error);
+        if (!_replacing) {
+            std::cerr << failureOf(path, *error) << '\n';
+            return;
+        }
+        std::string folder = lumavex::ZKTemporaryDirectory().value_or("/tmp") + "/lumavex-staging.XXXXXX";
+        if (!mkdtemp(folder.data())) {
+            std::cerr << folder << ": " << std::strerror(errno) << '\n';
+            _replacing.reset();
+            return;
+        }
+        _folder = folder;
+        _written = (std::filesystem::path(folder) / std::filesystem::path(path).filename()).string();
+    }
+    ~Staging() { discard(); }
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+
+    /// Whether anything is at `path`, even a link that leads nowhere.
+    [[nodiscard]] static bool isThere(const std::string& path)
+    {
+        struct stat status {};
+        return lstat(path.c_str(), &status) == 0;
+    }
+
+    /// Drops what was written, as before a program ends by a signal, which runs no destructors.
+    void discard()
     {
         std::error_code ignored;
-        if (_written != _path)
-            std::filesystem::remove(_written, ignored);
+        if (!_folder.empty())
+            std::filesystem::remove_all(_folder, ignored);
+        _folder.clear();
+        _replacing.reset();
     }
-    Replacement(const Replacement&) = delete;
-    Replacement& operator=(const Replacement&) = delete;
 
-    /// Where the new file is to be written.
+    /// Whether the writer may begin: a staged file has its place and its replacement.
+    [[nodiscard]] bool isReady() const { return !_isStaged || _replacing; }
+    /// Where the writer writes.
     [[nodiscard]] const std::string& written() const { return _written; }
-    /// Whether a file was there already, which the new one is to replace.
-    [[nodiscard]] bool replaces() const { return _written != _path; }
+    /// Whether the new file is staged, to replace the one that is there.
+    [[nodiscard]] bool replaces() const { return _isStaged; }
 
     /// Puts the complete new file in the old one's place. When it can't, says why in one line.
     bool complete()
     {
-        if (_written == _path)
+        if (!_isStaged)
             return true;
-        if (std::rename(_written.c_str(), _path.c_str()) != 0) {
-            std::cerr << _path << ": " << std::strerror(errno) << '\n';
+        if (!_replacing)
             return false;
-        }
-        _written = _path;
-        return true;
+        std::shared_ptr<lumavex::ZKError> error;
+        if (!copy(_written, _replacing->descriptor()))
+            error = lumavex::ZKError::errorWithErrno(errno, _path);
+        if (!error && _replacing->commit(&error))
+            return true;
+        std::cerr << failureOf(_path, *error) << '\n';
+        return false;
     }
 
 private:
+    /// Copies the file at `from` into `into`, a block at a time. On failure `errno` says why.
+    static bool copy(const std::string& from, int into)
+    {
+        const int source = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        if (source < 0)
+            return false;
+        std::vector<std::uint8_t> block(1 << 20);
+        std::uint64_t offset = 0;
+        ssize_t count = 0;
+        while ((count = read(source, block.data(), block.size())) != 0) {
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0 || !lumavex::writeFully(into, lumavex::Bytes(block.data(), std::size_t(count)), offset))
+                break;
+            offset += std::uint64_t(count);
+        }
+        const int cause = errno;
+        close(source);
+        errno = cause;
+        return count == 0;
+    }
+
     const std::string _path;
     std::string _written;
+    const bool _isStaged;
+    std::string _folder;
+    std::unique_ptr<lumavex::ReplacingFile> _replacing;
 };
 
 } // namespace example

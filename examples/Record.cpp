@@ -3,15 +3,11 @@
 #include "Program.h"
 #include <lumavex/platform/window/WindowServer.h>
 
-#include <atomic>
-#include <csignal>
 #include <variant>
 
 using namespace lumavex;
 
 namespace {
-
-std::atomic<bool> interrupted = false;
 
 const example::Description description {
     .name = "lumavex-record",
@@ -64,8 +60,8 @@ std::variant<Options, int> parse(example::CommandLine& command)
     options.output = command.operands[0];
     if (!options.screen && options.video.empty() && options.audio.empty())
         return command.fail("nothing to record: give --screen, --video ID or --audio ID");
-    if (!example::isWritableName(options.output, example::movieExtensions))
-        return *(command.status = 2);
+    if (auto refused = example::refusedDestination(options.output, example::movieExtensions))
+        return *(command.status = refused);
     if (options.screen && !WindowServer::shared()->showsWindows())
         return command.fail("no display to record: --screen needs a desktop");
     return options;
@@ -137,6 +133,57 @@ std::shared_ptr<LVCaptureMovieFileOutput> addMovieFileOutput(LVCaptureSession& s
     return output;
 }
 
+/// Where a recording goes. A new file is written where it is to stand, in fragments, so that one cut
+/// short by a crash still opens. A file that is there already is replaced as the library replaces any
+/// file: the recording has no name until it is complete and takes the old one's place only then, so that
+/// whatever ends the program before, the old file stays as it was.
+class Destination {
+public:
+    explicit Destination(std::string path)
+        : _path(std::move(path))
+    {
+        if (struct stat status {}; lstat(_path.c_str(), &status) == 0)
+            _replacing = ReplacingFile::create(_path, &_error);
+    }
+
+    /// When the file can't be written, says why in one line.
+    [[nodiscard]] bool isReady() const
+    {
+        if (_error)
+            std::cerr << example::failureOf(_path, *_error) << '\n';
+        return !_error;
+    }
+    [[nodiscard]] std::string written() const { return _replacing ? _replacing->reopenablePath() : _path; }
+    [[nodiscard]] bool replaces() const { return _replacing != nullptr; }
+
+    /// Puts the complete recording in place. When it can't, says why in one line.
+    bool complete()
+    {
+        std::shared_ptr<ZKError> error;
+        if (!_replacing || _replacing->commit(&error))
+            return true;
+        std::cerr << example::failureOf(_path, *error) << '\n';
+        return false;
+    }
+
+    /// The error, told of the file that the user named: the recording may have gone to one without a name.
+    [[nodiscard]] std::shared_ptr<ZKError> told(const ZKError& error) const
+    {
+        if (error.domain() != LumavexErrorDomain)
+            return ZKError::errorWithDomain(error.domain(), error.code(), error.userInfo());
+        Dictionary userInfo = error.userInfo();
+        for (auto key : {ZKLocalizedDescriptionKey, ZKLocalizedRecoverySuggestionErrorKey, ZKFilePathErrorKey})
+            userInfo.remove(key);
+        userInfo.set(ZKURLErrorKey, ZKURL::fileURLWithPath(_path));
+        return lv_localizedErrorWithDomain(error.domain(), error.code(), userInfo);
+    }
+
+private:
+    const std::string _path;
+    std::unique_ptr<ReplacingFile> _replacing;
+    std::shared_ptr<ZKError> _error;
+};
+
 int record(const Options& options)
 {
     auto session = sessionWithInputs(options);
@@ -176,12 +223,15 @@ int record(const Options& options)
     // the devices take to start and however far behind the encoders run.
     if (options.seconds)
         output->setMaximumRecordedDuration(LVMakeTimeWithTimeInterval(*options.seconds));
-    std::signal(SIGINT, [](int) { interrupted = true; });
-    example::Replacement file(options.output);
+    // Ctrl-C, or SIGTERM as a logout or a service's stop sends it, ends the recording as its time does.
+    example::Interruption interruption;
+    Destination file(options.output);
+    if (!file.isReady())
+        return 1;
     session->startRunning();
     output->recordToOutputFileURL(ZKURL::fileURLWithPath(file.written()));
     auto loop = ZKRunLoop::currentRunLoop();
-    auto isDone = [&] { return interrupted || finished; };
+    auto isDone = [&] { return interruption.happened() || finished; };
     // The loop sleeps while nothing comes for it, so it looks at the signal often.
     for (std::string shown; !isDone(); loop->runUntil(isDone, 0.05)) {
         if (std::string now = example::secondsText(output->recordedDuration());
@@ -197,16 +247,20 @@ int record(const Options& options)
     }
     session->stopRunning();
     if (failure) {
-        std::cerr << example::failureOf(options.output, *failure) << '\n';
+        std::cerr << example::failureOf(options.output, *file.told(*failure)) << '\n';
         return 1;
     }
     if (!finished) {
         std::cerr << options.output << ": the recording did not finish\n";
         return 1;
     }
-    // The file is whole, but it may have ended before its time, at another limit or a change of device.
-    if (ending && ending->code() != LVErrorMaximumDurationReached)
-        std::cerr << options.output << ": " << ending->localizedDescription() << '\n';
+    // The file is whole, but it may have ended before its time, at another limit, a full disk or a change
+    // of device: short of what was asked, it doesn't take the place of a file that was there.
+    if (ending && ending->code() != LVErrorMaximumDurationReached) {
+        std::cerr << example::failureOf(options.output, *file.told(*ending))
+                  << (file.replaces() ? " It stays as it was." : " It holds what was recorded until then.") << '\n';
+        return 1;
+    }
     return file.complete() ? 0 : 1;
 }
 

@@ -410,6 +410,20 @@ WPStatus LVMutableExportOptions::_lvcreateWPExportFromMovie(const LVMovie& movie
         }
     for (const std::string& format : movie.availableMetadataFormats())
         setExportMetadata(movie.metadataForFormat(format), format, false);
+    // The movie is at fault, not the destination, and the failure names it and says why.
+    if (!_hasAudio && !_hasVideo) {
+        const bool isEmpty = movie.duration().timeValue == 0;
+        auto fault = ZKError::errorWithStatus(kWPStatusInvalidSource,
+            isEmpty ? "The movie is 0 s long: it holds no picture or sound to export."
+                    : "The movie has no picture or sound to export.");
+        if (movieURL && movieURL->isFileURL()) {
+            Dictionary details = fault->userInfo();
+            details.set(ZKFilePathErrorKey, movieURL->path());
+            fault = ZKError::errorWithDomain(fault->domain(), fault->code(), std::move(details));
+        }
+        _sourceFailure = fault;
+        return kWPStatusInvalidSource;
+    }
     return noErr;
 }
 

@@ -12,7 +12,8 @@
 namespace lumavex {
 namespace {
 
-/// `reason`, where there is one, says what in the movie stood in the way.
+/// `reason`, where there is one, says what in the movie stood in the way. A reason that lies in a
+/// source names the file that holds it, and so does the error, for the fault isn't the destination's.
 std::shared_ptr<ZKError> exportError(
     LVErrorCode code, std::string_view name, const std::shared_ptr<ZKError>& reason = nullptr)
 {
@@ -22,23 +23,21 @@ std::shared_ptr<ZKError> exportError(
     if (reason) {
         description += " " + reason->localizedDescription();
         userInfo.set(ZKLocalizedFailureReasonErrorKey, reason->localizedDescription());
+        if (auto path = reason->userInfo()[ZKFilePathErrorKey]; path.isString()) {
+            userInfo.set(ZKFilePathErrorKey, path);
+            userInfo.set(ZKUnderlyingErrorKey, reason);
+        }
     }
     userInfo.set(ZKLocalizedDescriptionKey, description);
     return ZKError::errorWithDomain(LumavexErrorDomain, code, std::move(userInfo));
 }
 
-/// A failure to read or write. One that lies in a source names the file that holds it and says why,
-/// for it isn't the destination's; a failure to write stays the general one.
+/// A failure to read or write. One that lies in a source says why; a failure to write stays the
+/// general one.
 std::shared_ptr<ZKError> ioErrorFor(const std::shared_ptr<ZKError>& reason)
 {
-    auto path = reason ? reason->userInfo()[ZKFilePathErrorKey] : Value();
-    if (!path.isString())
-        return exportError(LVErrorExportIOError, "LVErrorExportIOError");
-    auto error = exportError(LVErrorExportIOError, "LVErrorExportIOError", reason);
-    Dictionary details = error->userInfo();
-    details.set(ZKFilePathErrorKey, path);
-    details.set(ZKUnderlyingErrorKey, reason);
-    return ZKError::errorWithDomain(error->domain(), error->code(), std::move(details));
+    bool isTheSources = reason && reason->userInfo()[ZKFilePathErrorKey].isString();
+    return exportError(LVErrorExportIOError, "LVErrorExportIOError", isTheSources ? reason : nullptr);
 }
 
 /// Calls a delegate's method; whatever it throws is logged and goes no further.
@@ -178,9 +177,11 @@ void LVExportSession::setExportCompleted(WPStatus status)
     if (!(status == kWPStatusCancelled && runState() == Cancelled))
         setRunState(Finished);
     removeListeners();
-    auto error = status == noErr
-        ? nullptr
-        : errorForDunmossError(status, _exportSessionRef ? _exportSessionRef->error() : nullptr);
+    // Before the export began, a fault that the movie was found to have is the reason.
+    auto reason = _exportSessionRef ? _exportSessionRef->error() : _exportOptions->sourceFailure();
+    if (!_exportSessionRef && reason && !reason->userInfo()[ZKFilePathErrorKey].isString())
+        reason = nullptr;
+    auto error = status == noErr ? nullptr : errorForDunmossError(status, reason);
     {
         std::lock_guard lock(_mutex);
         _completionError = error ? error : _completionError;

@@ -171,8 +171,14 @@ std::shared_ptr<ZKError> LVMovieModernizerLocalizedError(
     std::string_view key, const std::shared_ptr<ZKError>& underlying)
 {
     Dictionary userInfo;
-    if (auto text = LVMovieModernizerLocalizedStringFromTable(key))
+    if (auto text = LVMovieModernizerLocalizedStringFromTable(key)) {
+        // What the movie holds that stood in the way, such as a codec that no decoder takes and its
+        // track, follows; the system's failures name interim files, and stay underneath.
+        if (underlying && underlying->domain() != ZKPOSIXErrorDomain
+            && underlying->userInfo()[ZKLocalizedDescriptionKey].isString())
+            *text += " " + underlying->localizedDescription();
         userInfo.set(ZKLocalizedDescriptionKey, *text);
+    }
     if (underlying)
         userInfo.set(ZKUnderlyingErrorKey, underlying);
     return ZKError::errorWithDomain(LVMovieModernizerErrorDomain, errInvalidArgument, userInfo);
@@ -310,9 +316,21 @@ std::string LVMovieModernizer::newUniqueLegacyFilePath(
     std::string_view name, std::string_view extension, const std::string& folder)
 {
     std::string unique = newUUIDString();
+    // The source's name may be as long as a folder allows: only as much of it is kept as leaves room for
+    // the rest, cut between characters.
+    constexpr std::size_t longestName = 255;
+    constexpr std::size_t roomForCounter = 12;
+    std::size_t room = longestName - std::min(longestName, unique.size() + extension.size() + roomForCounter);
+    if (name.size() > room) {
+        while (room > 0 && (static_cast<unsigned char>(name[room]) & 0xc0) == 0x80)
+            --room;
+        name = name.substr(0, room);
+    }
     std::string base = (std::filesystem::path(folder) / name).string() + "-" + unique + "-legacy";
     std::string candidate = base + "." + std::string(extension);
-    for (int counter = 1; std::filesystem::exists(candidate); ++counter)
+    // A name that can't be looked up, such as one too long for its folder, fails where the file is made.
+    std::error_code unknown;
+    for (int counter = 1; std::filesystem::exists(candidate, unknown); ++counter)
         candidate = formatString("%@-%0d", base, counter) + "." + std::string(extension);
     modernizerTracef(kModernizerTraceTracks, "createUniqueLegacyFilePath",
         "createUniqueLegacyFilePath created path:%@ for modernizer:%@.", candidate, folder);
@@ -582,6 +600,12 @@ std::optional<bool> LVMovieModernizer::openSource(bool* isReferenceMovie)
     }
     _sourceAsset = SRURLAsset::URLAssetWithURL(_sourceURL, sourceAssetOptions());
     callSetCompleteUnitCountOnMainThread(_setupProgress, 25);
+    // Encrypted samples can be neither played nor converted, as cutting refuses them too.
+    for (const auto& track : _sourceAsset ? _sourceAsset->tracks() : std::vector<std::shared_ptr<SRAssetTrack>>())
+        if (track->hasProtectedContent())
+            return failRun(ZKError::errorWithStatus(errNoCodec,
+                formatString("The movie is protected: the samples of track %d are encrypted, so it can't be saved.",
+                    track->trackID())));
     if (_sourceAsset && !checkIfAssetNeedsModernization(*_sourceAsset, isReferenceMovie, "source")) {
         setStatus(LVMovieModernizerStatusNotRequired);
         return true;

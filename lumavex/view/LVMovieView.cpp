@@ -5,6 +5,7 @@
 #include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/base/KeyTable.h>
 #include <lumavex/platform/base/Log.h>
+#include <lumavex/platform/base/RunLoopSource.h>
 #include <lumavex/platform/base/ZKUndoManager.h>
 #include <lumavex/platform/ui/ZKWindow.h>
 #include <lumavex/view/LVMovieViewObservations.h>
@@ -64,6 +65,8 @@ LVMovieView::~LVMovieView()
         }
         setDragHighlight(false);
         releaseServerView();
+        if (_barHiding)
+            _barHiding->invalidate();
     });
 }
 
@@ -344,6 +347,9 @@ void LVMovieView::viewDidMoveToWindow()
     auto push = [this](const ZKNotification&) { _updateServerGeometry(); };
     _observations->windowGeometry = subscriptions(center.addObserver(ZKWindowDidMoveNotification, window(), push),
         center.addObserver(ZKWindowDidResizeNotification, window(), push));
+    // A bar over the picture shows as the pointer moves.
+    if (isControllerOverPicture())
+        window()->setAcceptsMouseMovedEvents(true);
 }
 
 void LVMovieView::registerWindowNotifications(bool registers)

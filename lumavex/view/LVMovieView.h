@@ -20,6 +20,7 @@ namespace lumavex {
 class LVMovie;
 class LVMovieUndoOperation;
 class ZKMenu;
+class ZKTimer;
 class ZKWindow;
 
 inline constexpr std::string_view LumavexErrorException = "LumavexErrorException";
@@ -185,6 +186,13 @@ public:
     /// In the view's own coordinates.
     [[nodiscard]] DWRect movieBounds() const;
     [[nodiscard]] DWRect movieControllerBounds() const;
+    /// The size at which the view would show its movie whole, with the bar, within `room`. The picture
+    /// keeps its own size, or half of it, where it can, since those are shown without general scaling:
+    /// with the bar under it where both fit, else with the bar over its foot. Otherwise it is fitted to
+    /// the room above the bar.
+    [[nodiscard]] DWSize sizeFittingMovie(DWSize room) const;
+    /// Whether the bar lies over the picture, where it shows while the pointer moves and for a moment after.
+    [[nodiscard]] bool isControllerOverPicture() const { return pictureScaleUnderBar().has_value(); }
     void updateFrame();
     void viewDidEndLiveResize() override;
 
@@ -363,6 +371,11 @@ private:
     void _applyControllerButtonVisibilitySettings();
     [[nodiscard]] bool _controllerButtonVisibility(std::int64_t button) const;
     void setMovieSizeFromLayout(const DWRect& movieRect);
+    /// The scale of the picture where the bar lies over it: a whole fraction of its own size that the
+    /// view holds, but not with the bar beside it. Nothing where the bar has room of its own.
+    [[nodiscard]] std::optional<double> pictureScaleUnderBar() const;
+    /// Shows a bar that lies over the picture, and hides it again once the pointer has been still a while.
+    void revealBarOverPicture();
 
     void _syncViewProxyWithMovieProxy();
     void _attachToMediaHelper();
@@ -398,6 +411,8 @@ private:
     std::shared_ptr<ZKMenu> _contextualMenu;
     std::shared_ptr<ZKWindow> _dragHighlightOverlayPanel;
     bool _needToSetMovieSizeWhenDoneLiveResizing = false;
+    /// Hides a bar that lies over the picture; on the main thread, as all of the view's work.
+    std::shared_ptr<ZKTimer> _barHiding;
     std::shared_ptr<LVPalcastManagerImageConsumer> _palcastConsumer;
     std::shared_ptr<LVPalcastManagerImageConsumer::Delegate> _palcastSharing;
     const std::shared_ptr<LVMovieViewFrameAlteration> _frameAlteration = std::make_shared<LVMovieViewFrameAlteration>();

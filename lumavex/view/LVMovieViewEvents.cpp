@@ -107,6 +107,8 @@ void LVMovieView::mouseUp(const ZKEvent& event)
 
 void LVMovieView::mouseMoved(const ZKEvent& event)
 {
+    if (isControllerOverPicture())
+        revealBarOverPicture();
     if (!offerToDelegate(&LVMovieViewDelegate::mouseMovedDelegate, event))
         handleEvent(event);
 }

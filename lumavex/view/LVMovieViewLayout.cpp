@@ -2,10 +2,15 @@
 
 #include <lumavex/movie/LVMovie.h>
 #include <lumavex/movie/LVMovieMediaHelper.h>
+#include <lumavex/platform/base/RunLoopSource.h>
+#include <lumavex/platform/base/ZKRunLoop.h>
 #include <lumavex/platform/ui/ZKWindow.h>
 #include <lumavex/render/AffineTransforms.h>
 #include <lumavex/view/LVMovieViewObservations.h>
 #include <lumavex/view/StandardControllerBar.h>
+
+#include <cmath>
+#include <ranges>
 
 namespace lumavex {
 namespace {
@@ -24,6 +29,22 @@ bool isControllerButton(std::int64_t bit)
     return bit != 0 && (bit & (bit - 1)) == 0 && (bit & all) == bit;
 }
 
+/// Scales at which a picture goes to the screen without general scaling, the largest first.
+constexpr double wholeScales[] = {1, 0.5};
+
+/// Room lost to rounding between a window's size and a picture's.
+constexpr double slack = 1e-6;
+
+/// How long a bar over the picture stays once the pointer is still.
+constexpr double barLingerSeconds = 2.5;
+
+DWSize naturalSizeOf(const std::shared_ptr<LVMovie>& movie)
+{
+    return movie ? movie->attributeForKey(LVMovieNaturalSizeAttribute).as<DWSize>().value_or(DWSize()) : DWSize();
+}
+
+bool hasPicture(DWSize natural) { return natural.width > 0 && natural.height > 0; }
+
 } // namespace
 
 float LVMovieView::controllerBarHeight() const
@@ -37,13 +58,59 @@ float LVMovieView::controllerBarHeight() const
     return engine ? engine->_movieControllerHeight() : 16;
 }
 
+std::optional<double> LVMovieView::pictureScaleUnderBar() const
+{
+    const DWSize natural = naturalSizeOf(_movie);
+    if (!_controllerVisible || !_preservesAspectRatio || !hasPicture(natural))
+        return std::nullopt;
+    const DWSize room = bounds().size;
+    const double across = room.width / natural.width;
+    const double besideBar = std::min(across, (room.height - controllerBarHeight()) / natural.height);
+    const double overall = std::min(across, room.height / natural.height);
+    for (double scale : wholeScales) {
+        if (besideBar < scale - slack && scale <= overall + slack)
+            return scale;
+    }
+    return std::nullopt;
+}
+
+DWSize LVMovieView::sizeFittingMovie(DWSize room) const
+{
+    const double barHeight = _controllerVisible ? controllerBarHeight() : 0;
+    const DWSize natural = naturalSizeOf(_movie);
+    // A movie without a picture shows only its bar.
+    if (!hasPicture(natural))
+        return {std::min(480.0, room.width), barHeight};
+    const double fitted
+        = std::min({1.0, room.width / natural.width, std::max(0.0, room.height - barHeight) / natural.height});
+    // The smallest whole scale that is no smaller than the fitted one, if the picture fits at it.
+    for (double scale : wholeScales | std::views::reverse) {
+        if (scale < fitted - slack)
+            continue;
+        const DWSize shown {natural.width * scale, natural.height * scale};
+        if (scale <= fitted + slack)
+            return {shown.width, shown.height + barHeight};
+        if (barHeight > 0 && _preservesAspectRatio && shown.width <= room.width && shown.height <= room.height)
+            return shown;
+        break;
+    }
+    const DWSize shown = DWRect({}, {room.width, std::max(0.0, room.height - barHeight)}).fitting(natural).size;
+    return {shown.width, shown.height + barHeight};
+}
+
 DWRect LVMovieView::movieBounds() const
 {
-    const DWSize natural
-        = _movie ? _movie->attributeForKey(LVMovieNaturalSizeAttribute).as<DWSize>().value_or(DWSize()) : DWSize();
-    if (!(natural.width > 0 && natural.height > 0))
+    const DWSize natural = naturalSizeOf(_movie);
+    if (!hasPicture(natural))
         return {};
     const DWRect whole = bounds();
+    if (const auto scale = pictureScaleUnderBar()) {
+        // Whole pixels, and no more of them than the scale gives, so that it stays exact.
+        const DWSize shown {std::round(natural.width * *scale), std::round(natural.height * *scale)};
+        const DWPoint origin {whole.minX() + std::round((whole.width() - shown.width) / 2),
+            whole.minY() + std::round((whole.height() - shown.height) / 2)};
+        return DWRect(origin, shown).intersection(whole);
+    }
     DWRect rect = whole;
     if (_controllerVisible) {
         const double barHeight = controllerBarHeight();
@@ -76,7 +143,31 @@ DWRect LVMovieView::movieControllerBounds() const
     const DWRect picture = movieBounds();
     if (picture.isEmpty())
         return {bounds().minX(), bounds().minY(), bounds().width(), barHeight};
-    return {picture.minX(), picture.minY() - barHeight, picture.width(), barHeight};
+    // Over the foot of the picture, where it lies over it.
+    const double top = isControllerOverPicture() ? picture.minY() : picture.minY() - barHeight;
+    return {picture.minX(), top, picture.width(), barHeight};
+}
+
+void LVMovieView::revealBarOverPicture()
+{
+    if (!_bar)
+        return;
+    _bar->setHidden(false);
+    if (!isControllerOverPicture()) {
+        if (const auto timer = std::exchange(_barHiding, nullptr))
+            timer->invalidate();
+        return;
+    }
+    if (!_barHiding) {
+        const std::weak_ptr<ZKView> weakSelf = shared(this);
+        _barHiding = std::make_shared<ZKTimer>(noHostTime, ZKTimer::AfterFiring::Disarm, 0, [weakSelf] {
+            const auto self = std::static_pointer_cast<LVMovieView>(weakSelf.lock());
+            if (self && self->_bar && self->isControllerOverPicture())
+                self->_bar->setHidden(true);
+        });
+        ZKRunLoop::mainRunLoop()->add(_barHiding, ZKRunLoopCommonModes);
+    }
+    _barHiding->setFireTime(hostTimeAfter(barLingerSeconds));
 }
 
 void LVMovieView::setMovieSizeFromLayout(const DWRect& movieRect)
@@ -108,6 +199,8 @@ void LVMovieView::updateFrame()
         gone->setMovie(nullptr);
         gone->removeFromSuperview();
     }
+    const auto madeBefore = _bar;
+    const bool wasOver = _barHiding != nullptr;
     if (_movie && wantsBar) {
         const DWRect barRect = movieControllerBounds();
         if (_bar) {
@@ -123,6 +216,13 @@ void LVMovieView::updateFrame()
                 _applyControllerButtonVisibilitySettings();
             }
         }
+        // A new bar shows at first, so that the user sees that it is there, and so does one that
+        // comes to lie over the picture or leaves it.
+        const bool isOver = isControllerOverPicture();
+        if (_bar && (_bar != madeBefore || isOver != wasOver))
+            revealBarOverPicture();
+        if (isOver && window())
+            window()->setAcceptsMouseMovedEvents(true);
     }
     if (_dragHighlightOverlayPanel) {
         _dragHighlightOverlayPanel->setFrame(_dragHighlightOverlayPanelContentRect());

@@ -52,8 +52,10 @@ wire::Proxy Dispatcher::addressedBy(const MachMessage& request)
 
 void Dispatcher::refuseOneWay(const MachMessage& request, wire::Proxy addressed, Errstat status)
 {
-    logLine(formatString("Refused the one-way routine %d for proxy %u with status %d",
-        request.identifier - RoutineFrame::firstIdentifier, addressed, std::int32_t(status)));
+    // A peer's identifier may be any 32-bit value, so the routine's number is worked out in 64 bits.
+    const auto number = static_cast<long long>(request.identifier) - RoutineFrame::firstIdentifier;
+    logLine(formatString(
+        "Refused the one-way routine %lld for proxy %u with status %d", number, addressed, std::int32_t(status)));
     if (auto object = _objects.find(addressed))
         object->didRefuseOneWayRequest(status);
 }

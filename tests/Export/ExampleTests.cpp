@@ -67,6 +67,12 @@ TEST(ModernizeExample, SaysWhetherItModernized)
     ProcessResult second = run({builtFile("bin/lumavex-modernize"), folder.file("new.mov"), folder.file("again.mov")});
     EXPECT_EQ(second.output, "not required\n");
     EXPECT_FALSE(std::filesystem::exists(folder.file("again.mov")));
+
+    // Its interim files are named after the source, whose name may be as long as a folder allows.
+    const std::string longest = folder.file(std::string(251, 'n') + ".mov");
+    std::filesystem::copy_file(old, longest);
+    ProcessResult third = run({builtFile("bin/lumavex-modernize"), longest, folder.file("third.mov")});
+    EXPECT_EQ(third.output, "modernized\n") << third.errors;
 }
 
 } // namespace

@@ -45,7 +45,23 @@ protected:
         ASSERT_TRUE(contents && contents->size() >= 4000);
         std::ofstream(truncated, std::ios::binary).write(reinterpret_cast<const char*>(contents->data()), 4000);
         std::filesystem::create_directory(folder);
+        for (const std::string extension : {".mov", ".png"})
+            std::filesystem::create_symlink(loop(extension), loop(extension));
     }
+
+    /// Names that can't be looked up, as the system says of each, with an extension that a program writes.
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>> unreachable(const std::string& extension) const
+    {
+        std::string deep = directory.path();
+        while (deep.size() < 5000)
+            deep += "/folder";
+        return {
+            {directory.file(std::string(256 - extension.size(), 'n') + extension), "File name too long"},
+            {deep + "/out" + extension, "File name too long"},
+            {loop(extension), "Too many levels of symbolic links"},
+        };
+    }
+    [[nodiscard]] std::string loop(const std::string& extension) const { return directory.file("loop" + extension); }
 
     void expectEach(const std::vector<Mistake>& mistakes) const
     {
@@ -147,6 +163,31 @@ TEST_F(Mistakes, TheProgramsThatReadAMovieSayWhyTheyCant)
                 {name, with(text), 1, text + ": The file isn't a movie"},
                 {name, with(truncated), 1, truncated + ": The movie can't be read: its index is missing or cut short."},
             });
+        for (const auto& [source, cause] : unreachable(".mov"))
+            mistakes.push_back({name, with(source), 1, source + ": " + cause});
+    }
+    expectEach(mistakes);
+}
+
+TEST_F(Mistakes, TheProgramsThatWriteAFileSayWhyTheyCantWriteIt)
+{
+    std::vector<Mistake> mistakes;
+    for (const auto& [name, before, extension] :
+        std::initializer_list<std::tuple<std::string, std::vector<std::string>, std::string>> {
+            {"frame", {movie, "1"}, ".png"},
+            {"cut", {}, ".mov"},
+            {"export", {"LVExportOptionsKestraneMovie480p", movie}, ".mov"},
+            {"modernize", {movie}, ".mov"},
+            {"record", {"--video", "org.lumavex.virtual.camera", "--seconds", "1"}, ".mov"},
+            {"hud", {"--png"}, ".png"},
+        }) {
+        for (const auto& [destination, cause] : unreachable(extension)) {
+            std::vector<std::string> arguments = before;
+            arguments.push_back(destination);
+            if (name == "cut")
+                arguments.insert(arguments.end(), {movie, "0", "1"});
+            mistakes.push_back({name, arguments, 2, destination + ": " + cause, {"LUMAVEX_VIRTUAL_DEVICES=1"}});
+        }
     }
     expectEach(mistakes);
 }
@@ -279,6 +320,12 @@ TEST(Permissions, AFileThatCantBeWrittenOrReadIsNamedWithTheCauseAlone)
     const std::string secret = directory.file("secret.mp4");
     std::filesystem::copy_file(movie, secret);
     std::filesystem::permissions(secret, std::filesystem::perms::none);
+    // A folder whose names can't be looked up.
+    const std::string locked = directory.file("locked");
+    std::filesystem::create_directory(locked);
+    std::filesystem::copy_file(movie, locked + "/movie.mp4");
+    std::filesystem::permissions(locked, std::filesystem::perms(0666));
+    const std::string hidden = locked + "/movie.mp4";
     const std::vector<std::pair<std::vector<std::string>, std::string>> rows = {
         {{"cut", out, movie, "0", "1"}, out},
         {{"export", "LVExportOptionsKestraneMovie480p", movie, out}, out},
@@ -288,6 +335,13 @@ TEST(Permissions, AFileThatCantBeWrittenOrReadIsNamedWithTheCauseAlone)
         {{"hud", "--png", picture}, picture},
         {{"info", secret}, secret},
         {{"play", secret}, secret},
+        {{"info", hidden}, hidden},
+        {{"frame", hidden, "1", directory.file("out.png")}, hidden},
+        {{"cut", locked + "/out.mov", movie, "0", "1"}, locked + "/out.mov"},
+        {{"export", "LVExportOptionsKestraneMovie480p", hidden, directory.file("out.mov")}, hidden},
+        {{"modernize", movie, locked + "/out.mov"}, locked + "/out.mov"},
+        {{"record", "--video", "org.lumavex.virtual.camera", "--seconds", "1", locked + "/out.mov"},
+            locked + "/out.mov"},
     };
     for (auto [command, path] : rows) {
         SCOPED_TRACE(command[0]);
@@ -297,6 +351,65 @@ TEST(Permissions, AFileThatCantBeWrittenOrReadIsNamedWithTheCauseAlone)
         EXPECT_EQ(result.errors, path + ": Permission denied\n");
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder));
+    std::filesystem::permissions(locked, std::filesystem::perms(0755));
+}
+
+TEST(Destination, EveryProgramFollowsALinkOnlyWhereTheSystemWould)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "Another user's link is made by root";
+    TemporaryDirectory directory;
+    const std::string movie = clip();
+    const std::string legacy = clip({.container = "mov", .videoCodec = "cinepak", .audioCodec = "pcm_mulaw"});
+    // A folder that everyone writes in and that keeps each one's files their own, as /tmp does.
+    const std::filesystem::path shared = directory.path() / "shared";
+    std::filesystem::create_directory(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms(01777));
+    const std::string settings = directory.file("important.conf");
+    std::ofstream(settings) << "settings\n";
+    struct Row {
+        std::string name;
+        /// OUT stands for the link.
+        std::vector<std::string> arguments;
+        std::string extension;
+    };
+    const Row rows[] = {
+        {"cut", {"OUT", movie, "0", "1"}, ".mov"},
+        {"export", {"LVExportOptionsKestraneMovie480p", movie, "OUT"}, ".mov"},
+        {"modernize", {legacy, "OUT"}, ".mov"},
+        {"record", {"--video", "org.lumavex.virtual.camera", "--seconds", "1", "OUT"}, ".mov"},
+        {"frame", {movie, "1", "OUT"}, ".png"},
+        {"hud", {"--png", "OUT"}, ".png"},
+    };
+    for (const Row& row : rows) {
+        const std::string mine = directory.file(row.name + row.extension);
+        // Another user's link, one of the user's own to their file, and one of theirs to a file of another kind.
+        const std::string planted = shared / (row.name + "-planted" + row.extension);
+        const std::string own = shared / (row.name + "-own" + row.extension);
+        const std::string astray = shared / (row.name + "-astray" + row.extension);
+        std::filesystem::create_symlink(mine, planted);
+        ASSERT_EQ(lchown(planted.c_str(), 64002, 64002), 0);
+        std::filesystem::create_symlink(mine, own);
+        std::filesystem::create_symlink(settings, astray);
+        const std::tuple<std::string, int, std::string> cases[] = {
+            {planted, 2, planted + ": a link that another user left in a shared folder, which isn't followed\n"},
+            {astray, 2, astray + ": a link to " + settings + ", and can't write .conf files; the name must end in "},
+            {own, 0, ""},
+        };
+        for (const auto& [link, status, said] : cases) {
+            SCOPED_TRACE(row.name + " " + link);
+            std::ofstream(mine) << "mine\n";
+            std::vector<std::string> command {program(row.name)};
+            for (const std::string& argument : row.arguments)
+                command.push_back(argument == "OUT" ? link : argument);
+            const ProcessResult result = run(asAnOrdinaryUser(command), {"LUMAVEX_VIRTUAL_DEVICES=1"});
+            EXPECT_EQ(result.status, status);
+            EXPECT_THAT(result.errors, testing::StartsWith(said));
+            EXPECT_TRUE(std::filesystem::is_symlink(link));
+            EXPECT_EQ(contentsOfFile(mine)->text() == "mine\n", status != 0);
+            EXPECT_EQ(contentsOfFile(settings)->text(), "settings\n");
+        }
+    }
 }
 
 TEST(Destination, EveryProgramThatWritesAFileReplacesOneThatIsThere)
@@ -329,6 +442,8 @@ TEST(Destination, EveryProgramThatWritesAFileReplacesOneThatIsThere)
         const std::string out = directory.file(row.out);
         if (row.out != "source.mov")
             std::ofstream(out) << "an older file\n";
+        // A private file stays private.
+        std::filesystem::permissions(out, std::filesystem::perms(0600));
         std::vector<std::string> command {program(row.name)};
         for (const std::string& argument : row.arguments)
             command.push_back(argument == "OUT" ? out : argument);
@@ -338,9 +453,10 @@ TEST(Destination, EveryProgramThatWritesAFileReplacesOneThatIsThere)
             EXPECT_TRUE(decodeImageFile(contentsOfFile(out)->bytes()));
         else
             EXPECT_NEAR(std::stod(probe(out, "format=duration").at(0)), row.seconds, 0.1);
+        EXPECT_EQ(std::filesystem::status(out).permissions(), std::filesystem::perms(0600));
         EXPECT_THAT(run({program(row.name), "--help"}).output,
-            HasSubstr(" is replaced only once the new file is complete;\nuntil then, and after a failure or a cancel, "
-                      "it stays as it was.\n"));
+            HasSubstr(" is replaced only once the new file is complete, and keeps its permissions;\nuntil then, and "
+                      "after a failure or a cancel, it stays as it was."));
     }
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(directory.path()))
@@ -382,7 +498,7 @@ std::string shownOnTerminal(const std::string& written)
     return shown;
 }
 
-/// A program at work, stopped with Ctrl-C on the terminal that it was started on.
+/// A program at work, stopped with Ctrl-C on the terminal that it was started on, or with another signal.
 struct Interruption {
     std::string test;
     /// The program is lumavex-NAME.
@@ -401,13 +517,15 @@ struct Interruption {
     bool keepsWhatWasDone = false;
     /// Whether OUT is there already, and so stays as it was.
     bool isOverAFile = false;
+    /// SIGINT, from Ctrl-C, or SIGTERM, sent to the program as a logout or a service's stop sends it.
+    int signal = SIGINT;
 };
 
 void PrintTo(const Interruption& row, std::ostream* stream) { *stream << row.test; }
 
 class Interrupted : public testing::TestWithParam<Interruption> { };
 
-TEST_P(Interrupted, EndsWith130AndALineThatSaysSoAndLeavesNoPartOfAFile)
+TEST_P(Interrupted, EndsByItsSignalWithALineThatSaysSoAndLeavesNoPartOfAFile)
 {
     const Interruption& row = GetParam();
     TemporaryDirectory directory;
@@ -440,12 +558,15 @@ TEST_P(Interrupted, EndsWith130AndALineThatSaysSoAndLeavesNoPartOfAFile)
         ASSERT_TRUE(waitUntil([&] { return std::regex_search(shownOnTerminal(running.errorsSoFar()), working); }, 60))
             << running.errorsSoFar();
     }
-    running.pressCtrlC();
+    if (row.signal == SIGINT)
+        running.pressCtrlC();
+    else
+        running.signal(row.signal);
     server.stallsFrom = UINT64_MAX;
     const ProcessResult ended = running.waitAtMost(60);
 
-    // As a shell reports a program that Ctrl-C ended, whether it ended itself or was ended.
-    EXPECT_EQ(ended.status, 130);
+    // Ended by the signal, once it has cleaned up, so that a shell loop that runs it stops too.
+    EXPECT_EQ(ended.signal, row.signal);
     EXPECT_EQ(ended.output, "");
     // What the program started goes with it, and without a word.
     EXPECT_TRUE(waitUntil([&] { return running.isTerminalClosed(); }, 30));
@@ -498,6 +619,15 @@ const Interruption modernizeInterruptedWhileItWrites {
     .keepsWhatWasDone = true,
 };
 
+const Interruption exportInterrupted {
+    .test = "Export",
+    .name = "export",
+    .arguments = {"LVExportOptionsKestraneMovie720p", "IN", "OUT"},
+    .source = {.container = "mov", .frameCount = 900, .width = 1280, .height = 720},
+    .working = "exporting: [1-9]",
+    .shown = "cancelled\n",
+};
+
 /// The same interruption over a file that is there already, which it leaves as it was.
 Interruption overAFile(Interruption row)
 {
@@ -507,8 +637,16 @@ Interruption overAFile(Interruption row)
     return row;
 }
 
+/// The same, ended by SIGTERM in place of Ctrl-C.
+Interruption terminated(Interruption row)
+{
+    row.test += "ByTerm";
+    row.signal = SIGTERM;
+    return row;
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryProgramThatWorksForAWhile, Interrupted,
-    testing::Values(cutInterrupted,
+    testing::Values(cutInterrupted, exportInterrupted,
         // Up to 10% the run looks at the source, and up to 90% the legacy engine decodes its tracks into
         // interim files; only then is the new file written.
         Interruption {
@@ -526,7 +664,13 @@ INSTANTIATE_TEST_SUITE_P(EveryProgramThatWorksForAWhile, Interrupted,
 
 // Over a file that is there already, which a cancel leaves as it was, even once the new one is being written.
 INSTANTIATE_TEST_SUITE_P(EveryProgramThatWritesAFileOverAnother, Interrupted,
-    testing::Values(overAFile(cutInterrupted), overAFile(modernizeInterruptedWhileItWrites)),
+    testing::Values(overAFile(cutInterrupted), overAFile(exportInterrupted),
+        overAFile(modernizeInterruptedWhileItWrites), terminated(overAFile(modernizeInterruptedWhileItWrites))),
+    [](const auto& row) { return row.param.test; });
+
+INSTANTIATE_TEST_SUITE_P(EveryProgramThatWritesAFileToldToEnd, Interrupted,
+    testing::Values(
+        terminated(cutInterrupted), terminated(exportInterrupted), terminated(modernizeInterruptedWhileItWrites)),
     [](const auto& row) { return row.param.test; });
 
 /// Whatever ends a program that writes a movie, it leaves no part of one beside its destination, nor any
@@ -661,6 +805,71 @@ TEST(Modernize, IsNeededExactlyWhereInfoNamesTheLegacyEngine)
             = run({program("modernize"), each.path, directory.file(std::to_string(++number) + ".mov")});
         EXPECT_EQ(modernized.status, 0) << modernized.errors;
         EXPECT_EQ(modernized.output, each.outcome + "\n");
+    }
+}
+
+/// A copy of `path` in which every `from` is `to`, as a file whose codec nothing knows has it.
+std::string withCodeReplaced(
+    const std::string& path, std::string_view from, std::string_view to, const std::string& copy)
+{
+    std::optional<Data> contents = contentsOfFile(path);
+    EXPECT_TRUE(contents);
+    std::string bytes(reinterpret_cast<const char*>(contents->data()), contents->size());
+    for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1))
+        bytes.replace(at, from.size(), to);
+    EXPECT_TRUE(writeFile(copy, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+    return copy;
+}
+
+TEST(Refusals, NameTheSourceFirstAndSayWhy)
+{
+    TemporaryDirectory directory;
+    const std::string movie = clip({.container = "mov"});
+    const std::string unknown = withCodeReplaced(movie, "avc1", "zzzz", directory.file("unknown.mov"));
+    const std::string unprintable = withCodeReplaced(movie, "avc1", "\x01\x02zz", directory.file("unprintable.mov"));
+    // A fragmented movie's header without its fragments: tracks, and nothing in them.
+    const std::string fragmented = clip({.options = {"-movflags", "frag_keyframe+empty_moov"}});
+    std::optional<Data> whole = contentsOfFile(fragmented);
+    ASSERT_TRUE(whole);
+    const std::string header = directory.file("header.mp4");
+    std::string_view bytes(reinterpret_cast<const char*>(whole->data()), whole->size());
+    ASSERT_TRUE(writeFile(header, whole->bytes().first(bytes.find("moof") - 4)));
+    const std::string protectedMovie = directory.file("protected.mp4");
+    ASSERT_EQ(run({"ffmpeg", "-v", "error", "-i", clip(), "-c", "copy", "-encryption_scheme", "cenc-aes-ctr",
+                      "-encryption_key", "00112233445566778899aabbccddeeff", "-encryption_kid",
+                      "00112233445566778899aabbccddeeff", protectedMovie})
+                  .status,
+        0);
+
+    const std::string exported = ": The movie couldn't be exported. ";
+    const std::string legacyTrack = ": A track that only the legacy engine reads couldn't be prepared for conversion. ";
+    const std::string encrypted = "The movie is protected: the samples of track 1 are encrypted";
+    struct Refusal {
+        std::string program;
+        std::string source;
+        std::string line;
+    };
+    const Refusal refusals[] = {
+        {"export", unknown, unknown + exported + "There is no decoder for the picture of track 1 (zzzz)."},
+        {"export", unprintable,
+            unprintable + exported + "There is no decoder for the picture of track 1 (0x01027A7A)."},
+        {"export", header, header + exported + "The movie is 0 s long: it holds no picture or sound to export."},
+        {"export", protectedMovie, protectedMovie + exported + encrypted + "."},
+        {"modernize", unknown, unknown + legacyTrack + "There is no decoder for the picture of track 1 (zzzz)."},
+        {"modernize", protectedMovie, protectedMovie + ": " + encrypted + ", so it can't be saved."},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.program + " " + refusal.source);
+        const std::string destination = directory.file("out.m4v");
+        std::vector<std::string> command {program(refusal.program)};
+        if (refusal.program == "export")
+            command.push_back("LVExportOptionsOrvaneM4VCellular");
+        command.insert(command.end(), {refusal.source, destination});
+        ProcessResult result = run(command);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.errors, refusal.line + "\n");
+        EXPECT_EQ(result.output, "");
+        EXPECT_FALSE(std::filesystem::exists(destination));
     }
 }
 

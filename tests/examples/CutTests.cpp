@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <sstream>
+#include <unistd.h>
 
 namespace lumavex::test {
 namespace {
@@ -394,6 +395,23 @@ TEST(Cut, KeepsWhatTheFirstMovieSaysOfItself)
         ASSERT_EQ(program("cut", {cut, other, "1", "0.5", tagged, "0", "0.5"}).status, 0);
         EXPECT_THAT(probe(cut, tags), testing::ElementsAre("Other"));
     }
+}
+
+// A measurement of a cut must count the server that does its work, which the program doesn't wait for.
+TEST(WholeProgram, CountsWhatItLeavesBehindAndTheServerOfACut)
+{
+    const auto measured = [] {
+        countDescendants();
+        // The shell leaves a process behind that sleeps, then spends some CPU.
+        const ProcessResult orphaned = run(
+            {"sh", "-c", "(sleep 0.3; i=0; while [ $i -lt 100000 ]; do i=$((i+1)); done) >/dev/null 2>&1 & exit 0"});
+        TemporaryDirectory folder;
+        const ProcessResult cut = run({builtFile("bin/lumavex-cut"), folder.file("cut.mov"), clip(), "0.5", "1"});
+        const bool isWhole = orphaned.wallSeconds >= 0.3 && orphaned.cpuSeconds >= 0.02 && cut.status == 0
+            && childrenOf(getpid()).empty();
+        std::exit(isWhole ? 0 : 1);
+    };
+    EXPECT_EXIT(measured(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

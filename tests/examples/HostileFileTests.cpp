@@ -147,11 +147,13 @@ std::string claimingSamples(const std::string& path, std::uint32_t count, const 
     });
 }
 
-/// A file of that size, all holes.
+/// A movie file's data box of that size, all holes but for its header: what a reference may name.
 void makeSparse(const std::string& path, std::uint64_t size)
 {
     FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
     EXPECT_EQ(ftruncate(file.get(), off_t(size)), 0);
+    constexpr std::string_view toTheEnd("\0\0\0\0mdat", BoxHeader::shortest);
+    EXPECT_TRUE(writeFully(file.get(), Data::copying(toTheEnd).bytes(), 0));
 }
 
 /// Writes `count` empty boxes at `offset` of the file and answers where they end. Written a part at
@@ -334,6 +336,172 @@ TEST(HostileFile, CostsWhatItHoldsNotWhatItClaims)
             EXPECT_EQ(servers.count, engine.empty() ? 0 : 1);
             EXPECT_LT(result.wallSeconds, timeBound(bound.mostSeconds));
         }
+    }
+}
+
+/// A copy of a movie in which the boxes of `type` in its first track are what `change` makes of them.
+std::string withFirstTrack(const std::string& source, const std::string& destination, std::string_view type,
+    const std::function<Data(const Box&)>& change)
+{
+    bool isFirst = true;
+    return rewritten(source, destination, [&](const Box& box) -> std::optional<Data> {
+        if (!box.is("trak") || !std::exchange(isFirst, false))
+            return std::nullopt;
+        return rebuilt(
+            box, [&](const Box& inner) { return inner.is(type) ? std::optional(change(inner)) : std::nullopt; });
+    });
+}
+
+/// The chunk offsets of a table, from the first, set to places that a small file doesn't reach.
+std::function<Data(const Box&)> chunksPastTheEnd(std::uint32_t count)
+{
+    return [count](const Box& stco) {
+        std::map<std::size_t, std::uint32_t> offsets;
+        for (std::uint32_t chunk = 0; chunk < std::min(count, stco.fields().u32()); ++chunk)
+            offsets[8 + 4 * chunk] = (1u << 30) + chunk;
+        return withFields(stco, offsets);
+    };
+}
+
+struct Damage {
+    std::string_view name;
+    std::string_view type;
+    std::function<Data(const Box&)> change;
+    /// What the refusal says; empty when the movie reads as if it were whole.
+    std::string reason;
+};
+
+// A damaged table may lose a track's pictures, or place them wrongly: what can't be read is refused in words,
+// and never given as a black picture or a track without samples.
+TEST(HostileFile, ADamagedChunkTableIsReadAsOthersReadItOrRefused)
+{
+    const std::string movie = clip({.frameCount = 60, .keyFrameInterval = 5});
+    const Damage damages[] = {
+        {"every chunk of the picture track past the end", "stco", chunksPastTheEnd(UINT32_MAX),
+            "the samples of track 1 all lie past the end of its file"},
+        {"its first chunk past the end", "stco", chunksPastTheEnd(1),
+            "chunk 1 of track 1 lies past the end of its file, at byte 1073741824, but later chunks are there"},
+        {"chunks of no samples", "stsc", [](const Box& stsc) { return withFields(stsc, {{12, 0}}); },
+            "the chunk table of track 1 gives chunk 1 no samples, so the samples after it can't be placed"},
+        {"a first row for chunk 2^32-1", "stsc", [](const Box& stsc) { return withFields(stsc, {{8, UINT32_MAX}}); },
+            ""},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        TemporaryDirectory directory;
+        const std::string path = withFirstTrack(movie, directory.file("damaged.mp4"), damage.type, damage.change);
+        const std::string out = directory.file("out.mov"), picture = directory.file("out.png");
+        const std::vector<std::vector<std::string>> commands {
+            {"bin/lumavex-frame", path, "1.05", picture},
+            {"bin/lumavex-frame", "--editable", path, "1.05", picture},
+            {"bin/lumavex-cut", out, path, "0", "2"},
+            {"bin/lumavex-export", "LVExportOptionsKestraneMovie480p", path, out},
+        };
+        for (std::vector<std::string> command : commands) {
+            SCOPED_TRACE(command[0]);
+            command[0] = builtFile(command[0]);
+            ProcessResult result = run(command);
+            if (!damage.reason.empty()) {
+                EXPECT_EQ(result.status, 1);
+                EXPECT_EQ(result.errors, path + ": The movie can't be read: " + damage.reason + ".\n");
+                EXPECT_FALSE(std::filesystem::exists(out) || std::filesystem::exists(picture));
+                continue;
+            }
+            ASSERT_EQ(result.status, 0) << result.errors;
+            if (command[0].ends_with("frame"))
+                EXPECT_THAT(decodedBarCodes(picture), testing::ElementsAre(31));
+            else
+                EXPECT_EQ(decodedBarCodes(out), numbers(0, 59));
+            std::filesystem::remove(out);
+        }
+    }
+}
+
+// A track's box that runs to the end of the index, as one of size 0 does, holds the tracks after it. They
+// stay tracks of their own, in a cut too, where a copy of the box would hide them from other players.
+TEST(HostileFile, ATrackThatRunsToTheEndOfTheIndexHoldsNoOtherTrack)
+{
+    TemporaryDirectory directory;
+    Data file = contentsOfFile(clip()).value();
+    std::vector<std::uint8_t> bytes(file.begin(), file.end());
+    const std::size_t index = file.size() - Box::sequence(file.bytes()).back().copy().size();
+    const std::size_t firstTrack = file.text().find("trak", index) - 4;
+    std::fill_n(&bytes.at(firstTrack), 4, 0);
+    const std::string path = directory.file("open-ended.mp4"), out = directory.file("out.mov");
+    ASSERT_TRUE(writeFile(path, bytes));
+
+    ProcessResult cut = run({builtFile("bin/lumavex-cut"), out, path, "0", "2"});
+    ASSERT_EQ(cut.status, 0) << cut.errors;
+    EXPECT_EQ(probe(out, "stream=codec_type"), (std::vector<std::string> {"video", "audio"}));
+    EXPECT_EQ(decodedBarCodes(out), numbers(0, 59));
+    Data written = contentsOfFile(out).value();
+    Box moov = Box::find(written.bytes(), "moov");
+    EXPECT_EQ(std::ranges::count_if(moov.children(), [](const Box& box) { return box.is("trak"); }), 2);
+    for (const Box& child : moov.children()) {
+        if (child.is("trak")) {
+            EXPECT_FALSE(child["trak"]);
+        }
+    }
+}
+
+// A reference movie is a few KB that may name any file for its samples; a cut of it copies them.
+TEST(HostileFile, AReferenceNamesOnlyAMovieOrMediaFile)
+{
+    TemporaryDirectory directory;
+    const std::string source = directory.file("source.mp4"), reference = directory.file("reference.mov");
+    std::filesystem::copy_file(clip(), source);
+    ProcessResult made = run({builtFile("bin/lumavex-cut"), "--reference", reference, source, "0", "2"});
+    ASSERT_EQ(made.status, 0) << made.errors;
+    // As large as the movie, so that every sample's place is inside it.
+    const std::string notes = directory.file("notes.txt");
+    std::string text;
+    while (text.size() < std::filesystem::file_size(source))
+        text += "a private line that no movie may copy\n";
+    ASSERT_TRUE(writeFile(notes, Data::copying(text).bytes()));
+    // The same movie, with the references to the source's samples made to name the text instead.
+    Data file = contentsOfFile(reference).value();
+    Box index = Box::first(file.bytes());
+    ASSERT_TRUE(index.is("moov"));
+    ByteWriter writer;
+    writer.bytes(rebuilt(index, [&](const Box& box) {
+        if (!box.is("dref"))
+            return std::optional<Data>();
+        BoxWriter table;
+        table.versionedBox("dref", [&] {
+            std::vector<Box> entries = Box::sequence(box.contentsAfter(8));
+            table.u32(std::uint32_t(entries.size()));
+            for (const Box& entry : entries) {
+                if (entry.fields().flags & 1)
+                    table.bytes(entry.copy().bytes());
+                else
+                    table.versionedBox(
+                        "url ", [&] { table.terminatedText(ZKURL::fileURLWithPath(notes).absoluteString()); });
+            }
+        });
+        return std::optional(table.take());
+    }).bytes());
+    writer.bytes(file.bytes().subspan(index.copy().size()));
+    const std::string pointed = directory.file("pointed.mov");
+    ASSERT_TRUE(writeFile(pointed, writer.take().bytes()));
+
+    const std::string out = directory.file("out.mov");
+    for (const std::string& movie : {reference, pointed}) {
+        SCOPED_TRACE(movie);
+        const bool isPointed = movie == pointed;
+        ProcessResult cut = run({builtFile("bin/lumavex-cut"), out, movie, "0", "1"});
+        if (isPointed) {
+            EXPECT_EQ(cut.status, 1);
+            EXPECT_EQ(cut.errors,
+                pointed + ": The movie refers to " + notes + " for its samples, which isn't a movie or media file.\n");
+            EXPECT_FALSE(std::filesystem::exists(out));
+        } else {
+            ASSERT_EQ(cut.status, 0) << cut.errors;
+            EXPECT_EQ(decodedBarCodes(out), numbers(0, 29));
+            std::filesystem::remove(out);
+        }
+        ProcessResult frame = run({builtFile("bin/lumavex-frame"), movie, "0.5", directory.file("frame.png")});
+        EXPECT_EQ(frame.status, isPointed ? 1 : 0) << frame.errors;
+        EXPECT_THAT(frame.errors, HasSubstr(isPointed ? "isn't a movie or media file" : ""));
     }
 }
 

@@ -1,6 +1,8 @@
+#include <lumavex/platform/base/Files.h>
 #include <tests/support/Clips.h>
 #include <tests/support/Process.h>
 #include <tests/support/Sanitizer.h>
+#include <tests/support/SmallDisk.h>
 #include <tests/support/TemporaryDirectory.h>
 
 #include <gtest/gtest.h>
@@ -120,30 +122,94 @@ TEST(Record, RecordsTheScreenAndASineSourceIntoOneFile)
     }
 }
 
+/// Whatever is in a folder, by name.
+std::vector<std::string> namesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    std::ranges::sort(names);
+    return names;
+}
+
 TEST(Record, AnInterruptedRecordingEndsItsFileProperly)
 {
-    TemporaryDirectory directory;
-    for (int signal : {SIGINT, SIGKILL}) {
-        auto path = directory.path() / ("cut" + std::to_string(signal) + ".mov");
+    // Ctrl-C and SIGTERM end the recording as its time would, and put it in place; a kill leaves a file of
+    // its own that opens, or else the old one as it was, and nothing beside it.
+    struct Ending {
+        int signal;
+        bool isOverAFile;
+    };
+    const std::string older = "an older file\n";
+    for (auto [signal, isOverAFile] : {Ending {SIGINT, false}, {SIGTERM, true}, {SIGKILL, false}, {SIGKILL, true}}) {
+        SCOPED_TRACE(std::string(strsignal(signal)) + (isOverAFile ? " over a file" : ""));
+        TemporaryDirectory directory;
+        auto path = directory.path() / "out.mov";
+        if (isOverAFile)
+            std::ofstream(path) << older;
         auto camera = deviceWith("camera", virtualDevices);
         ASSERT_FALSE(camera.empty());
         Process recording(
             {builtFile("bin/lumavex-record"), "--video", camera, "--seconds", "60", path}, virtualDevices);
-        auto duration = [&] {
-            return run({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+        // The devices may take a while to start on a busy machine, so the file's own length says when
+        // enough has been recorded. A new file's fragments reach the disk as they are written; over a
+        // file, the recording has no name yet, and is reached through the program's descriptor.
+        auto duration = [&](const std::string& file) {
+            return run({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
         };
-        // The devices may take a while to start on a busy machine, so the file's own length says
-        // when enough has been recorded; its fragments reach the disk as they are written.
-        for (int tries = 0; tries < 240 && number(duration().output) < 5; ++tries)
+        const std::string growing = isOverAFile ? "/proc/" + std::to_string(recording.pid()) + "/fd/" : path.string();
+        auto recorded = [&] {
+            if (!isOverAFile)
+                return number(duration(growing).output);
+            double longest = 0;
+            std::error_code ended;
+            for (const auto& entry : std::filesystem::directory_iterator(growing, ended))
+                if (std::filesystem::read_symlink(entry, ended).string().starts_with(directory.path().string()))
+                    longest = std::max(longest, number(duration(entry.path()).output));
+            return longest;
+        };
+        for (int tries = 0; tries < 240 && recorded() < 5; ++tries)
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         recording.signal(signal);
         auto ended = recording.wait();
-        EXPECT_EQ(ended.status, signal == SIGINT ? 0 : 128 + SIGKILL) << ended.errors;
+        EXPECT_EQ(ended.status, signal == SIGKILL ? 128 + SIGKILL : 0) << ended.errors;
+        EXPECT_EQ(namesIn(directory.path()), std::vector<std::string> {"out.mov"});
+        if (signal == SIGKILL && isOverAFile) {
+            EXPECT_EQ(contentsOfFile(path)->text(), older);
+            continue;
+        }
         // Even a killed recording opens, with all but its last few seconds.
-        auto opened = duration();
+        auto opened = duration(path);
         EXPECT_EQ(opened.status, 0) << opened.errors;
-        EXPECT_GT(number(opened.output), signal == SIGINT ? 5 : 1) << signal;
+        EXPECT_GT(number(opened.output), signal == SIGKILL ? 1 : 5);
     }
+}
+
+TEST(Record, ARecordingThatAFullDiskCutsShortFailsAndLeavesTheOldFile)
+{
+    TemporaryDirectory directory;
+    onASmallDisk(directory.path(), [](const std::filesystem::path& disk) {
+        const std::string older = "an older file\n";
+        for (bool isOverAFile : {true, false}) {
+            SCOPED_TRACE(isOverAFile ? "over a file" : "a new file");
+            const std::string path = disk / "out.mov";
+            std::filesystem::remove(path);
+            if (isOverAFile)
+                std::ofstream(path) << older;
+            auto ended = run(
+                {builtFile("bin/lumavex-record"), "--video", "org.lumavex.virtual.camera", "--seconds", "20", path},
+                virtualDevices);
+            EXPECT_EQ(ended.status, 1);
+            // It names the file that it was given, and says what becomes of it.
+            EXPECT_EQ(ended.errors,
+                path + ": Recording to “out.mov” stopped because the disk “disk” is full. "
+                    + (isOverAFile ? "It stays as it was.\n" : "It holds what was recorded until then.\n"));
+            EXPECT_EQ(namesIn(disk), std::vector<std::string> {"out.mov"});
+            if (isOverAFile) {
+                EXPECT_EQ(contentsOfFile(path)->text(), older);
+            }
+        }
+    });
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <tests/support/Process.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -9,6 +11,7 @@
 #include <limits>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -56,7 +59,17 @@ int openTerminal(std::string& name)
     return terminal;
 }
 
+/// Set once by `countDescendants`; a caller that only makes itself a subreaper reaps its orphans itself.
+std::atomic<bool> countsDescendants = false;
+
 } // namespace
+
+void countDescendants()
+{
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
+        throw std::system_error(errno, std::generic_category(), "no subreaper");
+    countsDescendants = true;
+}
 
 Process::Process(const std::vector<std::string>& command, const std::vector<std::string>& environment)
     : Process(command, environment, false)
@@ -73,6 +86,8 @@ Process::Process(const std::vector<std::string>& command, const std::vector<std:
     , _errors(memfd_create("errors", MFD_CLOEXEC))
     , _startSeconds(secondsNow())
 {
+    if ((_countsDescendants = countsDescendants))
+        _childrenBefore = childrenOf(getpid());
     std::vector<std::string> words;
     if (!environment.empty())
         words.emplace_back("env");
@@ -185,14 +200,44 @@ ProcessResult Process::waitAtMost(double longest, int repeatedSignal)
             std::this_thread::sleep_for(pollingInterval);
     }
     _pid = 0;
+    double cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    long peakKilobytes = usage.ru_maxrss;
+    if (_countsDescendants)
+        waitForDescendants(deadline, cpuSeconds, peakKilobytes);
     return {
         .status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+        .signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0,
         .output = contents(_output),
         .errors = contents(_errors),
         .wallSeconds = secondsNow() - _startSeconds,
-        .cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime),
-        .peakKilobytes = usage.ru_maxrss,
+        .cpuSeconds = cpuSeconds,
+        .peakKilobytes = peakKilobytes,
     };
+}
+
+void Process::waitForDescendants(double deadline, double& cpuSeconds, long& peakKilobytes) const
+{
+    // The orphans of a program are this process's children by the time that the program can be
+    // waited for, and theirs come to it as they end in turn, so the list is read again each time.
+    constexpr auto pollingInterval = std::chrono::milliseconds(2);
+    while (true) {
+        std::vector<int> left = childrenOf(getpid());
+        std::erase_if(
+            left, [&](int child) { return std::ranges::find(_childrenBefore, child) != _childrenBefore.end(); });
+        if (left.empty())
+            return;
+        for (int child : left) {
+            int status = 0;
+            rusage usage {};
+            if (secondsNow() > deadline)
+                kill(child, SIGKILL);
+            if (wait4(child, &status, WNOHANG, &usage) == child) {
+                cpuSeconds += seconds(usage.ru_utime) + seconds(usage.ru_stime);
+                peakKilobytes = std::max(peakKilobytes, usage.ru_maxrss);
+            }
+        }
+        std::this_thread::sleep_for(pollingInterval);
+    }
 }
 
 ProcessResult run(const std::vector<std::string>& command, const std::vector<std::string>& environment)

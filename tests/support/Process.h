@@ -9,6 +9,8 @@ namespace lumavex::test {
 struct ProcessResult {
     /// The exit code, or 128 plus the signal that ended the process.
     int status = 0;
+    /// The signal that ended the process; 0 when it ended itself, even with the status that a signal gives.
+    int signal = 0;
     std::string output;
     std::string errors;
     double wallSeconds = 0;
@@ -53,14 +55,25 @@ private:
     bool readTerminal() const;
     /// Sends `repeatedSignal`, unless it is 0, now and then while it waits.
     ProcessResult waitAtMost(double longest, int repeatedSignal);
+    /// Reaps what the program left behind, adding each one's figures to its own.
+    void waitForDescendants(double deadline, double& cpuSeconds, long& peakKilobytes) const;
 
     int _pid = 0;
+    /// This process's children when the program started, where it counts descendants: any other child
+    /// that it has after the program ends is one that the program left behind.
+    std::vector<int> _childrenBefore;
+    bool _countsDescendants = false;
     int _output;
     int _errors;
     /// The terminal's side that the test holds, or -1; what it showed goes to `_errors`.
     int _terminal = -1;
     double _startSeconds;
 };
+
+/// Makes every program that this process runs from now on count whole: what a program starts and leaves
+/// behind falls to this process when it ends, and waiting for the program waits for those too and adds
+/// their time and memory to its figures. For measurements, whose peers may hand work to other processes.
+void countDescendants();
 
 /// Runs a program to its end.
 ProcessResult run(const std::vector<std::string>& command, const std::vector<std::string>& environment = {});

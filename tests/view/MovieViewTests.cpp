@@ -63,6 +63,70 @@ TEST_F(MovieView, FitsThePictureAboveTheBarAndRemembersButtonsForBarsToCome)
     EXPECT_FALSE(view->movieControllerView());
 }
 
+TEST_F(MovieView, SizesItselfForAScreenSoThatThePictureIsShownWholeAndAtAWholeScaleWhereItCan)
+{
+    view->setPreservesAspectRatio(true);
+    view->setMovie(movie);
+    struct Case {
+        DWSize room;
+        DWSize size;
+        bool isBarOverPicture;
+        DWRect picture;
+    };
+    // The movie is 320x240 and the bar 16 high.
+    const Case cases[] = {
+        {{1000, 800}, {320, 256}, false, {0, 16, 320, 240}},
+        {{320, 240}, {320, 240}, true, {0, 0, 320, 240}},
+        {{330, 250}, {320, 240}, true, {0, 0, 320, 240}},
+        // Half size, where the room above the bar is a little too small for it.
+        {{170, 130}, {160, 120}, true, {0, 0, 160, 120}},
+        {{160, 136}, {160, 136}, false, {0, 16, 160, 120}},
+        // Neither scale fits, so the picture is fitted above the bar.
+        {{200, 200}, {200, 166}, false, {0, 16, 200, 150}},
+    };
+    for (const auto& [room, size, isBarOverPicture, picture] : cases) {
+        SCOPED_TRACE(testing::Message() << room.width << "x" << room.height);
+        EXPECT_EQ(view->sizeFittingMovie(room), size);
+        view->setFrame({{}, size});
+        EXPECT_EQ(view->isControllerOverPicture(), isBarOverPicture);
+        EXPECT_EQ(view->movieBounds(), picture);
+        EXPECT_EQ(view->movieControllerBounds().minY(), isBarOverPicture ? 0 : picture.minY() - 16);
+        EXPECT_EQ(view->movieControllerBounds().width(), picture.width());
+    }
+    // A little more room around a picture at its own size centres it, still unscaled.
+    view->setFrame({0, 0, 330, 250});
+    EXPECT_EQ(view->movieBounds(), DWRect(5, 5, 320, 240));
+    EXPECT_EQ(view->movieControllerBounds(), DWRect(5, 5, 320, 16));
+}
+
+TEST_F(MovieView, ShowsABarOverThePictureAtFirstAndAgainWhenThePointerMoves)
+{
+    window->setFrame({0, 0, 320, 240});
+    view->setFrame({0, 0, 320, 240});
+    view->setPreservesAspectRatio(true);
+    view->setMovie(movie);
+    window->orderFront();
+    window->makeFirstResponder(view);
+    ASSERT_TRUE(view->isControllerOverPicture());
+    const auto bar = view->movieControllerView();
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->isHidden());
+    const auto loop = ZKRunLoop::currentRunLoop();
+    EXPECT_TRUE(loop->runUntil([&] { return bar->isHidden(); }, 10));
+
+    ZKEvent moved {{ZKEventType::MouseMoved, window->windowNumber()}};
+    moved.locationInWindow = {100, 100};
+    window->sendEvent(moved);
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_TRUE(loop->runUntil([&] { return bar->isHidden(); }, 10));
+
+    // With room for the bar of its own, the bar stays.
+    view->setFrame({0, 0, 320, 256});
+    EXPECT_FALSE(view->isControllerOverPicture());
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_FALSE(loop->runUntil([&] { return bar->isHidden(); }, 3));
+}
+
 TEST_F(MovieView, PaintsAroundAPictureThatTheEngineDrawsOncePerPlace)
 {
     // Where the engine draws the picture itself, only the strips around it are filled: no corner twice.

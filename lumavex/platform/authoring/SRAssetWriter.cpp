@@ -215,7 +215,7 @@ bool SRAssetWriter::startWriting()
             return false;
         std::shared_ptr<ZKError> error;
         auto recording = std::make_unique<Recording>();
-        if (std::filesystem::is_directory(_url.path()))
+        if (std::error_code unknown; std::filesystem::is_directory(_url.path(), unknown))
             error = ZKError::errorWithStatus(errInvalidArgument, "The writer's destination is a folder.");
         else
             recording->file = ReplacingFile::create(_url.path(), &error);

@@ -12,6 +12,7 @@
 #include <lumavex/platform/media/Encoder.h>
 #include <lumavex/platform/media/TLFormatDescription.h>
 #include <lumavex/platform/playback/AudioMixer.h>
+#include <lumavex/platform/playback/DecodingDamage.h>
 #include <lumavex/platform/playback/Timeline.h>
 #include <lumavex/platform/playback/VideoReader.h>
 
@@ -92,6 +93,8 @@ struct Plan {
     TLTime duration = kTLTimeZero;
     /// Where the recorded picture stays empty, in order.
     std::vector<TLTimeRange> pictureGaps;
+    /// Of the recorded sound track, whose samples are mixed at the loudest track's level.
+    float soundVolume = 1;
 
     explicit Plan(const WPExport& exportRef)
     {
@@ -129,6 +132,24 @@ struct Plan {
             add(item);
         if (picture && preset.keepsGaps)
             pictureGaps = gapsBetweenPictures(*picture);
+        if (sound)
+            soundVolume = takeLoudestVolume(*sound);
+    }
+
+    /// The level of the loudest presented sound track, which the others become relative to. The
+    /// samples keep the sound that the media holds, and the recorded track's header the level: a
+    /// track that its header silences, as some writers leave every track, stays silent where the
+    /// source is, rather than being recorded as silence. Where all are silent they are mixed alike.
+    static float takeLoudestVolume(Composition& movie)
+    {
+        float loudest = 0;
+        for (const Track* track : presentedTracks(movie, kTLMediaType_Audio))
+            loudest = std::max(loudest, track->volume);
+        for (const Track* presented : presentedTracks(movie, kTLMediaType_Audio)) {
+            Track* track = movie.track(presented->id);
+            track->volume = loudest > 0 ? std::max(track->volume, 0.0f) / loudest : 1;
+        }
+        return loudest;
     }
 
     /// Where none of the shown picture tracks shows anything, before the last picture ends.
@@ -334,6 +355,42 @@ std::shared_ptr<ZKError> readFailureOf(const Composition& movie, const std::shar
     return sources.size() == 1 && sources.front() ? namingItsFile(failure, *sources.front()) : failure;
 }
 
+/// A fault of the source's own: `text` says what, and the error names the file that it lies in.
+std::shared_ptr<ZKError> sourceFault(Errstat status, const std::string& text, const ByteSource* source)
+{
+    auto fault = ZKError::errorWithStatus(status, text);
+    return source ? namingItsFile(fault, *source) : fault;
+}
+
+/// What the damage that reading `movie` met comes to: the source, the track and where, in the
+/// media's own seconds; null where there was none.
+std::shared_ptr<ZKError> damageIn(const Composition& movie, const DecodingDamage::Collector& damage)
+{
+    if (damage.stretches().empty())
+        return nullptr;
+    const Media* damaged = damage.stretches().front().media;
+    const Track* track = nullptr;
+    for (const Track& each : movie.tracks)
+        for (const MediaRef& media : each.allMedia())
+            if (media.get() == damaged && !track)
+                track = &each;
+    constexpr int mostNamed = 4;
+    std::string where;
+    int count = 0;
+    for (const DecodingDamage::Stretch& stretch : damage.stretches()) {
+        if (stretch.media != damaged || ++count > mostNamed)
+            continue;
+        where += formatString("%@from %.3f s to %.3f s", where.empty() ? "" : ", ", stretch.range.start.seconds(),
+            stretch.range.end().seconds());
+    }
+    if (count > mostNamed)
+        where += formatString(" and in %d more places", count - mostNamed);
+    const ByteSource* source = damaged->storage().empty() ? nullptr : damaged->storage().front().source.get();
+    return sourceFault(errBadMediaData,
+        formatString("The samples of track %u couldn't be decoded %@.", unsigned(track ? track->id : 0), where),
+        source);
+}
+
 struct PictureFrame {
     PXPixelBufferRef pixels;
     TLTimeRange range;
@@ -373,6 +430,7 @@ void makePicture(const Composition& movie, const ExportPreset::Video& settings, 
     Handover<PictureFrame> frames(6);
     std::thread reading([&] {
         ByteSource::Cancellation cancellation(reads);
+        DecodingDamage::Collector damage;
         VideoReader reader(movie, {.keepsAlpha = keepsAlpha});
         const TLTime shortest
             = settings.maxFrameRate > 0 ? TLTimeMakeWithSeconds(0.999 / settings.maxFrameRate, 90000) : kTLTimeZero;
@@ -408,6 +466,9 @@ void makePicture(const Composition& movie, const ExportPreset::Video& settings, 
                 break;
             pending = PictureFrame {frame->pixels, range};
         }
+        // Pictures that were made up where the source's couldn't be read would pass for its own.
+        if (auto damaged = damageIn(movie, damage))
+            shared.fail(damaged);
         if (pending && shared.shouldGoOn()) {
             pending->range.duration = std::max(pending->range.end(), duration) - pending->range.start;
             frames.give(*pending);
@@ -459,6 +520,7 @@ void makeSound(const Composition& movie, const ExportPreset::Sound& settings, TL
     if (!encoder)
         return shared.fail(error);
 
+    DecodingDamage::Collector damage;
     AudioMixer mixer(movie, format);
     const std::int64_t total = duration.ticks(format.sampleRate);
     constexpr std::int64_t chunk = 8192;
@@ -477,6 +539,9 @@ void makeSound(const Composition& movie, const ExportPreset::Sound& settings, TL
             return;
         shared.setDone(soundPart, TLTimeMake(first + chunk, format.sampleRate).seconds());
     }
+    // Silence in place of sound that couldn't be decoded would pass for the source's own.
+    if (auto damaged = damageIn(movie, damage))
+        return shared.fail(damaged);
     if (!shared.shouldGoOn())
         return;
     if (!encoder->finish(&error))
@@ -529,6 +594,8 @@ WPStatus finishFile(const std::string& recording, const Plan& plan, const WPExpo
         const std::optional<Composition>& from = track.type() == kTLMediaType_Video ? plan.picture : plan.sound;
         if (from && !from->tracks.empty())
             movie.track(track.id)->language = from->tracks.front().language;
+        if (track.type() == kTLMediaType_Audio)
+            movie.track(track.id)->volume = plan.soundVolume;
         if (track.type() == kTLMediaType_Video && !pictureTrack)
             pictureTrack = track.id;
     }
@@ -557,7 +624,17 @@ WPStatus finishFile(const std::string& recording, const Plan& plan, const WPExpo
     return stop.stop_requested() ? kWPStatusCancelled : WPStatus(noErr);
 }
 
-/// Why a track that the export would read can't be read, naming the track; null when all can be.
+/// The first of the plan's sources that is a file, to name in a fault of the whole movie.
+const ByteSource* firstFileOf(const Plan& plan)
+{
+    for (const auto& source : plan.sources())
+        if (auto url = source ? source->url() : std::nullopt; url && url->isFileURL())
+            return source.get();
+    return nullptr;
+}
+
+/// Why a track that the export would read can't be read, naming the track and its file; null when
+/// all can be. Nothing is made up in place of what can't be decoded.
 std::shared_ptr<ZKError> unreadableTrack(const Plan& plan)
 {
     for (const auto& [movie, type] :
@@ -566,14 +643,16 @@ std::shared_ptr<ZKError> unreadableTrack(const Plan& plan)
             for (const MediaRef& media : track->allMedia()) {
                 for (const auto& [format, source] : media->storage()) {
                     if (format->isProtected())
-                        return ZKError::errorWithStatus(errNoCodec,
+                        return sourceFault(errNoCodec,
                             formatString(
-                                "The movie is protected: the samples of track %u are encrypted.", unsigned(track->id)));
-                    // A picture that can't be decoded is shown blank, but sound has to be heard to be encoded.
-                    if (type == kTLMediaType_Audio && !canDecode(*format))
-                        return ZKError::errorWithStatus(errNoCodec,
-                            formatString("There is no decoder for the sound of track %u (%@).", unsigned(track->id),
-                                codecDisplayName(*format).value_or(printableFourCC(format->mediaSubType))));
+                                "The movie is protected: the samples of track %u are encrypted.", unsigned(track->id)),
+                            source.get());
+                    if (!canDecode(*format))
+                        return sourceFault(errNoCodec,
+                            formatString("There is no decoder for the %@ of track %u (%@).",
+                                type == kTLMediaType_Audio ? "sound" : "picture", unsigned(track->id),
+                                codecDisplayName(*format).value_or(printableFourCC(format->mediaSubType))),
+                            source.get());
                 }
             }
         }
@@ -582,10 +661,15 @@ std::shared_ptr<ZKError> unreadableTrack(const Plan& plan)
 }
 
 /// Why the plan can't be written to the destination, or noErr when it can.
-WPStatus checkPlan(const Plan& plan, const std::string& destination)
+WPStatus checkPlan(const Plan& plan, const std::string& destination, std::shared_ptr<ZKError>* error)
 {
     if (!plan.picture && !plan.sound)
-        return kWPStatusInvalidSource;
+        return failedWith(error,
+            sourceFault(kWPStatusInvalidSource, "The movie has no picture or sound to export.", firstFileOf(plan)));
+    if (plan.duration <= kTLTimeZero)
+        return failedWith(error,
+            sourceFault(kWPStatusInvalidSource, "The movie is 0 s long: it holds no picture or sound to export.",
+                firstFileOf(plan)));
     // Replacing a source while reading it would lose both.
     for (const auto& source : plan.sources())
         if (source->isFile(destination))
@@ -652,7 +736,7 @@ WPStatus transcode(const WPExport& exportRef, std::stop_token stop, const std::f
         return errInvalidArgument;
     const std::string& destination = *exportRef.destination;
     Plan plan(exportRef);
-    if (WPStatus status = checkPlan(plan, destination))
+    if (WPStatus status = checkPlan(plan, destination, error))
         return status;
     if (auto unreadable = unreadableTrack(plan))
         return failedWith(error, unreadable);

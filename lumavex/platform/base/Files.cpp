@@ -21,31 +21,87 @@ std::string userDirectory(const char* variable, std::string_view underHome)
     return (set && set[0] == '/' ? fs::path(set) : fs::path(home ? home : "/") / underHome) / "lumavex";
 }
 
-std::string unusedSiblingName(const fs::path& path)
+/// A name for a file beside others that none of them has, hidden from a listing.
+std::string unusedSiblingName()
 {
     std::random_device random;
-    return path.parent_path() / formatString(".lumavex-%08x%08x", random(), random());
+    return formatString(".lumavex-%08x%08x", random(), random());
 }
 
-/// Where writing to `path` would go. Unlike a canonical path, it follows a link to a file that isn't there yet.
-fs::path fileToWrite(const std::string& path, std::error_code& failure)
+/// Gives a new file the owner, group and permissions of the one that it replaces, as far as the user may:
+/// another owner only with the right to, the group as a member of it; else they stay the user's. A change
+/// of owner clears the permissions that it could lend to someone else, so they come last.
+void keepOwnersAndMode(int descriptor, const struct stat& old)
 {
-    if (path.find('\0') != path.npos) {
-        failure = std::make_error_code(std::errc::invalid_argument);
-        return {};
-    }
-    fs::path target = fs::weakly_canonical(fs::absolute(path, failure), failure);
-    constexpr int mostLinks = 40;
-    std::error_code ignored;
-    for (int links = 0; !failure && fs::is_symlink(target, ignored); ++links) {
-        target = fs::weakly_canonical(target.parent_path() / fs::read_symlink(target, ignored), failure);
-        if (links == mostLinks)
-            failure = std::make_error_code(std::errc::too_many_symbolic_link_levels);
-    }
-    return target;
+    bool isKept = fchown(descriptor, old.st_uid, old.st_gid) == 0 || fchown(descriptor, uid_t(-1), old.st_gid) == 0;
+    static_cast<void>(isKept);
+    fchmod(descriptor, old.st_mode & 0777);
+}
+
+/// The folder that holds `path`, as a name to look up.
+std::string folderOf(const std::string& path)
+{
+    std::string folder = fs::path(path).parent_path();
+    return folder.empty() ? "." : folder;
+}
+
+/// Whether the system would follow the link `link`, whose status is `status`, for this user. In a folder
+/// that everyone may write in and that keeps each one's files their own (sticky, as /tmp is), anyone may
+/// leave a link to a file of someone else's: only one that the user or the folder's owner made is followed.
+bool mayFollow(const std::string& link, const struct stat& status, std::shared_ptr<ZKError>* error)
+{
+    struct stat folder {};
+    if (stat(folderOf(link).c_str(), &folder) != 0)
+        return failWith(error, ZKError::errorWithErrno(errno, link));
+    const bool isShared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    if (!isShared || status.st_uid == geteuid() || status.st_uid == folder.st_uid)
+        return true;
+    const std::string reason = "a link that another user left in a shared folder, which isn't followed";
+    return failWith(error,
+        ZKError::errorWithDomain(ZKPOSIXErrorDomain, EACCES,
+            {{ZKLocalizedDescriptionKey, formatString("%@: %@", link, reason)},
+                {ZKLocalizedFailureReasonErrorKey, reason}}));
+}
+
+/// Where the link `link` leads, as a path to look up.
+std::optional<std::string> targetOf(const std::string& link, std::size_t size, std::shared_ptr<ZKError>* error)
+{
+    std::string target(size + 1, '\0');
+    ssize_t count = readlink(link.c_str(), target.data(), target.size());
+    // A link that changed since it was looked at is refused, as one that is gone.
+    if (count < 0 || std::size_t(count) > size)
+        return failWith(error, ZKError::errorWithErrno(count < 0 ? errno : EAGAIN, link));
+    target.resize(std::size_t(count));
+    if (target.empty())
+        return failWith(error, ZKError::errorWithErrno(ENOENT, link));
+    return target.front() == '/' ? target : (fs::path(folderOf(link)) / target).string();
 }
 
 } // namespace
+
+std::optional<std::string> fileReplacedByWriting(const std::string& path, std::shared_ptr<ZKError>* error)
+{
+    if (path.empty() || path.find('\0') != path.npos)
+        return failWith(error, ZKError::errorWithErrno(path.empty() ? ENOENT : EINVAL, path));
+    // Only the last name is followed here: the system follows those before it, by its own rule.
+    constexpr int mostLinks = 40;
+    std::string current = path;
+    for (int links = 0;; ++links) {
+        struct stat status {};
+        if (lstat(current.c_str(), &status) != 0)
+            return errno == ENOENT ? std::optional(current) : failWith(error, ZKError::errorWithErrno(errno, path));
+        if (!S_ISLNK(status.st_mode))
+            return current;
+        if (links == mostLinks)
+            return failWith(error, ZKError::errorWithErrno(ELOOP, path));
+        if (!mayFollow(current, status, error))
+            return std::nullopt;
+        auto target = targetOf(current, std::size_t(status.st_size), error);
+        if (!target)
+            return std::nullopt;
+        current = *target;
+    }
+}
 
 std::optional<Data> contentsOfFile(const std::string& path, std::shared_ptr<ZKError>* error)
 {
@@ -136,61 +192,69 @@ std::string volumeNameForPath(const std::string& path)
 std::unique_ptr<ReplacingFile> ReplacingFile::create(
     const std::string& path, std::shared_ptr<ZKError>* error, bool isPrivate)
 {
-    std::error_code failure;
-    fs::path target = fileToWrite(path, failure);
-    if (failure || !target.has_filename())
-        return failWith(error, ZKError::errorWithErrno(failure ? failure.value() : ENOENT, path));
-
-    struct stat existing {};
-    bool exists = stat(target.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode))
-        return failWith(error, ZKError::errorWithErrno(S_ISDIR(existing.st_mode) ? EISDIR : EINVAL, path));
-    if (exists && access(target.c_str(), W_OK) != 0)
-        return failWith(error, ZKError::errorWithErrno(errno, path));
+    auto target = fileReplacedByWriting(path, error);
+    if (!target)
+        return nullptr;
+    const std::string name = fs::path(*target).filename();
+    if (name.empty() || name == "." || name == "..")
+        return failWith(error, ZKError::errorWithErrno(EISDIR, path));
 
     std::unique_ptr<ReplacingFile> file(new ReplacingFile);
+    file->_folder.reset(open(folderOf(*target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!file->_folder)
+        return failWith(error, ZKError::errorWithErrno(errno, path));
+    const int folder = file->_folder.get();
+    struct stat existing {};
+    bool exists = fstatat(folder, name.c_str(), &existing, 0) == 0;
+    if (exists && !S_ISREG(existing.st_mode))
+        return failWith(error, ZKError::errorWithErrno(S_ISDIR(existing.st_mode) ? EISDIR : EINVAL, path));
+    if (exists && faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0)
+        return failWith(error, ZKError::errorWithErrno(errno, path));
+
     mode_t mode = exists ? existing.st_mode & 0777 : isPrivate ? 0600 : 0666;
-    file->_path = target;
-    file->_file.reset(open(target.parent_path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+    file->_path = *target;
+    file->_name = name;
+    file->_file.reset(openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
     if (!file->_file) {
-        auto interimPath = unusedSiblingName(target);
-        file->_file.reset(open(interimPath.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode));
+        auto interimName = unusedSiblingName();
+        file->_file.reset(openat(folder, interimName.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode));
         if (!file->_file)
             return failWith(error, ZKError::errorWithErrno(errno, path));
-        file->_interimPath = interimPath;
+        file->_interimName = interimName;
     }
     if (exists)
-        fchmod(file->descriptor(), mode);
+        keepOwnersAndMode(file->descriptor(), existing);
     return file;
 }
 
 ReplacingFile::~ReplacingFile()
 {
-    if (!_interimPath.empty())
-        unlink(_interimPath.c_str());
+    if (!_interimName.empty())
+        unlinkat(_folder.get(), _interimName.c_str(), 0);
 }
 
 std::string ReplacingFile::reopenablePath() const
 {
     // By the process's number, not "self", so that the services it starts find it too.
-    return _interimPath.empty() ? formatString("/proc/%d/fd/%d", int(getpid()), descriptor()) : _interimPath;
+    return formatString("/proc/%d/fd/%d", int(getpid()), descriptor());
 }
 
 bool ReplacingFile::commit(std::shared_ptr<ZKError>* error)
 {
     if (fsync(descriptor()) != 0)
         return failWith(error, ZKError::errorWithErrno(errno, _path));
-    if (_interimPath.empty()) {
-        auto interimPath = unusedSiblingName(_path);
+    const int folder = _folder.get();
+    if (_interimName.empty()) {
+        auto interimName = unusedSiblingName();
         auto self = formatString("/proc/self/fd/%d", descriptor());
-        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, interimPath.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        if (linkat(AT_FDCWD, self.c_str(), folder, interimName.c_str(), AT_SYMLINK_FOLLOW) != 0)
             return failWith(error, ZKError::errorWithErrno(errno, _path));
-        _interimPath = interimPath;
+        _interimName = interimName;
     }
-    if (rename(_interimPath.c_str(), _path.c_str()) != 0)
+    if (renameat(folder, _interimName.c_str(), folder, _name.c_str()) != 0)
         return failWith(error, ZKError::errorWithErrno(errno, _path));
-    _interimPath.clear();
-    if (FileDescriptor directory(open(fs::path(_path).parent_path().c_str(), O_RDONLY | O_CLOEXEC)); directory)
+    _interimName.clear();
+    if (FileDescriptor directory(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); directory)
         fsync(directory.get());
     return true;
 }

@@ -34,11 +34,20 @@ struct FileIdentity {
 /// The name of the folder on which the path's file system is mounted, or "/". The file need not exist.
 [[nodiscard]] std::string volumeNameForPath(const std::string& path);
 
+/// The file that writing to `path` replaces, or makes: `path` itself, or where its links lead, which may
+/// not be there yet. A link is followed only where the system would follow it for this user: one in a
+/// folder that everyone may write in and that keeps each one's files their own (sticky, as /tmp is) only
+/// when the user or the folder's owner made it. Otherwise the error is EACCES, which says so in words; a
+/// name that can't be looked up gives the system's own error.
+[[nodiscard]] std::optional<std::string> fileReplacedByWriting(
+    const std::string& path, std::shared_ptr<ZKError>* error = nullptr);
+
 /// A new file that takes the place of another only when it is whole and on the disk. Until then it
 /// has no name where the file system allows that, so even a crash leaves nothing behind.
 ///
-/// A link is written through, an existing file's permissions are kept, and whoever has the old
-/// file open goes on reading the old contents. One that is never committed is a scratch file
+/// A link is written through as `fileReplacedByWriting` follows it, the owner, group and permissions of
+/// an existing file are kept as far as the user may, and whoever has the old file open goes on reading
+/// the old contents. One that is never committed is a scratch file
 /// beside its destination, gone with this object or with the process, however that ends.
 class ReplacingFile {
 public:
@@ -58,8 +67,12 @@ private:
     ReplacingFile() = default;
 
     std::string _path;
-    /// Empty while the file has no name.
-    std::string _interimPath;
+    /// The folder that it goes in, held open so that the file lands there even if the working folder
+    /// changes, and its name there.
+    FileDescriptor _folder;
+    std::string _name;
+    /// Its name in the folder until it takes the old one's place; empty while it has no name.
+    std::string _interimName;
     FileDescriptor _file;
 };
 

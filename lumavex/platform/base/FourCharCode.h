@@ -17,7 +17,8 @@ using Tetrakind = std::uint32_t;
     return code;
 }
 
-/// The four characters as UTF-8, for messages: a control character shows as "?".
+/// The four characters as UTF-8, for messages; a code with a control character among them shows as
+/// its number in hexadecimal, such as "0x01027A7A".
 [[nodiscard]] std::string printableFourCC(Tetrakind code);
 
 } // namespace lumavex

@@ -47,6 +47,17 @@ bool isPlaylist(const ByteSource& source)
     return start && start->text() == signature;
 }
 
+bool beginsKnownContainer(Bytes start)
+{
+    quietenFFmpeg();
+    std::vector<std::uint8_t> padded(start.begin(), start.end());
+    padded.resize(start.size() + AVPROBE_PADDING_SIZE);
+    AVProbeData probe {.filename = "", .buf = padded.data(), .buf_size = int(start.size()), .mime_type = nullptr};
+    int score = 0;
+    const AVInputFormat* format = av_probe_input_format3(&probe, 1, &score);
+    return format && score >= leastProbeScore && !std::ranges::count(refusedFormats, std::string_view(format->name));
+}
+
 std::unique_ptr<Demuxer> Demuxer::open(
     const std::shared_ptr<const ByteSource>& source, PartOpener openPart, std::shared_ptr<ZKError>* error)
 {

@@ -54,5 +54,8 @@ private:
 };
 
 [[nodiscard]] bool isPlaylist(const ByteSource& source);
+/// Whether the bytes at the start of `start` are those of a container that the demuxer reads, as
+/// opposed to a text, a key or any other file.
+[[nodiscard]] bool beginsKnownContainer(Bytes start);
 
 } // namespace lumavex

@@ -24,6 +24,10 @@ constexpr std::string_view knownTrackBoxes[]
 constexpr std::string_view mediaBoxes[] = {"mdhd", "hdlr", "minf", "stbl", "stsd", "stts", "ctts", "cslg", "stss",
     "stps", "sdtp", "stsc", "stsz", "stz2", "stco", "co64", "sgpd", "sbgp", "subs", "saiz", "saio", "senc", "padb"};
 
+/// Boxes that hold a movie's structure. One that is found inside a track, as when a track's box runs to
+/// the end of the index, is read for what it is and never kept as the track's own.
+constexpr std::string_view structureBoxes[] = {"moov", "trak", "mvhd", "mvex", "moof", "mdat"};
+
 std::optional<ZKDate> readDate(VersionedFields& fields)
 {
     std::uint64_t seconds = fields.wide();
@@ -196,7 +200,8 @@ std::int32_t readTrackProperties(const Box& trak, Track& track)
     }
     for (const Box& child : trak.children()) {
         if (!std::ranges::count(knownTrackBoxes, child.type(), fourCC)
-            && !std::ranges::count(mediaBoxes, child.type(), fourCC))
+            && !std::ranges::count(mediaBoxes, child.type(), fourCC)
+            && !std::ranges::count(structureBoxes, child.type(), fourCC))
             track.otherBoxes.push_back(child.copy());
     }
 

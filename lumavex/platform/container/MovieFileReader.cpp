@@ -182,7 +182,7 @@ public:
 
         for (const Box& child : _moov.children()) {
             if (child.is("trak"))
-                beginTrack(child);
+                beginTracks(child);
         }
         _allowance = sampleAllowance();
         const std::uint64_t allowed = _allowance;
@@ -223,6 +223,21 @@ private:
             _index.byteCount + _resolver.byteCount() / dataBytesPerSample + (hasUnknownData ? forUnknownData : 0));
     }
 
+    /// A track box that claims the rest of the index, as one of size 0 does, holds the tracks that follow
+    /// it. They are still tracks of the movie, in their order, and none is part of another.
+    void beginTracks(const Box& trak)
+    {
+        std::vector<Box> waiting {trak};
+        while (!waiting.empty()) {
+            Box next = waiting.back();
+            waiting.pop_back();
+            beginTrack(next);
+            std::vector<Box> children = next.children();
+            std::ranges::copy_if(children | std::views::reverse, std::back_inserter(waiting),
+                [](const Box& child) { return child.is("trak"); });
+        }
+    }
+
     void beginTrack(const Box& trak)
     {
         if (_pending.size() == mostTracks)
@@ -231,7 +246,8 @@ private:
         std::int32_t timescale = readTrackProperties(trak, track);
         Tetrakind type = ByteReader(trak["mdia"]["hdlr"].contentsAfter(8)).u32();
         std::vector<std::shared_ptr<TLFormatDescription>> formats;
-        SampleIndexer indexer(readStorage(trak["mdia"]["minf"], type, timescale, formats), _allowance);
+        SampleIndexer indexer("track " + std::to_string(track.id),
+            readStorage(trak["mdia"]["minf"], type, timescale, formats), _allowance);
         if (type == kTLMediaType_Video)
             fillInSizes(track, formats);
         _pending.push_back({trak, std::move(track), type, timescale, std::move(indexer), std::move(formats)});
@@ -303,6 +319,9 @@ private:
         std::vector<Edit> edits = readEdits(pending.trak["edts"]["elst"], track.media);
         readDemuxedEdits(pending.trak[demuxedEditsBox], pending.type, edits);
         track.edits = edits.empty() ? uneditedList(track.media) : EditList(edits);
+        if (pending.indexer.isCutShort() && track.media->samples()->empty())
+            throw DamagedMovie(
+                "the samples of track " + std::to_string(track.id) + " all lie past the end of its file");
         if (pending.indexer.isCutShort())
             track.edits = withinMedia(track.edits);
         if (!(track.duration() < TLTimeMake(mostSeconds, 1)))

@@ -2,8 +2,10 @@
 
 #include <lumavex/platform/container/DemuxedMedia.h>
 #include <lumavex/platform/container/DemuxedMovie.h>
+#include <lumavex/platform/container/Demuxer.h>
 #include <lumavex/platform/container/DemuxerPool.h>
 #include <lumavex/platform/container/MovieFileFields.h>
+#include <lumavex/platform/container/MovieFileReader.h>
 #include <lumavex/platform/container/StoredText.h>
 
 #include <filesystem>
@@ -30,6 +32,22 @@ std::string pathOfAlias(Bytes record)
             path = textFromStoredBytes(value);
     }
     return std::filesystem::path("/") / path;
+}
+
+/// Whether a file that a track's samples are said to be in is a movie file, or a media file of another
+/// container. A reference to anything else, a text or a key, would copy its bytes into a cut as samples.
+bool holdsMedia(const ByteSource& source)
+{
+    // A movie file tells itself by its first box; another container may need enough for the tags that
+    // some sound files begin with.
+    constexpr std::size_t probed = 64 << 10;
+    auto start = source.readAtMost({0, BoxHeader::shortest});
+    if (!start || start->size() < BoxHeader::shortest)
+        return false;
+    if (beginsMovieFile(start->bytes()))
+        return true;
+    start = source.readAtMost({0, probed});
+    return start && beginsKnownContainer(start->bytes());
 }
 
 } // namespace
@@ -68,7 +86,7 @@ std::shared_ptr<const ByteSource> ReferenceResolver::sourceFor(const Box& refere
     if (reference.is("alis")) {
         ZKURL target = ZKURL::fileURLWithPath(pathOfAlias(fields.rest()));
         if (_options.followsAliasRecords)
-            return sourceAt(target.absoluteString());
+            return mediaSourceAt(target.absoluteString());
         // Kept apart from the sources that are followed, which may include the same file.
         auto& refused = _sources["alis " + target.absoluteString()];
         if (!refused)
@@ -77,7 +95,27 @@ std::shared_ptr<const ByteSource> ReferenceResolver::sourceFor(const Box& refere
                     "The movie refers to " + target.path() + " by an alias record, which isn't followed here."));
         return refused;
     }
-    return sourceAt(terminated(asText(fields.rest())));
+    return mediaSourceAt(terminated(asText(fields.rest())));
+}
+
+std::shared_ptr<const ByteSource> ReferenceResolver::mediaSourceAt(std::string_view location)
+{
+    auto source = sourceAt(location);
+    if (std::ranges::count(_unresolved, source) || _media.contains(source.get()))
+        return source;
+    if (holdsMedia(*source)) {
+        _media.insert(source.get());
+        return source;
+    }
+    ZKURL url = source->url().value_or(ZKURL());
+    std::string name = url.isFileURL() ? url.path() : url.absoluteString();
+    Dictionary details {{ZKLocalizedDescriptionKey,
+        "The movie refers to " + name + " for its samples, which isn't a movie or media file."}};
+    // The fault is the referring movie's, so that is the file to name.
+    if (auto movie = _movie->url(); movie && movie->isFileURL())
+        details.set(ZKFilePathErrorKey, movie->path());
+    return _sources[std::string(location)]
+        = giveUpOn(url, ZKError::errorWithDomain(ZKErrstatErrorDomain, errUnresolvedReference, std::move(details)));
 }
 
 std::shared_ptr<const ByteSource> ReferenceResolver::sourceAt(std::string_view location)
@@ -99,9 +137,11 @@ std::shared_ptr<const ByteSource> ReferenceResolver::sourceAt(std::string_view l
 
 std::shared_ptr<const ByteSource> ReferenceResolver::giveUpOn(const ZKURL& url, const std::shared_ptr<ZKError>& reason)
 {
-    auto error = ZKError::errorWithDomain(ZKErrstatErrorDomain, errUnresolvedReference,
-        {{ZKLocalizedDescriptionKey, reason->localizedDescription()}, {ZKUnderlyingErrorKey, reason},
-            {ZKURLErrorKey, url}});
+    Dictionary details {{ZKLocalizedDescriptionKey, reason->localizedDescription()}, {ZKUnderlyingErrorKey, reason},
+        {ZKURLErrorKey, url}};
+    if (auto path = reason->userInfo()[ZKFilePathErrorKey]; path.isString())
+        details.set(ZKFilePathErrorKey, path);
+    auto error = ZKError::errorWithDomain(ZKErrstatErrorDomain, errUnresolvedReference, std::move(details));
     return _unresolved.emplace_back(ByteSource::unavailable(url, error));
 }
 

@@ -4,6 +4,7 @@
 #include <lumavex/platform/container/OpenMovie.h>
 
 #include <map>
+#include <set>
 
 namespace lumavex {
 
@@ -16,6 +17,8 @@ public:
     /// For an entry of a track's data references. What can't be opened gives an unavailable source.
     [[nodiscard]] std::shared_ptr<const ByteSource> sourceFor(const Box& reference);
     [[nodiscard]] std::shared_ptr<const ByteSource> sourceAt(std::string_view location);
+    /// The same for a source of samples, which is refused unless it is a movie or media file.
+    [[nodiscard]] std::shared_ptr<const ByteSource> mediaSourceAt(std::string_view location);
     /// One stream of a file that isn't a movie file. If it can't be had, media whose cursors fail.
     [[nodiscard]] MediaRef demuxedMedia(std::string_view location, int stream, Tetrakind type);
 
@@ -32,6 +35,8 @@ private:
     std::map<std::string, std::shared_ptr<const ByteSource>, std::less<>> _sources;
     std::map<const ByteSource*, std::vector<MediaRef>> _demuxedMedia;
     std::vector<std::shared_ptr<const ByteSource>> _unresolved;
+    /// The sources that were found to hold media.
+    std::set<const ByteSource*> _media;
     std::uint64_t _byteCount;
 };
 

@@ -264,6 +264,12 @@ void readCodecLayout(Bytes boxes, TLFormatDescription& format)
     } else if (Box dfLa = Box::find(boxes, "dfLa")) {
         constexpr std::size_t streamInfoSize = 34;
         format.configuration = Data::copying(dfLa.contentsAfter(8)).slice(0, streamInfoSize);
+    } else if (format.mediaSubType == fourCC("samr") || format.mediaSubType == fourCC("sawb")) {
+        // Adaptive multi-rate speech is mono at a rate of its own, whatever the entry's fields say: they
+        // are placeholders, often two channels at the media's clock of 50 ticks a second. The decoder
+        // would take two channels for two frames side by side in each sample.
+        stream.mSampleRate = format.mediaSubType == fourCC("sawb") ? 16000 : 8000;
+        stream.mChannelsPerFrame = 1;
     } else if (Box dac3 = Box::find(boxes, "dac3")) {
         takeAC3Mode(ByteReader(dac3.contentsAfter(1)).u8() >> 2);
     } else if (Box dec3 = Box::find(boxes, "dec3")) {

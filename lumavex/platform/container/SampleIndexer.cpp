@@ -1,5 +1,6 @@
 #include <lumavex/platform/container/SampleIndexer.h>
 
+#include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/container/DamagedMovie.h>
 #include <lumavex/platform/container/IndexedMedia.h>
 #include <lumavex/platform/container/MovieFileFields.h>
@@ -112,9 +113,12 @@ public:
     {
         if (++_number > _count)
             return std::nullopt;
-        for (; _rowsLeft > 0 && ByteReader(_rows).u32() <= _number; --_rowsLeft) {
+        // The first row holds from the first chunk, whatever chunk it names: a table whose rows all began
+        // later would leave every chunk empty.
+        for (; _rowsLeft > 0 && (!_hasRow || ByteReader(_rows).u32() <= _number); --_rowsLeft) {
             _rows.skip(4);
             _chunk = {0, _rows.u32(), _rows.u32()};
+            _hasRow = true;
         }
         _chunk.offset = _offsets.number(_offsetSize);
         return _chunk;
@@ -127,6 +131,7 @@ private:
     VersionedFields _rows;
     std::size_t _rowsLeft;
     std::size_t _number = 0;
+    bool _hasRow = false;
     Chunk _chunk;
 };
 
@@ -163,8 +168,9 @@ std::uint32_t saneDuration(std::uint32_t duration) { return duration > 0xF000000
 
 } // namespace
 
-SampleIndexer::SampleIndexer(std::vector<Media::Storage> storage, std::uint64_t& allowance)
-    : _storage(std::move(storage))
+SampleIndexer::SampleIndexer(std::string name, std::vector<Media::Storage> storage, std::uint64_t& allowance)
+    : _name(std::move(name))
+    , _storage(std::move(storage))
     , _allowance(allowance)
 {
     for (const auto& [format, source] : _storage)
@@ -234,8 +240,30 @@ void SampleIndexer::addTable(const Box& stbl)
     std::uint64_t number = 0;
 
     std::uint64_t left = sizes.count;
-    for (auto chunk = chunks.next(); chunk && left > 0 && !_isCutShort; chunk = chunks.next()) {
+    std::size_t chunkNumber = 0;
+    auto isThere = [&](const Chunks::Chunk& chunk) {
+        return chunk.description >= 1 && chunk.description <= _sourceSizes.size()
+            && chunk.offset < _sourceSizes[chunk.description - 1];
+    };
+    for (auto chunk = chunks.next(); chunk && left > 0; chunk = chunks.next()) {
         std::uint64_t count = std::min<std::uint64_t>(chunk->sampleCount, left);
+        ++chunkNumber;
+        if (_isCutShort) {
+            // A file that ends early loses all the chunks after the first one that it lacks. A chunk that is
+            // there after one that isn't means a damaged table, whose samples would be shown out of place.
+            if (count > 0 && _lostChunk && isThere(*chunk))
+                throw DamagedMovie(formatString("chunk %lld of %@ lies past the end of its file, at byte %lld, "
+                                                "but later chunks are there",
+                    std::int64_t(_lostChunk->number), _name, saturatingCast<std::int64_t>(_lostChunk->offset)));
+            left -= count;
+            continue;
+        }
+        // The samples of a chunk are the ones that follow those of the chunk before: when a chunk claims
+        // none, which no writer means, the rest can't be told apart.
+        if (count == 0)
+            throw DamagedMovie(formatString("the chunk table of %@ gives chunk %lld no samples, so the samples "
+                                            "after it can't be placed",
+                _name, std::int64_t(chunkNumber)));
         std::uint16_t format = formatIndex(chunk->description);
         left -= count;
         if (countsFrames && hasFixedPackets(format)) {
@@ -249,7 +277,13 @@ void SampleIndexer::addTable(const Box& stbl)
                 isSync});
             offset += size;
         }
+        if (_isCutShort && !_lostChunk)
+            _lostChunk = LostChunk {chunkNumber, chunk->offset};
     }
+    if (sizes.count > 0 && hasTimes && _samples.empty() && !_isCutShort)
+        throw DamagedMovie(
+            formatString("the chunks of %@ hold none of the %lld samples that its index gives sizes and times for",
+                _name, saturatingCast<std::int64_t>(sizes.count)));
 }
 
 void SampleIndexer::setFragmentDefaults(const Box& trex)

@@ -9,8 +9,9 @@ namespace lumavex {
 class SampleIndexer {
 public:
     /// A few bytes of a table can claim billions of samples, so all the tracks of a file draw on one
-    /// `allowance` of samples, which must outlive this.
-    SampleIndexer(std::vector<Media::Storage> storage, std::uint64_t& allowance);
+    /// `allowance` of samples, which must outlive this. `name` says whose samples they are in messages,
+    /// such as "track 2".
+    SampleIndexer(std::string name, std::vector<Media::Storage> storage, std::uint64_t& allowance);
 
     void addTable(const Box& stbl);
     void setFragmentDefaults(const Box& trex);
@@ -36,6 +37,13 @@ private:
     std::uint64_t addSoundFrames(std::uint64_t offset, std::uint64_t frames, std::uint16_t format);
     void add(Sample sample);
 
+    /// The first chunk of the table that lies past the end of its source.
+    struct LostChunk {
+        std::size_t number = 0;
+        std::uint64_t offset = 0;
+    };
+
+    std::string _name;
     std::vector<Media::Storage> _storage;
     std::vector<std::uint64_t> _sourceSizes;
     std::uint64_t& _allowance;
@@ -43,6 +51,7 @@ private:
     std::int64_t _nextDecodeTime = 0;
     Defaults _defaults;
     bool _isCutShort = false;
+    std::optional<LostChunk> _lostChunk;
 };
 
 } // namespace lumavex

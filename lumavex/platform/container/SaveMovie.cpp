@@ -4,13 +4,16 @@
 #include <lumavex/platform/container/MovieIndex.h>
 #include <lumavex/platform/container/TrackLayout.h>
 
+#include <limits>
+
 namespace lumavex {
 namespace {
 
 /// Takes the next bytes of the file.
 using Output = std::function<bool(Bytes bytes, std::shared_ptr<ZKError>* error)>;
 
-/// Gathers the file's bytes into blocks, and reports progress after each.
+/// Gathers the file's bytes into blocks, and reports progress after a block that moves it on by a
+/// whole percent: the one who is told may be in another process, and a large file has thousands of blocks.
 class BlockSink final : public TrackLayout::Sink {
 public:
     BlockSink(const Output& output, const SaveOptions& options, std::uint64_t fileSize)
@@ -39,7 +42,10 @@ public:
         _written += _used;
         if (!_output(Bytes(_block).first(std::exchange(_used, 0)), error))
             return false;
-        if (_options.progress && !_options.progress(double(_written) / double(_fileSize)))
+        const std::uint64_t percent = _written * 100 / _fileSize;
+        if (!_options.progress || std::exchange(_percentTold, percent) == percent)
+            return true;
+        if (!_options.progress(double(_written) / double(_fileSize)))
             return failWith(error, ZKError::errorWithStatus(errCancelled, "Saving was cancelled."));
         return true;
     }
@@ -68,6 +74,8 @@ private:
     std::vector<std::uint8_t> _block = std::vector<std::uint8_t>(std::min(blockSize, _fileSize));
     std::size_t _used = 0;
     std::uint64_t _written = 0;
+    /// None yet, so that the first block is told.
+    std::uint64_t _percentTold = std::numeric_limits<std::uint64_t>::max();
 };
 
 struct QueuedChunk {

@@ -11,7 +11,8 @@ struct SaveOptions {
     /// False writes a reference movie, which points at samples where they are. It still copies those
     /// that couldn't be found again: from memory, or from the file that is being replaced.
     bool isSelfContained = true;
-    /// Told, on the saving thread, of fractions from 0 to 1. Answering false cancels with `errCancelled`.
+    /// Told, on the saving thread, of fractions from 0 to 1, as each whole percent is reached and at
+    /// times while the saving is prepared. Answering false cancels with `errCancelled`.
     std::function<bool(double fraction)> progress;
     /// A file that is new to the path is readable by its owner alone, as an interim file must be.
     bool isPrivate = false;

@@ -41,9 +41,10 @@ std::optional<std::uint64_t> freeSpaceAt(const std::string& path)
     }
     if (probe)
         return probe(path);
+    // The file itself once it is there, which may be one without a name, reached through its descriptor.
     struct statvfs volume {};
     auto folder = std::filesystem::path(path).parent_path();
-    if (statvfs(folder.empty() ? "." : folder.c_str(), &volume) != 0)
+    if (statvfs(path.c_str(), &volume) != 0 && statvfs(folder.empty() ? "." : folder.c_str(), &volume) != 0)
         return std::nullopt;
     return std::uint64_t(volume.f_bavail) * volume.f_frsize;
 }

@@ -124,6 +124,22 @@ bool isDisposable(Bytes sample, int unitLengthSize)
     return hasSlice;
 }
 
+/// Adaptive multi-rate speech, narrow and wide: a frame's type is in bits 3 to 6 of its first byte.
+constexpr std::uint8_t narrowSpeechFrameSizes[16] = {13, 14, 16, 18, 20, 21, 27, 32, 6, 1, 1, 1, 1, 1, 1, 1};
+constexpr std::uint8_t wideSpeechFrameSizes[16] = {18, 24, 33, 37, 41, 47, 51, 59, 61, 6, 1, 1, 1, 1, 1, 1};
+
+std::span<const std::uint8_t> frameSizesOf(const TLFormatDescription& format)
+{
+    switch (codecIDOf(format)) {
+    case AV_CODEC_ID_AMR_NB:
+        return narrowSpeechFrameSizes;
+    case AV_CODEC_ID_AMR_WB:
+        return wideSpeechFrameSizes;
+    default:
+        return {};
+    }
+}
+
 PXPixelBufferRef pixelBufferOver(FrameHandle frame)
 {
     int width = frame->width;
@@ -192,12 +208,13 @@ std::optional<VideoFrame> VideoDecoder::receive()
     if (!frame)
         return std::nullopt;
     TLTime time = _session->timeOf(*frame);
+    const bool isDamaged = frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) != 0;
     PictureTraits traits = traitsOf(*frame, _format->video);
     auto pixels = pixelBufferOver(std::move(frame));
     if (!pixels)
         return std::nullopt;
     pixels->setTraits(traits);
-    return VideoFrame {std::move(pixels), time};
+    return VideoFrame {std::move(pixels), time, isDamaged};
 }
 
 std::unique_ptr<AudioDecoder> AudioDecoder::create(TLFormatDescriptionRef format, std::shared_ptr<ZKError>* error)
@@ -221,21 +238,56 @@ std::unique_ptr<AudioDecoder> AudioDecoder::create(TLFormatDescriptionRef format
 AudioDecoder::AudioDecoder(TLFormatDescriptionRef format, std::unique_ptr<CodecSession> session)
     : _format(std::move(format))
     , _session(std::move(session))
+    , _frameSizes(frameSizesOf(*_format))
 {
 }
 
 AudioDecoder::~AudioDecoder() = default;
 
-bool AudioDecoder::send(const TLSampleBuffer& sample) { return _session->decode(sample); }
+bool AudioDecoder::send(const TLSampleBuffer& sample)
+{
+    return _frameSizes.empty() ? _session->decode(sample) : sendFrames(sample);
+}
+
+bool AudioDecoder::sendFrames(const TLSampleBuffer& sample)
+{
+    const Data bytes = sample.data.contiguous();
+    TLSampleBuffer frame = sample;
+    bool isWhole = true;
+    for (std::size_t offset = 0; offset < bytes.size();) {
+        std::size_t size = _frameSizes[bytes[offset] >> 3 & 15];
+        if (size > bytes.size() - offset)
+            return false;
+        frame.data = bytes.slice(offset, size);
+        isWhole = _session->decode(frame) && isWhole;
+        // Only the first frame has the sample's time; those after it follow on.
+        frame.presentationTime = frame.decodeTime = kTLTimeInvalid;
+        while (auto frames = decodedFrames())
+            _decoded.push_back(*std::move(frames));
+        offset += size;
+    }
+    return isWhole;
+}
+
 void AudioDecoder::finish() { avcodec_send_packet(&_session->context(), nullptr); }
 
 void AudioDecoder::reset()
 {
     avcodec_flush_buffers(&_session->context());
+    _decoded.clear();
     _nextTime = kTLTimeInvalid;
 }
 
 std::optional<AudioFrames> AudioDecoder::receive()
+{
+    if (_decoded.empty())
+        return decodedFrames();
+    AudioFrames frames = std::move(_decoded.front());
+    _decoded.pop_front();
+    return frames;
+}
+
+std::optional<AudioFrames> AudioDecoder::decodedFrames()
 {
     FrameHandle frame = _session->decodedFrame();
     if (!frame)

@@ -4,6 +4,8 @@
 #include <lumavex/platform/media/PXPixelBuffer.h>
 #include <lumavex/platform/media/TLSampleBuffer.h>
 
+#include <deque>
+
 namespace lumavex {
 
 class CodecSession;
@@ -15,6 +17,8 @@ struct VideoFrame {
     PXPixelBufferRef pixels;
     /// The presentation time of the sample that it came from.
     TLTime time;
+    /// The decoder met damage in it, or in a picture that it refers to, and made up what it couldn't read.
+    bool isDamaged = false;
 };
 
 class VideoDecoder {
@@ -80,6 +84,7 @@ public:
 
     [[nodiscard]] const TLFormatDescriptionRef& format() const { return _format; }
 
+    /// False when the sample, or a frame of it, is damaged; decoding can go on with the next.
     bool send(const TLSampleBuffer& sample);
     void finish();
     [[nodiscard]] std::optional<AudioFrames> receive();
@@ -88,8 +93,17 @@ public:
 private:
     AudioDecoder(TLFormatDescriptionRef format, std::unique_ptr<CodecSession> session);
 
+    [[nodiscard]] std::optional<AudioFrames> decodedFrames();
+    /// Sends each frame of a sample that holds several in a row, which the codec takes one by one.
+    bool sendFrames(const TLSampleBuffer& sample);
+
     const TLFormatDescriptionRef _format;
     const std::unique_ptr<CodecSession> _session;
+    /// For codecs whose samples may hold several frames, each of a size that its first byte gives: of
+    /// each frame's type, its size with that byte.
+    const std::span<const std::uint8_t> _frameSizes;
+    /// What the frames of a sample so far decoded to, while its other frames were sent.
+    std::deque<AudioFrames> _decoded;
     TLTime _nextTime;
 };
 

@@ -1,5 +1,7 @@
 #include <lumavex/platform/playback/MediaFrameReader.h>
 
+#include <lumavex/platform/playback/DecodingDamage.h>
+
 #include <algorithm>
 
 namespace lumavex {
@@ -112,7 +114,9 @@ bool MediaFrameReader::decodeNextSample(std::shared_ptr<ZKError>* error)
 
     _latestSent = std::max(_latestSent, sample->presentationTime);
     bool isWanted = sample->presentationTime >= _wantedFrom;
-    _decoder->send(*sample, isWanted ? VideoDecoder::Need::Picture : VideoDecoder::Need::ReferenceOnly);
+    if (!_decoder->send(*sample, isWanted ? VideoDecoder::Need::Picture : VideoDecoder::Need::ReferenceOnly)
+        && isWanted)
+        DecodingDamage::report(*_media, {sample->presentationTime, sample->duration});
     collectFrames();
     return true;
 }
@@ -122,6 +126,8 @@ void MediaFrameReader::collectFrames()
     while (auto frame = _decoder->receive()) {
         if (!frame->time.isNumeric())
             continue;
+        if (frame->isDamaged && frame->time >= _wantedFrom)
+            DecodingDamage::report(*_media, {frame->time, frameDuration()});
         auto place = std::ranges::lower_bound(_frames, frame->time, {}, &VideoFrame::time);
         if (place == _frames.end() || place->time != frame->time)
             _frames.insert(place, *std::move(frame));
@@ -135,6 +141,11 @@ void MediaFrameReader::dropFramesBefore(TLTime time)
         _frames.pop_front();
         _wantedFrom = std::max(_wantedFrom, _frames.front().time);
     }
+}
+
+TLTime MediaFrameReader::frameDuration() const
+{
+    return TLTimeMakeWithSeconds(1 / std::max(_media->nominalFrameRate(), 1.0), _media->timescale());
 }
 
 TLTime MediaFrameReader::spanKeptGoingBack() const

@@ -23,7 +23,8 @@ public:
 
     [[nodiscard]] const MediaRef& media() const { return _media; }
 
-    /// A frame that is damaged beyond decoding is stood in for by its neighbour.
+    /// A frame that is damaged beyond decoding is stood in for by its neighbour, and the damage is
+    /// reported to the thread's DecodingDamage collector.
     [[nodiscard]] std::optional<Frame> frameAt(TLTime time, std::shared_ptr<ZKError>* error = nullptr);
     /// The frame that holds the moment just before `time`. Earlier frames are kept as they are passed,
     /// within a bound on memory, so that going on backwards seldom has to decode.
@@ -38,6 +39,8 @@ private:
     void collectFrames();
     void dropFramesBefore(TLTime time);
     [[nodiscard]] TLTime spanKeptGoingBack() const;
+    /// Of a picture at the media's nominal rate, to tell how long damage lasts.
+    [[nodiscard]] TLTime frameDuration() const;
 
     const MediaRef _media;
     const VideoDecoder::Purpose _purpose;

@@ -1,5 +1,7 @@
 #include <lumavex/platform/playback/MediaSoundReader.h>
 
+#include <lumavex/platform/playback/DecodingDamage.h>
+
 #include <algorithm>
 
 namespace lumavex {
@@ -11,6 +13,8 @@ constexpr double leadInSeconds = 0.25;
 constexpr double nearSeconds = 1;
 /// Some containers round their packets' times. Packets that are this near to meeting do meet.
 constexpr double jitterSeconds = 0.01;
+/// Longer than any codec's delay: samples that give no sound for this long are damaged.
+constexpr TLTime longestSilentDecoding = TLTimeMake(1, 2);
 
 } // namespace
 
@@ -60,6 +64,7 @@ void MediaSoundReader::restartAt(std::int64_t first)
     _runs.clear();
     _keptFrom = first;
     _decodedEnd.reset();
+    _silentFrom.reset();
     _isAtEnd = false;
 }
 
@@ -82,15 +87,27 @@ bool MediaSoundReader::decodeNextSample(std::shared_ptr<ZKError>* error)
         _decoder = AudioDecoder::create(sample->format, error);
     if (!_decoder)
         return false;
-    _decoder->send(*sample);
-    collectRuns();
+    const TLTimeRange range {sample->presentationTime, sample->duration};
+    if (!_decoder->send(*sample))
+        DecodingDamage::report(*_media, range);
+    if (collectRuns()) {
+        _silentFrom.reset();
+    } else if (range.start.isNumeric()) {
+        _silentFrom = _silentFrom.value_or(range.start);
+        if (range.end() - *_silentFrom > longestSilentDecoding)
+            DecodingDamage::report(*_media, TLTimeRange::between(*_silentFrom, range.end()));
+    }
     return true;
 }
 
-void MediaSoundReader::collectRuns()
+bool MediaSoundReader::collectRuns()
 {
-    while (auto frames = _decoder->receive())
+    bool hasGiven = false;
+    while (auto frames = _decoder->receive()) {
+        hasGiven = hasGiven || !frames->samples.empty();
         append(_converter.convert(*std::move(frames)));
+    }
+    return hasGiven;
 }
 
 void MediaSoundReader::append(AudioFrames frames)

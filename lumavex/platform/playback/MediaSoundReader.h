@@ -18,7 +18,8 @@ public:
     [[nodiscard]] SoundFormat format() const { return _format; }
 
     /// Fills `samples` from the frame numbered `first`, counting from media time 0 at the format's
-    /// rate. What the media doesn't have, or is damaged, is silent.
+    /// rate. What the media doesn't have, or is damaged, is silent; the damage is reported to the
+    /// thread's DecodingDamage collector.
     [[nodiscard]] bool read(std::int64_t first, std::span<float> samples, std::shared_ptr<ZKError>* error = nullptr);
 
 private:
@@ -31,7 +32,8 @@ private:
     [[nodiscard]] std::int64_t framesIn(double seconds) const { return std::int64_t(seconds * _format.sampleRate); }
     void restartAt(std::int64_t first);
     [[nodiscard]] bool decodeNextSample(std::shared_ptr<ZKError>* error);
-    void collectRuns();
+    /// Whether the decoder gave any sound.
+    bool collectRuns();
     void append(AudioFrames frames);
 
     const MediaRef _media;
@@ -44,6 +46,8 @@ private:
     std::optional<std::int64_t> _keptFrom;
     std::optional<std::int64_t> _decodedEnd;
     bool _isAtEnd = false;
+    /// Where the samples that have given no sound since the decoder last gave some begin.
+    std::optional<TLTime> _silentFrom;
 };
 
 } // namespace lumavex

@@ -1,5 +1,6 @@
 #include <lumavex/platform/authoring/WPExportSession.h>
 #include <lumavex/platform/base/Files.h>
+#include <lumavex/platform/container/BoxWriter.h>
 #include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/container/SaveMovie.h>
 #include <tests/support/Clips.h>
@@ -12,6 +13,8 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <random>
+#include <regex>
 #include <sys/resource.h>
 
 namespace lumavex::test {
@@ -70,6 +73,159 @@ protected:
     TemporaryDirectory _folder;
 };
 
+/// How closely two recordings at 48 kHz follow each other, at the best shift of at most a millisecond:
+/// enough for a codec's rounding, too little to match a sound against a late copy of itself.
+double likeness(std::span<const float> one, std::span<const float> other)
+{
+    double best = -1;
+    for (std::ptrdiff_t shift = -48; shift <= 48; ++shift) {
+        double both = 0, ones = 0, others = 0;
+        for (std::size_t index = 0; index < one.size(); ++index) {
+            auto at = std::ptrdiff_t(index) + shift;
+            if (at < 0 || at >= std::ssize(other))
+                continue;
+            both += one[index] * other[at];
+            ones += one[index] * one[index];
+            others += other[at] * other[at];
+        }
+        best = std::max(best, both / std::sqrt(ones * others + 1e-30));
+    }
+    return best;
+}
+
+/// Speech frames of 12.2 kbit/s, each its header and 31 bytes of any bits, which decode to a noise
+/// that no shift matches. The first bytes are left zero, which keeps it far below full scale, where
+/// nothing is clipped.
+std::vector<Data> speechFrames(int count)
+{
+    constexpr std::uint8_t header = 7 << 3 | 1 << 2;
+    constexpr int zeroBytes = 10;
+    std::mt19937 bits(35);
+    std::vector<Data> frames;
+    for (int index = 0; index < count; ++index) {
+        ByteWriter frame;
+        frame.u8(header);
+        for (int byte = 0; byte < 31; ++byte)
+            frame.u8(byte < zeroBytes ? 0 : bits() & 0xFF);
+        frames.push_back(frame.take());
+    }
+    return frames;
+}
+
+/// A phone's recording of the frames, `perSample` to a sample, in the entry's fields that such files
+/// hold: two channels, whatever the sound has.
+Data phoneRecording(const std::vector<Data>& frames, int perSample)
+{
+    const int sampleCount = int(frames.size()) / perSample;
+    const std::uint32_t timescale = 8000, sampleDuration = 160 * perSample, duration = sampleCount * sampleDuration;
+    auto matrix = [](BoxWriter& box) {
+        for (std::uint32_t value : {0x10000u, 0u, 0u, 0u, 0x10000u, 0u, 0u, 0u, 0x40000000u})
+            box.u32(value);
+    };
+    auto movieBox = [&](std::uint32_t samplesAt) {
+        BoxWriter box;
+        box.box("moov", [&] {
+            box.versionedBox("mvhd", [&] {
+                box.zeros(8);
+                box.u32(timescale);
+                box.u32(duration);
+                box.u32(0x10000);
+                box.u16(0x100);
+                box.zeros(10);
+                matrix(box);
+                box.zeros(24);
+                box.u32(2);
+            });
+            box.box("trak", [&] {
+                box.versionedBox("tkhd", 0, 7, [&] {
+                    box.zeros(8);
+                    box.u32(1);
+                    box.zeros(4);
+                    box.u32(duration);
+                    box.zeros(12);
+                    box.u16(0x100);
+                    box.zeros(2);
+                    matrix(box);
+                    box.zeros(8);
+                });
+                box.box("mdia", [&] {
+                    box.versionedBox("mdhd", [&] {
+                        box.zeros(8);
+                        box.u32(timescale);
+                        box.u32(duration);
+                        box.u16(0x55C4);
+                        box.zeros(2);
+                    });
+                    box.handler(fourCC("soun"));
+                    box.box("minf", [&] {
+                        box.versionedBox("smhd", [&] { box.zeros(4); });
+                        box.box("dinf", [&] {
+                            box.table("dref", 0, [&] {
+                                box.versionedBox("url ", 0, 1, [] { });
+                                return 1;
+                            });
+                        });
+                        box.box("stbl", [&] {
+                            box.table("stsd", 0, [&] {
+                                box.box("samr", [&] {
+                                    box.zeros(6);
+                                    box.u16(1);
+                                    box.zeros(8);
+                                    box.u16(2);
+                                    box.u16(16);
+                                    box.zeros(4);
+                                    box.u32(timescale << 16);
+                                    box.box("damr", [&] {
+                                        box.text("lmvx");
+                                        box.u8(0);
+                                        box.u16(0x81FF);
+                                        box.u8(0);
+                                        box.u8(perSample);
+                                    });
+                                });
+                                return 1;
+                            });
+                            box.table("stts", 0, [&] {
+                                box.u32(sampleCount);
+                                box.u32(sampleDuration);
+                                return 1;
+                            });
+                            box.table("stsc", 0, [&] {
+                                box.u32(1);
+                                box.u32(sampleCount);
+                                box.u32(1);
+                                return 1;
+                            });
+                            box.versionedBox("stsz", [&] {
+                                box.u32(32 * perSample);
+                                box.u32(sampleCount);
+                            });
+                            box.table("stco", 0, [&] {
+                                box.u32(samplesAt);
+                                return 1;
+                            });
+                        });
+                    });
+                });
+            });
+        });
+        return box.take();
+    };
+    BoxWriter file;
+    file.box("ftyp", [&] {
+        file.text("3gp4");
+        file.u32(0);
+        file.text("isom3gp4");
+    });
+    const std::size_t header = file.size() + movieBox(0).size() + 8;
+    file.bytes(movieBox(std::uint32_t(header)));
+    file.box("mdat", [&] {
+        for (int index = 0; index < sampleCount * perSample; ++index)
+            file.bytes(frames[index]);
+    });
+    return file.take();
+}
+
 struct PresetCase {
     std::string_view templateName;
     std::string_view presetName;
@@ -122,6 +278,85 @@ TEST_F(Exporting, EveryPresetGivesTheCodecsAndSizeThatItPromises)
         EXPECT_THAT(marksIn(decodedSound(destination)), testing::ElementsAre(at(0), at(1)));
     }
     EXPECT_EQ(leftovers().size(), std::size(cases));
+}
+
+TEST_F(Exporting, TheSoundFollowsAnIndependentDecodeOfTheSourceInEveryCodec)
+{
+    struct SoundCase {
+        std::string encoder;
+        std::string container;
+        int sampleRate = 48000;
+        int channelCount = 2;
+        /// The track's header sets its volume to 0, as some writers leave it.
+        bool isSilencedByHeader = false;
+    };
+    const SoundCase cases[] = {
+        {"aac", "mp4"},
+        {"libmp3lame", "mp4"},
+        {"ac3", "mp4"},
+        {"eac3", "mp4"},
+        {"dca", "mp4", 48000, 2, true},
+        {"alac", "mov"},
+        {"flac", "mp4"},
+        {"libopus", "mp4"},
+        {"mp2", "mov"},
+        {"pcm_s24be", "mov"},
+        {"adpcm_ima_qt", "mov", 44100},
+        {"pcm_alaw", "mov", 8000, 1},
+        {"libgsm", "mov", 8000, 1},
+    };
+    // A sweep, which matches itself only where it is.
+    const std::string sweep = "aevalsrc=0.5*sin(2*PI*(100*t+300*t*t))|0.5*sin(2*PI*(150*t+250*t*t)):s=48000:d=2";
+    // Into samples as they are, so that only the source's decoding can make them differ.
+    for (const SoundCase& sound : cases) {
+        SCOPED_TRACE(sound.encoder);
+        std::string source = _folder.file("sweep-" + sound.encoder + "." + sound.container);
+        ASSERT_EQ(
+            test::run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", sweep, "-c:a", sound.encoder, "-strict", "-2",
+                          "-ar", std::to_string(sound.sampleRate), "-ac", std::to_string(sound.channelCount), source})
+                .status,
+            0);
+        const std::vector<float> expected = decodedSound(source);
+        if (sound.isSilencedByHeader) {
+            auto opened = openMovie(ZKURL::fileURLWithPath(source));
+            ASSERT_TRUE(opened);
+            opened->composition.tracks.front().volume = 0;
+            source = _folder.file("silenced-" + sound.encoder + "." + sound.container);
+            ASSERT_TRUE(saveMovie(opened->composition, source));
+        }
+        std::string destination = _folder.file("exported-" + sound.encoder + ".mov");
+        auto exportRef = exportOf(source, "QyxMasterEncoding", "StandardMaster");
+        std::shared_ptr<ZKError> error;
+        ASSERT_EQ(run(*exportRef, destination, &error), noErr) << (error ? error->description() : "");
+        const std::vector<float> exported = decodedSound(destination);
+        EXPECT_NEAR(double(exported.size()), double(expected.size()), 0.03 * 48000);
+        EXPECT_GT(likeness(expected, exported), 0.99);
+    }
+}
+
+TEST_F(Exporting, SpeechOfSeveralFramesToASampleIsSplitIntoThem)
+{
+    const std::vector<Data> frames = speechFrames(100);
+    // What the frames sound like, decoded alone.
+    const std::string raw = _folder.file("speech.amr");
+    ByteWriter stream;
+    stream.text("#!AMR\n");
+    for (const Data& frame : frames)
+        stream.bytes(frame);
+    ASSERT_TRUE(writeFile(raw, stream.take()));
+    const std::vector<float> expected = decodedSound(raw);
+    for (int perSample : {1, 25}) {
+        SCOPED_TRACE(perSample);
+        const std::string source = _folder.file("speech-" + std::to_string(perSample) + ".3gp");
+        ASSERT_TRUE(writeFile(source, phoneRecording(frames, perSample)));
+        const std::string destination = _folder.file("speech-" + std::to_string(perSample) + ".mov");
+        auto exportRef = exportOf(source, "QyxMasterEncoding", "StandardMaster");
+        ASSERT_EQ(run(*exportRef, destination), noErr);
+        EXPECT_THAT(probe(destination, "stream=channels"), testing::ElementsAre("1"));
+        const std::vector<float> exported = decodedSound(destination);
+        EXPECT_NEAR(double(exported.size()), double(expected.size()), 0.03 * 48000);
+        EXPECT_GT(likeness(expected, exported), 0.99);
+    }
 }
 
 TEST_F(Exporting, TheIndexComesFirstAndSubtitlesAndChaptersComeThrough)
@@ -294,6 +529,57 @@ TEST_F(Exporting, AlphaSurvivesPicturesLaidSideBySide)
         EXPECT_LT(std::uint8_t(alpha.output[x]), 8) << x;
         EXPECT_GT(std::uint8_t(alpha.output[x + 159]), 247) << x;
         EXPECT_NEAR(std::uint8_t(alpha.output[x + 80]), 128, 8) << x;
+    }
+}
+
+TEST_F(Exporting, DamageInsideTheMediaEndsTheExportNamingTheSourceTheTrackAndTheStretch)
+{
+    const std::vector<std::string> indexFirst {"-movflags", "+faststart"};
+    const std::pair<std::string, ClipRecipe> cases[] = {
+        {"picture and sound", {.frameCount = 180, .options = indexFirst}},
+        {"picture alone", {.frameCount = 180, .audioCodec = "", .options = indexFirst}},
+        {"sound alone", {.frameCount = 180, .videoCodec = "", .options = indexFirst}},
+    };
+    for (const auto& [name, recipe] : cases) {
+        SCOPED_TRACE(name);
+        const std::string original = clip(recipe);
+        std::optional<Data> whole = contentsOfFile(original);
+        ASSERT_TRUE(whole);
+        std::vector<std::uint8_t> bytes(whole->bytes().begin(), whole->bytes().end());
+        const std::size_t zeroedFrom = bytes.size() * 35 / 100, zeroedTo = bytes.size() * 65 / 100;
+        std::fill(bytes.begin() + std::ptrdiff_t(zeroedFrom), bytes.begin() + std::ptrdiff_t(zeroedTo), 0);
+        const std::string source = _folder.file("damaged.mp4");
+        ASSERT_TRUE(writeFile(source, bytes));
+
+        auto exportRef = exportOf(source, "LVMovieExport", "LVMovie480p");
+        std::shared_ptr<ZKError> error;
+        const std::string destination = _folder.file("out.mov");
+        EXPECT_EQ(run(*exportRef, destination, &error), kWPStatusInputOutput);
+        EXPECT_FALSE(std::filesystem::exists(destination));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->userInfo()[ZKFilePathErrorKey].as<std::string>(), source);
+        std::smatch found;
+        const std::string text = error->localizedDescription();
+        ASSERT_TRUE(std::regex_search(text, found,
+            std::regex("^The samples of track ([12]) couldn't be decoded from ([0-9.]+) s to ([0-9.]+) s")))
+            << text;
+        // Where the samples of that track that lie in the zeroed bytes are shown, as ffprobe finds them.
+        double first = 1e9, last = 0;
+        for (const std::string& line : probe(original, "packet=pts_time,duration_time,pos,size",
+                 {"-select_streams", std::to_string(std::stoi(found[1]) - 1)})) {
+            // In ffprobe's own order of the fields.
+            double time = 0, duration = 0, size = 0, position = 0;
+            ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf", &time, &duration, &size, &position), 4) << line;
+            if (position + size > double(zeroedFrom) && position < double(zeroedTo)) {
+                first = std::min(first, time);
+                last = std::max(last, time + duration);
+            }
+        }
+        // A picture shown just before a damaged one may refer to it, and those after it up to the next
+        // key frame are made from it.
+        EXPECT_NEAR(std::stod(found[2]), first, 0.15) << text;
+        EXPECT_GE(std::stod(found[3]), last - 0.15) << text;
+        EXPECT_LE(std::stod(found[3]), last + 0.6) << text;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <tests/platform/container/Movies.h>
 #include <tests/support/Process.h>
 
+#include <fstream>
 #include <random>
 
 namespace lumavex::test {
@@ -391,15 +392,44 @@ TEST_F(Saving, CancellingLeavesTheDestinationAsItWas)
     EXPECT_EQ(fractions.back(), 1);
 }
 
+TEST_F(Saving, ProgressIsToldOncePerPercentOfALargeFile)
+{
+    // Large samples of zeros in a sparse file: a file of a few hundred blocks, quick to copy.
+    constexpr std::uint32_t sampleSize = 512 << 10;
+    Composition movie = opened(clip({.audioCodec = ""}));
+    const Media& media = *movie.tracks[0].media;
+    std::vector<Sample> samples(media.samples()->begin(), media.samples()->end());
+    std::string zeros = _folder.file("zeros");
+    std::ofstream {zeros};
+    std::filesystem::resize_file(zeros, samples.size() * sampleSize);
+    for (std::size_t each = 0; each < samples.size(); ++each)
+        std::tie(samples[each].offset, samples[each].size) = std::tuple(each * sampleSize, sampleSize);
+    Edit edit = movie.tracks[0].edits.edits().at(0);
+    edit.media = std::make_shared<IndexedMedia>(media.type(), media.timescale(),
+        std::vector<Media::Storage> {{media.format(), ByteSource::withFile(zeros)}}, samples);
+    movie.tracks[0].edits = EditList({edit});
+
+    std::vector<double> fractions;
+    saved(movie, _path, {.progress = [&](double fraction) { return fractions.emplace_back(fraction) <= 1; }});
+    EXPECT_GT(std::filesystem::file_size(_path), 100u * (256 << 10));
+    EXPECT_LE(fractions.size(), 101u);
+    EXPECT_GE(fractions.size(), 50u);
+    EXPECT_TRUE(std::ranges::is_sorted(fractions));
+    EXPECT_EQ(fractions.back(), 1);
+}
+
 TEST_F(Saving, SamplesMayLieBeyondFourGigabytes)
 {
-    // The source is a sparse file, so only a reference to it is cheap.
+    // The source is a sparse file, so only a reference to it is cheap. It is all movie data, as a
+    // reference needs.
     constexpr std::uint64_t distance = 5ull << 30;
+    constexpr std::string_view toTheEnd("\0\0\0\0mdat", 8);
     Composition movie = opened(clip({.audioCodec = ""}));
     std::string far = _folder.file("far");
     auto file = ReplacingFile::create(far);
-    ASSERT_TRUE(
-        writeFully(file->descriptor(), contentsOfFile(clip({.audioCodec = ""}))->bytes(), distance) && file->commit());
+    ASSERT_TRUE(writeFully(file->descriptor(), Data::copying(toTheEnd).bytes(), 0)
+        && writeFully(file->descriptor(), contentsOfFile(clip({.audioCodec = ""}))->bytes(), distance)
+        && file->commit());
     const Media& media = *movie.tracks[0].media;
     std::vector<Sample> samples(media.samples()->begin(), media.samples()->end());
     for (Sample& sample : samples)
