@@ -3,10 +3,10 @@
 
 #include <bench/Bench.h>
 #include <lumavex/backends/legacy/ServerCalls.h>
-#include <lumavex/protocol/Handshake.h>
 #include <lumavex/movie/LVMovie.h>
 #include <lumavex/platform/base/Files.h>
 #include <lumavex/platform/base/ZKRunLoop.h>
+#include <lumavex/protocol/Handshake.h>
 #include <lumavex/render/LVImageConsumer.h>
 #include <tests/support/Process.h>
 #include <tests/support/TemporaryDirectory.h>

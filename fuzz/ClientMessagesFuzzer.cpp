@@ -2,11 +2,11 @@
 
 #include <fuzz/Datagrams.h>
 #include <lumavex/backends/legacy/RemoteImageReceiver.h>
+#include <lumavex/platform/ipc/KonveyMessage.h>
+#include <lumavex/platform/media/PixelTransfer.h>
 #include <lumavex/protocol/DelegateCall.h>
 #include <lumavex/protocol/NotificationMessage.h>
 #include <lumavex/protocol/SharedBlock.h>
-#include <lumavex/platform/ipc/KonveyMessage.h>
-#include <lumavex/platform/media/PixelTransfer.h>
 
 using namespace lumavex;
 

@@ -1,8 +1,8 @@
 #include <lumavex/protocol/MessageWriter.h>
 
+#include <lumavex/platform/graphics/ZKImage.h>
 #include <lumavex/protocol/ArchivableAttributes.h>
 #include <lumavex/protocol/PayloadArchive.h>
-#include <lumavex/platform/graphics/ZKImage.h>
 
 namespace lumavex {
 

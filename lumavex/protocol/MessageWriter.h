@@ -1,7 +1,7 @@
 #pragma once
 
-#include <lumavex/protocol/WireTypes.h>
 #include <lumavex/platform/ipc/NativeBytes.h>
+#include <lumavex/protocol/WireTypes.h>
 
 namespace lumavex {
 

@@ -1,9 +1,9 @@
 #include <lumavex/protocol/NotificationMessage.h>
 
-#include <lumavex/protocol/ArchivableAttributes.h>
-#include <lumavex/protocol/PayloadArchive.h>
 #include <lumavex/platform/base/SharedMemory.h>
 #include <lumavex/platform/ipc/NativeBytes.h>
+#include <lumavex/protocol/ArchivableAttributes.h>
+#include <lumavex/protocol/PayloadArchive.h>
 
 namespace lumavex {
 namespace {

@@ -1,6 +1,5 @@
 #include <lumavex/protocol/PayloadArchive.h>
 
-#include <lumavex/protocol/ArchivableAttributes.h>
 #include <lumavex/core/LVError.h>
 #include <lumavex/movie/LVMetadataItem.h>
 #include <lumavex/platform/base/ZKArchiver.h>
@@ -8,6 +7,7 @@
 #include <lumavex/platform/base/ZKUnarchiver.h>
 #include <lumavex/platform/graphics/ZKAffineTransform.h>
 #include <lumavex/platform/graphics/ZKImage.h>
+#include <lumavex/protocol/ArchivableAttributes.h>
 
 #include <algorithm>
 

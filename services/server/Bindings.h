@@ -1,8 +1,8 @@
 #pragma once
 
+#include <lumavex/core/LVError.h>
 #include <lumavex/protocol/PayloadArchive.h>
 #include <lumavex/protocol/Selectors.h>
-#include <lumavex/core/LVError.h>
 #include <services/server/Server.h>
 
 namespace lumavex {

@@ -1,8 +1,8 @@
-#include <lumavex/protocol/AddedImages.h>
 #include <lumavex/core/ImageConversions.h>
 #include <lumavex/core/LVMediaTypes.h>
 #include <lumavex/platform/container/IndexedMedia.h>
 #include <lumavex/platform/media/Encoder.h>
+#include <lumavex/protocol/AddedImages.h>
 #include <services/server/Bindings.h>
 #include <services/server/ServerTrack.h>
 

@@ -1,8 +1,8 @@
 #include <services/server/ImageSender.h>
 
-#include <lumavex/protocol/ImageAttachments.h>
 #include <lumavex/platform/base/DispatchQueue.h>
 #include <lumavex/platform/base/SharedMemory.h>
+#include <lumavex/protocol/ImageAttachments.h>
 
 namespace lumavex {
 namespace {

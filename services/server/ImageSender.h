@@ -1,9 +1,9 @@
 #pragma once
 
-#include <lumavex/protocol/ImageRoutines.h>
 #include <lumavex/platform/ipc/PortListener.h>
 #include <lumavex/platform/media/PXPixelBufferPool.h>
 #include <lumavex/platform/media/PixelTransfer.h>
+#include <lumavex/protocol/ImageRoutines.h>
 #include <lumavex/render/LVImageConsumer.h>
 
 namespace lumavex {

@@ -1,11 +1,11 @@
 #include <services/server/Server.h>
 
-#include <lumavex/protocol/Handshake.h>
-#include <lumavex/protocol/NotificationMessage.h>
 #include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/base/RunLoopSource.h>
 #include <lumavex/platform/base/ZKRunLoop.h>
 #include <lumavex/platform/ipc/KonveyService.h>
+#include <lumavex/protocol/Handshake.h>
+#include <lumavex/protocol/NotificationMessage.h>
 
 #include <algorithm>
 #include <cerrno>

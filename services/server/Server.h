@@ -1,7 +1,7 @@
 #pragma once
 
-#include <lumavex/protocol/DelegateCall.h>
 #include <lumavex/platform/ipc/MachPort.h>
+#include <lumavex/protocol/DelegateCall.h>
 #include <services/server/Dispatcher.h>
 
 namespace lumavex {

@@ -1,10 +1,10 @@
 #include <services/server/ServerControllerView.h>
 
-#include <lumavex/protocol/ControllerRoutines.h>
 #include <lumavex/platform/graphics/DWContext.h>
 #include <lumavex/platform/graphics/DWGradient.h>
 #include <lumavex/platform/graphics/DWImage.h>
 #include <lumavex/platform/media/TLFormatDescription.h>
+#include <lumavex/protocol/ControllerRoutines.h>
 
 namespace lumavex {
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <lumavex/protocol/ControllerRoutines.h>
 #include <lumavex/platform/base/RunLoopSource.h>
 #include <lumavex/platform/ipc/MachMessage.h>
 #include <lumavex/platform/window/DWEvent.h>
+#include <lumavex/protocol/ControllerRoutines.h>
 #include <services/server/ServerMovie.h>
 
 namespace lumavex {

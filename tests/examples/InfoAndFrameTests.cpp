@@ -8,6 +8,7 @@
 #include <tests/support/Clips.h>
 #include <tests/support/Frames.h>
 #include <tests/support/Process.h>
+#include <tests/support/SequenceHeaders.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/WebServer.h>
 
@@ -309,6 +310,67 @@ TEST(Frame, IsThePictureExactlyAlsoLongAfterItsKeyFrame)
     }
 }
 
+/// The frame program's command line, for the legacy engine or the modern one.
+std::vector<std::string> frameCommand(bool isEditable, const std::vector<std::string>& operands)
+{
+    std::vector<std::string> command {builtFile("bin/lumavex-frame")};
+    if (isEditable)
+        command.push_back("--editable");
+    command.insert(command.end(), operands.begin(), operands.end());
+    return command;
+}
+
+constexpr std::string_view engineOf(bool isEditable) { return isEditable ? "legacy engine" : "modern engine"; }
+
+TEST(Frame, GivesEachPictureOfAStreamThatDoesNotSayHowFarItReorders)
+{
+    TemporaryDirectory directory;
+    const std::string movie = directory.file("unstated.mov");
+    writeClipOfUnstatedReordering(movie);
+    std::vector<std::string> exact;
+    for (int number = 0; number < 10; ++number)
+        exact.push_back(pixelsOf(movie,
+            formatString(
+                "select=eq(n\\,%d),scale=flags=bicubic+accurate_rnd+full_chroma_int:in_color_matrix=bt601,", number)));
+
+    for (bool isEditable : {false, true}) {
+        SCOPED_TRACE(engineOf(isEditable));
+        std::vector<std::string> command = frameCommand(isEditable, {movie});
+        // At the middle of each picture's time.
+        for (std::size_t number = 0; number < exact.size(); ++number)
+            command.insert(command.end(),
+                {formatString("%.4f", (double(number) + 0.5) / 30), directory.file(formatString("%d.png", number))});
+        ProcessResult result = run(command);
+        ASSERT_EQ(result.status, 0) << result.errors;
+        for (std::size_t number = 0; number < exact.size(); ++number) {
+            const std::string path = directory.file(formatString("%d.png", number));
+            EXPECT_TRUE(pixelsOf(path) == exact[number]) << number << " shows " << decodedBarCodes(path).at(0);
+        }
+    }
+}
+
+TEST(Frame, TurnsThePictureExactlyAsItsTrackSays)
+{
+    TemporaryDirectory directory;
+    const ClipRecipe recipe {.audioCodec = ""};
+    Composition movie = openMovie(ZKURL::fileURLWithPath(clip(recipe)))->composition;
+    // A quarter turn clockwise, as a camera held upright records it.
+    movie.tracks[0].matrix = MovieMatrix::withTransform({0, 1, -1, 0, 96, 0});
+    const std::string turned = directory.file("turned.mov");
+    ASSERT_TRUE(saveMovie(movie, turned));
+    const std::string exact = pixelsOf(clip(recipe),
+        "select=eq(n\\,15),scale=flags=bicubic+accurate_rnd+full_chroma_int:in_color_matrix=bt601,transpose=clock,");
+    ASSERT_EQ(exact.size(), 96u * 160 * 3);
+
+    for (bool isEditable : {false, true}) {
+        SCOPED_TRACE(engineOf(isEditable));
+        const std::string picture = directory.file("turned.png");
+        ProcessResult result = run(frameCommand(isEditable, {turned, "0.51", picture}));
+        ASSERT_EQ(result.status, 0) << result.errors;
+        EXPECT_TRUE(pixelsOf(picture) == exact);
+    }
+}
+
 /// Five pictures whose time-to-sample delta is 0, so that they all start at 0 and the movie lasts no time.
 std::string movieOfNoLength(const TemporaryDirectory& directory)
 {
@@ -329,13 +391,10 @@ TEST(Frame, ShowsTheFirstPictureOfAMovieThatLastsNoTime)
 {
     TemporaryDirectory directory;
     const std::string movie = movieOfNoLength(directory);
-    for (const std::vector<std::string>& options : {std::vector<std::string> {}, {"--editable"}}) {
-        SCOPED_TRACE(testing::PrintToString(options));
+    for (bool isEditable : {false, true}) {
+        SCOPED_TRACE(engineOf(isEditable));
         const std::string picture = directory.file("first.png");
-        std::vector<std::string> command {builtFile("bin/lumavex-frame")};
-        command.insert(command.end(), options.begin(), options.end());
-        command.insert(command.end(), {movie, "0", picture});
-        ProcessResult result = run(command);
+        ProcessResult result = run(frameCommand(isEditable, {movie, "0", picture}));
         ASSERT_EQ(result.status, 0) << result.errors;
         EXPECT_THAT(decodedBarCodes(picture), testing::ElementsAre(0));
         std::filesystem::remove(picture);
@@ -343,6 +402,32 @@ TEST(Frame, ShowsTheFirstPictureOfAMovieThatLastsNoTime)
     ProcessResult later = run({builtFile("bin/lumavex-frame"), movie, "0.1", directory.file("later.png")});
     EXPECT_EQ(later.status, 1);
     EXPECT_EQ(later.errors, "lumavex-frame: 0.1: the movie ends at 0.000 seconds\n");
+}
+
+TEST(Frame, RefusesAMovieThatHoldsNoPicture)
+{
+    TemporaryDirectory directory;
+    // The header of a fragmented movie promises a picture track, whose samples would all come in fragments.
+    std::string fragmented(
+        contentsOfFile(clip({.frameCount = 10, .audioCodec = "", .options = {"-movflags", "frag_keyframe+empty_moov"}}))
+            ->text());
+    const std::size_t fragment = fragmented.find("moof");
+    ASSERT_NE(fragment, std::string::npos);
+    const std::string header = directory.file("header.mp4");
+    ASSERT_TRUE(writeFile(header, Data::copying(std::string_view(fragmented).substr(0, fragment - 4)).bytes()));
+    const std::pair<std::string, std::string> cases[] = {
+        {header, "lumavex-frame: 0: The movie holds no picture at 0 s.\n"},
+        {clip({.container = "m4a", .frameCount = 10, .videoCodec = ""}), "the movie has no pictures"},
+    };
+    for (const auto& [movie, refusal] : cases) {
+        for (bool isEditable : {false, true}) {
+            SCOPED_TRACE(movie + " with the " + std::string(engineOf(isEditable)));
+            ProcessResult result = run(frameCommand(isEditable, {movie, "0", directory.file("none.png")}));
+            EXPECT_EQ(result.status, 1);
+            EXPECT_THAT(result.errors, HasSubstr(refusal));
+            EXPECT_FALSE(std::filesystem::exists(directory.file("none.png")));
+        }
+    }
 }
 
 TEST(Frame, ChecksEveryTimeBeforeItWritesAnyFile)

@@ -1,11 +1,11 @@
-#include <lumavex/protocol/ArchivableAttributes.h>
-#include <lumavex/protocol/DelegateCall.h>
-#include <lumavex/protocol/NotificationMessage.h>
-#include <lumavex/protocol/PayloadArchive.h>
 #include <lumavex/core/LVError.h>
 #include <lumavex/movie/LVMovieConstants.h>
 #include <lumavex/platform/base/SharedMemory.h>
 #include <lumavex/platform/base/ZKArchiver.h>
+#include <lumavex/protocol/ArchivableAttributes.h>
+#include <lumavex/protocol/DelegateCall.h>
+#include <lumavex/protocol/NotificationMessage.h>
+#include <lumavex/protocol/PayloadArchive.h>
 
 #include <gtest/gtest.h>
 

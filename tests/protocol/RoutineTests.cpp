@@ -1,10 +1,10 @@
+#include <lumavex/movie/LVMovieConstants.h>
+#include <lumavex/platform/ipc/PortListener.h>
 #include <lumavex/protocol/ImageRoutines.h>
 #include <lumavex/protocol/PayloadArchive.h>
 #include <lumavex/protocol/ProxyAttributes.h>
 #include <lumavex/protocol/Routines.h>
 #include <lumavex/protocol/Selectors.h>
-#include <lumavex/movie/LVMovieConstants.h>
-#include <lumavex/platform/ipc/PortListener.h>
 
 #include <bit>
 #include <gtest/gtest.h>

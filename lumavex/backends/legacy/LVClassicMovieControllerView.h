@@ -1,9 +1,9 @@
 #pragma once
 
 #include <lumavex/backends/legacy/LVMovieControllerView.h>
-#include <lumavex/protocol/ControllerRoutines.h>
 #include <lumavex/platform/graphics/DWImage.h>
 #include <lumavex/platform/ipc/PortListener.h>
+#include <lumavex/protocol/ControllerRoutines.h>
 
 #include <atomic>
 

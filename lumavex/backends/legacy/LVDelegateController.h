@@ -1,7 +1,7 @@
 #pragma once
 
-#include <lumavex/protocol/DelegateCall.h>
 #include <lumavex/platform/ipc/PortListener.h>
+#include <lumavex/protocol/DelegateCall.h>
 
 #include <map>
 #include <mutex>

@@ -2,9 +2,9 @@
 
 #include <lumavex/backends/legacy/LVDataReferenceEnumerator.h>
 #include <lumavex/backends/legacy/RemoteDataReference.h>
-#include <lumavex/protocol/ProxyAttributes.h>
 #include <lumavex/movie/LVTrack.h>
 #include <lumavex/platform/base/Format.h>
+#include <lumavex/protocol/ProxyAttributes.h>
 
 namespace lumavex {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <lumavex/protocol/ArchivableAttributes.h>
 #include <lumavex/movie/MovieTypes.h>
+#include <lumavex/protocol/ArchivableAttributes.h>
 
 namespace lumavex {
 

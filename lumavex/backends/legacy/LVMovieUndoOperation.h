@@ -1,9 +1,9 @@
 #pragma once
 
-#include <lumavex/protocol/WireTypes.h>
 #include <lumavex/platform/base/FourCharCode.h>
 #include <lumavex/platform/base/Subscription.h>
 #include <lumavex/platform/ui/ZKResponder.h>
+#include <lumavex/protocol/WireTypes.h>
 
 namespace lumavex {
 

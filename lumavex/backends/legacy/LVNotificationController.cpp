@@ -1,9 +1,9 @@
 #include <lumavex/backends/legacy/LVNotificationController.h>
 
 #include <lumavex/backends/legacy/ServerCalls.h>
-#include <lumavex/protocol/NotificationMessage.h>
 #include <lumavex/platform/base/DispatchQueue.h>
 #include <lumavex/platform/base/ZKNotificationCenter.h>
+#include <lumavex/protocol/NotificationMessage.h>
 
 namespace lumavex {
 namespace {

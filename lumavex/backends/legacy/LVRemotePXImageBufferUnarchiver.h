@@ -1,7 +1,7 @@
 #pragma once
 
-#include <lumavex/protocol/ImageRoutines.h>
 #include <lumavex/platform/media/PXPixelBuffer.h>
+#include <lumavex/protocol/ImageRoutines.h>
 
 #include <map>
 

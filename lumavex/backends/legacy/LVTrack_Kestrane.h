@@ -3,11 +3,11 @@
 #include <lumavex/backends/legacy/LVMedia.h>
 #include <lumavex/backends/legacy/RemoteForwards.h>
 #include <lumavex/backends/legacy/RemoteObject.h>
-#include <lumavex/protocol/PayloadArchive.h>
 #include <lumavex/movie/LVMovie.h>
 #include <lumavex/movie/LVTrack.h>
 #include <lumavex/movie/LVTrackHelper.h>
 #include <lumavex/platform/base/Numbers.h>
+#include <lumavex/protocol/PayloadArchive.h>
 
 namespace lumavex {
 

@@ -1,7 +1,7 @@
 #include <lumavex/backends/legacy/RemoteImageReceiver.h>
 
-#include <lumavex/protocol/ImageAttachments.h>
 #include <lumavex/platform/base/ZKException.h>
+#include <lumavex/protocol/ImageAttachments.h>
 
 namespace lumavex {
 

@@ -1,10 +1,10 @@
 #include <lumavex/backends/legacy/RemoteObject.h>
 
-#include <lumavex/protocol/Annotations.h>
 #include <lumavex/core/LVError.h>
 #include <lumavex/core/LVMediaTypes.h>
 #include <lumavex/movie/LVMetadataItem.h>
 #include <lumavex/platform/base/Text.h>
+#include <lumavex/protocol/Annotations.h>
 
 #include <filesystem>
 

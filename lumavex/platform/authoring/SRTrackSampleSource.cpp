@@ -236,13 +236,14 @@ public:
     DecodedPictures(const Track& track, TLTimeRange range, PixelFormat pixelFormat)
         : Decoding(track, range)
         , _pixelFormat(pixelFormat)
+        , _reorderDepth(track.media->reorderDepth())
     {
     }
 
 private:
     std::unique_ptr<VideoDecoder> makeDecoder(const TLFormatDescriptionRef& format) override
     {
-        return VideoDecoder::create(format, VideoDecoder::Purpose::Throughput, &_error);
+        return VideoDecoder::create(format, VideoDecoder::Purpose::Throughput, _reorderDepth, &_error);
     }
 
     void send(const PlacedSample& placed) override
@@ -302,6 +303,7 @@ private:
     }
 
     PixelFormat _pixelFormat;
+    int _reorderDepth;
     PixelTransfer _transfer;
     std::map<TLTime, TLTimeRange> _shown;
     TLFormatDescriptionRef _format;
@@ -434,7 +436,7 @@ std::unique_ptr<SRTrackSampleSource> SRTrackSampleSource::make(
     };
     const TLFormatDescriptionRef& format = track.media->format();
     if (track.type() == kTLMediaType_Video) {
-        if (!VideoDecoder::create(format, VideoDecoder::Purpose::Throughput, error))
+        if (!VideoDecoder::create(format, VideoDecoder::Purpose::Throughput, track.media->reorderDepth(), error))
             return nullptr;
         auto pixelFormat = PixelFormat((*settings)[SRPixelBufferPixelFormatTypeKey].unsignedValue());
         return std::make_unique<DecodedPictures>(track, range, pixelFormat);

@@ -19,6 +19,8 @@ public:
         double bytesPerSecond = 0;
         /// If not, samples are timed by their durations alone.
         bool hasUsableTimestamps = true;
+        /// As libavformat learnt it by decoding the first pictures.
+        int reorderDepth = 0;
     };
 
     DemuxedMedia(std::shared_ptr<DemuxerPool> pool, int stream, const StreamClock& clock, TLFormatDescriptionRef format,
@@ -28,6 +30,7 @@ public:
     [[nodiscard]] double nominalFrameRate() const override { return _estimates.frameRate; }
     [[nodiscard]] double bytesPerSecond() const override { return _estimates.bytesPerSecond; }
     [[nodiscard]] std::vector<TLTimeRange> loadedRanges() const override;
+    [[nodiscard]] int reorderDepth() const override { return _estimates.reorderDepth; }
     [[nodiscard]] std::unique_ptr<SampleCursor> cursor() const override;
     [[nodiscard]] const SampleTable* samples(std::shared_ptr<ZKError>* error) const override;
     [[nodiscard]] std::optional<int> demuxedStream() const override { return _stream; }

@@ -224,6 +224,7 @@ private:
     {
         StreamClock clock(stream, _origin);
         DemuxedMedia::Estimates estimates {statedEnd(stream, clock), frameRate(stream), bytesPerSecond(stream)};
+        estimates.reorderDepth = std::clamp(stream.codecpar->video_delay, 0, Media::deepestReordering);
         auto makeMedia = [&] { return std::make_shared<DemuxedMedia>(_pool, stream.index, clock, format, estimates); };
         if (format->mediaType == kTLMediaType_Audio && container() == "ogg")
             estimates.hasUsableTimestamps = !startsFarTooEarly(*makeMedia());

@@ -3,6 +3,8 @@
 #include <lumavex/platform/base/ByteWriter.h>
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 namespace lumavex {
 
@@ -82,6 +84,25 @@ double IndexedMedia::perSecond(double amount) const
 double IndexedMedia::nominalFrameRate() const { return perSecond(double(_samples.size())); }
 
 double IndexedMedia::bytesPerSecond() const { return perSecond(double(_samples.byteCount())); }
+
+int IndexedMedia::reorderDepth() const
+{
+    std::call_once(_reorderDepthFound, [this] {
+        if (type() != kTLMediaType_Video)
+            return;
+        // Only the last few decoded can be presented after the next sample: no codec reorders deeper.
+        std::array<std::int64_t, deepestReordering> recent {};
+        SampleTable::Hints hints;
+        for (std::size_t index = 0; index < _samples.size() && _reorderDepth < deepestReordering; ++index) {
+            std::int64_t shown = _samples.at(index, hints).presentationTime();
+            auto earlier = std::span(recent).first(std::min(index, recent.size()));
+            _reorderDepth
+                = std::max(_reorderDepth, int(std::ranges::count_if(earlier, [&](auto time) { return time > shown; })));
+            recent[index % recent.size()] = shown;
+        }
+    });
+    return _reorderDepth;
+}
 
 std::vector<TLTimeRange> IndexedMedia::loadedRanges() const
 {

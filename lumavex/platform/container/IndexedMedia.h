@@ -2,6 +2,8 @@
 
 #include <lumavex/platform/container/Media.h>
 
+#include <mutex>
+
 namespace lumavex {
 
 /// Media whose whole index is at hand: a movie file's, or samples made in memory.
@@ -27,6 +29,8 @@ public:
     [[nodiscard]] double nominalFrameRate() const override;
     [[nodiscard]] double bytesPerSecond() const override;
     [[nodiscard]] std::vector<TLTimeRange> loadedRanges() const override;
+    /// Worked out on first use, from the whole table.
+    [[nodiscard]] int reorderDepth() const override;
     [[nodiscard]] std::unique_ptr<SampleCursor> cursor() const override;
     [[nodiscard]] const SampleTable* samples(std::shared_ptr<ZKError>*) const override { return &_samples; }
 
@@ -35,6 +39,8 @@ private:
     [[nodiscard]] double perSecond(double amount) const;
 
     SampleTable _samples;
+    mutable std::once_flag _reorderDepthFound;
+    mutable int _reorderDepth = 0;
 };
 
 } // namespace lumavex

@@ -35,6 +35,10 @@ public:
     [[nodiscard]] virtual double bytesPerSecond() const = 0;
     /// The spans of media time whose samples can be read without waiting for a download.
     [[nodiscard]] virtual std::vector<TLTimeRange> loadedRanges() const = 0;
+    /// How many pictures a decoder must hold back to give them in presentation order: of the samples
+    /// decoded before any one, the most that are presented after it. Not every stream says so itself,
+    /// and a decoder that expects fewer drops the pictures that come later than it thought they could.
+    [[nodiscard]] virtual int reorderDepth() const = 0;
 
     [[nodiscard]] virtual std::unique_ptr<SampleCursor> cursor() const = 0;
     /// Every sample in decode order; null on failure. Outside movie files the first call scans the

@@ -3,6 +3,7 @@
 #include <lumavex/platform/container/DemuxerPool.h>
 
 #include <algorithm>
+#include <ranges>
 
 namespace lumavex {
 namespace {
@@ -174,6 +175,11 @@ double VariantMedia::bytesPerSecond() const
 {
     std::size_t variant = _variants->current();
     return type() == kTLMediaType_Video ? _variants->bitsPerSecond(variant) / 8 : _media[variant]->bytesPerSecond();
+}
+
+int VariantMedia::reorderDepth() const
+{
+    return std::ranges::max(_media | std::views::transform([](const MediaRef& each) { return each->reorderDepth(); }));
 }
 
 std::unique_ptr<SampleCursor> VariantMedia::cursor() const { return std::make_unique<Cursor>(*this); }

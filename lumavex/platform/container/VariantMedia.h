@@ -55,6 +55,8 @@ public:
     /// That of the variant being read; for the picture, all that the variant states for itself.
     [[nodiscard]] double bytesPerSecond() const override;
     [[nodiscard]] std::vector<TLTimeRange> loadedRanges() const override { return current().loadedRanges(); }
+    /// The deepest of all, since a cursor may go over to any of them.
+    [[nodiscard]] int reorderDepth() const override;
     [[nodiscard]] std::unique_ptr<SampleCursor> cursor() const override;
     /// Those of the first variant, whose formats come first.
     [[nodiscard]] const SampleTable* samples(std::shared_ptr<ZKError>* error) const override

@@ -102,7 +102,7 @@ public:
         std::lock_guard lock(_lock);
         if (!_decoder || !(*_decoder->format() == *buffer.format)) {
             std::shared_ptr<ZKError> error;
-            _decoder = VideoDecoder::create(buffer.format, VideoDecoder::Purpose::LowDelay, &error);
+            _decoder = VideoDecoder::create(buffer.format, VideoDecoder::Purpose::LowDelay, 0, &error);
             if (!_decoder) {
                 fail(error ? Errstat(error->code()) : kGraphFormatNotSupported);
                 return;

@@ -162,7 +162,7 @@ PXPixelBufferRef pixelBufferOver(FrameHandle frame)
 } // namespace
 
 std::unique_ptr<VideoDecoder> VideoDecoder::create(
-    TLFormatDescriptionRef format, Purpose purpose, std::shared_ptr<ZKError>* error)
+    TLFormatDescriptionRef format, Purpose purpose, int reorderDepth, std::shared_ptr<ZKError>* error)
 {
     auto session = sessionFor(*format, AVMEDIA_TYPE_VIDEO, error);
     if (!session)
@@ -172,6 +172,8 @@ std::unique_ptr<VideoDecoder> VideoDecoder::create(
     context.height = format->video.height;
     context.bits_per_coded_sample = format->video.depth;
     context.max_pixels = mostPixels;
+    // Where the stream states a deeper reordering, the decoder takes that instead.
+    context.has_b_frames = std::max(reorderDepth, 0);
     context.thread_count = threadCountFor(format->video, purpose);
     context.thread_type = purpose == Purpose::LowDelay ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (!session->open(error))

@@ -38,8 +38,11 @@ public:
         ReferenceOnly,
     };
 
+    /// `reorderDepth` is how many pictures the stream may hold back between decoding and showing them,
+    /// as its index tells: streams of some codecs need not say, and a decoder that expects fewer than
+    /// there are drops the pictures that come later than it thought they could.
     [[nodiscard]] static std::unique_ptr<VideoDecoder> create(TLFormatDescriptionRef format,
-        Purpose purpose = Purpose::Throughput, std::shared_ptr<ZKError>* error = nullptr);
+        Purpose purpose = Purpose::Throughput, int reorderDepth = 0, std::shared_ptr<ZKError>* error = nullptr);
     ~VideoDecoder();
 
     [[nodiscard]] const TLFormatDescriptionRef& format() const { return _format; }

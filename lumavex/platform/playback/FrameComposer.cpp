@@ -70,8 +70,9 @@ PixelFormatDescription describe(const PXPixelBuffer& picture)
 
 } // namespace
 
-FrameComposer::FrameComposer(const Composition& movie, VideoSettings settings)
+FrameComposer::FrameComposer(const Composition& movie, VideoSettings settings, PixelTransfer::Quality quality)
     : _settings(std::move(settings))
+    , _quality(quality)
 {
     DWRect bounds;
     for (const Track* track : presentedTracks(movie, kTLMediaType_Video)) {
@@ -101,8 +102,8 @@ FrameComposer::Scaler& FrameComposer::scalerOf(std::size_t layer)
     for (; _recentScalers.size() > mostScalers; _recentScalers.pop_back())
         _scalers[_recentScalers.back()].reset();
     if (!_scalers[layer]) {
-        _scalers[layer].emplace(_layers[layer].track.pictureHints.prefersQuality ? PixelTransfer::Quality::Best
-                                                                                 : PixelTransfer::Quality::Fast);
+        _scalers[layer].emplace(
+            _layers[layer].track.pictureHints.prefersQuality ? PixelTransfer::Quality::Best : _quality);
     }
     return *_scalers[layer];
 }

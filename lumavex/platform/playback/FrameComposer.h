@@ -22,7 +22,10 @@ public:
         GraphicsMode mode;
     };
 
-    FrameComposer(const Composition& movie, VideoSettings settings);
+    /// Pictures that are drawn, because they are turned, layered or changed, are converted at `quality`,
+    /// or at their best where a track prefers it.
+    FrameComposer(const Composition& movie, VideoSettings settings,
+        PixelTransfer::Quality quality = PixelTransfer::Quality::Fast);
 
     /// Empty when there is nothing to see.
     [[nodiscard]] DWSize size() const { return _size; }
@@ -68,6 +71,7 @@ private:
     [[nodiscard]] Scaler& scalerOf(std::size_t layer);
 
     const VideoSettings _settings;
+    const PixelTransfer::Quality _quality;
     std::vector<Layer> _layers;
     std::deque<std::optional<Scaler>> _scalers;
     /// The layers that have scalers, the latest to be drawn first.

@@ -108,7 +108,7 @@ bool MediaFrameReader::decodeNextSample(std::shared_ptr<ZKError>* error)
     if (_isAtEnd)
         return true;
     if (!keepsFormat)
-        _decoder = VideoDecoder::create(sample->format, _purpose, error);
+        _decoder = VideoDecoder::create(sample->format, _purpose, _media->reorderDepth(), error);
     if (!_decoder)
         return false;
 

@@ -1,5 +1,6 @@
 #include <lumavex/platform/playback/VideoReader.h>
 
+#include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/playback/FrameComposer.h>
 #include <lumavex/platform/playback/MediaFrameReader.h>
 #include <lumavex/platform/playback/RecentReaders.h>
@@ -32,16 +33,26 @@ std::shared_ptr<ZKError> tooManyPictures()
         "The movie shows more than " + std::to_string(mostPicturesAtOnce) + " pictures at once, which is too many.");
 }
 
+/// Whether any of the track's media has a sample to show, through its edits or, in media that lasts no
+/// time, without them.
+bool holdsAnyPicture(const Track& track)
+{
+    auto hasSamples = [](const MediaRef& media) { return media && media->frameAt(kTLTimeZero).has_value(); };
+    return track.edits.empty() ? hasSamples(track.media) : std::ranges::any_of(track.edits.media(), hasSamples);
+}
+
 } // namespace
 
 struct VideoReader::State {
     explicit State(Purpose purpose)
         : decoderPurpose(purpose == Purpose::Stills ? VideoDecoder::Purpose::Still : VideoDecoder::Purpose::Throughput)
+        , drawingQuality(purpose == Purpose::Stills ? PixelTransfer::Quality::Best : PixelTransfer::Quality::Fast)
         , imageTransfer(PixelTransfer::Quality::Best, purpose == Purpose::Stills ? stillConversionThreads : 1)
     {
     }
 
     const VideoDecoder::Purpose decoderPurpose;
+    const PixelTransfer::Quality drawingQuality;
     TLTime duration;
     std::optional<FrameComposer> composer;
     std::map<TrackID, RecentReaders<MediaFrameReader>> readers;
@@ -122,6 +133,12 @@ struct VideoReader::State {
             if (pictures[layer] && composer->hidesAllBelow(layer, *pictures[layer]))
                 break;
         }
+        // A still made of the background alone would pass for the movie's picture.
+        if (isStill && shownCount == 0
+            && std::ranges::none_of(layers, [](const auto& layer) { return holdsAnyPicture(layer.track); }))
+            return failWith(error,
+                ZKError::errorWithStatus(
+                    errUnsupported, formatString("The movie holds no picture at %g s.", time.seconds())));
         if (auto pixels = composer->compose(pictures))
             return MovieFrame {std::move(pixels), range};
         return failWith(error, outOfMemory());
@@ -144,7 +161,8 @@ DWSize VideoReader::sizeOf(const Composition& movie, ApertureMode mode)
 void VideoReader::setComposition(const Composition& movie, const VideoSettings& settings)
 {
     _state->duration = movie.duration();
-    _state->composer.emplace(movie, settings);
+    // A still is kept, so its pictures are converted at their best even where they are turned or layered.
+    _state->composer.emplace(movie, settings, _state->drawingQuality);
     std::erase_if(_state->readers, [&](const auto& entry) {
         const Track* track = movie.track(entry.first);
         return !track || !track->isEnabled;

@@ -1,9 +1,9 @@
 #include <lumavex/backends/legacy/LVMovieMachPortRenderHelper.h>
 #include <lumavex/backends/legacy/LVMovie_Kestrane.h>
 #include <lumavex/backends/legacy/RemoteImageReceiver.h>
-#include <lumavex/protocol/SharedBlock.h>
 #include <lumavex/platform/ui/ZKWindow.h>
 #include <lumavex/platform/window/MemoryWindowServer.h>
+#include <lumavex/protocol/SharedBlock.h>
 #include <lumavex/render/LVImageConsumerFanOut.h>
 #include <services/server/ImageSender.h>
 #include <tests/backends/legacy/ScriptedLink.h>

@@ -2,9 +2,9 @@
 
 #include <lumavex/backends/legacy/LVMovie_Kestrane.h>
 #include <lumavex/backends/legacy/ServerCalls.h>
-#include <lumavex/protocol/Handshake.h>
 #include <lumavex/movie/LVMovie.h>
 #include <lumavex/movie/LVMovieMediaHelper.h>
+#include <lumavex/protocol/Handshake.h>
 #include <tests/support/Process.h>
 #include <tests/support/Wait.h>
 

@@ -146,7 +146,7 @@ TEST(VideoDecoder, RecoversFromDamagedSamples)
 
     std::shared_ptr<ZKError> error;
     EXPECT_FALSE(
-        VideoDecoder::create(std::make_shared<TLFormatDescription>(kTLMediaType_Video, fourCC("what")), {}, &error));
+        VideoDecoder::create(std::make_shared<TLFormatDescription>(kTLMediaType_Video, fourCC("what")), {}, 0, &error));
     EXPECT_EQ(error->localizedDescription(), "There is no decoder for \"what\".");
 }
 

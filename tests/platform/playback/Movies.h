@@ -3,6 +3,8 @@
 #include <lumavex/platform/container/IndexedMedia.h>
 #include <lumavex/platform/container/OpenMovie.h>
 #include <tests/support/Clips.h>
+#include <tests/support/SequenceHeaders.h>
+#include <tests/support/TemporaryDirectory.h>
 
 #include <condition_variable>
 
@@ -11,6 +13,15 @@ namespace lumavex::test {
 inline Composition movieOf(const ClipRecipe& recipe = {})
 {
     return openMovie(ZKURL::fileURLWithPath(clip(recipe))).value().composition;
+}
+
+/// A B-picture that nothing refers to after each other picture, in a stream that doesn't say how
+/// many pictures its decoder must hold back.
+inline Composition movieOfUnstatedReordering(const TemporaryDirectory& directory)
+{
+    const std::string path = directory.file("unstated.mov");
+    writeClipOfUnstatedReordering(path);
+    return openMovie(ZKURL::fileURLWithPath(path)).value().composition;
 }
 
 /// In the clips' thirtieths of a second.

@@ -157,20 +157,28 @@ TEST(Player, DecodesOnlyTheSeeksThatThereIsTimeFor)
 
 TEST(Player, PlaysEveryFrameToTheEndBothWays)
 {
-    for (int rate : {2, -2}) {
-        inSomeTry([&] {
-            Audience audience(movieOf());
-            Player& player = *audience.player;
-            player.setEndTimes(frames(10), frames(50));
-            player.seek(frames(rate > 0 ? 10 : 50));
-            audience.watch();
-            player.setRate(rate);
-            EXPECT_TRUE(audience.hears("end"));
-            EXPECT_THAT(audience.record().events, ElementsAre("jump", "rate " + std::to_string(rate), "rate 0", "end"));
-            EXPECT_EQ(player.time(), frames(rate > 0 ? 50 : 10));
-            EXPECT_TRUE(audience.comesToShow(rate > 0 ? 49 : 10));
-            return isEqual(audience.seen(), rate > 0 ? numbers(10, 49) : numbers(49, 10));
-        });
+    TemporaryDirectory directory;
+    // Also one whose stream doesn't say how many pictures its decoder must hold back.
+    const std::pair<std::string, Composition> movies[]
+        = {{"clip", movieOf()}, {"unstated reordering", movieOfUnstatedReordering(directory)}};
+    for (const auto& [name, movie] : movies) {
+        SCOPED_TRACE(name);
+        for (int rate : {2, -2}) {
+            inSomeTry([&] {
+                Audience audience(movie);
+                Player& player = *audience.player;
+                player.setEndTimes(frames(10), frames(50));
+                player.seek(frames(rate > 0 ? 10 : 50));
+                audience.watch();
+                player.setRate(rate);
+                EXPECT_TRUE(audience.hears("end"));
+                EXPECT_THAT(
+                    audience.record().events, ElementsAre("jump", "rate " + std::to_string(rate), "rate 0", "end"));
+                EXPECT_EQ(player.time(), frames(rate > 0 ? 50 : 10));
+                EXPECT_TRUE(audience.comesToShow(rate > 0 ? 49 : 10));
+                return isEqual(audience.seen(), rate > 0 ? numbers(10, 49) : numbers(49, 10));
+            });
+        }
     }
 }
 

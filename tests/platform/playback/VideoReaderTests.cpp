@@ -91,6 +91,17 @@ TEST_P(AnyCodec, GivesEveryFrameInAnyOrder)
     EXPECT_LT(colorError(pictureAt(movie)), 12);
 }
 
+TEST(VideoReader, GivesEveryPictureOfAStreamThatDoesNotSayHowFarItReorders)
+{
+    TemporaryDirectory directory;
+    Composition movie = movieOfUnstatedReordering(directory);
+    EXPECT_EQ(readForwards(movie), numbers(0, 59));
+    EXPECT_EQ(readBackwards(movie), numbers(0, 59));
+    VideoReader reader(movie);
+    for (int number : {31, 1, 2, 44})
+        EXPECT_EQ(numberAt(reader, frames(number) + TLTimeMake(1, 60)), number);
+}
+
 TEST(VideoReader, FollowsEditsAcrossCodecs)
 {
     Composition movie = movieOf({.audioCodec = ""}).slice(frames(20, 6));
