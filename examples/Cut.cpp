@@ -55,6 +55,11 @@ bool append(LVMovie& result, const std::string& path, LVTime start, LVTime durat
     if (LVTimeCompare(to, source->duration()) > 0)
         to = source->duration();
     result.insertSegmentOfMovie(source, {from, LVTimeDecrement(to, from)}, result.duration());
+    // The insert reports nothing itself: a refusal is kept for the movie's status.
+    if (Errstat status = result.status()) {
+        std::cerr << path << ": " << LVErrorFromErrstat(status)->localizedDescription() << "\n";
+        return false;
+    }
     return true;
 }
 

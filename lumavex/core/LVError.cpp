@@ -159,6 +159,14 @@ Dictionary textsOfStatus(std::int64_t status)
 
 } // namespace
 
+std::string LVDescriptionOfErrstat(Errstat status)
+{
+    std::string text = LVLocalizedStringFromErrorCode(status).value_or("Something went wrong.");
+    if (text.ends_with('.'))
+        text.pop_back();
+    return formatString("%s (status %d).", text, std::int32_t(status));
+}
+
 std::shared_ptr<ZKError> LVErrorFromErrstat(Errstat status)
 {
     if (status == noErr)

@@ -51,6 +51,9 @@ inline constexpr std::string_view LVErrorRecordingSuccesfullyFinishedKey = "LVEr
 inline constexpr std::string_view LVErrorRecordingSuccessfullyFinishedKey = LVErrorRecordingSuccesfullyFinishedKey;
 inline constexpr std::string_view LVErrorDiscontinuityFlagsKey = "LVErrorDiscontinuityFlagsKey";
 
+/// A status in words, for a log or a message: its sentence, with the number after it.
+[[nodiscard]] std::string LVDescriptionOfErrstat(Errstat status);
+
 /// An error of the status domain, described if the status has a text. Null for 0.
 [[nodiscard]] std::shared_ptr<ZKError> LVErrorFromErrstat(Errstat status);
 

@@ -9,9 +9,11 @@ namespace LVClassicMovieControllerViewCallback {
 
 using namespace wire;
 
-/// The context names the view; with `displayNow` it is to be drawn at once rather than on the next pass. One-way,
-/// so that the server never waits for the client's drawing.
-inline constexpr Routine<OneWay(UInt64 context, Int32 displayNow)> LVClassicMovieControllerViewNeedsDisplay {0};
+/// Served by the client. The context names the view; with `displayNow` it is to be drawn at once rather than on the
+/// next pass. One-way, so that the server never waits for the client's drawing.
+#define LV_CONTROLLER_CALLBACK_ROUTINES(ROW)                                                                           \
+    ROW(LVClassicMovieControllerViewNeedsDisplay, 0, served, (OneWay(UInt64 context, Int32 displayNow)))
+LV_INTERFACE(LV_CONTROLLER_CALLBACK_ROUTINES)
 
 } // namespace LVClassicMovieControllerViewCallback
 

@@ -23,8 +23,8 @@ public:
         number = T(take<std::conditional_t<std::same_as<T, bool>, std::uint32_t, T>>());
     }
     void get(Errstat& status) { status = take<std::int32_t>(); }
-    template <int getter>
-    void get(wire::Selector<getter>& selector)
+    template <wire::Carrier carrier>
+    void get(wire::Selector<carrier>& selector)
     {
         get(selector.code);
     }

@@ -24,8 +24,8 @@ public:
         _fields.append(nativeBytes(std::conditional_t<std::same_as<T, bool>, std::uint32_t, T>(number)));
     }
     void put(Errstat status) { put(std::int32_t(status)); }
-    template <int getter>
-    void put(wire::Selector<getter> selector)
+    template <wire::Carrier carrier>
+    void put(wire::Selector<carrier> selector)
     {
         put(selector.code);
     }

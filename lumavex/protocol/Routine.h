@@ -40,15 +40,14 @@ struct [[nodiscard]] RoutineReply {
     T value = wire::unanswered<T>();
 };
 
-/// Whether LumavexServer answers a routine. The library sends only the routines that it serves.
-enum class Service : bool { unserved, served };
-
-template <class Signature>
+/// A row that the other end answers is `Routine<Signature>`; the calls that send take only that, so a row that
+/// isn't answered can't be sent.
+template <class Signature, Service = Service::served>
 class Routine;
 
 /// One row of an interface, which packs and unpacks its messages for both sides. Any thread may use it.
-template <class Result, class... Parameters>
-class Routine<Result(Parameters...)> : public RoutineFrame {
+template <class Result, class... Parameters, Service service>
+class Routine<Result(Parameters...), service> : public RoutineFrame {
 public:
     using Arguments = std::tuple<Parameters...>;
     static constexpr bool isOneWay = std::same_as<Result, wire::OneWay>;
@@ -59,19 +58,18 @@ public:
     using Unanswered = ResultValue (*)();
 
     /// A row whose failed calls give `unanswered()` rather than the default of their result's type.
-    constexpr Routine(
-        int number, Service service = Service::served, Unanswered onFailure = &wire::unanswered<ResultValue>)
+    constexpr Routine(int number, Unanswered onFailure = &wire::unanswered<ResultValue>)
         : RoutineFrame(number)
-        , _service(service)
         , _unanswered(onFailure)
     {
     }
 
-    [[nodiscard]] constexpr bool isServed() const { return _service == Service::served; }
+    [[nodiscard]] static constexpr bool isServed() { return service == Service::served; }
     [[nodiscard]] ResultValue unanswered() const { return _unanswered(); }
 
     /// Sends the routine and, unless it is one-way, waits for its reply without a limit.
     RoutineReply<ResultValue> operator()(const MachRight& port, const Parameters&... arguments) const
+        requires(service == Service::served)
     {
         if constexpr (isOneWay) {
             return {post(port, arguments...)};
@@ -87,6 +85,7 @@ public:
 
     /// Sends the routine and asks for no reply.
     Errstat post(const MachRight& port, const Parameters&... arguments) const
+        requires(service == Service::served)
     {
         MessageWriter writer(Direction::Request);
         (writer.put(arguments), ...);
@@ -123,8 +122,16 @@ public:
     }
 
 private:
-    Service _service;
     Unanswered _unanswered;
 };
+
+// The rows of a small interface, listed by a macro that takes a macro for one row,
+// `ROW(name, number, served or unserved, (signature))`: each becomes a constant, and each number an enumerator
+// of the interface's `Numbers`, so two rows of one number don't compile.
+#define LV_INTERFACE_SIGNATURE(...) __VA_ARGS__
+#define LV_INTERFACE_ROW(name, number, service, signature)                                                             \
+    inline constexpr Routine<LV_INTERFACE_SIGNATURE signature, Service::service> name {number};
+#define LV_INTERFACE_NUMBER(name, number, ...) row##number,
+#define LV_INTERFACE(rows) rows(LV_INTERFACE_ROW) enum class Numbers { rows(LV_INTERFACE_NUMBER) };
 
 } // namespace lumavex

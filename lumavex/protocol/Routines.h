@@ -12,9 +12,9 @@ using namespace wire;
 
 #define LV_ROUTINE_SIGNATURE(...) __VA_ARGS__
 #define LV_ROUTINE(name, number, service, signature, ...)                                                              \
-    inline constexpr Routine<LV_ROUTINE_SIGNATURE signature> name {number, Service::service};
+    inline constexpr Routine<LV_ROUTINE_SIGNATURE signature, Service::service> name {number};
 #define LV_ROUTINE_UNANSWERED(name, number, service, signature, unanswered, ...)                                       \
-    inline constexpr Routine<LV_ROUTINE_SIGNATURE signature> name {number, Service::service, unanswered};
+    inline constexpr Routine<LV_ROUTINE_SIGNATURE signature, Service::service> name {number, unanswered};
 #include <lumavex/protocol/Routines.def>
 #undef LV_ROUTINE_SIGNATURE
 

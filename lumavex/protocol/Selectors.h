@@ -2,6 +2,9 @@
 
 #include <lumavex/protocol/WireTypes.h>
 
+#include <algorithm>
+#include <array>
+
 namespace lumavex {
 
 /// The properties that travel through the typed calls, a constant for each row of Selectors.def.
@@ -9,32 +12,43 @@ namespace selector {
 
 using namespace wire;
 
-#define LV_SELECTOR(type, name, code, ...) inline constexpr type##Selector name {code};
+#define LV_SELECTOR(type, name, code, getting, setting, ...)                                                           \
+    inline constexpr type##Row<Service::getting, Service::setting> name {code, #name};
 #include <lumavex/protocol/Selectors.def>
 
-// Each code names an enumerator of the routine that carries it, so two rows that one routine would carry with
-// one code don't compile.
-#define LV_SELECTOR_CARRIER_Bool Bool
-#define LV_SELECTOR_CARRIER_Long Long
-#define LV_SELECTOR_CARRIER_Short Long
-#define LV_SELECTOR_CARRIER_Int Long
-#define LV_SELECTOR_CARRIER_Unsigned Long
-#define LV_SELECTOR_CARRIER_UnsignedLong Long
-#define LV_SELECTOR_CARRIER_Float Float
-#define LV_SELECTOR_CARRIER_Fixed Fixed
-#define LV_SELECTOR_CARRIER_SignedFixed Fixed
-#define LV_SELECTOR_CARRIER_String String
-#define LV_SELECTOR_CARRIER_Date Date
-#define LV_SELECTOR_CARRIER_Time Time
-#define LV_SELECTOR_CARRIER_TimeQuery TimeQuery
-#define LV_SELECTOR_CARRIER_Range Range
-#define LV_SELECTOR_CARRIER_Tracks Tracks
-#define LV_SELECTOR_ENUMERATOR(carrier, code) LV_SELECTOR_ENUMERATOR_OF(carrier, code)
-#define LV_SELECTOR_ENUMERATOR_OF(carrier, code) carrier##code
-enum class SelectorCode {
-#define LV_SELECTOR(type, name, code, ...) LV_SELECTOR_ENUMERATOR(LV_SELECTOR_CARRIER_##type, code),
-#include <lumavex/protocol/Selectors.def>
+/// Where a row's code travels.
+struct CarriedCode {
+    Carrier carrier;
+    std::uint32_t code;
+    auto operator<=>(const CarriedCode&) const = default;
 };
+
+inline constexpr auto carriedCodes = std::to_array<CarriedCode>({
+#define LV_SELECTOR(type, name, ...) {name.carriedBy, name.code},
+#include <lumavex/protocol/Selectors.def>
+});
+
+[[nodiscard]] consteval bool eachCodeIsOnce()
+{
+    auto sorted = carriedCodes;
+    std::ranges::sort(sorted);
+    return std::ranges::adjacent_find(sorted) == sorted.end();
+}
+static_assert(eachCodeIsOnce(), "Two rows of Selectors.def that one routine carries have one code");
+
+/// The name of the row that a code travels for, or nothing when no row has it.
+template <Carrier carrier>
+[[nodiscard]] constexpr std::string_view nameOf(Selector<carrier> selector)
+{
+    std::string_view name;
+    auto nameBy = [&](const auto& row) {
+        if (row.carriedBy == carrier && row.code == selector.code)
+            name = row.name;
+    };
+#define LV_SELECTOR(type, name, ...) nameBy(name);
+#include <lumavex/protocol/Selectors.def>
+    return name;
+}
 
 } // namespace selector
 

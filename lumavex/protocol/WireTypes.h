@@ -19,7 +19,14 @@ inline constexpr Errstat errWrongShape = -300;
 inline constexpr Errstat errReplyMismatch = -301;
 inline constexpr Errstat errUnknownRoutine = -303;
 inline constexpr Errstat errBadArguments = -304;
+inline constexpr Errstat errUnknownSelector = -305;
+/// A value that a routine can't carry as it is, such as a number too large for its field; it is never sent.
+inline constexpr Errstat errValueDoesNotTravel = -306;
 inline constexpr Errstat errServerDied = -308;
+
+/// Whether the other end answers a row. An end sends only the rows that are served, which the compiler holds it
+/// to; a test holds the other end to answering them.
+enum class Service : bool { unserved, served };
 
 /// What the arguments and results of routines are made of.
 ///
@@ -77,39 +84,68 @@ enum class MoviePosition : std::uint32_t {
     PreviousNode,
 };
 
-/// The code of a property, typed by the routine that reads it and, where the property's value is not the
-/// one that routine answers, by that value's type.
-template <int getter, class Answer = void>
+/// The kinds of property, each carried by a pair of typed routines (Carriers.def).
+enum class Carrier {
+#define LV_CARRIER(kind, ...) of##kind,
+#define LV_CARRIER_READ_ONLY(kind, ...) of##kind,
+#include <lumavex/protocol/Carriers.def>
+};
+
+/// The code of a property as it travels, in the typed routines of its carrier.
+template <Carrier carrier>
 struct Selector {
+    static constexpr Carrier carriedBy = carrier;
     std::uint32_t code = 0;
 };
-/// The selector as the routine that reads it carries it.
-template <int getter, class Answer>
-[[nodiscard]] constexpr Selector<getter> carried(Selector<getter, Answer> selector)
+#define LV_CARRIER(kind, ...) using kind##Selector = Selector<Carrier::of##kind>;
+#define LV_CARRIER_READ_ONLY(kind, ...) using kind##Selector = Selector<Carrier::of##kind>;
+#include <lumavex/protocol/Carriers.def>
+
+/// A row of Selectors.def: its code; the type of its value where that is not the one that its carrier answers;
+/// and whether the server answers its getter and its setter. The library reaches the server only through rows,
+/// which is where what is unserved stops compiling.
+template <Carrier carrier, class Answer, Service getting, Service setting>
+struct SelectorRow {
+    static constexpr Carrier carriedBy = carrier;
+    using Value = Answer;
+    static constexpr bool isGetterServed = getting == Service::served;
+    static constexpr bool isSetterServed = setting == Service::served;
+
+    std::uint32_t code = 0;
+    std::string_view name;
+
+    /// The code alone, as a server's tables of handlers keep it. The library sends rows, not codes.
+    constexpr operator Selector<carrier>() const { return {code}; }
+};
+
+/// The row's code as its carrier takes it.
+template <Carrier carrier, class Answer, Service getting, Service setting>
+[[nodiscard]] constexpr Selector<carrier> carried(SelectorRow<carrier, Answer, getting, setting> row)
 {
-    return {selector.code};
+    return {row.code};
 }
-using BoolSelector = Selector<3>;
-/// The 32 bits of the answer with their sign extended to 64.
-using LongSelector = Selector<5>;
-// The same 32 bits taken otherwise: their low 16, as a signed number; as they are; without sign; and
-// with their sign extended, as an unsigned number of 64 bits.
-using ShortSelector = Selector<5, Int16>;
-using IntSelector = Selector<5, Int32>;
-using UnsignedSelector = Selector<5, UInt32>;
-using UnsignedLongSelector = Selector<5, UInt64>;
-using FloatSelector = Selector<7>;
-using StringSelector = Selector<9>;
-using DateSelector = Selector<11>;
-using TimeSelector = Selector<13>;
-/// A time that depends on another time.
-using TimeQuerySelector = Selector<14>;
-using RangeSelector = Selector<16>;
-/// 16.16 fixed point.
-using FixedSelector = Selector<18>;
-/// 16.16 fixed point with a sign.
-using SignedFixedSelector = Selector<18, Int32>;
-using TracksSelector = Selector<19>;
+
+// A kind of row for each carrier, whose value is the one that the carrier answers, and four more that take
+// the 32 bits of an integer otherwise: their low 16, as a signed number; as they are; without sign; and with
+// their sign extended, as an unsigned number of 64 bits. The integer kind itself extends the sign to 64, and
+// `SignedFixed` takes 16.16 fixed point with a sign.
+#define LV_CARRIER(kind, ...)                                                                                          \
+    template <Service getting, Service setting>                                                                        \
+    using kind##Row = SelectorRow<Carrier::of##kind, void, getting, setting>;
+#define LV_CARRIER_READ_ONLY(kind, ...) LV_CARRIER(kind)
+#include <lumavex/protocol/Carriers.def>
+template <Service getting, Service setting>
+using ShortRow = SelectorRow<Carrier::ofLong, Int16, getting, setting>;
+template <Service getting, Service setting>
+using IntRow = SelectorRow<Carrier::ofLong, Int32, getting, setting>;
+template <Service getting, Service setting>
+using UnsignedRow = SelectorRow<Carrier::ofLong, UInt32, getting, setting>;
+template <Service getting, Service setting>
+using UnsignedLongRow = SelectorRow<Carrier::ofLong, UInt64, getting, setting>;
+template <Service getting, Service setting>
+using SignedFixedRow = SelectorRow<Carrier::ofFixed, Int32, getting, setting>;
+
+[[nodiscard]] constexpr UInt32 fixedOne() { return 0x10000; }
 
 /// Where one plane of a frame lies in its buffer.
 struct PlaneDescription {

@@ -1,5 +1,6 @@
 #include <services/server/Dispatcher.h>
 
+#include <lumavex/core/LVError.h>
 #include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/base/ZKException.h>
@@ -50,12 +51,41 @@ wire::Proxy Dispatcher::addressedBy(const MachMessage& request)
     return addressed;
 }
 
-void Dispatcher::refuseOneWay(const MachMessage& request, wire::Proxy addressed, Errstat status)
+std::string Dispatcher::nameOf(const MachMessage& request)
 {
+    std::string name;
+    auto nameBy = [&](std::string_view rowName, const auto& row) {
+        if (request.identifier != row.identifier())
+            return;
+        name = rowName;
+        // A property's setter is named by its property.
+        using Arguments = typename std::remove_cvref_t<decltype(row)>::Arguments;
+        if constexpr (std::tuple_size_v<Arguments> == 3) {
+            auto [status, arguments] = row.unpack(request);
+            std::apply(
+                [&](const auto&... each) {
+                    auto nameProperty = [&]<class Argument>(const Argument& argument) {
+                        if constexpr (requires { Argument::carriedBy; })
+                            if (auto property = selector::nameOf(argument); status == noErr && !property.empty())
+                                name = "Setting " + std::string(property);
+                    };
+                    (nameProperty(each), ...);
+                },
+                arguments);
+        }
+    };
+#define LV_ROUTINE(name, ...) nameBy(#name, routine::name);
+#define LV_ROUTINE_UNANSWERED(name, ...) nameBy(#name, routine::name);
+#include <lumavex/protocol/Routines.def>
     // A peer's identifier may be any 32-bit value, so the routine's number is worked out in 64 bits.
     const auto number = static_cast<long long>(request.identifier) - RoutineFrame::firstIdentifier;
-    logLine(formatString(
-        "Refused the one-way routine %lld for proxy %u with status %d", number, addressed, std::int32_t(status)));
+    return name.empty() ? formatString("The routine %lld", number) : name;
+}
+
+void Dispatcher::refuseOneWay(const MachMessage& request, wire::Proxy addressed, Errstat status)
+{
+    logLine(
+        formatString("%s for proxy %u was refused: %s", nameOf(request), addressed, LVDescriptionOfErrstat(status)));
     if (auto object = _objects.find(addressed))
         object->didRefuseOneWayRequest(status);
 }

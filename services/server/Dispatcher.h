@@ -1,6 +1,6 @@
 #pragma once
 
-#include <lumavex/protocol/Routines.h>
+#include <lumavex/protocol/Carriers.h>
 #include <lumavex/protocol/Selectors.h>
 #include <services/server/HandlerCall.h>
 
@@ -21,7 +21,8 @@ namespace lumavex {
 /// tuple, become proxies with a reference each.
 ///
 /// One routine may have a handler for each kind of object: the first whose parameters fit is called.
-/// If none fits, the answer is `errInvalidArgument`, and if there is none at all, `errUnknownRoutine`.
+/// If none fits, the answer is `errInvalidArgument`; if none has the selector's code, `errUnknownSelector`; and if
+/// the routine has none at all, `errUnknownRoutine`.
 ///
 /// A handler refuses by throwing the status that the routine is to answer in place of its result,
 /// `throw Errstat {errEditingNotAllowed}`: the same `Errstat` that travels back, so a failure has no
@@ -39,27 +40,33 @@ public:
         bind(routine, 0, std::move(handler));
     }
 
-    template <int getter, class Answer, class Handler>
-    void get(wire::Selector<getter, Answer> selector, Handler handler)
+    template <class Row, class Handler>
+    void get(Row row, Handler handler)
     {
-        bind(routinesOf(carried(selector)).first, selector.code, std::move(handler));
+        bind(CarrierRoutines<Row::carriedBy>::reader, row.code, std::move(handler));
     }
 
-    template <int getter, class Answer, class Handler>
-    void set(wire::Selector<getter, Answer> selector, Handler handler)
+    template <class Row, class Handler>
+    void set(Row row, Handler handler)
     {
-        bind(routinesOf(carried(selector)).second, selector.code, std::move(handler));
+        bind(CarrierRoutines<Row::carriedBy>::writer, row.code, std::move(handler));
     }
 
-    template <int getter, class Answer, class Getter, class Setter>
-    void property(wire::Selector<getter, Answer> selector, Getter read, Setter write)
+    template <class Row, class Getter, class Setter>
+    void property(Row row, Getter read, Setter write)
     {
-        get(selector, std::move(read));
-        set(selector, std::move(write));
+        get(row, std::move(read));
+        set(row, std::move(write));
     }
 
     /// Whether a handler is bound to the routine, for one selector code at least.
     [[nodiscard]] bool answers(std::int32_t identifier) const { return _entries.contains(identifier); }
+    /// Whether a handler is bound to the routine for the selector code.
+    [[nodiscard]] bool answers(std::int32_t identifier, std::uint32_t code) const
+    {
+        auto entry = _entries.find(identifier);
+        return entry != _entries.end() && entry->second->answers(code);
+    }
 
     /// Always answers. An exception from a handler is logged, and answered as an error. A one-way
     /// request that fails, or that no handler takes, has nobody to answer: it is logged, and the
@@ -72,6 +79,7 @@ private:
         virtual ~AnyEntry() = default;
         /// `addressed` becomes the proxy that the request is for, once its arguments are read.
         virtual Errstat serve(const MachMessage& request, MessageWriter& results, wire::Proxy& addressed) const = 0;
+        [[nodiscard]] virtual bool answers(std::uint32_t code) const = 0;
     };
 
     template <class Row>
@@ -87,12 +95,17 @@ private:
             addressed = addressedBy(arguments);
             auto code = std::apply(
                 [](const auto&... each) { return (handlerCall::selectorCodeOf(each) + ... + 0u); }, arguments);
-            for (auto [handler, end] = handlers.equal_range(code); handler != end; ++handler) {
+            auto [handler, end] = handlers.equal_range(code);
+            if (handler == end)
+                return errUnknownSelector;
+            for (; handler != end; ++handler) {
                 if (handler->second(arguments, results))
                     return noErr;
             }
             return errInvalidArgument;
         }
+
+        [[nodiscard]] bool answers(std::uint32_t code) const override { return handlers.contains(code); }
     };
 
     /// The object that a routine's arguments address, or 0 if they address none.
@@ -109,17 +122,8 @@ private:
     static wire::Proxy addressedBy(const MachMessage& request);
 
     void refuseOneWay(const MachMessage& request, wire::Proxy addressed, Errstat status);
-
-    static auto routinesOf(wire::BoolSelector) { return std::pair(routine::getBOOL, routine::setBOOL); }
-    static auto routinesOf(wire::LongSelector) { return std::pair(routine::getLong, routine::setLong); }
-    static auto routinesOf(wire::FloatSelector) { return std::pair(routine::getFloat, routine::setFloat); }
-    static auto routinesOf(wire::FixedSelector) { return std::pair(routine::getFixed, routine::setFixed); }
-    static auto routinesOf(wire::StringSelector) { return std::pair(routine::getZKString, routine::setZKString); }
-    static auto routinesOf(wire::DateSelector) { return std::pair(routine::getZKDate, nullptr); }
-    static auto routinesOf(wire::TimeSelector) { return std::pair(routine::getLVTime, routine::setLVTime); }
-    static auto routinesOf(wire::TimeQuerySelector) { return std::pair(routine::getLVTimeWithLVTime, nullptr); }
-    static auto routinesOf(wire::RangeSelector) { return std::pair(routine::getLVTimeRange, routine::setLVTimeRange); }
-    static auto routinesOf(wire::TracksSelector) { return std::pair(routine::getArrayOfTracks, nullptr); }
+    /// The routine that a request is for, or the property that it sets, for the log.
+    static std::string nameOf(const MachMessage& request);
 
     template <class Row, class Handler>
     void bind(Row row, std::uint32_t selectorCode, Handler handler)

@@ -94,8 +94,8 @@ std::tuple<const T&> unlessSelector(const T& argument)
     return {argument};
 }
 
-template <int getter>
-std::tuple<> unlessSelector(const wire::Selector<getter>&)
+template <wire::Carrier carrier>
+std::tuple<> unlessSelector(const wire::Selector<carrier>&)
 {
     return {};
 }
@@ -106,8 +106,8 @@ std::uint32_t selectorCodeOf(const T&)
     return 0;
 }
 
-template <int getter>
-std::uint32_t selectorCodeOf(const wire::Selector<getter>& selector)
+template <wire::Carrier carrier>
+std::uint32_t selectorCodeOf(const wire::Selector<carrier>& selector)
 {
     return selector.code;
 }

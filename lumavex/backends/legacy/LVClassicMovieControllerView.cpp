@@ -60,22 +60,25 @@ std::shared_ptr<LVClassicMovieControllerView> LVClassicMovieControllerView::init
     view->_proxy = proxy;
     // The context is only an address: the registry says whether a view still lives there.
     view->_needsDisplayWorkLoop = std::make_unique<PortListener>(
-        "Lumavex: LVClassicMovieControllerViewNeedsDisplayWorkLoop", std::move(port), [](MachMessage& request) {
-            const bool isServed = LVClassicMovieControllerViewNeedsDisplay.serve(
-                request, [](std::uint64_t context, std::int32_t displayNow) {
-                    const auto observer = LVCallbackRegistry::sharedCallbackRegistry().callbackObserver(
-                        // NOLINTNEXTLINE(performance-no-int-to-ptr): the registry's key, sent as a number
-                        reinterpret_cast<const void*>(std::uintptr_t(context)));
-                    if (auto* view = dynamic_cast<LVClassicMovieControllerView*>(observer.get()))
-                        view->_controllerNeedsDisplayCallback(displayNow != 0);
-                    // A view belongs to the main thread, and must never end on this one.
-                    if (observer)
-                        ZKRunLoop::mainRunLoop()->perform([observer] { });
-                });
-            if (!isServed)
-                RoutineFrame::answer(request, errUnknownRoutine);
-        });
+        "Lumavex: LVClassicMovieControllerViewNeedsDisplayWorkLoop", std::move(port), &serveCallback);
     return view;
+}
+
+void LVClassicMovieControllerView::serveCallback(MachMessage& request)
+{
+    const bool isServed
+        = LVClassicMovieControllerViewNeedsDisplay.serve(request, [](std::uint64_t context, std::int32_t displayNow) {
+              const auto observer = LVCallbackRegistry::sharedCallbackRegistry().callbackObserver(
+                  // NOLINTNEXTLINE(performance-no-int-to-ptr): the registry's key, sent as a number
+                  reinterpret_cast<const void*>(std::uintptr_t(context)));
+              if (auto* view = dynamic_cast<LVClassicMovieControllerView*>(observer.get()))
+                  view->_controllerNeedsDisplayCallback(displayNow != 0);
+              // A view belongs to the main thread, and must never end on this one.
+              if (observer)
+                  ZKRunLoop::mainRunLoop()->perform([observer] { });
+          });
+    if (!isServed)
+        RoutineFrame::answer(request, errUnknownRoutine);
 }
 
 LVClassicMovieControllerView::LVClassicMovieControllerView(const DWRect& frame)

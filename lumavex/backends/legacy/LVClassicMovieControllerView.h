@@ -21,6 +21,8 @@ class LVClassicMovieControllerView final : public LVMovieControllerView {
 public:
     /// Null when the server can't make its side of the bar.
     [[nodiscard]] static std::shared_ptr<LVClassicMovieControllerView> initWithFrame(const DWRect& frame);
+    /// Serves what the server asks of the views on their callback port, on that port's thread.
+    static void serveCallback(MachMessage& request);
     ~LVClassicMovieControllerView() override;
 
     [[nodiscard]] std::shared_ptr<LVMovie> movie() const override { return _movie; }

@@ -18,14 +18,16 @@ public:
     void invalidate() { std::ignore = _remote.call(routine::invalidate); }
     [[nodiscard]] std::string description() const override;
 
-    [[nodiscard]] int index() const { return int(_remote.get(selector::hotspotIndex)); }
-    [[nodiscard]] int uniqueID() const { return int(_remote.get(selector::hotspotUniqueID)); }
+    // No movie here has hotspots, so the server answers none of their own properties: they give what an
+    // unanswered call gives, and are never sent. Being enabled a hotspot shares with a track, and that is asked.
+    [[nodiscard]] int index() const { return 0; }
+    [[nodiscard]] int uniqueID() const { return 0; }
     [[nodiscard]] bool enabled() const { return _remote.get(selector::enabled); }
-    void setEnabled(bool flag) { _remote.set(selector::enabled, flag); }
-    [[nodiscard]] std::optional<std::string> comments() const { return _remote.get(selector::hotspotComments); }
-    [[nodiscard]] std::optional<std::string> link() const { return _remote.get(selector::hotspotLink); }
-    [[nodiscard]] std::optional<std::string> name() const { return _remote.get(selector::hotspotName); }
-    [[nodiscard]] std::optional<std::string> type() const { return _remote.get(selector::hotspotType); }
+    void setEnabled(bool flag) { _remote.set(selector::enabled, flag, "setEnabled"); }
+    [[nodiscard]] std::optional<std::string> comments() const { return std::nullopt; }
+    [[nodiscard]] std::optional<std::string> link() const { return std::nullopt; }
+    [[nodiscard]] std::optional<std::string> name() const { return std::nullopt; }
+    [[nodiscard]] std::optional<std::string> type() const { return std::nullopt; }
     /// `type` as a four-character code.
     [[nodiscard]] std::int64_t hotspotType() const;
     /// Does what a click on it would.

@@ -53,6 +53,12 @@ public:
     // which the controller announces, and a one-way command that the server refuses leaves its status for `status()`.
     void autoplay(float rate) override { std::ignore = _remote.call(routine::autoplayAtRate, rate); }
     float rate() override { return _hasLostServer ? 0 : float(_remote.get(selector::rate)); }
+    /// A refusal of this end's, of a value that couldn't travel, comes first, then the server's answer.
+    Errstat status() override
+    {
+        Errstat kept = takeKeptRefusal(_remote.proxy());
+        return kept != noErr ? kept : Errstat(_remote.call(routine::movieStatus));
+    }
     bool limitReadAhead() override { return _limitsReadAhead; }
     void setLimitReadAhead(bool flag) override { _limitsReadAhead = flag; }
 

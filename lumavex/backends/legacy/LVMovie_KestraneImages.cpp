@@ -49,7 +49,7 @@ std::shared_ptr<ZKObject> LVMovie_Kestrane::frameImageAtTime(
     auto [status, reply] = callServerForStatus(routine::frameImageAtTimeWithAttributes, proxy(), time, attributes);
     auto [bytes, failure, width, height, bytesPerRow] = reply;
     if (bytes.empty())
-        return failWith(error, failure ? failure : LVErrorFromErrstat(status));
+        return failWith(error, failure ? failure : errorOfCall(status));
     if (width <= 0 || height <= 0)
         return nullptr;
 

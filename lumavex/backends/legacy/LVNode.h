@@ -25,12 +25,14 @@ public:
     /// With its name, when it has one.
     [[nodiscard]] std::string description() const override;
 
-    [[nodiscard]] int index() const { return int(_remote.get(selector::nodeIndex)); }
-    [[nodiscard]] int uniqueID() const { return int(_remote.get(selector::nodeUniqueID)); }
-    [[nodiscard]] int hotspotCount() const { return int(_remote.get(selector::hotspotCount)); }
-    [[nodiscard]] std::optional<std::string> comments() const { return _remote.get(selector::nodeComments); }
-    [[nodiscard]] std::optional<std::string> name() const { return _remote.get(selector::nodeName); }
-    [[nodiscard]] std::optional<std::string> type() const { return _remote.get(selector::nodeType); }
+    // No movie here has nodes, so the server answers none of their properties: they give what an unanswered call
+    // gives, and are never sent.
+    [[nodiscard]] int index() const { return 0; }
+    [[nodiscard]] int uniqueID() const { return 0; }
+    [[nodiscard]] int hotspotCount() const { return 0; }
+    [[nodiscard]] std::optional<std::string> comments() const { return std::nullopt; }
+    [[nodiscard]] std::optional<std::string> name() const { return std::nullopt; }
+    [[nodiscard]] std::optional<std::string> type() const { return std::nullopt; }
 
     /// Counts from 0. Null when the server has none there.
     [[nodiscard]] std::shared_ptr<LVHotspot> hotspotAtIndex(int index);

@@ -4,6 +4,8 @@
 #include <lumavex/core/LVMediaTypes.h>
 #include <lumavex/platform/base/Text.h>
 
+#include <algorithm>
+
 namespace lumavex {
 
 LVTrack_Kestrane::LVTrack_Kestrane(wire::Proxy proxy)
@@ -11,6 +13,11 @@ LVTrack_Kestrane::LVTrack_Kestrane(wire::Proxy proxy)
 {
     // A server that has gone observes nothing.
     std::ignore = _remote.call(routine::observeProxy);
+    // As in the server, a track's refusals are its movie's.
+    _remote.setStatusHolder([this] {
+        auto movie = this->movie();
+        return movie ? movie->proxy() : wire::Proxy(0);
+    });
 }
 
 // Nothing is left to undo on a server that has gone, the one way in which this fails.

@@ -29,7 +29,7 @@ public:
 
     // What it holds
 
-    std::int64_t frameRate() override { return _remote.get(carried(selector::frameRate)) >> 16; }
+    std::int64_t frameRate() override { return _remote.get(selector::frameRate) >> 16; }
     std::optional<Data> getSampleDescriptionHandle() override { return getSampleDescriptionHandle(1); }
     std::optional<Data> getSampleDescriptionHandle(std::int64_t index) override
     {

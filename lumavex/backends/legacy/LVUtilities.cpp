@@ -35,23 +35,26 @@ void told(Routine<Result(Parameters...)> routine, const std::type_identity_t<Par
     std::ignore = callServer(routine, arguments...);
 }
 
-bool boolSetting(wire::BoolSelector selector)
+template <class Row>
+bool boolSetting(Row row)
 {
     auto use = serverUse();
-    return boolFromServerWithSelector(selector, theServer);
+    return askServer(row, theServer);
 }
 
-void setBoolSetting(wire::BoolSelector selector, bool isOn)
+template <class Row>
+void setBoolSetting(Row row, bool isOn)
 {
     auto use = serverUse();
-    // One-way: a server that has gone is announced by the controller.
-    std::ignore = setBOOLOnServerWithSelector(isOn, selector, theServer);
+    // One-way, and a flag always travels: a server that has gone is announced by the controller.
+    std::ignore = tellServer(row, theServer, isOn);
 }
 
-std::int32_t longSetting(wire::LongSelector selector)
+template <class Row>
+std::int32_t longSetting(Row row)
 {
     auto use = serverUse();
-    return std::int32_t(longFromServerWithSelector(selector, theServer));
+    return std::int32_t(askServer(row, theServer));
 }
 
 } // namespace

@@ -17,11 +17,28 @@ std::shared_ptr<LVDataReference> newDataReference(
     auto use = controller().startUsingServer();
     auto [status, proxy] = callServerForStatus(routine, arguments...);
     if (status != noErr)
-        failWith(error, LVErrorFromErrstat(status));
+        failWith(error, errorOfCall(status));
     return RemoteDataReference::withProxy(proxy);
 }
 
 wire::Text textUnlessEmpty(std::string_view text) { return text.empty() ? wire::Text() : std::string(text); }
+
+/// Calls `use` with the row of a setting, each of which is of its own type.
+template <class Use>
+auto withRowOf(LegacyMovieBackend::Setting setting, const Use& use)
+{
+    switch (setting) {
+    case LegacyMovieBackend::Setting::IdleTimer:
+        return use(selector::idleTimer);
+    case LegacyMovieBackend::Setting::FrequentTimer:
+        return use(selector::frequentTimer);
+    case LegacyMovieBackend::Setting::Idling:
+        return use(selector::idlingEnabled);
+    case LegacyMovieBackend::Setting::IdlingForOtherMovies:
+        break;
+    }
+    return use(selector::isIdlingEnabledForNonLumavexMovies);
+}
 
 class LegacyBackend final : public LegacyMovieBackend {
 public:
@@ -124,14 +141,14 @@ public:
     bool setting(Setting setting) override
     {
         auto use = controller().startUsingServer();
-        return boolFromServerWithSelector(selectorFor(setting), theServer);
+        return withRowOf(setting, [](auto row) { return askServer(row, theServer); });
     }
 
     void setSetting(Setting setting, bool isOn) override
     {
         auto use = controller().startUsingServer();
-        // One-way: a server that has gone is announced by the controller.
-        std::ignore = setBOOLOnServerWithSelector(isOn, selectorFor(setting), theServer);
+        // One-way, and a flag always travels: a server that has gone is announced by the controller.
+        withRowOf(setting, [isOn](auto row) { std::ignore = tellServer(row, theServer, isOn); });
     }
 
     std::optional<std::vector<std::string>> sitesInDownloadCache() override
@@ -175,13 +192,6 @@ private:
     static Helper helperFor(wire::Proxy proxy, Parent parent, FileAccessTokens tokens = {})
     {
         return proxy ? std::make_shared<LVMovie_Kestrane>(proxy, parent, Dictionary(), std::move(tokens)) : nullptr;
-    }
-
-    static wire::BoolSelector selectorFor(Setting setting)
-    {
-        constexpr wire::BoolSelector selectors[] = {selector::idleTimer, selector::frequentTimer,
-            selector::idlingEnabled, selector::isIdlingEnabledForNonLumavexMovies};
-        return selectors[int(setting)];
     }
 
     std::shared_ptr<LVDataReference> referenceTo(const MovieLocation& location)

@@ -101,8 +101,13 @@ bool LumavexServerController::initializeServer()
         logLine(error ? "Failed to communicate with lumavexserver: " + error->localizedDescription()
                       : "Lumavex got reply from LumavexServer but contained no valid server mach_port.");
         logLine(formatString("Failed to initializeServer(), returned %d", errNoServer));
+        std::string reason = error ? error->localizedDescription() : "it gave no port to send requests to";
+        if (!reason.ends_with('.'))
+            reason += '.';
         // A server that was started but never answered has died, and the calls that fail for it say so.
         std::scoped_lock lock(_mutex);
+        _startFailure = ZKError::errorWithDomain(ZKErrstatErrorDomain, errSendInvalidDestination,
+            {{ZKLocalizedDescriptionKey, "The movie server couldn't be started: " + reason}});
         _hasLostServer = konvey && !reply;
         return false;
     }
@@ -114,6 +119,7 @@ bool LumavexServerController::initializeServer()
         std::scoped_lock lock(_mutex);
         _serverPort = serverPort;
         _serverProcessIdentifier = konvey->processIdentifier();
+        _startFailure = nullptr;
         _hasLostServer = false;
         _firstProxyOfServer = std::atomic_ref(*reinterpret_cast<wire::Proxy*>(_proxyCounter->bytes().data())) + 1;
     }
@@ -161,6 +167,12 @@ int LumavexServerController::serverProcessIdentifier() const
 {
     std::scoped_lock lock(_mutex);
     return _serverProcessIdentifier;
+}
+
+std::shared_ptr<ZKError> LumavexServerController::startFailure() const
+{
+    std::scoped_lock lock(_mutex);
+    return _startFailure;
 }
 
 Errstat LumavexServerController::namingALostServer(Errstat status, const MachRight& port) const

@@ -29,6 +29,8 @@ public:
     [[nodiscard]] MachRight serverMachPort() const;
     /// 0 without a server.
     [[nodiscard]] int serverProcessIdentifier() const;
+    /// Why the server couldn't be started the last time that it was tried, in words; null once it is running.
+    [[nodiscard]] std::shared_ptr<ZKError> startFailure() const;
     /// `errServerDied` in place of the failure to reach a server, when `port` was a server's that has
     /// gone or there is no server because the last one died; else `status` as it is.
     [[nodiscard]] Errstat namingALostServer(Errstat status, const MachRight& port) const;
@@ -83,6 +85,7 @@ private:
     MachRight _serverPort;
     MachRight _temporaryPort;
     int _serverProcessIdentifier = 0;
+    std::shared_ptr<ZKError> _startFailure;
     /// Since the server died, until another starts.
     bool _hasLostServer = false;
     /// The servers take their proxies from one counter, so those of the running one begin here.

@@ -20,10 +20,6 @@ struct MethodOfOne<Result (Class::*)(Argument)> {
     using ArgumentType = Argument;
 };
 
-/// An answer that the method gives as it is, or widened: never cut short, nor of another sign.
-template <class Answer, class Result>
-concept LosslessInto = requires(Answer answer) { Result {std::move(answer)}; };
-
 template <class Result, class Answer>
     requires LosslessInto<Answer, Result>
 Result answerAs(Answer answer)
@@ -35,6 +31,9 @@ Result answerAs(Answer answer)
 template <class Result, class Row>
 Result ask(const RemoteObject& remote, Row row)
 {
+    // A method without a result reports nothing, as its row says: the routine's status only says whether it was
+    // sent, a refusal of a one-way routine is kept for the movie's `status()`, and a server that has gone is
+    // announced by the controller.
     if constexpr (std::is_void_v<Result>)
         static_cast<void>(remote.call(row));
     else if constexpr (requires { remote.get(row); })
@@ -45,12 +44,12 @@ Result ask(const RemoteObject& remote, Row row)
 
 /// Passes one argument through a selector's setter or query, or a routine of one argument besides the object.
 template <class Result, class Row, class Argument>
-Result pass(const RemoteObject& remote, Row row, const Argument& argument)
+Result pass(const RemoteObject& remote, Row row, const Argument& argument, std::string_view method)
 {
-    if constexpr (std::is_void_v<Result> && requires { remote.set(row, argument); })
-        remote.set(row, argument);
+    if constexpr (std::is_void_v<Result> && requires { remote.set(row, argument, method); })
+        remote.set(row, argument, method);
     else if constexpr (std::is_void_v<Result>)
-        static_cast<void>(remote.call(row, argument));
+        static_cast<void>(remote.call(row, argument)); // As in `ask`.
     else if constexpr (requires { remote.get(row, argument); })
         return answerAs<Result>(remote.get(row, argument));
     else
@@ -80,7 +79,7 @@ Result pass(const RemoteObject& remote, Row row, const Argument& argument)
         ::lumavex::remote::MethodOfOne<decltype(&Forwarded::method)>::ArgumentType argument) override                  \
     {                                                                                                                  \
         return ::lumavex::remote::pass<::lumavex::remote::MethodOfOne<decltype(&Forwarded::method)>::ResultType>(      \
-            _remote, row, argument);                                                                                   \
+            _remote, row, argument, #method);                                                                          \
     }
 
 #define LV_FORWARD_property(row, getter, setter) LV_FORWARD_ask(row, getter) LV_FORWARD_pass(row, setter)

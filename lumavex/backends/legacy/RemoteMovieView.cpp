@@ -23,7 +23,7 @@ void RemoteMovieView::showMovie(const LVMovie* movie)
 
 void RemoteMovieView::setControllerVisible(bool isVisible)
 {
-    std::ignore = callServer(routine::setBOOL, _proxy, isVisible, selector::controllerVisible);
+    std::ignore = tellServer(selector::controllerVisible, _proxy, isVisible);
 }
 
 bool RemoteMovieView::handleEvent(const Data& event, std::uint32_t mouseDownTarget)

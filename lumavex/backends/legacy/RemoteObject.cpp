@@ -3,6 +3,8 @@
 #include <lumavex/core/LVError.h>
 #include <lumavex/core/LVMediaTypes.h>
 #include <lumavex/movie/LVMetadataItem.h>
+#include <lumavex/platform/base/Format.h>
+#include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/base/Text.h>
 #include <lumavex/protocol/Annotations.h>
 
@@ -38,6 +40,8 @@ RemoteObject::~RemoteObject()
     setStandIn(nullptr);
     // Nothing is left to undo on a server that has gone, the one way in which this fails.
     std::ignore = call(routine::releaseProxy);
+    // The number may name another object later, which has refused nothing.
+    std::ignore = takeKeptRefusal(_proxy);
 }
 
 void RemoteObject::setStandIn(const std::shared_ptr<ZKObject>& object)
@@ -48,9 +52,12 @@ void RemoteObject::setStandIn(const std::shared_ptr<ZKObject>& object)
         controller().addObjectToObjectList(_proxy, object);
 }
 
-Tracks RemoteObject::get(wire::TracksSelector selector) const
+void RemoteObject::didSet(std::string_view what, Errstat status) const
 {
-    return arrayOfTracksFromServerWithSelector(selector, _proxy).value_or(Tracks());
+    if (status != errValueDoesNotTravel)
+        return;
+    logLine(formatString("%s was refused: %s", what, LVDescriptionOfErrstat(status)));
+    keepRefusal(_statusHolder ? _statusHolder() : _proxy, status);
 }
 
 void RemoteObject::setAnnotation(const wire::Text& text, Tetrakind type) const

@@ -7,6 +7,8 @@
 
 namespace lumavex {
 
+[[nodiscard]] std::vector<std::shared_ptr<LVTrack>> tracksFor(const wire::Proxies& proxies);
+
 /// One reference to an object in LumavexServer, and the calls on it. It keeps the server in use
 /// while it lives. Any thread may use it; without a server, calls give their defaults.
 class RemoteObject {
@@ -47,86 +49,43 @@ public:
         return succeeded(status, failure, error);
     }
 
-    [[nodiscard]] bool get(wire::BoolSelector selector) const { return boolFromServerWithSelector(selector, _proxy); }
-    [[nodiscard]] std::int64_t get(wire::LongSelector selector) const
+    /// Reads a property, which the server answers, or else this doesn't compile; a time query takes its time.
+    template <class Row, class... Extra>
+        requires requires { Row::carriedBy; }
+    [[nodiscard]] auto get(Row row, const Extra&... extra) const
     {
-        return longFromServerWithSelector(selector, _proxy);
-    }
-    [[nodiscard]] float get(wire::FloatSelector selector) const
-    {
-        return floatFromServerWithSelector(selector, _proxy);
-    }
-    [[nodiscard]] std::uint32_t get(wire::FixedSelector selector) const
-    {
-        return fixedFromServerWithSelector(selector, _proxy);
-    }
-    [[nodiscard]] wire::Text get(wire::StringSelector selector) const
-    {
-        return stringFromServerWithSelector(selector, _proxy);
-    }
-    [[nodiscard]] wire::Date get(wire::DateSelector selector) const
-    {
-        return dateFromServerWithSelector(selector, _proxy);
-    }
-    [[nodiscard]] LVTime get(wire::TimeSelector selector) const { return timeFromServerWithSelector(selector, _proxy); }
-    [[nodiscard]] LVTime get(wire::TimeQuerySelector selector, LVTime time) const
-    {
-        return timeFromServerWithSelectorAndTimeParameter(selector, _proxy, time);
-    }
-    [[nodiscard]] LVTimeRange get(wire::RangeSelector selector) const
-    {
-        return timeRangeFromServerWithSelector(selector, _proxy);
-    }
-    [[nodiscard]] std::vector<std::shared_ptr<LVTrack>> get(wire::TracksSelector selector) const;
-    /// A value that its typed call carries as another: the answer's bits taken as its own type.
-    template <int getter, class Answer>
-        requires(!std::is_void_v<Answer>)
-    [[nodiscard]] Answer get(wire::Selector<getter, Answer> selector) const
-    {
-        return static_cast<Answer>(get(carried(selector)));
+        if constexpr (Row::carriedBy == wire::Carrier::ofTracks)
+            return tracksFor(askServer(row, _proxy, extra...));
+        else
+            return askServer(row, _proxy, extra...);
     }
 
-    // The setters are one-way. A send fails only when the server has gone, which the controller
-    // announces, and a refusal reaches the movie's status; so their own statuses are let go.
-    void set(wire::BoolSelector selector, bool flag) const
+    /// Sets a property, which the server answers, or else this doesn't compile. The setters are one-way, and
+    /// report nothing themselves: a refusal of the server's, or of this end's for a value that doesn't fit its
+    /// row, is logged and is given by the movie's next `status()`; a send fails only once the server has gone,
+    /// which the controller announces.
+    template <class Row, class Value>
+        requires requires { Row::carriedBy; }
+    void set(Row row, const Value& value, std::string_view method = {}) const
     {
-        std::ignore = setBOOLOnServerWithSelector(flag, selector, _proxy);
+        didSet(method.empty() ? row.name : method, tellServer(row, _proxy, value));
     }
-    void set(wire::LongSelector selector, std::int64_t value) const
-    {
-        std::ignore = setLongOnServerWithSelector(value, selector, _proxy);
-    }
-    void set(wire::FloatSelector selector, float value) const
-    {
-        std::ignore = setFloatOnServerWithSelector(selector, _proxy, value);
-    }
-    void set(wire::StringSelector selector, const wire::Text& text) const
-    {
-        std::ignore = setStringOnServerWithSelector(text, selector, _proxy);
-    }
-    void set(wire::TimeSelector selector, LVTime time) const
-    {
-        std::ignore = setTimeOnServerWithSelector(selector, _proxy, time);
-    }
-    void set(wire::RangeSelector selector, LVTimeRange range) const
-    {
-        std::ignore = setTimeRangeOnServerWithSelector(selector, _proxy, range);
-    }
-    template <class Answer>
-        requires(!std::is_void_v<Answer>)
-    void set(wire::Selector<5, Answer> selector, Answer value) const
-    {
-        set(carried(selector), std::int64_t(value));
-    }
+
+    /// The movie whose `status()` gives a refusal of a call on this object: its own proxy unless told otherwise.
+    void setStatusHolder(std::function<wire::Proxy()> holder) { _statusHolder = std::move(holder); }
 
     // Movies and tracks have annotations alike.
     void setAnnotation(const wire::Text& text, Tetrakind type) const;
     void setAnnotations(const Dictionary& annotations) const;
 
 private:
+    /// Keeps a refusal of this end's for the status holder, with a line in the log.
+    void didSet(std::string_view method, Errstat status) const;
+
     const Subscription _serverUse;
     const wire::Proxy _proxy;
     const ZKObject* _standIn = nullptr;
+    std::function<wire::Proxy()> _statusHolder;
 };
 
 /// 0 for null.
@@ -147,7 +106,6 @@ template <Record T>
 {
     return bytes.empty() ? std::nullopt : std::optional(bytes);
 }
-[[nodiscard]] std::vector<std::shared_ptr<LVTrack>> tracksFor(const wire::Proxies& proxies);
 [[nodiscard]] std::vector<std::shared_ptr<LVMetadataItem>> metadataItemsIn(const wire::List& list);
 /// The server has a working directory of its own, so it is given whole paths: a relative path is
 /// taken from ours, with its "." and ".." steps resolved; a whole path goes as it is written.

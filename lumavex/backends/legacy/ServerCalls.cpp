@@ -4,6 +4,9 @@
 #include <lumavex/movie/LVTrack.h>
 #include <lumavex/platform/base/ZKThread.h>
 
+#include <map>
+#include <mutex>
+
 namespace lumavex {
 
 using namespace wire;
@@ -11,6 +14,17 @@ using namespace wire;
 namespace {
 
 std::atomic<int> mainThreadWaits = 0;
+
+struct KeptRefusals {
+    std::mutex mutex;
+    /// Guarded by `mutex`.
+    std::map<Proxy, Errstat> byMovie;
+};
+KeptRefusals& keptRefusals()
+{
+    static KeptRefusals refusals;
+    return refusals;
+}
 std::atomic<std::uint64_t> workDoneForMainThread = 0;
 
 } // namespace
@@ -35,57 +49,61 @@ void MainThreadServerWait::didWorkForMainThread() { workDoneForMainThread.fetch_
 
 bool MainThreadServerWait::isWaiting() { return mainThreadWaits > 0; }
 
+void keepRefusal(Proxy movie, Errstat status)
+{
+    auto& kept = keptRefusals();
+    std::lock_guard lock(kept.mutex);
+    kept.byMovie.try_emplace(movie, status);
+}
+
+Errstat takeKeptRefusal(Proxy movie)
+{
+    auto& kept = keptRefusals();
+    std::lock_guard lock(kept.mutex);
+    auto refusal = kept.byMovie.extract(movie);
+    return refusal ? refusal.mapped() : noErr;
+}
+
 bool succeeded(Errstat status, const Error& failure, std::shared_ptr<ZKError>* error)
 {
-    return (status == noErr && !failure) || failWith(error, failure ? failure : LVErrorFromErrstat(status));
+    if (status == noErr && !failure)
+        return true;
+    return failWith(error, failure ? failure : errorOfCall(status));
 }
 
-bool boolFromServerWithSelector(BoolSelector selector, Proxy proxy)
+std::shared_ptr<ZKError> errorOfCall(Errstat status)
 {
-    return callServer(routine::getBOOL, proxy, selector);
-}
-std::int64_t longFromServerWithSelector(LongSelector selector, Proxy proxy)
-{
-    return callServer(routine::getLong, proxy, selector);
-}
-float floatFromServerWithSelector(FloatSelector selector, Proxy proxy)
-{
-    return callServer(routine::getFloat, proxy, selector);
+    // With no server to send to, why it couldn't be started says more than the status of the send.
+    auto startFailure = status == errSendInvalidDestination
+        ? LumavexServerController::sharedServerController().startFailure()
+        : nullptr;
+    return startFailure ? startFailure : LVErrorFromErrstat(status);
 }
 
+bool boolFromServerWithSelector(BoolSelector selector, Proxy proxy) { return readFromServer(selector, proxy); }
+std::int64_t longFromServerWithSelector(LongSelector selector, Proxy proxy) { return readFromServer(selector, proxy); }
+float floatFromServerWithSelector(FloatSelector selector, Proxy proxy) { return readFromServer(selector, proxy); }
 std::uint32_t fixedFromServerWithSelector(FixedSelector selector, Proxy proxy)
 {
-    constexpr std::uint32_t fixedOne = 0x10000;
-    auto [status, value] = callServerForStatus(routine::getFixed, proxy, selector);
-    return status == noErr ? value : fixedOne;
+    return readFromServer(selector, proxy);
 }
-
-Text stringFromServerWithSelector(StringSelector selector, Proxy proxy)
-{
-    return callServer(routine::getZKString, proxy, selector);
-}
-Date dateFromServerWithSelector(DateSelector selector, Proxy proxy)
-{
-    return callServer(routine::getZKDate, proxy, selector);
-}
-LVTime timeFromServerWithSelector(TimeSelector selector, Proxy proxy)
-{
-    return callServer(routine::getLVTime, proxy, selector);
-}
+Text stringFromServerWithSelector(StringSelector selector, Proxy proxy) { return readFromServer(selector, proxy); }
+Date dateFromServerWithSelector(DateSelector selector, Proxy proxy) { return readFromServer(selector, proxy); }
+LVTime timeFromServerWithSelector(TimeSelector selector, Proxy proxy) { return readFromServer(selector, proxy); }
 
 LVTime timeFromServerWithSelectorAndTimeParameter(TimeQuerySelector selector, Proxy proxy, LVTime time)
 {
-    return callServer(routine::getLVTimeWithLVTime, proxy, selector, time);
+    return readFromServer(selector, proxy, time);
 }
 
 LVTimeRange timeRangeFromServerWithSelector(RangeSelector selector, Proxy proxy)
 {
-    return callServer(routine::getLVTimeRange, proxy, selector);
+    return readFromServer(selector, proxy);
 }
 
 LegacyTracks arrayOfTracksFromServerWithSelector(TracksSelector selector, Proxy proxy)
 {
-    return tracksWithProxies(callServer(routine::getArrayOfTracks, proxy, selector));
+    return tracksWithProxies(readFromServer(selector, proxy));
 }
 
 LegacyTracks tracksWithProxies(const Proxies& proxies)
@@ -102,32 +120,27 @@ LegacyTracks tracksWithProxies(const Proxies& proxies)
 
 Errstat setBOOLOnServerWithSelector(bool value, BoolSelector selector, Proxy proxy)
 {
-    return callServerForStatus(routine::setBOOL, proxy, value, selector).status;
+    return writeToServer(selector, proxy, value);
 }
-
 Errstat setLongOnServerWithSelector(std::int64_t value, LongSelector selector, Proxy proxy)
 {
-    return callServerForStatus(routine::setLong, proxy, Int32(value), selector).status;
+    return writeToServer(selector, proxy, value);
 }
-
-Errstat setFloatOnServerWithSelector(FloatSelector selector, Proxy proxy, float value)
+Errstat setFloatOnServerWithSelector(FloatSelector selector, Proxy proxy, double value)
 {
-    return callServerForStatus(routine::setFloat, proxy, value, selector).status;
+    return writeToServer(selector, proxy, value);
 }
-
 Errstat setStringOnServerWithSelector(const Text& value, StringSelector selector, Proxy proxy)
 {
-    return callServerForStatus(routine::setZKString, proxy, selector, value).status;
+    return writeToServer(selector, proxy, value);
 }
-
 Errstat setTimeOnServerWithSelector(TimeSelector selector, Proxy proxy, LVTime value)
 {
-    return callServerForStatus(routine::setLVTime, proxy, selector, value).status;
+    return writeToServer(selector, proxy, value);
 }
-
 Errstat setTimeRangeOnServerWithSelector(RangeSelector selector, Proxy proxy, LVTimeRange value)
 {
-    return callServerForStatus(routine::setLVTimeRange, proxy, selector, value).status;
+    return writeToServer(selector, proxy, value);
 }
 
 } // namespace lumavex

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <lumavex/backends/legacy/LumavexServerController.h>
-#include <lumavex/protocol/Routines.h>
+#include <lumavex/protocol/Carriers.h>
 #include <lumavex/protocol/Selectors.h>
 
 namespace lumavex {
@@ -53,6 +53,14 @@ auto callObjectForStatus(Routine<Result(wire::Proxy, Parameters...)> routine, wi
     return unsent;
 }
 
+/// A one-way call on an object of `movie` that this end refused before sending it, kept for the movie's next
+/// `status()`, which takes it. Of two refusals that nobody has asked about, the first is kept, as in the server.
+void keepRefusal(wire::Proxy movie, Errstat status);
+[[nodiscard]] Errstat takeKeptRefusal(wire::Proxy movie);
+
+/// The error of a call that failed with `status`, in words; for a call that found no server, why none could be started.
+[[nodiscard]] std::shared_ptr<ZKError> errorOfCall(Errstat status);
+
 /// False, with the reason in `error`, when the server refused (`failure`) or the call failed (`status`).
 bool succeeded(Errstat status, const wire::Error& failure, std::shared_ptr<ZKError>* error);
 
@@ -101,7 +109,83 @@ bool attemptOnServer(std::shared_ptr<ZKError>* error, Routine<wire::Error(Parame
     return succeeded(status, failure, error);
 }
 
-// The typed calls. Unanswered, they give false, zero, nothing, a time of 0/600, or 1.0 in fixed point.
+// The typed calls, which reach a property through the routines that carry its kind (Carriers.def). Unanswered,
+// they give false, zero, nothing, a time of 0/600, or 1.0 in fixed point.
+
+/// Reads a property: `readFromServer(carried(selector::rate), proxy)`; a time query takes its time as well.
+template <wire::Carrier carrier, class... Extra>
+auto readFromServer(wire::Selector<carrier> selector, wire::Proxy proxy, const Extra&... extra)
+{
+    constexpr auto reader = CarrierRoutines<carrier>::reader;
+    return std::apply([](const auto&... arguments) { return callServer(reader, arguments...); },
+        carriedArguments(reader, proxy, selector, extra...));
+}
+
+/// A value that goes into `Result` as it is, or widened: never cut short, nor of another sign.
+template <class Value, class Result>
+concept LosslessInto = requires(Value value) { Result {std::move(value)}; };
+
+/// Whether `value` reaches the other end as it is, in a field of type `Field`.
+template <class Field, class Value>
+[[nodiscard]] constexpr bool travelsWhole(const Value& value)
+{
+    if constexpr (std::same_as<Value, LVTime>)
+        return std::in_range<std::int32_t>(value.timeScale) && std::in_range<std::int32_t>(value.flags);
+    else if constexpr (std::same_as<Value, LVTimeRange>)
+        return travelsWhole<Field>(value.time) && travelsWhole<Field>(value.duration);
+    else if constexpr (std::integral<Value> && std::integral<Field> && !std::same_as<Value, bool>)
+        return std::in_range<Field>(value);
+    else
+        return true;
+}
+
+/// Sets a property. A value that its routine can't carry whole is refused with `errValueDoesNotTravel` and sent
+/// nowhere, so the property keeps its value.
+template <wire::Carrier carrier, class Value>
+    requires Writable<carrier>
+Errstat writeToServer(wire::Selector<carrier> selector, wire::Proxy proxy, const Value& value)
+{
+    constexpr auto writer = CarrierRoutines<carrier>::writer;
+    using Field = typename ValueFieldOf<std::remove_cvref_t<decltype(writer)>>::type;
+    static_assert(LosslessInto<Value, Field> || (std::integral<Value> && std::integral<Field>),
+        "The routine would cut this value short");
+    if (!travelsWhole<Field>(value))
+        return errValueDoesNotTravel;
+    return std::apply([](const auto&... each) { return callServerForStatus(writer, each...).status; },
+        carriedArguments(writer, proxy, selector, value));
+}
+
+/// Reads a row's property, which the server answers, or else this doesn't compile.
+template <wire::Carrier carrier, class Answer, Service getting, Service setting, class... Extra>
+[[nodiscard]] auto askServer(
+    wire::SelectorRow<carrier, Answer, getting, setting> row, wire::Proxy proxy, const Extra&... extra)
+{
+    static_assert(getting == Service::served, "The server doesn't answer this row's getter, so it isn't sent");
+    if constexpr (std::is_void_v<Answer>)
+        return readFromServer(carried(row), proxy, extra...);
+    else
+        return static_cast<Answer>(readFromServer(carried(row), proxy, extra...));
+}
+
+/// Sets a row's property, which the server answers, or else this doesn't compile. A value that the row's own type
+/// can't hold, or its carrier can't carry, is refused with `errValueDoesNotTravel`.
+template <wire::Carrier carrier, class Answer, Service getting, Service setting, class Value>
+Errstat tellServer(wire::SelectorRow<carrier, Answer, getting, setting> row, wire::Proxy proxy, const Value& value)
+{
+    static_assert(setting == Service::served, "The server doesn't answer this row's setter, so it isn't sent");
+    if constexpr (std::is_void_v<Answer>) {
+        return writeToServer(carried(row), proxy, value);
+    } else {
+        static_assert(LosslessInto<Value, Answer> || (std::integral<Value> && std::integral<Answer>),
+            "The row's value would cut this one short");
+        if (!std::in_range<Answer>(value))
+            return errValueDoesNotTravel;
+        // The row's own type travels in its carrier's field as bits that its getter takes back whole.
+        return writeToServer(carried(row), proxy, std::int32_t(Answer(value)));
+    }
+}
+
+// The same by the names of the typed calls, for the kinds of property that have one.
 
 [[nodiscard]] bool boolFromServerWithSelector(wire::BoolSelector, wire::Proxy);
 [[nodiscard]] std::int64_t longFromServerWithSelector(wire::LongSelector, wire::Proxy);
@@ -119,10 +203,11 @@ using LegacyTracks = std::optional<std::vector<std::shared_ptr<LVTrack>>>;
 [[nodiscard]] LegacyTracks tracksWithProxies(const wire::Proxies& proxies);
 
 Errstat setBOOLOnServerWithSelector(bool, wire::BoolSelector, wire::Proxy);
-/// Only the low 32 bits are sent.
+/// Refuses a value outside 32 bits.
 Errstat setLongOnServerWithSelector(std::int64_t, wire::LongSelector, wire::Proxy);
-Errstat setFloatOnServerWithSelector(wire::FloatSelector, wire::Proxy, float);
+Errstat setFloatOnServerWithSelector(wire::FloatSelector, wire::Proxy, double);
 Errstat setStringOnServerWithSelector(const wire::Text&, wire::StringSelector, wire::Proxy);
+/// Refuses a time whose scale or flags are outside 32 bits.
 Errstat setTimeOnServerWithSelector(wire::TimeSelector, wire::Proxy, LVTime);
 Errstat setTimeRangeOnServerWithSelector(wire::RangeSelector, wire::Proxy, LVTimeRange);
 

@@ -6,6 +6,7 @@
 #include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/base/Log.h>
 #include <tests/backends/legacy/EditableMovies.h>
+#include <tests/backends/legacy/SendingUnserved.h>
 #include <tests/backends/modern/Playback.h>
 #include <tests/support/Clips.h>
 #include <tests/support/Frames.h>
@@ -193,10 +194,10 @@ private:
 };
 
 /// The line that the server logs for a one-way routine that it refused, which names the program that it serves.
-std::string refusalLine(int routine, const LVMovie& movie, Errstat status)
+std::string refusalLine(std::string_view routine, const LVMovie& movie, std::string_view reason)
 {
-    return formatString("LumavexServer for %s: Refused the one-way routine %d for proxy %u with status %d",
-        program_invocation_short_name, routine, movie.proxy(), std::int32_t(status));
+    return formatString("LumavexServer for %s: %s for proxy %u was refused: %s", program_invocation_short_name, routine,
+        movie.proxy(), reason);
 }
 
 TEST(EditableMovie, AnEditThatTheServerRefusesLeavesItsStatusOnceAndALineInTheLibrarysLogAlone)
@@ -208,7 +209,7 @@ TEST(EditableMovie, AnEditThatTheServerRefusesLeavesItsStatusOnceAndALineInTheLi
     movie->deleteSegment(span(0, 30));
     EXPECT_EQ(movie->status(), errEditingNotAllowed);
     EXPECT_EQ(movie->status(), noErr);
-    EXPECT_TRUE(log.receives(refusalLine(67, *movie, errEditingNotAllowed)));
+    EXPECT_TRUE(log.receives(refusalLine("deleteSegment", *movie, "The movie isn’t editable (status -2030).")));
     EXPECT_EQ(log.terminal(), "");
     EXPECT_EQ(barCodeAt(*movie, 20), 20);
 
@@ -224,15 +225,69 @@ TEST(EditableMovie, AOneWayRoutineThatNoHandlerTakesLeavesItsStatusAndALogLine)
 {
     SilencedLog log;
     auto movie = openEditable(clip());
-    std::ignore = callServerForStatus(routine::appendSelectionFromMovie, movie->proxy(), movie->proxy());
+    std::ignore = callServerForStatus(sentAnyway(routine::appendSelectionFromMovie), movie->proxy(), movie->proxy());
     EXPECT_EQ(movie->status(), errUnknownRoutine);
-    EXPECT_TRUE(log.receives(refusalLine(61, *movie, errUnknownRoutine)));
+    EXPECT_TRUE(log.receives(
+        refusalLine("appendSelectionFromMovie", *movie, "The movie server doesn’t take this request (status -303).")));
 
     // Of two refusals that nobody has asked about yet, the first is kept.
     movie->setEditable(false);
     movie->deleteSegment(span(0, 30));
-    std::ignore = callServerForStatus(routine::appendSelectionFromMovie, movie->proxy(), movie->proxy());
+    std::ignore = callServerForStatus(sentAnyway(routine::appendSelectionFromMovie), movie->proxy(), movie->proxy());
     EXPECT_EQ(movie->status(), errEditingNotAllowed);
+    EXPECT_EQ(movie->status(), noErr);
+
+    // A setter is named by its property, and a code that no handler knows has a status of its own.
+    auto video = movie->tracks().at(0);
+    std::ignore = setTimeOnServerWithSelector(selector::currentTime, video->proxy(), LVZeroTime);
+    EXPECT_EQ(movie->status(), errInvalidArgument);
+    EXPECT_TRUE(log.receives(formatString("LumavexServer for %s: Setting currentTime for proxy %u was refused: %s",
+        program_invocation_short_name, video->proxy(), "A required value is missing or not valid (status -50).")));
+    std::ignore = setBOOLOnServerWithSelector(true, wire::BoolSelector {999}, movie->proxy());
+    EXPECT_EQ(movie->status(), errUnknownSelector);
+    EXPECT_TRUE(
+        log.receives(refusalLine("setBOOL", *movie, "The movie server doesn’t know this property (status -305).")));
+}
+
+TEST(EditableMovie, ASetterNeitherSendsWhatTheServerDoesntAnswerNorCutsAValueShort)
+{
+    SilencedLog log;
+    auto movie = openEditable(clip());
+    auto video = movie->tracks().at(0);
+    // Calls that the server doesn't answer aren't sent, so they leave nothing for the status.
+    video->setBassGain(3);
+    video->setTrebleGain(-3);
+    movie->executeWiredActionsAtTime(frames(1));
+    EXPECT_FALSE(movie->isMIAM());
+    EXPECT_EQ(movie->status(), noErr);
+
+    const auto scale = movie->timeScale();
+    video->setLanguage(7);
+    struct Case {
+        std::function<void()> set;
+        std::string_view method;
+    };
+    const Case cases[] = {
+        {[&] { movie->setTimeScale(5'000'000'000); }, "setTimeScale"},
+        {[&] { movie->setTimeScale(-5'000'000'000); }, "setTimeScale"},
+        {[&] { video->setLanguage(std::int64_t(1) << 33); }, "setLanguage"},
+        {[&] { movie->setPosterTime(LVTime {1, std::int64_t(1) << 40, 0}); }, "setPosterTime"},
+    };
+    for (const auto& [set, method] : cases) {
+        set();
+        EXPECT_EQ(movie->status(), errValueDoesNotTravel) << method;
+        EXPECT_EQ(movie->status(), noErr) << method;
+        EXPECT_TRUE(log.receives(
+            std::string(method) + " was refused: The value is too large to be sent to the movie server (status -306)."))
+            << method;
+    }
+    EXPECT_EQ(movie->timeScale(), scale);
+    EXPECT_EQ(video->language(), 7);
+    EXPECT_EQ(movie->posterTime(), LVMakeTime(0, scale));
+
+    // What fits goes through whole.
+    movie->setTimeScale(2'000'000'000);
+    EXPECT_EQ(movie->timeScale(), 2'000'000'000);
     EXPECT_EQ(movie->status(), noErr);
 }
 

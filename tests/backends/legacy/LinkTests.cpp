@@ -3,9 +3,11 @@
 #include <lumavex/backends/legacy/LVUtilities.h>
 #include <lumavex/movie/MovieBackends.h>
 #include <lumavex/platform/base/Files.h>
+#include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/base/Log.h>
 #include <lumavex/platform/base/ZKNotificationCenter.h>
 #include <tests/backends/legacy/ScriptedLink.h>
+#include <tests/backends/legacy/SendingUnserved.h>
 #include <tests/support/TemporaryDirectory.h>
 
 #include <csignal>
@@ -37,8 +39,21 @@ TEST(LumavexServer, StartsOnceAndAnswersUnsentRoutinesWithAnError)
     auto first = controller.startUsingServer();
     auto second = controller.startUsingServer();
     EXPECT_EQ(starts.infos.size(), 1u);
-    EXPECT_EQ(callServerForStatus(routine::shutdownServer).status, errUnknownRoutine);
+    EXPECT_EQ(callServerForStatus(sentAnyway(routine::shutdownServer)).status, errUnknownRoutine);
     EXPECT_EQ(callServerForStatus(routine::releaseProxy, 12345).status, errInvalidArgument);
+}
+
+TEST(LinkStatuses, EachStatusThatTheLinkGivesHasASentence)
+{
+    const Errstat statuses[] = {errWrongShape, errReplyMismatch, errUnknownRoutine, errBadArguments, errUnknownSelector,
+        errValueDoesNotTravel, errServerDied, errSendInvalidData, errSendInvalidDestination, errSendNoResources,
+        errReceiveInvalidData, errReceivePortDied, errEditingNotAllowed, errInvalidTrack, errInvalidArgument};
+    for (Errstat status : statuses) {
+        auto text = LVErrorFromErrstat(status)->localizedDescription();
+        EXPECT_THAT(text, testing::Not(testing::HasSubstr("The operation failed"))) << std::int32_t(status);
+        EXPECT_THAT(
+            LVDescriptionOfErrstat(status), testing::EndsWith(formatString("(status %d).", std::int32_t(status))));
+    }
 }
 
 TEST_F(ScriptedLink, AServerThatCannotStartLeavesDefaults)
@@ -57,6 +72,13 @@ TEST_F(ScriptedLink, AServerThatCannotStartLeavesDefaults)
     EXPECT_EQ(LVUtilities::lvUtilities().languageFromLVPreferences(), 32767);
     EXPECT_EQ(LVUtilities::lvUtilities().textEncodingFromLanguageCode(0), 65535);
     EXPECT_TRUE(LVMediaKeys::boolForType("stream", true));
+
+    // A call that found no server says why there is none, in words.
+    std::shared_ptr<ZKError> error;
+    EXPECT_FALSE(succeeded(callServerForStatus(routine::getBOOL, 1, selector::hasVideo).status, nullptr, &error));
+    ASSERT_TRUE(error);
+    EXPECT_THAT(error->localizedDescription(), testing::StartsWith("The movie server couldn't be started: "));
+    EXPECT_THAT(error->localizedDescription(), testing::Not(testing::HasSubstr("error 2")));
 }
 
 TEST_F(ScriptedLink, DispatchesInOrderByRoutineSelectorAndKindOfObject)
@@ -71,7 +93,8 @@ TEST_F(ScriptedLink, DispatchesInOrderByRoutineSelectorAndKindOfObject)
     EXPECT_EQ(stringFromServerWithSelector(selector::displayName, movie), "movie");
     EXPECT_EQ(stringFromServerWithSelector(selector::displayName, track), "track");
     EXPECT_EQ(callServerForStatus(routine::getFloat, track, selector::rate).status, errInvalidArgument);
-    EXPECT_EQ(callServerForStatus(routine::getFloat, movie, selector::volume).status, errInvalidArgument);
+    // A code that only another kind of object knows is a bad argument; one that nothing knows is a code of its own.
+    EXPECT_EQ(callServerForStatus(routine::getFloat, movie, selector::volume).status, errUnknownSelector);
     EXPECT_EQ(callServerForStatus(routine::tracksOfMediaType, movie, std::nullopt).status, errInvalidArgument);
     EXPECT_EQ(callServerForStatus(routine::removeChapters, movie).status, errUnsupported);
     EXPECT_EQ(callServerForStatus(Routine<float(wire::Proxy)>(7), movie).status, errBadArguments);

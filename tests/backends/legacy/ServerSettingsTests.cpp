@@ -366,6 +366,8 @@ TEST(MovieServerSettings, AnswersTrackGeometryAndKeepsHowItIsDrawn)
     video->setOperationColor({1, 2, 3});
     EXPECT_EQ(video->transferMode(), 0x24);
     EXPECT_EQ(video->operationColor(), (RGBColor {1, 2, 3}));
+    video->setOperationColorWithZKColor(ZKColorFromRGBColor({0xFFFF, 0, 0}));
+    EXPECT_EQ(video->operationColor(), (RGBColor {0xFFFF, 0, 0}));
     EXPECT_EQ(movie->tracks().at(1)->transferMode(), 0x40) << "each track has its own";
     EXPECT_EQ(video->streamingBitsPerSecond(), 0);
     EXPECT_TRUE(video->streams().empty());
