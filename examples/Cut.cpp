@@ -55,8 +55,9 @@ bool append(LVMovie& result, const std::string& path, LVTime start, LVTime durat
     if (LVTimeCompare(to, source->duration()) > 0)
         to = source->duration();
     result.insertSegmentOfMovie(source, {from, LVTimeDecrement(to, from)}, result.duration());
-    // The insert reports nothing itself: a refusal is kept for the movie's status.
-    if (Errstat status = result.status()) {
+    // The insert reports nothing itself: a refusal is kept for the movie's status. Samples that a reference
+    // can't reach are no refusal of the insert; the save names the reference and why it can't be followed.
+    if (Errstat status = result.status(); status != noErr && status != errUnresolvedReference) {
         std::cerr << path << ": " << LVErrorFromErrstat(status)->localizedDescription() << "\n";
         return false;
     }

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <sstream>
 #include <unistd.h>
 
 namespace lumavex::test {
@@ -55,6 +56,21 @@ std::string altered(const std::string& path, const std::string& copy, auto chang
     if (!writeFile(copy, bytes))
         throw std::runtime_error("can't write " + copy);
     return copy;
+}
+
+/// A checksum of each of the first video track's decoded pictures, in order.
+std::vector<std::string> pictureChecksums(const std::string& path)
+{
+    auto result = run({"ffmpeg", "-v", "error", "-i", path, "-map", "0:v:0", "-f", "framemd5", "-"});
+    if (result.status != 0)
+        throw std::runtime_error("ffmpeg can't decode " + path + ": " + result.errors);
+    std::vector<std::string> checksums;
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line[0] != '#')
+            checksums.push_back(line.substr(line.rfind(',') + 1));
+    }
+    return checksums;
 }
 
 std::string pictureOfOneSecondWithSoundOfTwo(const TemporaryDirectory& folder)
@@ -192,6 +208,20 @@ const Case cases[] = {
             std::string cut = folder.file("cut.mov");
             ASSERT_EQ(program("cut", {cut, source, "1.004", "1.0"}).status, 0);
             EXPECT_EQ(decodedBarCodes(cut), numbers(25, 50));
+        }},
+    {"a range of a phone's recording that begins inside a picture and reaches the last keeps that picture",
+        [](const TemporaryDirectory&) {
+            auto recordings = realRecordings();
+            return *std::ranges::find_if(
+                recordings, [](const std::string& path) { return path.ends_with("VID_20191220_170832.mp4"); });
+        },
+        [](const std::string& source, const TemporaryDirectory& folder) {
+            // Its 41 pictures come about 33 ms apart; the 26th is on show from a little before 1 s.
+            std::string cut = folder.file("cut.mov");
+            ASSERT_EQ(program("cut", {cut, source, "1.0", "0.5"}).status, 0);
+            auto all = pictureChecksums(source);
+            ASSERT_EQ(all.size(), 41u);
+            EXPECT_EQ(pictureChecksums(cut), std::vector(all.begin() + 25, all.end()));
         }},
     {"a protected movie is refused with a word that says why",
         [](const TemporaryDirectory&) {

@@ -65,6 +65,17 @@ void rescale(std::vector<Sample>& samples, std::int32_t from, std::int32_t to)
     }
 }
 
+/// Whether a picture that was presented before `start` is still on show then.
+bool beginsInsidePicture(std::span<const Sample> samples, std::int64_t start)
+{
+    std::optional<std::int64_t> latest;
+    for (const Sample& sample : samples) {
+        if (sample.presentationTime() <= start)
+            latest = std::max(latest.value_or(sample.presentationTime()), sample.presentationTime());
+    }
+    return latest && *latest != start;
+}
+
 /// Has the picture that is in force at `start` presented exactly then, since some players skip one that
 /// begins before its edit. Within the edit that changes nothing.
 void presentFirstPictureAt(std::vector<Sample>& samples, std::int64_t start)
@@ -162,7 +173,8 @@ const TrackLayout::Slot& TrackLayout::slotFor(
 }
 
 /// The least scale that holds all the media's times, as long as the longest sample still fits; else the finest of
-/// theirs.
+/// theirs. Where an edit begins or ends between two of a media's ticks it is finer still, for players round an
+/// edit's bounds to the track's ticks and would lose a picture that is on show for only part of one.
 void TrackLayout::chooseTimescale(const Track& track)
 {
     constexpr std::int64_t coarsestForCuts = 1000;
@@ -177,9 +189,10 @@ void TrackLayout::chooseTimescale(const Track& track)
         common = std::min(std::lcm<std::int64_t>(common, own), finestCommon + 1);
         longestSeconds
             = std::max(longestSeconds, double(std::ranges::max(run.samples, {}, &Sample::duration).duration) / own);
-        for (const Edit& edit : run.edits)
-            cutsBetweenTicks
-                = cutsBetweenTicks || TLTimeConvertScale(edit.mediaRange.start, own) != edit.mediaRange.start;
+        for (const Edit& edit : run.edits) {
+            for (TLTime bound : {edit.mediaRange.start, edit.mediaRange.end()})
+                cutsBetweenTicks = cutsBetweenTicks || TLTimeConvertScale(bound, own) != bound;
+        }
     }
     if (cutsBetweenTicks && common < coarsestForCuts)
         common *= coarsestForCuts;
@@ -200,7 +213,8 @@ std::int64_t TrackLayout::startOf(const Run& run) const
 /// stay evenly spaced across a cut only if that comes equally long before the start of every edit.
 void TrackLayout::alignPictures()
 {
-    if (_runs.size() == 1 && _runs[0].isWholeMedia && startOf(_runs[0]) >= _runs[0].samples.front().decodeTime)
+    if (_runs.size() == 1 && _runs[0].isWholeMedia && startOf(_runs[0]) >= _runs[0].samples.front().decodeTime
+        && !beginsInsidePicture(_runs[0].samples, startOf(_runs[0])))
         return;
     std::vector<std::int64_t> leads;
     std::int64_t longest = 0;

@@ -1,4 +1,5 @@
 #include <lumavex/platform/base/Files.h>
+#include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/container/Box.h>
 #include <lumavex/platform/container/IndexedMedia.h>
 #include <lumavex/platform/container/TimedText.h>
@@ -145,6 +146,66 @@ TEST_F(Saving, APictureOnShowForAnyPartOfARangeIsKeptWhateverTheScales)
                 {"insert", inserted, joined({numbers(0, 25), numbers(74, 99)})}, {"scale", scaled, numbers(25, 50)}}) {
             SCOPED_TRACE(edit);
             movie.timescale = scales.movie;
+            EXPECT_EQ(decodedBarCodes(saved(movie, _path)), shown);
+        }
+    }
+}
+
+/// Ranges whose one bound falls between ticks of a coarsely counted track while the other is on a tick, very
+/// short ones, and ones that begin inside a picture and reach the track's last. Players that round an edit's
+/// bounds to the track's ticks, or skip a picture presented before its edit, must still show every picture
+/// on show for any part of the range, and those of what is left where the range is taken out.
+TEST_F(Saving, APictureOnShowAtEitherBoundOfARangeIsKeptByOtherPlayersToo)
+{
+    const TLTime end = TLTimeMake(4, 1);
+    struct Range {
+        int framesPerSecond;
+        int track;
+        std::int32_t movie;
+        TLTime start;
+        TLTime end;
+        std::vector<int> inside;
+        std::vector<int> outside;
+    };
+    const Range ranges[] = {
+        {25, 25, 600, TLTimeMake(1, 1), TLTimeMake(2004, 1000), numbers(25, 50),
+            joined({numbers(0, 24), numbers(50, 99)})},
+        {25, 50, 1000, TLTimeMake(1, 1), TLTimeMake(2004, 1000), numbers(25, 50),
+            joined({numbers(0, 24), numbers(50, 99)})},
+        {25, 100, 1, TLTimeMake(1, 1), TLTimeMake(2004, 1000), numbers(25, 50),
+            joined({numbers(0, 24), numbers(50, 99)})},
+        {30, 30, 600, TLTimeMake(1, 1), TLTimeMake(2004, 1000), numbers(30, 60),
+            joined({numbers(0, 29), numbers(60, 119)})},
+        {25, 50, 1000, TLTimeMake(25, 10), TLTimeMake(2501, 1000), {62}, joined({numbers(0, 62), numbers(62, 99)})},
+        {30, 30, 90000, TLTimeMake(2, 1), TLTimeMake(201, 100), {60}, joined({numbers(0, 59), numbers(60, 119)})},
+        {25, 25, 1000, TLTimeMake(301, 100), end, numbers(75, 99), numbers(0, 75)},
+        {25, 90000, 600, TLTimeMake(301, 100), end, numbers(75, 99), numbers(0, 75)},
+    };
+    for (const Range& range : ranges) {
+        SCOPED_TRACE(formatString("%d a second, track %d, movie %d, %.3f s to %.3f s", range.framesPerSecond,
+            range.track, range.movie, range.start.seconds(), range.end.seconds()));
+        Composition source = opened(clip({.frameCount = 4 * range.framesPerSecond,
+            .framesPerSecond = range.framesPerSecond,
+            .keyFrameInterval = 250,
+            .bFrames = 0,
+            .audioCodec = "",
+            .options = {"-video_track_timescale", std::to_string(range.track)}}));
+        auto cut = TLTimeRange::between(range.start, range.end);
+        Composition sliced = source.slice(cut);
+        Composition inserted;
+        inserted.insert(source, cut, kTLTimeZero);
+        Composition kept = source;
+        kept.remove(TLTimeRange::between(range.end, end));
+        kept.remove({kTLTimeZero, range.start});
+        Composition scaled = sliced;
+        scaled.scale({kTLTimeZero, scaled.duration()}, TLTimeMake(3, 1));
+        Composition removed = source;
+        removed.remove(cut);
+        for (auto [edit, movie, shown] :
+            {std::tuple {"slice", sliced, range.inside}, {"insert", inserted, range.inside},
+                {"keep", kept, range.inside}, {"scale", scaled, range.inside}, {"remove", removed, range.outside}}) {
+            SCOPED_TRACE(edit);
+            movie.timescale = range.movie;
             EXPECT_EQ(decodedBarCodes(saved(movie, _path)), shown);
         }
     }
