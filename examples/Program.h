@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <csignal>
@@ -61,6 +62,16 @@ inline bool asksForLibraryLog()
 /// Progress goes to a terminal only: in a file or a pipe it would stand between the lines that count.
 inline bool showsProgress() { return isatty(STDERR_FILENO) == 1; }
 
+/// Whether a word is meant as an option: "--name", or "-x" for any letter. A lone "-" (standard input or
+/// output where a program takes it) and a negative number such as "-1.5" are arguments.
+inline bool isOption(std::string_view word)
+{
+    if (word.size() < 2 || word[0] != '-')
+        return false;
+    const char next = word[1];
+    return next == '-' || (std::isdigit(static_cast<unsigned char>(next)) == 0 && next != '.');
+}
+
 /// The command line, read against a description. `status` is set when the program should end at
 /// once: after --help or --version, or for a mistake, which it has then named on standard error.
 class CommandLine {
@@ -85,7 +96,7 @@ public:
             } else if (word == "--version") {
                 std::cout << _description.name << ' ' << LUMAVEX_VERSION << '\n';
                 status = 0;
-            } else if (word.starts_with("--")) {
+            } else if (isOption(word)) {
                 auto option = std::ranges::find(_description.options, word, &Option::name);
                 if (option == _description.options.end())
                     fail("unknown option " + word + " (" + std::string(_description.name) + " --help lists them)");

@@ -351,6 +351,32 @@ TEST_F(Modernizer, VideoKeepsItsGapsAsEmptyEditsRatherThanBlackFrames)
     }
 }
 
+TEST_F(Modernizer, OldVideoWithUnevenFrameTimesKeepsOnePictureForEach)
+{
+    // Frames a fifteenth of a second apart, give or take, as a phone records them. The converted
+    // pictures are reordered, so each is seen until the next on screen, not for its step in decode order.
+    std::string source = _folder.file("uneven.mov");
+    ProcessResult made = run({"ffmpeg", "-v", "error", "-i",
+        clip({.container = "mov", .frameCount = 60, .width = 176, .height = 144, .videoCodec = "h263"}), "-an", "-vf",
+        "settb=1/75,setpts=N*5+mod(N*7\\,4)", "-fps_mode", "passthrough", "-r", "75", "-c:v", "h263", "-q:v", "2",
+        "-video_track_timescale", "1000", source});
+    ASSERT_EQ(made.status, 0) << made.errors;
+    ASSERT_EQ(modernize(source, "modern.mov")->status(), LVMovieModernizerStatusCompleted);
+    const std::string path = _folder.file("modern.mov");
+
+    EXPECT_EQ(
+        probe(path, "stream=codec_name,nb_frames", {"-ignore_editlist", "1"}), std::vector<std::string>({"h264,60"}));
+    EXPECT_EQ(decodedBarCodes(path), decodedBarCodes(source));
+    ProcessResult counted = run(
+        {"ffprobe", "-v", "error", "-count_frames", "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path});
+    EXPECT_EQ(counted.errors, "");
+    EXPECT_EQ(counted.output, "60\n");
+    const Composition modern = openedMovie(path);
+    ASSERT_EQ(modern.tracks.size(), 1U);
+    EXPECT_EQ(modern.tracks[0].edits.edits().size(), 1U);
+    EXPECT_NEAR(modern.duration().seconds(), openedMovie(source).duration().seconds(), 0.1);
+}
+
 TEST_F(Modernizer, CaptionsBesideOldVideoComeThroughAsTheyAre)
 {
     std::string source = _folder.file("captioned.mov");

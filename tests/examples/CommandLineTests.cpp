@@ -94,10 +94,13 @@ TEST_F(Mistakes, EveryProgramNamesAWrongOptionAndAnswersHelpAndVersion)
 {
     for (const std::string& name : programs) {
         SCOPED_TRACE(name);
-        ProcessResult wrong = run({program(name), "--foo", movie});
-        EXPECT_EQ(wrong.status, 2);
-        EXPECT_EQ(
-            wrong.errors, "lumavex-" + name + ": unknown option --foo (lumavex-" + name + " --help lists them)\n");
+        // A single dash is refused as an option too, not taken for a file or an output name.
+        for (const std::string option : {"--foo", "-x"}) {
+            ProcessResult wrong = run({program(name), option, movie});
+            EXPECT_EQ(wrong.status, 2) << option;
+            EXPECT_EQ(wrong.errors,
+                "lumavex-" + name + ": unknown option " + option + " (lumavex-" + name + " --help lists them)\n");
+        }
 
         ProcessResult help = run({program(name), "--help"});
         EXPECT_EQ(help.status, 0);

@@ -63,6 +63,44 @@ struct Lane {
         }
         stretches.push_back({TLTimeRange::between(start, end), start + shift});
     }
+
+    /// A picture of the current run whose span isn't known yet. Where pictures are reordered, a
+    /// buffer's duration is the step to the next decode time, not how long it is seen: a picture is
+    /// seen until the one that follows it on screen, which may come later in decode order.
+    struct Picture {
+        TLTime start;
+        TLTime duration;
+        /// Where the trims that came with it bound what it shows; none where it came whole.
+        TLTime shownStart;
+        std::optional<TLTime> shownEnd;
+    };
+    std::vector<Picture> pictures;
+
+    /// Shows the run's pictures, each until the next in presentation order, and the last until the
+    /// latest end of any. None is seen for longer than the run's longest step, so that a gap between
+    /// encoded pictures stays a gap; a trim still bounds its own picture.
+    void showPictures()
+    {
+        std::stable_sort(
+            pictures.begin(), pictures.end(), [](const Picture& a, const Picture& b) { return a.start < b.start; });
+        TLTime runEnd = kTLTimeZero;
+        TLTime longest = kTLTimeZero;
+        for (const Picture& picture : pictures) {
+            runEnd = maxTime(runEnd, picture.start + picture.duration);
+            longest = maxTime(longest, picture.duration);
+        }
+        for (std::size_t index = 0; index < pictures.size(); ++index) {
+            const Picture& picture = pictures[index];
+            TLTime end = index + 1 < pictures.size() ? pictures[index + 1].start : runEnd;
+            end = minTime(end, picture.start + longest);
+            if (picture.shownEnd)
+                end = minTime(end, *picture.shownEnd);
+            TLTime start = maxTime(picture.shownStart, kTLTimeZero);
+            if (end > start)
+                show(start, end);
+        }
+        pictures.clear();
+    }
 };
 
 TLTimeRange shownRange(const TLSampleBuffer& buffer, TLTime presentationTime)
@@ -258,6 +296,7 @@ bool SRAssetWriter::append(const SRAssetWriterInput& input, const TLSampleBuffer
     }
     TLTime presentationTime = buffer.presentationTime - start;
     if (SRSampleBufferIsEmptyMedia(buffer)) {
+        lane.showPictures();
         if (buffer.duration.isNumeric() && buffer.duration > kTLTimeZero)
             lane.stretches.push_back({{presentationTime, buffer.duration}, kTLTimeInvalid, true});
         lane.isRunOpen = false;
@@ -284,6 +323,7 @@ bool SRAssetWriter::append(const SRAssetWriterInput& input, const TLSampleBuffer
             lane.shift = lane.shift - gap; // the movie file closes small breaks in sound
     }
     if (!lane.isRunOpen) {
+        lane.showPictures();
         lane.shift = lane.mediaEnd - decodeTime;
         lane.isRunOpen = true;
         lane.runStart = lane.stretches.size();
@@ -291,10 +331,16 @@ bool SRAssetWriter::append(const SRAssetWriterInput& input, const TLSampleBuffer
 
     // Only what the session takes is shown.
     TLTimeRange shown = shownRange(buffer, presentationTime);
-    TLTime shownStart = maxTime(shown.start, kTLTimeZero);
-    TLTime shownEnd = shown.end();
-    if (shownEnd > shownStart)
-        lane.show(shownStart, shownEnd);
+    if (buffer.format->mediaType == kTLMediaType_Video) {
+        bool isTrimmedAtEnd = buffer.attachments[SRSampleBufferAttachmentTrimDurationAtEnd].as<TLTime>().has_value();
+        lane.pictures.push_back(
+            {presentationTime, duration, shown.start, isTrimmedAtEnd ? std::optional(shown.end()) : std::nullopt});
+    } else {
+        TLTime shownStart = maxTime(shown.start, kTLTimeZero);
+        TLTime shownEnd = shown.end();
+        if (shownEnd > shownStart)
+            lane.show(shownStart, shownEnd);
+    }
 
     if (!lane.recorded) {
         std::int32_t timescale = input.mediaTimeScale();
@@ -336,6 +382,8 @@ void SRAssetWriter::finish()
     std::lock_guard lock(_mutex);
     if (_status != SRAssetWriterStatusWriting)
         return;
+    for (Lane& lane : _recording->lanes)
+        lane.showPictures();
     std::shared_ptr<ZKError> error;
     bool isWritten = _recording->recorder->finish(kTLTimeInvalid, &error);
     _recording->recorder.reset();
