@@ -200,10 +200,15 @@ TEST(Record, ARecordingThatAFullDiskCutsShortFailsAndLeavesTheOldFile)
                 {builtFile("bin/lumavex-record"), "--video", "org.lumavex.virtual.camera", "--seconds", "20", path},
                 virtualDevices);
             EXPECT_EQ(ended.status, 1);
-            // It names the file that it was given, and says what becomes of it.
-            EXPECT_EQ(ended.errors,
-                path + ": Recording to “out.mov” stopped because the disk “disk” is full. "
-                    + (isOverAFile ? "It stays as it was.\n" : "It holds what was recorded until then.\n"));
+            // It names the file that it was given, and says what becomes of it. A sanitized build may fall so far
+            // behind the camera that a gap stops it first, which cuts it short all the same.
+            const bool isStoppedByAGap = isSanitized
+                && ended.errors == path + ": Recording stopped because of a gap in the picture or sound.\n";
+            if (!isStoppedByAGap) {
+                EXPECT_EQ(ended.errors,
+                    path + ": Recording to “out.mov” stopped because the disk “disk” is full. "
+                        + (isOverAFile ? "It stays as it was.\n" : "It holds what was recorded until then.\n"));
+            }
             EXPECT_EQ(namesIn(disk), std::vector<std::string> {"out.mov"});
             if (isOverAFile) {
                 EXPECT_EQ(contentsOfFile(path)->text(), older);
