@@ -18,11 +18,13 @@ inline constexpr bool isSanitized = false;
 #endif
 
 /// A bound on a program's peak memory, in megabytes, that holds in this build: `megabytes` as it stands in a plain
-/// build; under the address sanitizer twice it, for the shadow and the guard zones, and its quarantine on top.
+/// build; under the address sanitizer twice it, for the shadow and the guard zones, and its quarantine on top, with
+/// room for the sanitizer's own tables, whose size varies from run to run with how soon the quarantine is recycled.
 [[nodiscard]] constexpr long memoryBound(long megabytes)
 {
     constexpr long quarantineMegabytes = 256;
-    return isAddressSanitized ? 2 * megabytes + quarantineMegabytes + 64 : megabytes;
+    constexpr long runtimeMegabytes = 96;
+    return isAddressSanitized ? 2 * megabytes + quarantineMegabytes + runtimeMegabytes : megabytes;
 }
 
 /// A bound on a program's time that holds in this build: a sanitized program is allowed four times as long.
