@@ -9,6 +9,7 @@
 #include <lumavex/lumavex.h>
 
 #include <algorithm>
+#include <span>
 
 namespace lumavex::test {
 namespace {
@@ -101,18 +102,24 @@ int measure(const PlaybackJob& job, double mostRatio)
     return ours.status | mpv.status | gstreamer.status;
 }
 
-int measure()
+/// Every movie, or those whose names are given (such as "4K HEVC").
+int measure(std::span<char*> names)
 {
     // The first run of GStreamer builds its registry, which isn't the cost of playing.
     run({"gst-inspect-1.0", "playbin"});
-    return measure(hd30, 0.8) | measure(hd60, 0.8) | measure(uhd30, 0.85);
+    int status = 0;
+    for (const auto& [job, mostRatio] : {std::pair {&hd30, 0.8}, {&hd60, 0.8}, {&uhd30, 0.85}})
+        if (names.empty()
+            || std::ranges::find(names, job->name, [](const char* name) { return std::string(name); }) != names.end())
+            status |= measure(*job, mostRatio);
+    return status;
 }
 
 } // namespace
 
 } // namespace lumavex::test
 
-int main()
+int main(int argc, char** argv)
 {
-    return lumavex::test::runBench([] { return lumavex::test::measure(); });
+    return lumavex::test::runBench([&] { return lumavex::test::measure({argv + 1, argv + argc}); });
 }

@@ -3,6 +3,7 @@
 #include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/media/CodecSession.h>
 #include <lumavex/platform/media/Codecs.h>
+#include <lumavex/platform/media/DecodedFramePool.h>
 #include <lumavex/platform/media/FFmpegPixels.h>
 #include <lumavex/platform/media/FFmpegSound.h>
 
@@ -42,13 +43,18 @@ std::unique_ptr<CodecSession> sessionFor(
     return session;
 }
 
-/// Each thread holds frames of its own, so small pictures, which decode quickly anyway, get few.
+/// Each thread holds frames of its own, so small pictures, which decode quickly anyway, get few. A
+/// player gets no more than eight: beyond them frames of even 4K come little sooner, and a player
+/// that already decodes twice as fast as it shows would only hold more of them.
 int threadCountFor(const TLFormatDescription::Video& video, VideoDecoder::Purpose purpose)
 {
     constexpr std::int64_t pixelsPerThread = 1280 * 720 / 2;
+    constexpr unsigned mostThreads = 16, mostThreadsForPlaying = 8;
     const int share = purpose == VideoDecoder::Purpose::Still ? 2 : 1;
     auto wanted = share * std::int64_t(video.width) * video.height / pixelsPerThread;
-    return int(std::clamp<std::int64_t>(wanted, 1, std::clamp(std::thread::hardware_concurrency(), 1u, 16u)));
+    const unsigned most = std::min(std::thread::hardware_concurrency(),
+        purpose == VideoDecoder::Purpose::Playing ? mostThreadsForPlaying : mostThreads);
+    return int(std::clamp<std::int64_t>(wanted, 1, std::max(most, 1u)));
 }
 
 /// The old full-range formats are the plain ones with another range.
@@ -176,13 +182,19 @@ std::unique_ptr<VideoDecoder> VideoDecoder::create(
     context.has_b_frames = std::max(reorderDepth, 0);
     context.thread_count = threadCountFor(format->video, purpose);
     context.thread_type = purpose == Purpose::LowDelay ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
-    if (!session->open(error))
+    auto pool = std::make_unique<DecodedFramePool>();
+    pool->install(context);
+    if (!session->open(error)) {
+        session.reset(); // Before the pool that it may have used.
         return nullptr;
-    return std::unique_ptr<VideoDecoder>(new VideoDecoder(std::move(format), std::move(session)));
+    }
+    return std::unique_ptr<VideoDecoder>(new VideoDecoder(std::move(format), std::move(pool), std::move(session)));
 }
 
-VideoDecoder::VideoDecoder(TLFormatDescriptionRef format, std::unique_ptr<CodecSession> session)
+VideoDecoder::VideoDecoder(
+    TLFormatDescriptionRef format, std::unique_ptr<DecodedFramePool> pool, std::unique_ptr<CodecSession> session)
     : _format(std::move(format))
+    , _pool(std::move(pool))
     , _session(std::move(session))
     , _unitLengthSize(unitLengthSizeOf(*_format))
 {
@@ -199,6 +211,11 @@ bool VideoDecoder::send(const TLSampleBuffer& sample, Need need)
     const auto& palette = _format->video.palette;
     return _session->decode(
         sample, {reinterpret_cast<const std::uint8_t*>(palette.data()), palette.size() * sizeof palette[0]});
+}
+
+VideoDecoder::Resources VideoDecoder::resources() const
+{
+    return {.threadCount = _session->context().thread_count, .pictureBufferCount = _pool->bufferCount()};
 }
 
 void VideoDecoder::finish() { avcodec_send_packet(&_session->context(), nullptr); }

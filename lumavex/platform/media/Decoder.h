@@ -9,6 +9,7 @@
 namespace lumavex {
 
 class CodecSession;
+class DecodedFramePool;
 
 // Decoders take samples in decode order and give results in presentation order, some time later:
 // after each `send`, call `receive` until it has nothing. One thread at a time may use a decoder.
@@ -26,6 +27,9 @@ public:
     enum class Purpose {
         /// Works on several frames at once, at the price of delay and memory.
         Throughput,
+        /// Keeps pace with a clock, as a player must: works on several frames at once, but on no more
+        /// than keeping pace with room to spare needs, since each one in flight holds a picture.
+        Playing,
         /// Gives each frame as soon as it can.
         LowDelay,
         /// Gives one frame that someone waits for, which may lie many frames after its key frame:
@@ -47,6 +51,14 @@ public:
 
     [[nodiscard]] const TLFormatDescriptionRef& format() const { return _format; }
 
+    /// What the decoder holds: the threads that decode, and the pictures' buffers that it has made for
+    /// the current size. A picture that is given back serves a later one, whichever thread decodes it.
+    struct Resources {
+        int threadCount = 0;
+        int pictureBufferCount = 0;
+    };
+    [[nodiscard]] Resources resources() const;
+
     /// False for a damaged sample; decoding can go on with the next.
     bool send(const TLSampleBuffer& sample, Need need = Need::Picture);
     /// Says that no sample follows, which releases the frames that are held back.
@@ -57,9 +69,12 @@ public:
     void reset();
 
 private:
-    VideoDecoder(TLFormatDescriptionRef format, std::unique_ptr<CodecSession> session);
+    VideoDecoder(
+        TLFormatDescriptionRef format, std::unique_ptr<DecodedFramePool> pool, std::unique_ptr<CodecSession> session);
 
     const TLFormatDescriptionRef _format;
+    /// Before the session, which uses it until it ends.
+    const std::unique_ptr<DecodedFramePool> _pool;
     const std::unique_ptr<CodecSession> _session;
     /// Where samples can be told apart without decoding them, as H.264's can, those that no later
     /// picture needs are never sent: with frames decoded on several threads, each one sent takes a
@@ -86,6 +101,14 @@ public:
     ~AudioDecoder();
 
     [[nodiscard]] const TLFormatDescriptionRef& format() const { return _format; }
+
+    /// What the decoder holds: the threads that decode, and the pictures' buffers that it has made for
+    /// the current size. A picture that is given back serves a later one, whichever thread decodes it.
+    struct Resources {
+        int threadCount = 0;
+        int pictureBufferCount = 0;
+    };
+    [[nodiscard]] Resources resources() const;
 
     /// False when the sample, or a frame of it, is damaged; decoding can go on with the next.
     bool send(const TLSampleBuffer& sample);

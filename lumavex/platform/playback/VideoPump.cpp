@@ -67,7 +67,7 @@ void VideoPump::prepare(const Job& job)
     if (_reader)
         _reader->setComposition(*_movie, _settings);
     else
-        _reader.emplace(*_movie, _settings);
+        _reader.emplace(*_movie, _settings, VideoReader::Purpose::Playing);
 }
 
 void VideoPump::rest()

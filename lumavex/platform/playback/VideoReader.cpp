@@ -41,11 +41,24 @@ bool holdsAnyPicture(const Track& track)
     return track.edits.empty() ? hasSamples(track.media) : std::ranges::any_of(track.edits.media(), hasSamples);
 }
 
+VideoDecoder::Purpose decoderPurposeFor(VideoReader::Purpose purpose)
+{
+    switch (purpose) {
+    case VideoReader::Purpose::Sequence:
+        return VideoDecoder::Purpose::Throughput;
+    case VideoReader::Purpose::Playing:
+        return VideoDecoder::Purpose::Playing;
+    case VideoReader::Purpose::Stills:
+        return VideoDecoder::Purpose::Still;
+    }
+    return VideoDecoder::Purpose::Throughput;
+}
+
 } // namespace
 
 struct VideoReader::State {
     explicit State(Purpose purpose)
-        : decoderPurpose(purpose == Purpose::Stills ? VideoDecoder::Purpose::Still : VideoDecoder::Purpose::Throughput)
+        : decoderPurpose(decoderPurposeFor(purpose))
         , drawingQuality(purpose == Purpose::Stills ? PixelTransfer::Quality::Best : PixelTransfer::Quality::Fast)
         , imageTransfer(PixelTransfer::Quality::Best, purpose == Purpose::Stills ? stillConversionThreads : 1)
     {

@@ -22,8 +22,10 @@ class VideoReader {
 public:
     /// What the pictures are for, which decides how much of the machine each one may take.
     enum class Purpose {
-        /// One after another, beside other work, as a player or an export reads them.
+        /// One after another, beside other work, as an export reads them.
         Sequence,
+        /// One after another at the pace of a clock, as a player reads them.
+        Playing,
         /// One now and then, which the caller waits for, so several threads work on it.
         Stills,
     };

@@ -1,3 +1,4 @@
+#include <lumavex/platform/base/Format.h>
 #include <lumavex/platform/container/MovieRecorder.h>
 #include <lumavex/platform/container/OpenMovie.h>
 #include <lumavex/platform/media/Codecs.h>
@@ -7,6 +8,8 @@
 #include <tests/support/TemporaryDirectory.h>
 
 #include <gmock/gmock.h>
+
+#include <thread>
 
 namespace lumavex::test {
 namespace {
@@ -148,6 +151,68 @@ TEST(VideoDecoder, RecoversFromDamagedSamples)
     EXPECT_FALSE(
         VideoDecoder::create(std::make_shared<TLFormatDescription>(kTLMediaType_Video, fourCC("what")), {}, 0, &error));
     EXPECT_EQ(error->localizedDescription(), "There is no decoder for \"what\".");
+}
+
+TEST(VideoDecoder, TakesMoreThreadsForLargerPicturesButNoMoreThanAPlayerNeeds)
+{
+    using enum VideoDecoder::Purpose;
+    auto threadsFor = [](int width, int height, VideoDecoder::Purpose purpose) {
+        auto format = std::make_shared<TLFormatDescription>(kTLMediaType_Video, fourCC("hvc1"));
+        format->video.width = width;
+        format->video.height = height;
+        auto decoder = VideoDecoder::create(format, purpose);
+        return decoder ? decoder->resources().threadCount : 0;
+    };
+    const int processors = int(std::max(std::thread::hardware_concurrency(), 1u));
+    std::map<VideoDecoder::Purpose, int> fewest = {{Throughput, 1}, {Playing, 1}, {Still, 1}};
+    for (auto [width, height] : {std::pair {160, 96}, {1280, 720}, {1920, 1080}, {3840, 2160}, {7680, 4320}}) {
+        SCOPED_TRACE(formatString("%dx%d", width, height));
+        std::map<VideoDecoder::Purpose, int> threads;
+        for (auto purpose : {Throughput, Playing, Still}) {
+            threads[purpose] = threadsFor(width, height, purpose);
+            EXPECT_GE(threads[purpose], fewest[purpose]);
+            EXPECT_LE(threads[purpose], processors);
+            fewest[purpose] = threads[purpose];
+        }
+        EXPECT_LE(threads[Playing], threads[Throughput]);
+        EXPECT_LE(threads[Throughput], threads[Still]);
+    }
+    EXPECT_EQ(threadsFor(160, 96, Playing), 1);
+    // A player of 4K still works on several frames at once, though on fewer than an export where there are many
+    // processors.
+    EXPECT_GE(threadsFor(3840, 2160, Playing), std::min(processors, 4));
+    if (processors > 8) {
+        EXPECT_LT(threadsFor(3840, 2160, Playing), threadsFor(3840, 2160, Throughput));
+    }
+}
+
+TEST(VideoDecoder, GivesBackThePicturesThatItsThreadsAreDoneWithAndLetsThemOutliveIt)
+{
+    constexpr int frameCount = 60;
+    auto samples = samplesOf({.frameCount = frameCount, .width = 1280, .height = 720, .videoCodec = "libx265"});
+    auto decoder = VideoDecoder::create(samples[0].format, VideoDecoder::Purpose::Still);
+    ASSERT_TRUE(decoder);
+    std::vector<int> codes;
+    std::optional<VideoFrame> last;
+    for (const auto& sample : samples) {
+        decoder->send(sample);
+        while (auto frame = decoder->receive())
+            codes.push_back(readBarCode(*(last = frame)->pixels));
+    }
+    decoder->finish();
+    while (auto frame = decoder->receive())
+        codes.push_back(readBarCode(*(last = frame)->pixels));
+    EXPECT_EQ(codes, numbers(0, frameCount - 1));
+
+    // Each thread's picture, the references and the one held: far fewer than the frames decoded.
+    const auto [threadCount, bufferCount] = decoder->resources();
+    EXPECT_GT(threadCount, 1);
+    EXPECT_GT(bufferCount, 0);
+    EXPECT_LE(bufferCount, threadCount + 8);
+    decoder = nullptr;
+    ASSERT_TRUE(last);
+    EXPECT_EQ(readBarCode(*last->pixels), frameCount - 1);
+    EXPECT_LE(colorError(pictureOf(*last->pixels)), 6);
 }
 
 TEST(VideoEncoder, WritesWhatAnotherProgramReads)
