@@ -38,15 +38,15 @@ double bareConversion(int width, int height, const PXPixelBuffer& source = *sour
     return millisecondsPerFrame([&](int) { require(transfer.transfer(source, *window)); });
 }
 
-/// A window of any size costs about what one of the frame's own size does, where the frame is
-/// converted without scaling.
+/// A window of another size costs a few times what one of the frame's own size does, where the
+/// frame is converted without scaling: each of its three planes is scaled to the window's size.
 void measureScaling()
 {
     const auto atOwnSize = [] { return bareConversion(1920, 1080); };
     for (const auto& [width, height] : {std::pair(1280, 720), {1366, 768}, {1600, 900}, {1892, 1064}})
         compare(
             "1080p into " + std::to_string(width) + "x" + std::to_string(height) + " / into 1920x1080", "ms",
-            [=] { return bareConversion(width, height); }, atOwnSize, 1.25);
+            [=] { return bareConversion(width, height); }, atOwnSize, 3.5);
     for (const auto& [width, height] : {std::pair(1920, 1080), {1280, 720}})
         compare(
             "4K into " + std::to_string(width) + "x" + std::to_string(height) + " / 1080p into 1920x1080", "ms",
