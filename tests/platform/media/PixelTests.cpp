@@ -3,6 +3,7 @@
 #include <lumavex/platform/media/PixelTransfer.h>
 #include <tests/support/Frames.h>
 #include <tests/support/Process.h>
+#include <tests/support/Sanitizer.h>
 
 #include <gmock/gmock.h>
 #include <malloc.h>
@@ -291,6 +292,8 @@ TEST(PixelTransfer, ScalesFramesThatPassToAnySizeAsTheBestConversionDoes)
 
 TEST(PixelTransfer, ScalesFramesThatPassWithoutAScratchOfTheWindowsSize)
 {
+    if (isSanitized)
+        GTEST_SKIP() << "a sanitizer's allocator keeps no counts of its own";
     // Every block of memory that the transfer keeps is counted, however large.
     ASSERT_EQ(mallopt(M_MMAP_THRESHOLD, 64 * 1024), 1);
     auto frame = wavesFrame(1920, 1080, {.matrix = ColorDescription::bt709});
