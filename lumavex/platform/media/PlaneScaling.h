@@ -7,11 +7,12 @@
 
 namespace lumavex {
 
-/// Scales one 8-bit plane bilinearly, a band of rows at a time, with positions taken at the centres
-/// of pixels as other scalers take them. A plane that shrinks to half or less in both directions is
-/// first averaged over blocks of 2x2, so that a strong reduction filters rather than skips. Rows are
-/// made as they are asked for, with no scratch of the plane's size. Set up for one pair of sizes;
-/// one thread at a time may use it.
+/// Scales one 8-bit plane, a band of rows at a time, with positions taken at the centres of pixels as
+/// other scalers take them: bilinear where it grows, and where it shrinks a triangle as wide as the
+/// reduction, so that every sample counts. A plane that shrinks to half or less in both directions
+/// is first averaged over blocks of 2x2. Rows are made as they are asked for, with no scratch of the
+/// plane's size, and nothing is read outside the plane. Set up for one pair of sizes; one thread at
+/// a time may use it.
 class PlaneScaling {
 public:
     /// Whether the ratio is one that it filters well: any enlargement, a reduction down to half, and
@@ -26,8 +27,8 @@ public:
         std::ptrdiff_t outBytesPerRow);
 
 private:
-    /// Where each row or column of the result takes its two neighbours, and the weight of the
-    /// second in 64ths.
+    /// For each row or column of the result, the first of the four samples that it weighs, and
+    /// their weights in 128ths, a byte each from the lowest.
     struct Taps {
         std::vector<std::int32_t> first;
         std::vector<std::int32_t> weight;
