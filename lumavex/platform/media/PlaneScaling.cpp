@@ -99,6 +99,30 @@ __attribute__((target("avx2"))) int scaleAcrossWide(const std::uint8_t* row, con
     return x;
 }
 
+/// Scales a row across where no column weighs more than two samples, 16 samples at a time in two
+/// groups of eight that each take their samples from 16 bytes of the row, from the start up to
+/// `safeCount`; answers how many it did.
+__attribute__((target("avx2"))) int scaleAcrossInPairsWide(const std::uint8_t* row, const std::int32_t* starts,
+    const std::uint8_t* picks, const std::uint8_t* weights, std::uint8_t* out, int safeCount)
+{
+    int x = 0;
+    for (; x + 16 <= safeCount; x += 16) {
+        const int group = x / 8;
+        const __m256i bytes = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + starts[group]))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + starts[group + 1])), 1);
+        const __m256i samples = signedBytes(
+            _mm256_shuffle_epi8(bytes, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picks + 2 * x))));
+        const __m256i sums
+            = _mm256_maddubs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + 2 * x)), samples);
+        const __m256i words
+            = _mm256_add_epi16(_mm256_mulhrs_epi16(sums, _mm256_set1_epi16(256)), _mm256_set1_epi16(whole));
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(packed));
+    }
+    return x;
+}
+
 /// Sixteen means of 2x2 blocks, as 16-bit samples.
 LUMAVEX_WIDE __m256i meansAt(const std::uint8_t* upper, const std::uint8_t* lower)
 {
@@ -168,6 +192,47 @@ PlaneScaling::PlaneScaling(int sourceWidth, int sourceHeight, int width, int hei
         const bool fits = _picks.back() < groupBytes && 4 * group + 4 <= width;
         if (fits && _safeColumnCount == 4 * group)
             _safeColumnCount += 4;
+    }
+    if (width >= _filteredWidth)
+        pairUp();
+}
+
+void PlaneScaling::pairUp()
+{
+    // An enlargement weighs at most two neighbours for each column; they are taken from the
+    // four so that the sums are the same.
+    const int width = _width;
+    for (int group = 0; group < (width + 7) / 8; ++group) {
+        int start = 0;
+        bool fits = 8 * group + 8 <= width;
+        for (int column = 8 * group; column < 8 * group + 8; ++column) {
+            const std::int32_t weights = column < width ? _columns.weight[std::size_t(column)] : whole;
+            int first = column < width ? _columns.first[std::size_t(column)] : start;
+            int tap = 0;
+            while (tap < tapCount - 1 && weightOf(weights, tap) == 0)
+                ++tap;
+            std::array<std::uint8_t, 2> pair {
+                weightOf(weights, tap), tap + 1 < tapCount ? weightOf(weights, tap + 1) : std::uint8_t(0)};
+            first += tap;
+            fits = fits && (tap + 2 >= tapCount || weightOf(weights, tap + 2) == 0)
+                && (tap + 3 >= tapCount || weightOf(weights, tap + 3) == 0);
+            // The second of the pair at the row's end is past it, with no weight.
+            if (first + 1 >= _filteredWidth && first > 0) {
+                pair = {0, pair[0]};
+                --first;
+            }
+            if (column == 8 * group) {
+                start = first;
+                _pairStarts.push_back(start);
+            }
+            const int offset = first - start;
+            fits = fits && offset >= 0 && offset + 1 < groupBytes;
+            _pairPicks.push_back(std::uint8_t(std::max(offset, 0)));
+            _pairPicks.push_back(std::uint8_t(std::max(offset + 1, 0)));
+            _pairWeights.insert(_pairWeights.end(), pair.begin(), pair.end());
+        }
+        if (fits && _pairedColumnCount == 8 * group)
+            _pairedColumnCount += 8;
     }
 }
 
@@ -247,9 +312,11 @@ void PlaneScaling::scaleRows(const std::uint8_t* plane, std::ptrdiff_t bytesPerR
             _mixed[std::size_t(x)] = rounded(sum);
         }
 
-        x = _isWide ? scaleAcrossWide(_mixed.data(), _groupStarts.data(), _picks.data(), _columns.weight.data(), out,
-                          _safeColumnCount)
-                    : 0;
+        x = !_isWide             ? 0
+            : _pairedColumnCount ? scaleAcrossInPairsWide(_mixed.data(), _pairStarts.data(), _pairPicks.data(),
+                                       _pairWeights.data(), out, _pairedColumnCount)
+                                 : scaleAcrossWide(_mixed.data(), _groupStarts.data(), _picks.data(),
+                                       _columns.weight.data(), out, _safeColumnCount);
         for (; x < _width; ++x) {
             const int column = _columns.first[std::size_t(x)];
             int sum = 0;

@@ -36,6 +36,9 @@ private:
     /// For a plane of `sourceSize` samples that were averaged in pairs from `originalSize`, or are those.
     static Taps tapsFor(int sourceSize, int originalSize, int size, bool isAveraged);
 
+    /// Sets up the way across for an enlargement, where each column weighs two samples at most.
+    void pairUp();
+
     /// Row `row` of the plane that is filtered, which is the source or its average over 2x2 blocks.
     const std::uint8_t* filteredRow(const std::uint8_t* plane, std::ptrdiff_t bytesPerRow, int row, int slot);
 
@@ -55,6 +58,11 @@ private:
     std::vector<std::uint8_t> _picks;
     /// How many of the columns, from the first, are in groups whose bytes lie within the row.
     int _safeColumnCount = 0;
+    /// The same for groups of eight columns that weigh two samples each, with a weight for each,
+    /// where the plane is enlarged across.
+    std::vector<std::int32_t> _pairStarts;
+    std::vector<std::uint8_t> _pairPicks, _pairWeights;
+    int _pairedColumnCount = 0;
     bool _isWide = false;
 };
 
