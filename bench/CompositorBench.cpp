@@ -46,11 +46,11 @@ void measureScaling()
     for (const auto& [width, height] : {std::pair(1280, 720), {1366, 768}, {1600, 900}, {1892, 1064}})
         compare(
             "1080p into " + std::to_string(width) + "x" + std::to_string(height) + " / into 1920x1080", "ms",
-            [=] { return bareConversion(width, height); }, atOwnSize, 3.5);
+            [=] { return bareConversion(width, height); }, atOwnSize, 3);
     for (const auto& [width, height] : {std::pair(1920, 1080), {1280, 720}})
         compare(
             "4K into " + std::to_string(width) + "x" + std::to_string(height) + " / 1080p into 1920x1080", "ms",
-            [=] { return bareConversion(width, height, *ultraHighDefinitionFrame()); }, atOwnSize, 2.5);
+            [=] { return bareConversion(width, height, *ultraHighDefinitionFrame()); }, atOwnSize, 3);
 }
 
 double compositing(int width, int height, bool hasPanel)
