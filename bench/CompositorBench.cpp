@@ -25,11 +25,32 @@ const PXPixelBufferRef& sourceFrame()
     return frame;
 }
 
-double bareConversion(int width, int height)
+const PXPixelBufferRef& ultraHighDefinitionFrame()
+{
+    static const PXPixelBufferRef frame = barCodeFrame(5, kPXPixelFormatType_420YpCbCr8Planar, 3840, 2160);
+    return frame;
+}
+
+double bareConversion(int width, int height, const PXPixelBuffer& source = *sourceFrame())
 {
     const PXPixelBufferRef window = PXPixelBuffer::create(width, height, kPXPixelFormatType_32BGRA);
     PixelTransfer transfer(PixelTransfer::Quality::Fast);
-    return millisecondsPerFrame([&](int) { require(transfer.transfer(*sourceFrame(), *window)); });
+    return millisecondsPerFrame([&](int) { require(transfer.transfer(source, *window)); });
+}
+
+/// A window of another size costs a few times what one of the frame's own size does, where the
+/// frame is converted without scaling: each of its three planes is scaled to the window's size.
+void measureScaling()
+{
+    const auto atOwnSize = [] { return bareConversion(1920, 1080); };
+    for (const auto& [width, height] : {std::pair(1280, 720), {1366, 768}, {1600, 900}, {1892, 1064}})
+        compare(
+            "1080p into " + std::to_string(width) + "x" + std::to_string(height) + " / into 1920x1080", "ms",
+            [=] { return bareConversion(width, height); }, atOwnSize, 3);
+    for (const auto& [width, height] : {std::pair(1920, 1080), {1280, 720}})
+        compare(
+            "4K into " + std::to_string(width) + "x" + std::to_string(height) + " / 1080p into 1920x1080", "ms",
+            [=] { return bareConversion(width, height, *ultraHighDefinitionFrame()); }, atOwnSize, 3);
 }
 
 double compositing(int width, int height, bool hasPanel)
@@ -73,6 +94,7 @@ void measure()
             subject + ": under a panel / without", "ms", [=] { return compositing(width, height, true); },
             [=] { return compositing(width, height, false); }, 1.2);
     }
+    measureScaling();
 }
 
 } // namespace

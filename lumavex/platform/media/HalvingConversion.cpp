@@ -1,52 +1,37 @@
 #include <lumavex/platform/media/HalvingConversion.h>
 
+#include <lumavex/platform/media/WidePixels.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <immintrin.h>
+#include <tuple>
 
 namespace lumavex {
 namespace {
 
 constexpr double one = 1 << HalvingConversion::fractionBits;
-constexpr int half = 1 << (HalvingConversion::fractionBits - 1);
 
 // A pixel is written as one word whose lowest byte is blue.
 static_assert(std::endian::native == std::endian::little);
 
 int fixed(double value) { return int(std::lround(value * one)); }
 
-std::uint32_t clamped(int value) { return std::uint32_t(std::clamp(value >> HalvingConversion::fractionBits, 0, 255)); }
-
 /// One row of the destination from two rows of luma and one of each chroma, from pixel `x` on.
 void convertRow(const std::uint8_t* __restrict upper, const std::uint8_t* __restrict lower,
     const std::uint8_t* __restrict cb, const std::uint8_t* __restrict cr, std::uint32_t* __restrict out, int x,
     int width, const HalvingConversion::Matrix& m)
 {
-    for (; x < width; ++x) {
-        const int luma
-            = (upper[2 * x] + upper[2 * x + 1] + lower[2 * x] + lower[2 * x + 1] - m.lumaOffset) * m.luma + half;
-        const int blue = cb[x] - 128, red = cr[x] - 128;
-        out[x] = clamped(luma + blue * m.cbToBlue) | clamped(luma - blue * m.cbToGreen - red * m.crToGreen) << 8
-            | clamped(luma + red * m.crToRed) << 16 | 0xff000000u;
-    }
+    for (; x < width; ++x)
+        out[x] = m.pixelOf(upper[2 * x] + upper[2 * x + 1] + lower[2 * x] + lower[2 * x + 1], cb[x], cr[x]);
 }
 
-/// Luma and chroma are carried with 6 bits of fraction, the products rounded to that.
-constexpr int narrowFractionBits = 6;
-
 #define LUMAVEX_WIDE __attribute__((target("avx2"), always_inline)) inline
-
-LUMAVEX_WIDE __m256i lanesOf(int value) { return _mm256_set1_epi16(std::int16_t(value)); }
-
-/// The product of a value with 7 bits of fraction and a gain with 14, which keeps 6 of them.
-LUMAVEX_WIDE __m256i times(__m256i value, std::int16_t gain) { return _mm256_mulhrs_epi16(value, lanesOf(gain)); }
 
 /// 16 chroma differences with 7 bits of fraction.
 LUMAVEX_WIDE __m256i chromaAt(const std::uint8_t* samples)
 {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples));
-    return _mm256_slli_epi16(_mm256_sub_epi16(_mm256_cvtepu8_epi16(bytes), lanesOf(128)), 7);
+    return widePixels::chromaOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples)));
 }
 
 /// The sums of 16 blocks of 2x2 luma, each four times the block's mean.
@@ -64,30 +49,10 @@ __attribute__((target("avx2"))) int convertRowWide(const std::uint8_t* upper, co
 {
     int x = 0;
     for (; x + 16 <= width; x += 16) {
-        const __m256i luma = _mm256_add_epi16(
-            times(_mm256_slli_epi16(_mm256_sub_epi16(sumsAt(upper + 2 * x, lower + 2 * x), lanesOf(m.lumaOffset)), 5),
-                m.narrowLuma),
-            lanesOf(1 << (narrowFractionBits - 1)));
-        const __m256i blue = chromaAt(cb + x), red = chromaAt(cr + x);
-        const __m256i r = _mm256_adds_epi16(luma, times(red, m.narrowCrToRed));
-        const __m256i g
-            = _mm256_sub_epi16(_mm256_sub_epi16(luma, times(blue, m.narrowCbToGreen)), times(red, m.narrowCrToGreen));
-        // Half of the difference is blue's gain of one, with 6 bits of fraction.
-        const __m256i b = _mm256_adds_epi16(
-            _mm256_adds_epi16(luma, _mm256_srai_epi16(blue, 1)), times(blue, m.narrowCbToBlueLessOne));
-
-        // Packing works in halves of 8 pixels: these hold B and R, and G and A, of pixels 0-7 and 8-15.
-        const __m256i blueRed
-            = _mm256_packus_epi16(_mm256_srai_epi16(b, narrowFractionBits), _mm256_srai_epi16(r, narrowFractionBits));
-        const __m256i greenAlpha = _mm256_packus_epi16(_mm256_srai_epi16(g, narrowFractionBits), lanesOf(255));
-        const __m256i blueGreen = _mm256_unpacklo_epi8(blueRed, greenAlpha);
-        const __m256i redAlpha = _mm256_unpackhi_epi8(blueRed, greenAlpha);
-        // Pixels 0-3 and 8-11, then 4-7 and 12-15.
-        const __m256i first = _mm256_unpacklo_epi16(blueGreen, redAlpha);
-        const __m256i second = _mm256_unpackhi_epi16(blueGreen, redAlpha);
-        auto* pixels = reinterpret_cast<__m256i*>(out + 4 * x);
-        _mm256_storeu_si256(pixels, _mm256_permute2x128_si256(first, second, 0x20));
-        _mm256_storeu_si256(pixels + 1, _mm256_permute2x128_si256(first, second, 0x31));
+        // Four times the mean, less four times the offset, is the mean with 7 bits of fraction.
+        const __m256i luma = _mm256_slli_epi16(
+            _mm256_sub_epi16(sumsAt(upper + 2 * x, lower + 2 * x), widePixels::lanesOf(m.lumaOffset)), 5);
+        widePixels::store(luma, chromaAt(cb + x), chromaAt(cr + x), m, out + 4 * x);
     }
     return x;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,16 @@ struct HalvingConversion {
         /// whether the source uses the whole range of codes or the studio range.
         [[nodiscard]] static Matrix of(
             double crToRed, double cbToGreen, double crToGreen, double cbToBlue, bool isFullRange);
+
+        /// An opaque pixel as a word whose lowest byte is blue, from four times its luma and its chroma.
+        [[nodiscard]] std::uint32_t pixelOf(int fourLuma, int cb, int cr) const
+        {
+            const int y = (fourLuma - lumaOffset) * luma + (1 << (fractionBits - 1));
+            const int blue = cb - 128, red = cr - 128;
+            auto clamped = [](int value) { return std::uint32_t(std::clamp(value >> fractionBits, 0, 255)); };
+            return clamped(y + blue * cbToBlue) | clamped(y - blue * cbToGreen - red * crToGreen) << 8
+                | clamped(y + red * crToRed) << 16 | 0xff000000u;
+        }
     };
 
     struct Source {

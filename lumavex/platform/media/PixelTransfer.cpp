@@ -4,6 +4,7 @@
 #include <lumavex/platform/media/FFmpegPixels.h>
 #include <lumavex/platform/media/HalvingConversion.h>
 #include <lumavex/platform/media/PackedFormat.h>
+#include <lumavex/platform/media/ScalingConversion.h>
 
 #include <cmath>
 
@@ -86,15 +87,39 @@ bool isHalving(const Region::Shape& from, const Region::Shape& to)
 }
 
 /// With the scaler's own coefficients for the matrix, so that a picture looks the same whichever way it goes.
-void halve(const Region& source, const Region& destination)
+HalvingConversion::Matrix matrixOf(const Region::Shape& source)
 {
     // The scaler's table is in 16-bit fixed point, for chroma in the studio range.
-    const int* table = sws_getCoefficients(source.shape.matrix);
+    const int* table = sws_getCoefficients(source.matrix);
     auto gain = [&](int index) { return table[index] / 65536.0 * 224 / 255; };
+    return HalvingConversion::Matrix::of(gain(0), gain(2), gain(3), gain(1), source.isFullRange);
+}
+
+void halve(const Region& source, const Region& destination)
+{
     HalvingConversion::convert({{source.planes[0], source.planes[1], source.planes[2]},
                                    {source.strides[0], source.strides[1], source.strides[2]}},
         destination.planes[0], destination.strides[0], destination.shape.width, destination.shape.height,
-        HalvingConversion::Matrix::of(gain(0), gain(2), gain(3), gain(1), source.shape.isFullRange));
+        matrixOf(source.shape));
+}
+
+/// Whether a frame goes to the window at another size by a conversion of our own, which is several
+/// times quicker than the scaler's general way. The same size stays with the scaler, which converts
+/// exactly as other programs do.
+bool isScalable(const Region::Shape& from, const Region::Shape& to)
+{
+    return from.format == AV_PIX_FMT_YUV420P && to.format == AV_PIX_FMT_BGRA
+        && (from.width != to.width || from.height != to.height)
+        && ScalingConversion::suits(from.width, from.height, to.width, to.height);
+}
+
+bool scale(const Region& source, const Region& destination, ScalingConversion& conversion)
+{
+    return conversion.convert(
+        {{source.planes[0], source.planes[1], source.planes[2]},
+            {source.strides[0], source.strides[1], source.strides[2]}, source.shape.width, source.shape.height},
+        {destination.planes[0], destination.strides[0], destination.shape.width, destination.shape.height},
+        matrixOf(source.shape));
 }
 
 bool isYCbCr(PixelFormat format)
@@ -125,6 +150,7 @@ struct PixelTransfer::Scaler {
     std::unique_ptr<SwsContext, decltype(&sws_freeContext)> context {nullptr, sws_freeContext};
     Region::Shape from, to;
     PXPixelBufferRef sourceScratch, destinationScratch;
+    ScalingConversion resizing;
 
     /// For the scaler's set-up; 0 is one for each processor.
     unsigned threadCount = 1;
@@ -232,6 +258,8 @@ Errstat PixelTransfer::transfer(
         halve(*input, *output);
         return noErr;
     }
+    if (_quality == Quality::Fast && isScalable(input->shape, output->shape))
+        return scale(*input, *output, _scaler->resizing) ? noErr : errUnsupported;
     if (!_scaler->prepare(input->shape, output->shape, _quality))
         return errUnsupported;
     if (!source.isPadded() && !_scaler->moveToPaddedMemory(*input))

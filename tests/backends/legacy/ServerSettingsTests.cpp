@@ -616,9 +616,11 @@ TEST(MovieServerSettings, ScalesATracksPicturesItselfWithTheSharperFilterWhenAsk
     auto sharp = consumer->frameOfWidth(enlarged.width);
     ASSERT_TRUE(sharp);
     EXPECT_EQ(sharp->height(), int(enlarged.height));
+    // The edges are those of the filter that the quality asks for, not of the one for frames that pass.
     auto quick = PixelTransfer(PixelTransfer::Quality::Fast).converted(*plain, kPXPixelFormatType_32BGRA, enlarged);
-    ASSERT_TRUE(quick);
-    EXPECT_LT(blurOf(*sharp), blurOf(*quick));
+    auto best = PixelTransfer(PixelTransfer::Quality::Best).converted(*plain, kPXPixelFormatType_32BGRA, enlarged);
+    ASSERT_TRUE(quick && best);
+    EXPECT_LT(std::abs(blurOf(*sharp) - blurOf(*best)), std::abs(blurOf(*sharp) - blurOf(*quick)));
 }
 
 TEST(MovieServerSettings, KeepsATracksMatteThroughSavesUntilItIsCleared)

@@ -90,8 +90,9 @@ TEST_F(Compositing, VideoIsCroppedTurnedAndBlended)
 
     layer->setFrame({-80, -80, 200, 200});
     composite();
+    // Each sample of chroma spans 12 pixels here, so the edge between red and green is as soft.
     EXPECT_THAT(
-        (std::array {at(10, 30), at(30, 30), at(30, 10)}), ElementsAre(isColor(red), isColor(green), isColor(blue)));
+        (std::array {at(10, 30), at(34, 30), at(30, 10)}), ElementsAre(isColor(red), isColor(green), isColor(blue)));
 
     layer->setFrame({0, 0, 100, 100});
     layer->setAffineTransform({0, 1, -1, 0, 0, 0});

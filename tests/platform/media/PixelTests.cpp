@@ -3,8 +3,10 @@
 #include <lumavex/platform/media/PixelTransfer.h>
 #include <tests/support/Frames.h>
 #include <tests/support/Process.h>
+#include <tests/support/Sanitizer.h>
 
 #include <gmock/gmock.h>
+#include <malloc.h>
 #include <set>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -232,6 +234,102 @@ TEST(PixelTransfer, HalvesEachPixelFromTheBlockThatItCovers)
         }
     }
     EXPECT_EQ(wrongCount, 0);
+}
+
+/// Smooth waves of every component, strong enough to reach far into the colours, so that a wrong
+/// matrix or range shows everywhere and a filter's own softening hardly shows.
+PXPixelBufferRef wavesFrame(int width, int height, ColorDescription color)
+{
+    auto pixels = PXPixelBuffer::create(width, height, planar);
+    pixels->setTraits({color});
+    for (int plane = 0; plane < 3; ++plane) {
+        const auto& bytes = pixels->planes()[plane];
+        const int shift = plane ? 1 : 0;
+        for (int y = 0; y < (height + shift) >> shift; ++y) {
+            for (int x = 0; x < (width + shift) >> shift; ++x) {
+                const double u = double(x << shift) / width, v = double(y << shift) / height;
+                const double wave = std::sin(6 * u + 2 * plane) * std::cos(4 * v - plane);
+                bytes.bytes[y * bytes.bytesPerRow + x] = std::uint8_t(std::lround(128 + (plane ? 100 : 90) * wave));
+            }
+        }
+    }
+    return pixels;
+}
+
+/// The peak signal to noise ratio of the colours of two BGRA pictures of one size, in decibels.
+double psnrOf(const PXPixelBuffer& pixels, const PXPixelBuffer& reference)
+{
+    double squares = 0;
+    for (int y = 0; y < pixels.height(); ++y) {
+        for (int x = 0; x < 3 * pixels.width(); ++x) {
+            const std::uint8_t* one = pixels.baseAddress() + y * pixels.bytesPerRow() + x / 3 * 4 + x % 3;
+            const std::uint8_t* other = reference.baseAddress() + y * reference.bytesPerRow() + x / 3 * 4 + x % 3;
+            squares += (*one - *other) * (*one - *other);
+        }
+    }
+    return 10 * std::log10(255.0 * 255 * 3 * pixels.width() * pixels.height() / std::max(squares, 1e-9));
+}
+
+TEST(PixelTransfer, ScalesFramesThatPassToAnySizeAsTheBestConversionDoes)
+{
+    const ColorDescription colors[] = {{.matrix = ColorDescription::bt601}, {.matrix = ColorDescription::bt709},
+        {.matrix = 9}, {.matrix = ColorDescription::bt601, .isFullRange = true},
+        {.matrix = ColorDescription::bt709, .isFullRange = true}, {.matrix = 9, .isFullRange = true}};
+    // Down by less than half, to less than half, to a quarter and up, at odd sizes.
+    const DWSize sizes[] = {{217, 131}, {301, 169}, {151, 61}, {85, 49}, {497, 293}};
+    for (const auto& color : colors) {
+        auto frame = wavesFrame(331, 191, color);
+        for (DWSize size : sizes) {
+            SCOPED_TRACE(
+                testing::Message() << color.matrix << (color.isFullRange ? " full " : " studio ") << size.width);
+            auto fast = PixelTransfer(Quality::Fast).converted(*frame, bgra, size);
+            auto best = PixelTransfer(Quality::Best).converted(*frame, bgra, size);
+            ASSERT_TRUE(fast && best);
+            EXPECT_GE(psnrOf(*fast, *best), 46);
+        }
+    }
+}
+
+TEST(PixelTransfer, ScalesFramesThatPassWithoutAScratchOfTheWindowsSize)
+{
+    if (isSanitized)
+        GTEST_SKIP() << "a sanitizer's allocator keeps no counts of its own";
+    // Every block of memory that the transfer keeps is counted, however large.
+    ASSERT_EQ(mallopt(M_MMAP_THRESHOLD, 64 * 1024), 1);
+    auto frame = wavesFrame(1920, 1080, {.matrix = ColorDescription::bt709});
+    for (DWSize size : {DWSize {1366, 768}, {1892, 1064}, {1280, 720}}) {
+        auto window = PXPixelBuffer::create(int(size.width), int(size.height), bgra);
+        const auto before = mallinfo2();
+        PixelTransfer transfer(Quality::Fast);
+        ASSERT_EQ(transfer.transfer(*frame, *window), noErr);
+        const auto after = mallinfo2();
+        const auto kept = after.uordblks + after.hblkhd - before.uordblks - before.hblkhd;
+        EXPECT_LT(kept, window->contiguousBytes().size() / 8) << size.width;
+    }
+}
+
+TEST(PixelTransfer, ScalesFramesThatPassWithinTheRectangleThatItIsGiven)
+{
+    // Odd sizes on both sides and odd corners, shrunk and enlarged.
+    constexpr std::uint8_t guard = 7;
+    const std::pair<DWRect, DWRect> placements[] = {{{3, 5, 301, 187}, {5, 3, 211, 121}},
+        {{1, 1, 327, 189}, {1, 2, 97, 53}}, {{7, 3, 121, 67}, {3, 7, 333, 201}}, {{0, 0, 331, 191}, {0, 0, 340, 210}}};
+    auto frame = wavesFrame(331, 191, {.matrix = ColorDescription::bt709});
+    for (const auto& [from, to] : placements) {
+        auto canvas = PXPixelBuffer::create(341, 211, bgra);
+        std::fill_n(canvas->baseAddress(), canvas->contiguousBytes().size(), guard);
+        ASSERT_EQ(PixelTransfer(Quality::Fast).transfer(*frame, from, *canvas, to), noErr);
+        int wrongCount = 0;
+        for (int y = 0; y < canvas->height(); ++y) {
+            for (int x = 0; x < canvas->width(); ++x) {
+                const std::uint8_t* pixel = canvas->baseAddress() + y * canvas->bytesPerRow() + 4 * x;
+                wrongCount += to.contains(DWPoint {x + 0.5, y + 0.5})
+                    ? pixel[3] != 255
+                    : std::any_of(pixel, pixel + 4, [](std::uint8_t byte) { return byte != guard; });
+            }
+        }
+        EXPECT_EQ(wrongCount, 0) << ZKStringFromRect(to);
+    }
 }
 
 TEST(PixelTransfer, NeverReadsPastForeignBytes)
