@@ -44,8 +44,8 @@ std::unique_ptr<CodecSession> sessionFor(
 }
 
 /// Each thread holds frames of its own, so small pictures, which decode quickly anyway, get few. A
-/// player gets no more than eight: beyond them frames of even 4K come little sooner, and a player
-/// that already decodes twice as fast as it shows would only hold more of them.
+/// player gets no more than eight, which decode even 4K at about twice its pace: fed at a movie's
+/// pace, more threads take no less CPU, and each holds one more frame.
 int threadCountFor(const TLFormatDescription::Video& video, VideoDecoder::Purpose purpose)
 {
     constexpr std::int64_t pixelsPerThread = 1280 * 720 / 2;
