@@ -31,6 +31,13 @@ const PXPixelBufferRef& ultraHighDefinitionFrame()
     return frame;
 }
 
+/// A movie of 4:3 pixels, 1440 of them across a picture of 16:9.
+const PXPixelBufferRef& anamorphicFrame()
+{
+    static const PXPixelBufferRef frame = barCodeFrame(5, kPXPixelFormatType_420YpCbCr8Planar, 1440, 1080);
+    return frame;
+}
+
 double bareConversion(int width, int height, const PXPixelBuffer& source = *sourceFrame())
 {
     const PXPixelBufferRef window = PXPixelBuffer::create(width, height, kPXPixelFormatType_32BGRA);
@@ -51,6 +58,10 @@ void measureScaling()
         compare(
             "4K into " + std::to_string(width) + "x" + std::to_string(height) + " / 1080p into 1920x1080", "ms",
             [=] { return bareConversion(width, height, *ultraHighDefinitionFrame()); }, atOwnSize, 3);
+    // Shrunk by 1.8 across and 2.4 down.
+    compare(
+        "1440x1080 into 800x450 / 1080p into 1920x1080", "ms",
+        [] { return bareConversion(800, 450, *anamorphicFrame()); }, atOwnSize, 3);
 }
 
 double compositing(int width, int height, bool hasPanel)

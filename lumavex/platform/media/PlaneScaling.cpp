@@ -147,7 +147,23 @@ __attribute__((target("avx2"))) int averageWide(
     return x;
 }
 
+/// Averages two rows, 32 samples at a time, from the start; answers how many it did.
+__attribute__((target("avx2"))) int averageRowsWide(
+    const std::uint8_t* upper, const std::uint8_t* lower, std::uint8_t* out, int width)
+{
+    int x = 0;
+    for (; x + 32 <= width; x += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+            _mm256_avg_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + x)),
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + x))));
+    return x;
+}
+
 #undef LUMAVEX_WIDE
+
+/// Whether a direction that shrinks by `ratio` is first averaged in pairs: where it shrinks past a
+/// half, since a sample weighs at most four, and from a half where the other one shrinks as much.
+bool isAveragedAlong(double ratio, double otherRatio) { return ratio > 2 || (ratio >= 2 && otherRatio >= 2); }
 
 } // namespace
 
@@ -155,12 +171,9 @@ bool PlaneScaling::suits(int sourceWidth, int sourceHeight, int width, int heigh
 {
     if (sourceWidth <= 0 || sourceHeight <= 0 || width <= 0 || height <= 0)
         return false;
-    const double across = double(sourceWidth) / width, down = double(sourceHeight) / height;
     // Each sample weighs at most four of the plane that is filtered, which covers a triangle up to
-    // half a reduction to a half.
-    if (across >= 2 && down >= 2)
-        return across <= 4 && down <= 4;
-    return across <= 2 && down <= 2;
+    // half a reduction to a half; past that the direction is averaged in pairs first.
+    return double(sourceWidth) / width <= 4 && double(sourceHeight) / height <= 4;
 }
 
 PlaneScaling::PlaneScaling(int sourceWidth, int sourceHeight, int width, int height)
@@ -168,15 +181,16 @@ PlaneScaling::PlaneScaling(int sourceWidth, int sourceHeight, int width, int hei
     , _sourceHeight(sourceHeight)
     , _width(width)
     , _height(height)
-    , _isAveraged(double(sourceWidth) / width >= 2 && double(sourceHeight) / height >= 2)
-    , _filteredWidth(_isAveraged ? (sourceWidth + 1) / 2 : sourceWidth)
-    , _filteredHeight(_isAveraged ? (sourceHeight + 1) / 2 : sourceHeight)
-    , _columns(tapsFor(_filteredWidth, sourceWidth, width, _isAveraged))
-    , _rows(tapsFor(_filteredHeight, sourceHeight, height, _isAveraged))
+    , _isAveragedAcross(isAveragedAlong(double(sourceWidth) / width, double(sourceHeight) / height))
+    , _isAveragedDown(isAveragedAlong(double(sourceHeight) / height, double(sourceWidth) / width))
+    , _filteredWidth(_isAveragedAcross ? (sourceWidth + 1) / 2 : sourceWidth)
+    , _filteredHeight(_isAveragedDown ? (sourceHeight + 1) / 2 : sourceHeight)
+    , _columns(tapsFor(_filteredWidth, sourceWidth, width, _isAveragedAcross))
+    , _rows(tapsFor(_filteredHeight, sourceHeight, height, _isAveragedDown))
     , _mixed(std::size_t(_filteredWidth) + groupBytes)
     , _isWide(__builtin_cpu_supports("avx2"))
 {
-    if (_isAveraged)
+    if (_isAveragedAcross || _isAveragedDown)
         for (auto& row : _averaged)
             row.resize(std::size_t(_filteredWidth));
     // Each group of four columns reads its samples from the 16 bytes at its first column's, which the
@@ -273,14 +287,21 @@ PlaneScaling::Taps PlaneScaling::tapsFor(int sourceSize, int originalSize, int s
 
 const std::uint8_t* PlaneScaling::filteredRow(const std::uint8_t* plane, std::ptrdiff_t bytesPerRow, int row, int slot)
 {
-    if (!_isAveraged)
+    if (!_isAveragedAcross && !_isAveragedDown)
         return plane + row * bytesPerRow;
     auto& averaged = _averaged[std::size_t(slot)];
     if (_averagedRow[std::size_t(slot)] == row)
         return averaged.data();
     _averagedRow[std::size_t(slot)] = row;
-    const std::uint8_t* upper = plane + 2 * row * bytesPerRow;
-    const std::uint8_t* lower = 2 * row + 1 < _sourceHeight ? upper + bytesPerRow : upper;
+    const std::uint8_t* upper = plane + (_isAveragedDown ? 2 * row : row) * bytesPerRow;
+    const std::uint8_t* lower = _isAveragedDown && 2 * row + 1 < _sourceHeight ? upper + bytesPerRow : upper;
+    if (!_isAveragedAcross) {
+        int x = _isWide ? averageRowsWide(upper, lower, averaged.data(), _sourceWidth) : 0;
+        for (; x < _sourceWidth; ++x)
+            averaged[std::size_t(x)] = std::uint8_t((upper[x] + lower[x] + 1) >> 1);
+        return averaged.data();
+    }
+    // Where only columns are averaged the lower row is the row itself, and a block's mean is its pair's.
     int x = _isWide ? averageWide(upper, lower, averaged.data(), _sourceWidth / 2) : 0;
     for (; x < _filteredWidth; ++x) {
         const int right = std::min(2 * x + 1, _sourceWidth - 1);

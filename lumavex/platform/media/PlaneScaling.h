@@ -9,14 +9,15 @@ namespace lumavex {
 
 /// Scales one 8-bit plane, a band of rows at a time, with positions taken at the centres of pixels as
 /// other scalers take them: bilinear where it grows, and where it shrinks a triangle as wide as the
-/// reduction, so that every sample counts. A plane that shrinks to half or less in both directions
-/// is first averaged over blocks of 2x2. Rows are made as they are asked for, with no scratch of the
+/// reduction, so that every sample counts. A direction that shrinks past a half is first averaged
+/// in pairs of samples, each direction on its own, and a plane that shrinks to half or less in both
+/// is averaged over blocks of 2x2. Rows are made as they are asked for, with no scratch of the
 /// plane's size, and nothing is read outside the plane. Set up for one pair of sizes; one thread at
 /// a time may use it.
 class PlaneScaling {
 public:
-    /// Whether the ratio is one that it filters well: any enlargement, a reduction down to half, and
-    /// one down to a quarter in both directions.
+    /// Whether the ratio is one that it filters well: in each direction on its own, any enlargement
+    /// and any reduction down to a quarter.
     [[nodiscard]] static bool suits(int sourceWidth, int sourceHeight, int width, int height);
 
     PlaneScaling(int sourceWidth, int sourceHeight, int width, int height);
@@ -39,11 +40,13 @@ private:
     /// Sets up the way across for an enlargement, where each column weighs two samples at most.
     void pairUp();
 
-    /// Row `row` of the plane that is filtered, which is the source or its average over 2x2 blocks.
+    /// Row `row` of the plane that is filtered, which is the source or its average over pairs of
+    /// columns, of rows or both.
     const std::uint8_t* filteredRow(const std::uint8_t* plane, std::ptrdiff_t bytesPerRow, int row, int slot);
 
     const int _sourceWidth, _sourceHeight, _width, _height;
-    const bool _isAveraged;
+    /// Whether pairs of columns, and pairs of rows, are averaged before the plane is filtered.
+    const bool _isAveragedAcross, _isAveragedDown;
     /// The size of the plane that is filtered.
     const int _filteredWidth, _filteredHeight;
     Taps _columns, _rows;

@@ -275,8 +275,11 @@ TEST(PixelTransfer, ScalesFramesThatPassToAnySizeAsTheBestConversionDoes)
     const ColorDescription colors[] = {{.matrix = ColorDescription::bt601}, {.matrix = ColorDescription::bt709},
         {.matrix = 9}, {.matrix = ColorDescription::bt601, .isFullRange = true},
         {.matrix = ColorDescription::bt709, .isFullRange = true}, {.matrix = 9, .isFullRange = true}};
-    // Down by less than half, to less than half, to a quarter and up, at odd sizes.
-    const DWSize sizes[] = {{217, 131}, {301, 169}, {151, 61}, {85, 49}, {497, 293}};
+    // Down by less than half, to less than half, to a quarter and up, at odd sizes; and past a half
+    // in one direction only, with the other shrunk less or enlarged, as a picture of pixels that
+    // aren't square is shown.
+    const DWSize sizes[] = {{217, 131}, {301, 169}, {151, 61}, {85, 49}, {497, 293}, {184, 80}, {138, 106}, {110, 127},
+        {400, 50}, {90, 250}};
     for (const auto& color : colors) {
         auto frame = wavesFrame(331, 191, color);
         for (DWSize size : sizes) {
@@ -297,7 +300,7 @@ TEST(PixelTransfer, ScalesFramesThatPassWithoutAScratchOfTheWindowsSize)
     // Every block of memory that the transfer keeps is counted, however large.
     ASSERT_EQ(mallopt(M_MMAP_THRESHOLD, 64 * 1024), 1);
     auto frame = wavesFrame(1920, 1080, {.matrix = ColorDescription::bt709});
-    for (DWSize size : {DWSize {1366, 768}, {1892, 1064}, {1280, 720}}) {
+    for (DWSize size : {DWSize {1366, 768}, {1892, 1064}, {1280, 720}, {1066, 450}, {700, 720}}) {
         auto window = PXPixelBuffer::create(int(size.width), int(size.height), bgra);
         const auto before = mallinfo2();
         PixelTransfer transfer(Quality::Fast);
@@ -313,7 +316,8 @@ TEST(PixelTransfer, ScalesFramesThatPassWithinTheRectangleThatItIsGiven)
     // Odd sizes on both sides and odd corners, shrunk and enlarged.
     constexpr std::uint8_t guard = 7;
     const std::pair<DWRect, DWRect> placements[] = {{{3, 5, 301, 187}, {5, 3, 211, 121}},
-        {{1, 1, 327, 189}, {1, 2, 97, 53}}, {{7, 3, 121, 67}, {3, 7, 333, 201}}, {{0, 0, 331, 191}, {0, 0, 340, 210}}};
+        {{1, 1, 327, 189}, {1, 2, 97, 53}}, {{7, 3, 121, 67}, {3, 7, 333, 201}}, {{0, 0, 331, 191}, {0, 0, 340, 210}},
+        {{3, 5, 301, 187}, {5, 3, 167, 71}}, {{1, 1, 327, 189}, {2, 1, 97, 150}}};
     auto frame = wavesFrame(331, 191, {.matrix = ColorDescription::bt709});
     for (const auto& [from, to] : placements) {
         auto canvas = PXPixelBuffer::create(341, 211, bgra);
