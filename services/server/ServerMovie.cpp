@@ -65,6 +65,7 @@ ServerMovie::ServerMovie(Server& server, Composition composition)
     , _token(newToken())
     , _controllerToken(newToken())
     , _composition(std::move(composition))
+    , _ownMatrix(_composition.matrix)
 {
 }
 
@@ -161,25 +162,57 @@ TLTimeRange ServerMovie::clipped(LVTimeRange range) const
 
 DWSize ServerMovie::size() const { return VideoReader::sizeOf(_composition, _player->videoSettings().apertureMode); }
 
+DWSize ServerMovie::naturalSize() const
+{
+    if (_composition.matrix == _ownMatrix)
+        return size();
+    Composition own = _composition;
+    own.matrix = _ownMatrix;
+    return VideoReader::sizeOf(own, _player->videoSettings().apertureMode);
+}
+
+MovieMatrix ServerMovie::boxed(const MovieMatrix& own) const
+{
+    return MovieMatrix::withTransform(
+        own.transform().then(DWAffineTransform::scaling(_boxScale.width, _boxScale.height)));
+}
+
+void ServerMovie::setBoxSize(DWSize box)
+{
+    const DWSize natural = naturalSize();
+    if (natural.isEmpty() || box.isEmpty())
+        return;
+    _boxScale = {box.width / natural.width, box.height / natural.height};
+    change([&](Composition& composition) { composition.matrix = boxed(_ownMatrix); }, true);
+}
+
 // Changes
 
-void ServerMovie::change(const std::function<void(Composition&)>& apply)
+void ServerMovie::change(const std::function<void(Composition&)>& apply) { change(apply, false); }
+
+void ServerMovie::change(const std::function<void(Composition&)>& apply, bool setsBox)
 {
     checkThread("change");
     DWSize oldSize = size();
+    DWSize oldNaturalSize = naturalSize();
     TLTimeRange oldSelection = _composition.selection;
     Composition changed = _composition;
     apply(changed);
+    // A matrix that was set or transformed is the movie's own, once the box's scaling is taken off it.
+    if (!setsBox && changed.matrix != _composition.matrix) {
+        _ownMatrix = MovieMatrix::withTransform(
+            changed.matrix.transform().then(DWAffineTransform::scaling(1 / _boxScale.width, 1 / _boxScale.height)));
+    }
     _composition = std::move(changed);
     _composition.selection = clipped(rangeFor(_composition.selection));
     _isChanged = true;
     updatePlayer();
     watchChapters();
 
-    if (size() != oldSize) {
+    if (naturalSize() != oldNaturalSize)
         post(LVMovieNaturalSizeDidChangeNotification);
+    if (size() != oldSize)
         post(LVMovieSizeDidChangeNotification);
-    }
     if (_composition.selection != oldSelection)
         post(LVMovieSelectionDidChangeNotification);
 }
@@ -195,7 +228,14 @@ void ServerMovie::edit(const std::function<void(Composition&)>& apply)
 
 void ServerMovie::restore(EditState state)
 {
-    change([&](Composition& movie) { movie = std::move(state.composition); });
+    // The box is the client's, not part of the movie's state: what comes back is fitted to the box as it is.
+    change(
+        [&](Composition& movie) {
+            movie = std::move(state.composition);
+            _ownMatrix = state.ownMatrix;
+            movie.matrix = boxed(_ownMatrix);
+        },
+        true);
     _player->seek(state.time);
     post(LVMovieEditedNotification);
 }

@@ -31,6 +31,8 @@ public:
     struct EditState {
         Composition composition;
         TLTime time;
+        /// The movie's matrix without the client's box, which an undo leaves as it is.
+        MovieMatrix ownMatrix;
     };
 
     [[nodiscard]] static std::shared_ptr<ServerMovie> create(Server& server, Composition composition = {});
@@ -58,13 +60,20 @@ public:
     }
     /// The part of a client's range that lies in the movie.
     [[nodiscard]] TLTimeRange clipped(LVTimeRange range) const;
+    /// The size of the movie's box: its picture as the client has scaled it to fit.
     [[nodiscard]] DWSize size() const;
+    /// The picture's own size and shape, which the box's scaling leaves alone. The client lays its
+    /// picture out from this, so this must not follow the sizes that it gives the box.
+    [[nodiscard]] DWSize naturalSize() const;
+    /// Scales the picture from its own size to fill the box, each time from that size, so that no
+    /// rounding gathers from one box to the next. An empty size changes nothing.
+    void setBoxSize(DWSize box);
 
     /// Applies a change to the composition, plays on with it, and tells the client what it altered.
     void change(const std::function<void(Composition&)>& apply);
     /// The same for a change to the timeline, which is refused unless the movie is editable.
     void edit(const std::function<void(Composition&)>& apply);
-    [[nodiscard]] EditState editState() const { return {_composition, _player->time()}; }
+    [[nodiscard]] EditState editState() const { return {_composition, _player->time(), _ownMatrix}; }
     void restore(EditState state);
     void setSelection(TLTimeRange selection);
     void setTrackMuted(TrackID track, bool isMuted);
@@ -186,6 +195,10 @@ public:
 
 private:
     ServerMovie(Server& server, Composition composition);
+    /// As `change`; `setsBox` for the box's own scaling, which leaves the movie's own matrix as it is.
+    void change(const std::function<void(Composition&)>& apply, bool setsBox);
+    /// The movie's own matrix, scaled to the box as it is now.
+    [[nodiscard]] MovieMatrix boxed(const MovieMatrix& own) const;
     [[nodiscard]] Player::Events playerEvents();
     void updatePlayer(std::optional<TLTime> time = std::nullopt);
     void updateEndTimes();
@@ -202,7 +215,12 @@ private:
     Server& _server;
     const std::int32_t _token;
     const std::int32_t _controllerToken;
+    /// Its matrix is the movie's own with the box's scaling after it.
     Composition _composition;
+    /// The movie's matrix before the box scales it, as it was opened or as it was last set or edited.
+    MovieMatrix _ownMatrix;
+    /// How much the box scales the picture across and down.
+    DWSize _boxScale {1, 1};
     std::shared_ptr<ServerDataReference> _dataReference;
     std::string _container = "mov";
     bool _isEditable = false;

@@ -275,12 +275,9 @@ void transform(ServerMovie& movie, const DWAffineTransform& step, DWPoint center
 void bindGeometry(Dispatcher& on)
 {
     using Transform = DWAffineTransform;
-    on.on(routine::naturalSize, &ServerMovie::size);
+    on.on(routine::naturalSize, &ServerMovie::naturalSize);
     on.on(routine::currentSize, &ServerMovie::size);
-    on.on(routine::setCurrentSize, [](ServerMovie& movie, DWSize size) {
-        if (DWSize old = movie.size(); !old.isEmpty() && !size.isEmpty())
-            transform(movie, Transform::scaling(size.width / old.width, size.height / old.height));
-    });
+    on.on(routine::setCurrentSize, [](ServerMovie& movie, DWSize size) { movie.setBoxSize(size); });
     for (auto matrix : {routine::matrix, routine::originalMovieMatrix})
         on.on(matrix, [](ServerMovie& movie) { return matrixRecordOf(movie.composition().matrix); });
     on.on(routine::matrixWithoutTranslation, [](ServerMovie& movie) {

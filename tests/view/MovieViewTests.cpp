@@ -99,6 +99,37 @@ TEST_F(MovieView, SizesItselfForAScreenSoThatThePictureIsShownWholeAndAtAWholeSc
     EXPECT_EQ(view->movieControllerBounds(), DWRect(5, 5, 320, 16));
 }
 
+TEST_F(MovieView, KeepsThePicturesShapeThroughTinyAndOddSizesWithEitherEngine)
+{
+    // Wide, and of a shape that no window size here fits exactly, so each fit rounds.
+    const DWSize own {342, 192};
+    const std::string wide = clip({.container = "mov", .frameCount = 15, .width = 342, .height = 192});
+    const std::shared_ptr<LVMovie> engines[] = {openForPlayback(wide), LVMovie::movieWithFile(wide)};
+    ASSERT_TRUE(engines[0]->usesOxilMedia());
+    ASSERT_TRUE(engines[1]->usesKestrane());
+    view->setPreservesAspectRatio(true);
+    for (const auto& shown : engines) {
+        SCOPED_TRACE(shown->usesKestrane() ? "legacy" : "modern");
+        view->setMovie(shown);
+        const DWSize usual {1000, 580};
+        view->setFrame({{}, usual});
+        const DWRect first = view->movieBounds();
+        ASSERT_EQ(first.width(), 1000);
+        const DWSize sizes[] = {{300, 60}, usual, {1, 900}, usual, {7, 3}, {333, 777}, {2, 40}, usual};
+        for (const DWSize size : sizes) {
+            SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+            view->setFrame({{}, size});
+            const DWRect picture = view->movieBounds();
+            // Each edge goes out to a whole pixel, so a side may grow by almost two.
+            EXPECT_LT(std::abs(picture.width() * own.height / own.width - picture.height()), 2);
+            if (size == usual) {
+                EXPECT_EQ(picture, first);
+            }
+        }
+        EXPECT_EQ(shown->naturalSize(), own);
+    }
+}
+
 TEST_F(MovieView, ShowsABarOverThePictureAtFirstAndAgainWhenThePointerMoves)
 {
     window->setFrame({0, 0, 320, 240});
