@@ -334,8 +334,11 @@ TEST(Recording, SwitchingFilesLosesAndRepeatsNoPicture)
 
     auto a = barCodesIn(recording.file("a.mov"), 640, 480);
     auto b = barCodesIn(recording.file("b.mov"), 640, 480);
-    ASSERT_GT(a.size(), 30u);
-    ASSERT_GT(b.size(), 30u);
+    // Each file spans a second and a half of the camera's pictures; a sanitized chain on a busy machine may
+    // have dropped a third of them or more, late, which the order below still holds it to.
+    const std::size_t fewest = isSanitized ? 15 : 30;
+    ASSERT_GT(a.size(), fewest);
+    ASSERT_GT(b.size(), fewest);
     auto all = a;
     all.insert(all.end(), b.begin(), b.end());
     // A sanitized chain may drop a picture that came late, and the new file's first sync sample costs it most
