@@ -405,6 +405,9 @@ TEST_F(Controls, DraggingTheSliderSeeksWhilePaused)
     EXPECT_NEAR(secondsOfLVTime(helper.selected->duration), 15, 0.5);
 
     // Far above the track the knob and the selection show where they began, while the movie follows the pointer.
+    // Paused first, telling the bar: a playing movie's playhead timer would rightly move the knob to the movie's time
+    // once the drag ends, whenever a slow run lets it fire before the check.
+    helper.stop();
     const DWPoint above {sliderPoint(50).x, 60};
     desktop.drag(slider, {sliderPoint(35), above});
     EXPECT_NEAR(slider.doubleValue(), 35, 0.5);
