@@ -271,6 +271,12 @@ TEST(Run, SaysNothingOfItsBuildWhenThereIsNothingToBuild)
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.output, direct.output);
+
+    // A benchmark that isn't there is refused before anything is built or measured.
+    const ProcessResult unknown = run({root / "run", "bench", "cut", "nosuch"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_THAT(unknown.errors, HasSubstr("There is no benchmark named 'nosuch'. Benchmarks: capture compositor"));
+    EXPECT_EQ(unknown.output, "");
 }
 
 TEST(Test, ListsItsTestsAndSaysWhenAFilterMatchesNone)
