@@ -163,6 +163,46 @@ TEST_F(MovieView, ShowsABarOverThePictureAtFirstAndAgainWhenThePointerMoves)
     EXPECT_FALSE(loop->runUntil([&] { return bar->isHidden(); }, 3));
 }
 
+TEST_F(MovieView, TakesSpaceAndTheArrowsWhileItsBarIsHiddenOverThePicture)
+{
+    window->setFrame({0, 0, 320, 240});
+    view->setFrame({0, 0, 320, 240});
+    view->setPreservesAspectRatio(true);
+    view->setMovie(movie);
+    window->makeKeyAndOrderFront();
+    window->makeFirstResponder(view);
+    ASSERT_TRUE(view->isControllerOverPicture());
+    const auto bar = view->movieControllerView();
+    ASSERT_TRUE(bar);
+    movie->setCurrentTime(frames(10));
+    ASSERT_TRUE(waitUntil([&] { return frameShown() == 10; }));
+    ASSERT_TRUE(ZKRunLoop::currentRunLoop()->runUntil([&] { return bar->isHidden(); }, 10));
+
+    auto press = [&](std::string_view key) {
+        ZKEvent event {{ZKEventType::KeyDown, window->windowNumber()}};
+        event.characters = event.charactersIgnoringModifiers = std::string(key);
+        event.keyCode = keyCodeOfCharacters(key);
+        ZKApp().sendEvent(event);
+    };
+    press(" ");
+    EXPECT_NE(movie->rate(), 0);
+    // A key shows the bar, as the pointer does; each key below finds it gone again, as the still pointer leaves it.
+    EXPECT_FALSE(bar->isHidden());
+    // The button learns of the new rate from the movie's notice, as it has by the time a person presses again.
+    const auto& button = *std::dynamic_pointer_cast<StandardControllerBar>(bar)->bar()->playOrPauseButton();
+    ASSERT_TRUE(waitUntil([&] { return button.isPlaying(); }));
+    bar->setHidden(true);
+    press(" ");
+    EXPECT_EQ(movie->rate(), 0);
+    movie->setCurrentTime(frames(10));
+    ASSERT_TRUE(waitUntil([&] { return frameShown() == 10; }));
+    for (auto [key, frame] : {std::pair(ZKRightArrowFunctionKey, 11), {ZKLeftArrowFunctionKey, 10}}) {
+        bar->setHidden(true);
+        press(key);
+        EXPECT_TRUE(waitUntil([&] { return frameShown() == frame; })) << "gave " << frameShown();
+    }
+}
+
 TEST_F(MovieView, LaysOutItsBarAtASizeAsThoughItHadComeStraightThere)
 {
     // Where the bar lies and where its controls lie in it, or nothing for a control that isn't shown.
