@@ -167,6 +167,10 @@ void LVMovieView::scrollWheel(const ZKEvent& event)
 
 void LVMovieView::keyDown(const ZKEvent& event)
 {
+    // The keys that play, pause and step are the bar's buttons' equivalents, and a hidden view takes none: a bar
+    // that has gone from over the picture comes back first, which also shows what the key did.
+    if (isControllerOverPicture())
+        revealBarOverPicture();
     if (offerToDelegate(&LVMovieViewDelegate::keyDownDelegate, event))
         return;
     if (event.isDeadKey) {

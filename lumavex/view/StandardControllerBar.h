@@ -35,6 +35,8 @@ public:
     [[nodiscard]] bool areZoomButtonsVisible() const override { return _bar->areZoomButtonsVisible(); }
     void setZoomButtonsVisible(bool isVisible) override { _bar->setZoomButtonsVisible(isVisible); }
 
+    /// The bar fills this view at whatever size it is given.
+    void resizeSubviewsWithOldSize(DWSize oldSize) override;
     /// A click on the bar's background, not on one of its controls, belongs to the movie view.
     [[nodiscard]] ZKView* hitTest(DWPoint point) override;
     [[nodiscard]] bool archivesSubview(const ZKView&) const override { return false; }

@@ -2,6 +2,10 @@
 #include <lumavex/RenderingViews/LVMovieViewDWContextRendererView.h>
 #include <lumavex/RenderingViews/LVMovieViewRZLayerRendererView.h>
 #include <lumavex/RenderingViews/LVMovieViewSurfaceRendererView.h>
+#include <lumavex/StdMovieUI/StdMovieUIFastButton.h>
+#include <lumavex/StdMovieUI/StdMovieUIPlayPauseButton.h>
+#include <lumavex/StdMovieUI/StdMovieUISlider.h>
+#include <lumavex/StdMovieUI/StdMovieUIVolumeButton.h>
 #include <lumavex/backends/legacy/LVClassicMovieControllerView.h>
 #include <lumavex/backends/legacy/LVMovieUndoOperation.h>
 #include <lumavex/core/LVLocalizedString.h>
@@ -14,6 +18,7 @@
 #include <lumavex/platform/ui/ZKMenuItem.h>
 #include <lumavex/platform/window/MemoryWindowServer.h>
 #include <lumavex/view/LVMovieView.h>
+#include <lumavex/view/StandardControllerBar.h>
 #include <tests/backends/modern/Playback.h>
 #include <tests/render/Screenshots.h>
 #include <tests/support/TemporaryDirectory.h>
@@ -156,6 +161,90 @@ TEST_F(MovieView, ShowsABarOverThePictureAtFirstAndAgainWhenThePointerMoves)
     EXPECT_FALSE(view->isControllerOverPicture());
     EXPECT_FALSE(bar->isHidden());
     EXPECT_FALSE(loop->runUntil([&] { return bar->isHidden(); }, 3));
+}
+
+TEST_F(MovieView, TakesSpaceAndTheArrowsWhileItsBarIsHiddenOverThePicture)
+{
+    window->setFrame({0, 0, 320, 240});
+    view->setFrame({0, 0, 320, 240});
+    view->setPreservesAspectRatio(true);
+    view->setMovie(movie);
+    window->makeKeyAndOrderFront();
+    window->makeFirstResponder(view);
+    ASSERT_TRUE(view->isControllerOverPicture());
+    const auto bar = view->movieControllerView();
+    ASSERT_TRUE(bar);
+    movie->setCurrentTime(frames(10));
+    ASSERT_TRUE(waitUntil([&] { return frameShown() == 10; }));
+    ASSERT_TRUE(ZKRunLoop::currentRunLoop()->runUntil([&] { return bar->isHidden(); }, 10));
+
+    auto press = [&](std::string_view key) {
+        ZKEvent event {{ZKEventType::KeyDown, window->windowNumber()}};
+        event.characters = event.charactersIgnoringModifiers = std::string(key);
+        event.keyCode = keyCodeOfCharacters(key);
+        ZKApp().sendEvent(event);
+    };
+    press(" ");
+    EXPECT_NE(movie->rate(), 0);
+    // A key shows the bar, as the pointer does; each key below finds it gone again, as the still pointer leaves it.
+    EXPECT_FALSE(bar->isHidden());
+    // The button learns of the new rate from the movie's notice, as it has by the time a person presses again.
+    const auto& button = *std::dynamic_pointer_cast<StandardControllerBar>(bar)->bar()->playOrPauseButton();
+    ASSERT_TRUE(waitUntil([&] { return button.isPlaying(); }));
+    bar->setHidden(true);
+    press(" ");
+    EXPECT_EQ(movie->rate(), 0);
+    movie->setCurrentTime(frames(10));
+    ASSERT_TRUE(waitUntil([&] { return frameShown() == 10; }));
+    for (auto [key, frame] : {std::pair(ZKRightArrowFunctionKey, 11), {ZKLeftArrowFunctionKey, 10}}) {
+        bar->setHidden(true);
+        press(key);
+        EXPECT_TRUE(waitUntil([&] { return frameShown() == frame; })) << "gave " << frameShown();
+    }
+}
+
+TEST_F(MovieView, LaysOutItsBarAtASizeAsThoughItHadComeStraightThere)
+{
+    // Where the bar lies and where its controls lie in it, or nothing for a control that isn't shown.
+    auto layoutOf = [](const LVMovieView& shown) {
+        const auto host = std::dynamic_pointer_cast<StandardControllerBar>(shown.movieControllerView());
+        std::vector<std::optional<DWRect>> places;
+        if (!host)
+            return places;
+        const auto& bar = *host->bar();
+        places = {host->frame(), bar.frame()};
+        for (const ZKView* control : {static_cast<const ZKView*>(bar.volumeButton().get()),
+                 static_cast<const ZKView*>(bar.playOrPauseButton().get()),
+                 static_cast<const ZKView*>(bar.movieSlider().get()),
+                 static_cast<const ZKView*>(bar.reverseButton().get()),
+                 static_cast<const ZKView*>(bar.forwardButton().get())})
+            places.push_back(control->superview() == &bar ? std::optional(control->frame()) : std::nullopt);
+        return places;
+    };
+    auto viewAt = [](DWSize size) {
+        const auto made = std::make_shared<LVMovieView>(DWRect({}, size));
+        made->setPreservesAspectRatio(true);
+        made->setMovie(openForPlayback(clip({.frameCount = 90, .width = 320, .height = 240})));
+        return made;
+    };
+    // The movie is 320x240; each path begins at 400x256, and ends at the size compared.
+    const std::vector<DWSize> paths[] = {
+        {{1, 1}, {400, 256}},
+        {{100, 40}, {400, 256}},
+        {{1, 1}, {3, 17}, {320, 240}, {161, 120}},
+        {{2, 40}, {7, 3}, {330, 250}},
+        {{1, 1}, {1, 900}, {600, 1}, {400, 256}},
+    };
+    for (const auto& path : paths) {
+        const DWSize last = path.back();
+        SCOPED_TRACE(testing::Message() << "ending at " << last.width << "x" << last.height);
+        const auto traveled = viewAt({400, 256});
+        for (const DWSize size : path)
+            traveled->setFrame({{}, size});
+        const auto expected = layoutOf(*viewAt(last));
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(layoutOf(*traveled), expected);
+    }
 }
 
 TEST_F(MovieView, PaintsAroundAPictureThatTheEngineDrawsOncePerPlace)
