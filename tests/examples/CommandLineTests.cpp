@@ -3,6 +3,7 @@
 #include <tests/support/Clips.h>
 #include <tests/support/Encoders.h>
 #include <tests/support/Process.h>
+#include <tests/support/Sanitizer.h>
 #include <tests/support/TemporaryDirectory.h>
 #include <tests/support/Wait.h>
 #include <tests/support/WebServer.h>
@@ -526,11 +527,34 @@ struct Interruption {
     bool keepsWhatWasDone = false;
     /// Whether OUT is there already, and so stays as it was.
     bool isOverAFile = false;
+    /// Whether the signal comes while the finished file is synced, before it takes OUT's place: the sync is
+    /// held until the program has taken the signal, in place of waiting for `working`.
+    bool comesDuringTheSync = false;
     /// SIGINT, from Ctrl-C, or SIGTERM, sent to the program as a logout or a service's stop sends it.
     int signal = SIGINT;
 };
 
 void PrintTo(const Interruption& row, std::ostream* stream) { *stream << row.test; }
+
+/// Whether a signal sent to the process waits for one of its threads to take it.
+bool hasSignalPending(int pid)
+{
+    const std::string process = "/proc/" + std::to_string(pid);
+    auto pending = [](const std::filesystem::path& status, std::string_view field) {
+        std::ifstream lines(status);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with(field))
+                return std::stoull(line.substr(field.size()), nullptr, 16) != 0;
+        }
+        return false;
+    };
+    std::error_code gone;
+    for (const auto& thread : std::filesystem::directory_iterator(process + "/task", gone)) {
+        if (pending(thread.path() / "status", "SigPnd:"))
+            return true;
+    }
+    return pending(process + "/status", "ShdPnd:");
+}
 
 class Interrupted : public testing::TestWithParam<Interruption> { };
 
@@ -554,23 +578,43 @@ TEST_P(Interrupted, EndsByItsSignalWithALineThatSaysSoAndLeavesNoPartOfAFile)
     if (row.isOverAFile)
         std::ofstream(out) << older;
     // A temporary folder of its own, which no other test writes in.
-    TemporaryDirectory scratch;
-    Process running(command, {"TMPDIR=" + scratch.path().string()}, Process::OnATerminal());
+    TemporaryDirectory scratch, holding;
+    std::vector<std::string> environment {"TMPDIR=" + scratch.path().string()};
+    const std::string held = holding.file("held");
+    if (row.comesDuringTheSync) {
+        environment.insert(environment.end(),
+            {"LD_PRELOAD=" + builtFile("tests/held_sync.so"), "HELD_SYNC_FOLDER=" + directory.path().string(),
+                "HELD_SYNC_SIGN=" + held});
+        if (isAddressSanitized)
+            environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    }
+    Process running(command, environment, Process::OnATerminal());
+    auto interrupt = [&] {
+        if (row.signal == SIGINT)
+            running.pressCtrlC();
+        else
+            running.signal(row.signal);
+    };
 
-    if (row.working.empty()) {
+    if (row.comesDuringTheSync) {
+        ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(held); }, 60)) << running.errorsSoFar();
+        // Sent straight to the program, so that it is pending once sent, and the sync goes on only once
+        // the program has taken it.
+        running.signal(row.signal);
+        ASSERT_TRUE(waitUntil([&] { return !hasSignalPending(running.pid()); }));
+        std::filesystem::remove(held);
+    } else if (row.working.empty()) {
         const std::string pid = std::to_string(running.pid());
         ASSERT_TRUE(
             waitUntil([&] { return run({"xdotool", "search", "--onlyvisible", "--pid", pid}).status == 0; }, 60))
             << running.errorsSoFar();
+        interrupt();
     } else {
         const std::regex working(row.working);
         ASSERT_TRUE(waitUntil([&] { return std::regex_search(shownOnTerminal(running.errorsSoFar()), working); }, 60))
             << running.errorsSoFar();
+        interrupt();
     }
-    if (row.signal == SIGINT)
-        running.pressCtrlC();
-    else
-        running.signal(row.signal);
     server.stallsFrom = UINT64_MAX;
     const ProcessResult ended = running.waitAtMost(60);
 
@@ -618,6 +662,17 @@ const Interruption cutInterrupted {
     .shown = "cancelled\n",
 };
 
+/// Once every byte is written, while the file goes to the disk, which can take longer than the writing. A signal
+/// that comes once the file has taken its place is too late: the program has saved it and says so by ending well.
+const Interruption cutInterruptedDuringTheSync {
+    .test = "CutDuringTheSync",
+    .name = "cut",
+    .arguments = {"OUT", "IN", "0", "10"},
+    .source = cutSource,
+    .shown = "cancelled\n",
+    .comesDuringTheSync = true,
+};
+
 const Interruption modernizeInterruptedWhileItWrites {
     .test = "ModernizeWhileItWrites",
     .name = "modernize",
@@ -655,7 +710,7 @@ Interruption terminated(Interruption row)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProgramThatWorksForAWhile, Interrupted,
-    testing::Values(cutInterrupted, exportInterrupted,
+    testing::Values(cutInterrupted, cutInterruptedDuringTheSync, exportInterrupted,
         // Up to 10% the run looks at the source, and up to 90% the legacy engine decodes its tracks into
         // interim files; only then is the new file written.
         Interruption {
@@ -673,7 +728,7 @@ INSTANTIATE_TEST_SUITE_P(EveryProgramThatWorksForAWhile, Interrupted,
 
 // Over a file that is there already, which a cancel leaves as it was, even once the new one is being written.
 INSTANTIATE_TEST_SUITE_P(EveryProgramThatWritesAFileOverAnother, Interrupted,
-    testing::Values(overAFile(cutInterrupted), overAFile(exportInterrupted),
+    testing::Values(overAFile(cutInterrupted), overAFile(cutInterruptedDuringTheSync), overAFile(exportInterrupted),
         overAFile(modernizeInterruptedWhileItWrites), terminated(overAFile(modernizeInterruptedWhileItWrites))),
     [](const auto& row) { return row.param.test; });
 

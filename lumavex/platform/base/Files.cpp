@@ -239,10 +239,13 @@ std::string ReplacingFile::reopenablePath() const
     return formatString("/proc/%d/fd/%d", int(getpid()), descriptor());
 }
 
-bool ReplacingFile::commit(std::shared_ptr<ZKError>* error)
+bool ReplacingFile::commit(
+    std::shared_ptr<ZKError>* error, const std::function<bool(std::shared_ptr<ZKError>* error)>& beforeReplacing)
 {
     if (fsync(descriptor()) != 0)
         return failWith(error, ZKError::errorWithErrno(errno, _path));
+    if (beforeReplacing && !beforeReplacing(error))
+        return false;
     const int folder = _folder.get();
     if (_interimName.empty()) {
         auto interimName = unusedSiblingName();

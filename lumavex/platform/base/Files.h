@@ -3,6 +3,8 @@
 #include <lumavex/platform/base/FileDescriptor.h>
 #include <lumavex/platform/base/ZKError.h>
 
+#include <functional>
+
 namespace lumavex {
 
 [[nodiscard]] std::optional<Data> contentsOfFile(const std::string& path, std::shared_ptr<ZKError>* error = nullptr);
@@ -61,7 +63,10 @@ public:
     /// Where this process, and the services that it starts, can open the file again, also while it
     /// has no name. It names the file for as long as this object lives.
     [[nodiscard]] std::string reopenablePath() const;
-    bool commit(std::shared_ptr<ZKError>* error = nullptr);
+    /// Syncs the file and puts it in the old one's place. `beforeReplacing`, once it is on the disk, may
+    /// still refuse, with its own error, and then nothing has changed at the path.
+    bool commit(std::shared_ptr<ZKError>* error = nullptr,
+        const std::function<bool(std::shared_ptr<ZKError>* error)>& beforeReplacing = {});
 
 private:
     ReplacingFile() = default;

@@ -43,7 +43,8 @@ public:
         if (!_output(Bytes(_block).first(std::exchange(_used, 0)), error))
             return false;
         const std::uint64_t percent = _written * 100 / _fileSize;
-        if (!_options.progress || std::exchange(_percentTold, percent) == percent)
+        // The whole file is told by whoever makes it whole, which may take a while yet.
+        if (!_options.progress || std::exchange(_percentTold, percent) == percent || _written == _fileSize)
             return true;
         if (!_options.progress(double(_written) / double(_fileSize)))
             return failWith(error, ZKError::errorWithStatus(errCancelled, "Saving was cancelled."));
@@ -108,7 +109,15 @@ Data indexAfter(std::uint64_t offset, MovieIndex index)
     }
 }
 
-/// `path` is empty for memory.
+/// Reports the file whole, and fails with `errCancelled` when the answer is to stop after all.
+bool tellsWhole(const SaveOptions& options, std::shared_ptr<ZKError>* error)
+{
+    if (!options.progress || options.progress(1))
+        return true;
+    return failWith(error, ZKError::errorWithStatus(errCancelled, "Saving was cancelled."));
+}
+
+/// `path` is empty for memory. All but the last report of progress, which `tellsWhole` gives.
 bool writeMovie(const Composition& movie, const std::string& path, const SaveOptions& options, const Output& output,
     std::shared_ptr<ZKError>* error)
 {
@@ -151,16 +160,7 @@ bool writeMovie(const Composition& movie, const std::string& path, const SaveOpt
     }) && sink.flush(error);
 }
 
-} // namespace
-
-bool saveMovie(
-    const Composition& movie, const std::string& path, const SaveOptions& options, std::shared_ptr<ZKError>* error)
-{
-    auto file = ReplacingFile::create(path, error, options.isPrivate);
-    return file && saveMovieInto(movie, file->descriptor(), path, options, error) && file->commit(error);
-}
-
-bool saveMovieInto(const Composition& movie, int descriptor, const std::string& path, const SaveOptions& options,
+bool writeMovieInto(const Composition& movie, int descriptor, const std::string& path, const SaveOptions& options,
     std::shared_ptr<ZKError>* error)
 {
     std::uint64_t offset = 0;
@@ -173,6 +173,22 @@ bool saveMovieInto(const Composition& movie, int descriptor, const std::string& 
     return writeMovie(movie, path, options, output, error);
 }
 
+} // namespace
+
+bool saveMovie(
+    const Composition& movie, const std::string& path, const SaveOptions& options, std::shared_ptr<ZKError>* error)
+{
+    auto file = ReplacingFile::create(path, error, options.isPrivate);
+    return file && writeMovieInto(movie, file->descriptor(), path, options, error)
+        && file->commit(error, [&](std::shared_ptr<ZKError>* failure) { return tellsWhole(options, failure); });
+}
+
+bool saveMovieInto(const Composition& movie, int descriptor, const std::string& path, const SaveOptions& options,
+    std::shared_ptr<ZKError>* error)
+{
+    return writeMovieInto(movie, descriptor, path, options, error) && tellsWhole(options, error);
+}
+
 std::optional<Data> movieFileData(const Composition& movie, const SaveOptions& options, std::shared_ptr<ZKError>* error)
 {
     std::vector<std::uint8_t> file;
@@ -180,7 +196,9 @@ std::optional<Data> movieFileData(const Composition& movie, const SaveOptions& o
         file.insert(file.end(), bytes.begin(), bytes.end());
         return true;
     };
-    return writeMovie(movie, {}, options, output, error) ? std::optional<Data>(std::move(file)) : std::nullopt;
+    return writeMovie(movie, {}, options, output, error) && tellsWhole(options, error)
+        ? std::optional<Data>(std::move(file))
+        : std::nullopt;
 }
 
 } // namespace lumavex

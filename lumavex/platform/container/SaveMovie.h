@@ -12,7 +12,9 @@ struct SaveOptions {
     /// that couldn't be found again: from memory, or from the file that is being replaced.
     bool isSelfContained = true;
     /// Told, on the saving thread, of fractions from 0 to 1, as each whole percent is reached and at
-    /// times while the saving is prepared. Answering false cancels with `errCancelled`.
+    /// times while the saving is prepared. Answering false cancels with `errCancelled`. The last, 1, is
+    /// told once the file is on the disk and just before it takes the old one's place, so that a cancel
+    /// during the sync, which may take longer than the writing, still leaves the old file as it was.
     std::function<bool(double fraction)> progress;
     /// A file that is new to the path is readable by its owner alone, as an interim file must be.
     bool isPrivate = false;
@@ -28,7 +30,7 @@ bool saveMovie(const Composition& movie, const std::string& path, const SaveOpti
     std::shared_ptr<ZKError>* error = nullptr);
 /// Writes the same file into an open, empty one. `path` is the name that it is to have, which chooses
 /// its type when the options don't and names it in errors. Nothing is synced or renamed: the file is
-/// the caller's.
+/// the caller's, and 1 is told once the bytes are written.
 bool saveMovieInto(const Composition& movie, int descriptor, const std::string& path, const SaveOptions& options = {},
     std::shared_ptr<ZKError>* error = nullptr);
 /// The same file, in memory.

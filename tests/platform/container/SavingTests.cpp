@@ -380,16 +380,28 @@ TEST_F(Saving, CancellingLeavesTheDestinationAsItWas)
 {
     Composition movie = opened(longClip("pcm_s16le"));
     ASSERT_TRUE(writeFile(_path, Data::copying("old").bytes()));
-    std::shared_ptr<ZKError> error;
-    EXPECT_FALSE(saveMovie(movie, _path, {.progress = [](double fraction) { return fraction < 0.3; }}, &error));
-    EXPECT_EQ(error->code(), errCancelled);
-    EXPECT_EQ(contentsOfFile(_path)->text(), "old");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(_folder.path()), {}), 1);
+    // While it writes, and at the last word, which comes once the file is on the disk but not yet in place.
+    for (double cancelledFrom : {0.3, 1.0}) {
+        SCOPED_TRACE(cancelledFrom);
+        std::shared_ptr<ZKError> error;
+        EXPECT_FALSE(
+            saveMovie(movie, _path, {.progress = [&](double fraction) { return fraction < cancelledFrom; }}, &error));
+        EXPECT_EQ(error->code(), errCancelled);
+        EXPECT_EQ(contentsOfFile(_path)->text(), "old");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(_folder.path()), {}), 1);
+    }
 
     std::vector<double> fractions;
-    saved(movie, _path, {.progress = [&](double fraction) { return fractions.emplace_back(fraction) <= 1; }});
+    std::string placedAtTheEnd;
+    saved(movie, _path, {.progress = [&](double fraction) {
+        if (fraction == 1)
+            placedAtTheEnd = contentsOfFile(_path)->text();
+        return fractions.emplace_back(fraction) <= 1;
+    }});
     EXPECT_TRUE(std::ranges::is_sorted(fractions));
+    EXPECT_EQ(std::ranges::count(fractions, 1.0), 1);
     EXPECT_EQ(fractions.back(), 1);
+    EXPECT_EQ(placedAtTheEnd, "old");
 }
 
 TEST_F(Saving, ProgressIsToldOncePerPercentOfALargeFile)
