@@ -1,6 +1,7 @@
 #include <bench/Bench.h>
 #include <lumavex/platform/compositor/Compositor.h>
 #include <lumavex/platform/compositor/RZTextLayer.h>
+#include <lumavex/platform/media/FFmpegPixels.h>
 #include <tests/support/Frames.h>
 #include <tests/support/Require.h>
 
@@ -45,6 +46,12 @@ double bareConversion(int width, int height, const PXPixelBuffer& source = *sour
     return millisecondsPerFrame([&](int) { require(transfer.transfer(source, *window)); });
 }
 
+/// A frame of a layout that decoders give, which the scaler converts.
+PXPixelBufferRef decodedFrame(AVPixelFormat format, int width, int height)
+{
+    return barCodeFrame(5, pixelFormatOf(format), width, height);
+}
+
 /// A window of another size costs a few times what one of the frame's own size does, where the
 /// frame is converted without scaling: each of its three planes is scaled to the window's size.
 void measureScaling()
@@ -62,6 +69,19 @@ void measureScaling()
     compare(
         "1440x1080 into 800x450 / 1080p into 1920x1080", "ms",
         [] { return bareConversion(800, 450, *anamorphicFrame()); }, atOwnSize, 3);
+    // Odd sizes and the layouts that decoders give besides 8-bit 4:2:0: at their own size each is exactly
+    // ffmpeg's conversion; shrunk, 4:2:2 takes our own conversion and 10 bits the scaler.
+    const auto compareLayout = [&](const std::string& subject, AVPixelFormat format, DWSize frame, DWSize window) {
+        const auto source = decodedFrame(format, int(frame.width), int(frame.height));
+        compare(
+            subject + " / 1080p into 1920x1080", "ms",
+            [&] { return bareConversion(int(window.width), int(window.height), *source); }, atOwnSize, 16);
+    };
+    compareLayout("1001x563 at its own size", AV_PIX_FMT_YUV420P, {1001, 563}, {1001, 563});
+    compareLayout("4:2:2 1080p at its own size", AV_PIX_FMT_YUV422P, {1920, 1080}, {1920, 1080});
+    compareLayout("4:2:2 1080p into 1252x704", AV_PIX_FMT_YUV422P, {1920, 1080}, {1252, 704});
+    compareLayout("10-bit 1080p at its own size", AV_PIX_FMT_YUV420P10LE, {1920, 1080}, {1920, 1080});
+    compareLayout("10-bit 4K into 1920x1080", AV_PIX_FMT_YUV420P10LE, {3840, 2160}, {1920, 1080});
 }
 
 double compositing(int width, int height, bool hasPanel)

@@ -108,16 +108,16 @@ void halve(const Region& source, const Region& destination)
 /// exactly as other programs do.
 bool isScalable(const Region::Shape& from, const Region::Shape& to)
 {
-    return from.format == AV_PIX_FMT_YUV420P && to.format == AV_PIX_FMT_BGRA
+    return (from.format == AV_PIX_FMT_YUV420P || from.format == AV_PIX_FMT_YUV422P) && to.format == AV_PIX_FMT_BGRA
         && (from.width != to.width || from.height != to.height)
-        && ScalingConversion::suits(from.width, from.height, to.width, to.height);
+        && ScalingConversion::suits(from.width, from.height, to.width, to.height, from.format == AV_PIX_FMT_YUV422P);
 }
 
 bool scale(const Region& source, const Region& destination, ScalingConversion& conversion)
 {
-    return conversion.convert(
-        {{source.planes[0], source.planes[1], source.planes[2]},
-            {source.strides[0], source.strides[1], source.strides[2]}, source.shape.width, source.shape.height},
+    return conversion.convert({{source.planes[0], source.planes[1], source.planes[2]},
+                                  {source.strides[0], source.strides[1], source.strides[2]}, source.shape.width,
+                                  source.shape.height, source.shape.format == AV_PIX_FMT_YUV422P},
         {destination.planes[0], destination.strides[0], destination.shape.width, destination.shape.height},
         matrixOf(source.shape));
 }
@@ -144,6 +144,16 @@ FrameHandle frameOver(const Region& region)
     return frame->buf[0] ? std::move(frame) : nullptr;
 }
 
+/// What ffmpeg's own conversion uses. At the frame's own size most formats take a way without
+/// filters, where the flags change nothing; the others (odd heights, more than 8 bits) still pass
+/// their chroma through the vertical filter, and only these flags give the same bytes there.
+constexpr int ffmpegDefaultFlags = SWS_BICUBIC;
+
+bool isOwnSize(const Region::Shape& from, const Region::Shape& to)
+{
+    return from.width == to.width && from.height == to.height;
+}
+
 } // namespace
 
 struct PixelTransfer::Scaler {
@@ -162,7 +172,9 @@ struct PixelTransfer::Scaler {
         from = source;
         to = destination;
         sourceScratch = destinationScratch = nullptr;
-        int flags = quality == Quality::Fast ? SWS_BILINEAR : SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
+        int flags = quality == Quality::Best ? SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT
+            : isOwnSize(from, to)            ? ffmpegDefaultFlags
+                                             : SWS_BILINEAR;
         context.reset(sws_alloc_context());
         const std::pair<const char*, int> options[]
             = {{"srcw", from.width}, {"srch", from.height}, {"src_format", from.format},

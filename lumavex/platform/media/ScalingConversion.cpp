@@ -17,10 +17,14 @@ constexpr int paddedRow(int bytes) { return (bytes + 63) & ~63; }
 
 struct Shape {
     int sourceWidth = 0, sourceHeight = 0, width = 0, height = 0;
+    bool hasChromaForEveryRow = false;
     bool operator==(const Shape&) const = default;
 
     [[nodiscard]] int sourceChromaWidth() const { return (sourceWidth + 1) / 2; }
-    [[nodiscard]] int sourceChromaHeight() const { return (sourceHeight + 1) / 2; }
+    [[nodiscard]] int sourceChromaHeight() const
+    {
+        return hasChromaForEveryRow ? sourceHeight : (sourceHeight + 1) / 2;
+    }
 };
 
 /// Converts pixels from `x` on.
@@ -80,9 +84,9 @@ struct ScalingConversion::Setup {
     }
 };
 
-bool ScalingConversion::suits(int sourceWidth, int sourceHeight, int width, int height)
+bool ScalingConversion::suits(int sourceWidth, int sourceHeight, int width, int height, bool hasChromaForEveryRow)
 {
-    const Shape shape {sourceWidth, sourceHeight, width, height};
+    const Shape shape {sourceWidth, sourceHeight, width, height, hasChromaForEveryRow};
     return PlaneScaling::suits(sourceWidth, sourceHeight, width, height)
         && PlaneScaling::suits(shape.sourceChromaWidth(), shape.sourceChromaHeight(), shape.width, shape.height);
 }
@@ -92,9 +96,9 @@ ScalingConversion::~ScalingConversion() = default;
 
 bool ScalingConversion::convert(const Source& source, const Destination& destination, const Matrix& matrix)
 {
-    if (!suits(source.width, source.height, destination.width, destination.height))
+    const Shape shape {source.width, source.height, destination.width, destination.height, source.hasChromaForEveryRow};
+    if (!suits(shape.sourceWidth, shape.sourceHeight, shape.width, shape.height, shape.hasChromaForEveryRow))
         return false;
-    const Shape shape {source.width, source.height, destination.width, destination.height};
     if (!_setup || _setup->shape != shape)
         _setup = std::make_unique<Setup>(shape);
     Setup& setup = *_setup;

@@ -9,7 +9,7 @@
 
 namespace lumavex {
 
-/// Turns 8-bit 4:2:0 planar Y'CbCr into opaque BGRA of another size, for frames that are shown as
+/// Turns 8-bit 4:2:0 or 4:2:2 planar Y'CbCr into opaque BGRA of another size, for frames that are shown as
 /// they pass, in one pass over the picture: each band of a few rows is scaled into a scratch of
 /// that many rows and converted into the destination while it is still in the cache. Nothing is
 /// written outside the destination's rectangle. Chroma is scaled to a sample for every pixel. It
@@ -22,6 +22,8 @@ public:
         std::array<std::ptrdiff_t, 3> bytesPerRow {};
         int width = 0;
         int height = 0;
+        /// 4:2:2, where 4:2:0 has a row of chroma for every two of luma.
+        bool hasChromaForEveryRow = false;
     };
 
     struct Destination {
@@ -34,7 +36,8 @@ public:
     using Matrix = HalvingConversion::Matrix;
 
     /// Whether it filters this ratio well; see `PlaneScaling::suits`.
-    [[nodiscard]] static bool suits(int sourceWidth, int sourceHeight, int width, int height);
+    [[nodiscard]] static bool suits(
+        int sourceWidth, int sourceHeight, int width, int height, bool hasChromaForEveryRow = false);
 
     ScalingConversion();
     ~ScalingConversion();

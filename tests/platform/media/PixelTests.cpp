@@ -1,4 +1,5 @@
 #include <lumavex/platform/base/SharedMemory.h>
+#include <lumavex/platform/media/FFmpegPixels.h>
 #include <lumavex/platform/media/PXPixelBufferPool.h>
 #include <lumavex/platform/media/PixelTransfer.h>
 #include <tests/support/Frames.h>
@@ -143,6 +144,86 @@ TEST(PixelTransfer, PacksVideoAsOtherProgramsDo)
         ASSERT_EQ(made.output.size(), pixels->contiguousBytes().size()) << codec;
         std::ranges::copy(made.output, pixels->baseAddress());
         EXPECT_LE(pictureOf(*pixels)(0.5, 0.5).distanceTo({200, 100, 50}), 2) << codec;
+    }
+}
+
+double psnrOf(const PXPixelBuffer& pixels, const PXPixelBuffer& reference);
+
+/// One frame of one of ffmpeg's patterns with a red border down its right, in `format` as ffmpeg
+/// makes it, and ffmpeg's own conversion of that frame to BGRA at its size; nulls if ffmpeg failed.
+struct ReferenceFrame {
+    PXPixelBufferRef pixels, converted;
+};
+
+ReferenceFrame referenceFrame(const std::string& format, int width, int height, const std::string& pattern)
+{
+    const std::string source = pattern + "=size=" + std::to_string(width) + "x" + std::to_string(height)
+        + ",drawbox=x=iw-2:w=2:color=red:t=fill,format=" + format;
+    auto made = [&](const std::string& outputFormat) {
+        return run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", source, "-frames:v", "1", "-pix_fmt", outputFormat,
+                       "-f", "rawvideo", "-"})
+            .output;
+    };
+    const AVPixelFormat layout = av_get_pix_fmt(format.c_str());
+    const AVPixFmtDescriptor* description = av_pix_fmt_desc_get(layout);
+    ReferenceFrame frame {
+        PXPixelBuffer::create(width, height, pixelFormatOf(layout)), PXPixelBuffer::create(width, height, bgra)};
+    const std::string bytes = made(format), converted = made("bgra");
+    if (converted.size() != std::size_t(4 * width * height))
+        return {};
+    // The raw frame's planes follow each other, each row as long as its samples.
+    std::size_t at = 0;
+    const int sampleBytes = (description->comp[0].depth + 7) / 8;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int shiftX = plane ? description->log2_chroma_w : 0, shiftY = plane ? description->log2_chroma_h : 0;
+        const std::size_t rowBytes = std::size_t(-(-width >> shiftX)) * sampleBytes;
+        const auto& to = frame.pixels->planes()[plane];
+        for (int y = 0; y < -(-height >> shiftY) && at + rowBytes <= bytes.size(); ++y, at += rowBytes)
+            std::copy_n(bytes.data() + at, rowBytes, to.bytes + y * to.bytesPerRow);
+    }
+    EXPECT_EQ(at, bytes.size()) << format;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(converted.data() + y * width * 4, width * 4,
+            frame.converted->baseAddress() + y * frame.converted->bytesPerRow());
+    return frame;
+}
+
+TEST(PixelTransfer, ShowsFramesAtTheirOwnSizeExactlyAsFFmpegDoesAndKeepsTheRightEdgeOfASmallerOne)
+{
+    // Odd heights and more than 8 bits are where the scaler's filters take part at the frame's own size.
+    const std::tuple<std::string, int, int> frames[]
+        = {{"yuv420p", 161, 91}, {"yuv420p", 160, 91}, {"yuv420p", 161, 90}, {"yuv420p", 160, 90}, {"yuv422p", 161, 91},
+            {"yuv420p10le", 160, 90}, {"yuv420p10le", 161, 91}, {"yuv422p10le", 161, 91}, {"yuv444p", 161, 91}};
+    for (const auto& [format, width, height] : frames) {
+        SCOPED_TRACE(testing::Message() << format << ' ' << width << 'x' << height);
+        auto [pixels, reference] = referenceFrame(format, width, height, "testsrc");
+        ASSERT_TRUE(pixels && reference);
+        auto shown = PXPixelBuffer::create(width, height, bgra);
+        ASSERT_EQ(PixelTransfer(Quality::Fast).transfer(*pixels, *shown), noErr);
+        int differentCount = 0;
+        for (int y = 0; y < height; ++y)
+            differentCount += !std::equal(shown->baseAddress() + y * shown->bytesPerRow(),
+                shown->baseAddress() + y * shown->bytesPerRow() + 4 * width,
+                reference->baseAddress() + y * reference->bytesPerRow());
+        EXPECT_EQ(differentCount, 0) << "rows differ";
+    }
+
+    // Shown smaller, each pixel keeps chroma of its own up to the red border at the right, where two
+    // pixels that share one sample turn it pink.
+    for (std::string format : {"yuv420p", "yuv422p"}) {
+        SCOPED_TRACE(format);
+        auto frame = referenceFrame(format, 320, 180, "testsrc2").pixels;
+        ASSERT_TRUE(frame);
+        auto fast = PixelTransfer(Quality::Fast).converted(*frame, bgra, {210, 118});
+        auto best = PixelTransfer(Quality::Best).converted(*frame, bgra, {210, 118});
+        double difference = 0;
+        for (int y = 0; y < 118; ++y) {
+            for (int x = 208 * 4; x < 210 * 4; ++x)
+                difference += std::abs(fast->baseAddress()[y * fast->bytesPerRow() + x]
+                    - best->baseAddress()[y * best->bytesPerRow() + x]);
+        }
+        EXPECT_LE(difference / (118 * 2 * 4), 8);
+        EXPECT_GE(psnrOf(*fast, *best), 36);
     }
 }
 
