@@ -116,9 +116,12 @@ int main(int count, char** words)
     view->setPreservesAspectRatio(true);
     view->setDrawSynchronously(renderer == "context");
     view->setMovie(movie);
-    // The view knows at which sizes it shows a picture best, and where its bar then goes.
-    const auto window
-        = std::make_shared<ZKWindow>(DWRect({}, view->sizeFittingMovie(ZKScreen::mainScreen().frame.size)));
+    // The view knows at which sizes it shows a picture best, and where its bar then goes. It is given the
+    // room that the window manager's panels and the window's own title bar leave, so that the window
+    // fits from the start and isn't shrunk.
+    const DWRect room
+        = ZKWindow::contentRectForFrameRect(ZKScreen::mainScreen().visibleFrame, ZKWindow::Style::Resizable);
+    const auto window = std::make_shared<ZKWindow>(DWRect({}, view->sizeFittingMovie(room.size)));
     window->setTitle(std::filesystem::path(arguments[0]).filename());
     window->setBackgroundColor(ZKColor::black());
     view->setFrame(window->contentView()->bounds());

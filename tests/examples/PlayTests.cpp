@@ -25,13 +25,22 @@ TEST(Play, ShowsTheMovieInAWindowOfItsNameAndSize)
     ASSERT_TRUE(waitUntil([&] { return server.outputSoFar().ends_with('\n'); }));
     const std::string display = ":" + std::to_string(std::stoi(server.outputSoFar()));
 
-    // A movie too large for the screen shows at the size that fits it above the bar: here exactly half.
+    // A movie too large for the screen shows at the size that fits it above the bar: here exactly half. Where
+    // a window manager's panels take some of the screen, the window fits in what they leave, here with the
+    // bar over the picture's foot.
     const struct {
-        int width, height, shownWidth, shownHeight;
-    } cases[] = {{160, 96, 160, 96}, {1280, 720, 640, 360}};
+        int width, height, shownWidth, shownHeight, barHeight;
+        std::string workArea;
+    } cases[] = {{160, 96, 160, 96, 16, ""}, {1280, 720, 640, 360, 16, ""}, {1280, 720, 640, 360, 0, "0,40,640,370"}};
     for (const auto& movie : cases) {
         const std::string shown = std::to_string(movie.shownWidth) + ":" + std::to_string(movie.shownHeight);
-        SCOPED_TRACE(shown);
+        SCOPED_TRACE(shown + " " + movie.workArea);
+        if (!movie.workArea.empty()) {
+            const auto setting
+                = run({"xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", movie.workArea},
+                    {"DISPLAY=" + display});
+            ASSERT_EQ(setting.status, 0);
+        }
         const std::string path = clip({.frameCount = 20, .width = movie.width, .height = movie.height});
         Process play({player(), path}, {"DISPLAY=" + display});
         const ProcessResult found = run({"timeout", "60", "xdotool", "search", "--sync", "--onlyvisible", "--name",
@@ -53,7 +62,8 @@ TEST(Play, ShowsTheMovieInAWindowOfItsNameAndSize)
                 && decodedBarCodes(picture) == std::vector {19};
         }));
         EXPECT_THAT(probe(shot, "stream=width,height"),
-            testing::ElementsAre(std::to_string(movie.shownWidth) + "," + std::to_string(movie.shownHeight + 16)));
+            testing::ElementsAre(
+                std::to_string(movie.shownWidth) + "," + std::to_string(movie.shownHeight + movie.barHeight)));
         play.stop(SIGTERM);
     }
     server.stop(SIGTERM);

@@ -1,7 +1,5 @@
 #include <lumavex/platform/ui/ZKScreen.h>
 
-#include <lumavex/platform/window/DWDisplay.h>
-
 #include <algorithm>
 
 namespace lumavex {
@@ -11,15 +9,16 @@ std::vector<ZKScreen> ZKScreen::screens()
     std::vector<ZKScreen> screens;
     for (const DWDisplay& display : DWGetActiveDisplayList()) {
         if (!display.mirroredDisplay)
-            screens.push_back({flipped(display.bounds), display.id});
+            screens.push_back(ofDisplay(display));
     }
     return screens;
 }
 
-ZKScreen ZKScreen::screenShowingRect(const DWRect& rect)
+ZKScreen ZKScreen::screenShowingRect(const DWRect& rect) { return ofDisplay(DWDisplayShowingRect(flipped(rect))); }
+
+ZKScreen ZKScreen::ofDisplay(const DWDisplay& display)
 {
-    const DWDisplay display = DWDisplayShowingRect(flipped(rect));
-    return {flipped(display.bounds), display.id};
+    return {flipped(display.bounds), flipped(display.workArea.value_or(display.bounds)), display.id};
 }
 
 DWRect ZKScreen::flipped(const DWRect& rect)

@@ -147,9 +147,21 @@ void ZKWindow::endLiveResize()
 
 void ZKWindow::center()
 {
-    const ZKScreen target = screen();
-    setFrame(
-        target.constrain({target.frame.center() - DWPoint {_frame.width() / 2, _frame.height() / 2}, _frame.size}));
+    // The title bar and borders are centred with the window, and kept off the panels where they fit.
+    const ZKScreen room {.frame = screen().visibleFrame};
+    const auto decorations = WindowServer::shared()->decorationsOf(traits());
+    const DWSize outer {
+        _frame.width() + decorations.left + decorations.right, _frame.height() + decorations.top + decorations.bottom};
+    const DWRect placed = room.constrain({room.frame.center() - DWPoint {outer.width / 2, outer.height / 2}, outer});
+    setFrameOrigin(placed.origin + DWPoint {decorations.left, decorations.bottom});
+}
+
+DWRect ZKWindow::contentRectForFrameRect(const DWRect& frame, Style style)
+{
+    const auto decorations = WindowServer::shared()->decorationsOf({.isBorderless = style == Style::Borderless});
+    const DWSize size {std::max(0.0, frame.width() - decorations.left - decorations.right),
+        std::max(0.0, frame.height() - decorations.top - decorations.bottom)};
+    return {{frame.minX() + decorations.left, frame.minY() + decorations.bottom}, size};
 }
 
 double ZKWindow::backingScaleFactor() const { return WindowServer::shared()->scale(); }

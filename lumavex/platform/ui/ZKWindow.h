@@ -57,7 +57,11 @@ public:
     /// The smallest size to which the user may bring the window; the window manager is asked to hold to it.
     [[nodiscard]] DWSize minSize() const { return _minimumSize; }
     void setMinSize(DWSize size);
+    /// In the middle of the part of its screen that is left to windows.
     void center();
+    /// The part of a window's outer frame, its title bar and borders included, that a window of the
+    /// style gives its content; the whole frame where no window manager decorates windows.
+    [[nodiscard]] static DWRect contentRectForFrameRect(const DWRect& frame, Style style);
     [[nodiscard]] ZKScreen screen() const { return ZKScreen::screenShowingRect(_frame); }
     /// Pixels to the point.
     [[nodiscard]] double backingScaleFactor() const;

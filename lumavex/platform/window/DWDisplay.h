@@ -4,6 +4,7 @@
 #include <lumavex/platform/graphics/DWColorSpace.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace lumavex {
@@ -20,6 +21,9 @@ struct DWDisplay {
     /// The display whose picture this one repeats, or 0.
     DWDirectDisplayID mirroredDisplay = 0;
     DWColorSpaceRef colorSpace = DWColorSpace::displayRGB();
+    /// The part of `bounds` that the window manager leaves to windows, below and beside its panels, in
+    /// global coordinates; nothing where no window manager says.
+    std::optional<DWRect> workArea;
 };
 
 // These ask the shared window server. Any thread may call them.

@@ -22,6 +22,13 @@ struct WindowTraits {
     bool operator==(const WindowTraits&) const = default;
 };
 
+/// How far a window manager's title bar and borders reach beyond a window's frame, in points.
+struct WindowDecorations {
+    double left = 0, right = 0, top = 0, bottom = 0;
+
+    bool operator==(const WindowDecorations&) const = default;
+};
+
 /// Hears what happens to a window, on the main thread. Points are measured from its bottom left corner.
 class WindowListener {
 public:

@@ -52,6 +52,10 @@ public:
     /// The window that a click there would reach, if it is ours.
     [[nodiscard]] virtual std::shared_ptr<ServerWindow> windowAtPoint(DWPoint point) const = 0;
     [[nodiscard]] virtual DWPoint mouseLocation() const = 0;
+    /// What the window manager would put around a window of those traits, asked of it before any such
+    /// window is shown, so that one can be sized to fit at once. None where no window manager runs, or
+    /// where it can't tell in advance; the wait for its answer is short.
+    [[nodiscard]] virtual WindowDecorations decorationsOf(const WindowTraits&) { return {}; }
 
     /// Puts the offer on the clipboard, until another program takes that.
     virtual void offerOnClipboard(DataOffer offer) = 0;

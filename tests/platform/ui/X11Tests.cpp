@@ -9,6 +9,10 @@
 #include <tests/support/Wait.h>
 #include <tests/support/XDisplay.h>
 
+#include <sys/socket.h>
+#include <thread>
+#include <xcb/xcb.h>
+
 namespace lumavex::test {
 namespace {
 
@@ -148,6 +152,83 @@ TEST_F(X11, TheClipboardIsSharedWithOtherPrograms)
                   ZKFilenamesPboardType),
         Value(Array {"/c d"}));
     EXPECT_TRUE(offer("UTF8_STRING", large + "y", ZKStringPboardType) == Value(large + "y"));
+}
+
+/// Answers a request for a window's frame extents as a window manager does, with a title bar 20 high and
+/// borders 2 wide, and does nothing else that a window manager does.
+class FrameExtentsAnswerer {
+public:
+    explicit FrameExtentsAnswerer(const std::string& displayName)
+        : _x(xcb_connect(displayName.c_str(), nullptr))
+        , _request(atom("_NET_REQUEST_FRAME_EXTENTS"))
+        , _extents(atom("_NET_FRAME_EXTENTS"))
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(_x)).data->root;
+        const std::uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(_x, root, XCB_CW_EVENT_MASK, &events);
+        xcb_change_property(_x, XCB_PROP_MODE_REPLACE, root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 1, &_request);
+        free(xcb_get_input_focus_reply(_x, xcb_get_input_focus(_x), nullptr));
+        _thread = std::thread([this] { answer(); });
+    }
+    ~FrameExtentsAnswerer()
+    {
+        shutdown(xcb_get_file_descriptor(_x), SHUT_RDWR);
+        _thread.join();
+        xcb_disconnect(_x);
+    }
+
+private:
+    xcb_atom_t atom(std::string_view name) const
+    {
+        const auto reply = xcb_intern_atom_reply(_x, xcb_intern_atom(_x, false, name.size(), name.data()), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+        free(reply);
+        return atom;
+    }
+
+    void answer()
+    {
+        const std::uint32_t leftRightTopBottom[] = {2, 2, 20, 2};
+        while (xcb_generic_event_t* event = xcb_wait_for_event(_x)) {
+            const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(*event);
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE && message.type == _request) {
+                xcb_change_property(
+                    _x, XCB_PROP_MODE_REPLACE, message.window, _extents, XCB_ATOM_CARDINAL, 32, 4, leftRightTopBottom);
+                xcb_flush(_x);
+            }
+            free(event);
+        }
+    }
+
+    xcb_connection_t* const _x;
+    const xcb_atom_t _request, _extents;
+    std::thread _thread;
+};
+
+TEST_F(X11, TheScreenLeavesOutTheWindowManagersPanelsAndAWindowItsDecorations)
+{
+    const DWRect whole(0, 0, XDisplay::width, XDisplay::height);
+    EXPECT_EQ(ZKScreen::mainScreen().visibleFrame, whole);
+    EXPECT_EQ(ZKWindow::contentRectForFrameRect(whole, ZKWindow::Style::Resizable), whole);
+
+    // Panels 40 high at the top and 30 wide at the left; from the bottom left, the top one is the one cut off.
+    run({"xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", "30,40,770,560"},
+        display.environment());
+    EXPECT_TRUE(waitUntil([&] { return ZKScreen::mainScreen().visibleFrame == DWRect(30, 0, 770, 560); }))
+        << ZKStringFromRect(ZKScreen::mainScreen().visibleFrame);
+    EXPECT_EQ(ZKScreen::mainScreen().frame, whole);
+    window->center();
+    EXPECT_EQ(window->frame(), DWRect(315, 230, 200, 100));
+
+    const FrameExtentsAnswerer windowManager(display.name());
+    EXPECT_EQ(ZKWindow::contentRectForFrameRect(whole, ZKWindow::Style::Resizable), DWRect(2, 2, 796, 578));
+    EXPECT_EQ(ZKWindow::contentRectForFrameRect(whole, ZKWindow::Style::Borderless), whole);
+    // Title bar and all, the window is in the middle of what the panels leave.
+    window->center();
+    EXPECT_EQ(window->frame(), DWRect(315, 221, 200, 100));
+
+    run({"xprop", "-root", "-remove", "_NET_WORKAREA"}, display.environment());
+    EXPECT_TRUE(waitUntil([&] { return ZKScreen::mainScreen().visibleFrame == whole; }));
 }
 
 class X11Drags : public X11, public testing::WithParamInterface<std::string> { };

@@ -41,14 +41,34 @@ std::vector<DWDisplay> readControllers(X11Connection& x)
     return displays;
 }
 
+/// The current desktop's work area, which a window manager keeps on the root for all displays together,
+/// in the root's coordinates.
+std::optional<DWRect> readWorkArea(X11Connection& x)
+{
+    const auto areas = x.property(x.root(), x.atom("_NET_WORKAREA")).words();
+    const auto current = x.property(x.root(), x.atom("_NET_CURRENT_DESKTOP")).words();
+    const std::size_t desktop = current.empty() ? 0 : current.front();
+    if (areas.size() < 4 * (desktop + 1))
+        return std::nullopt;
+    const std::uint32_t* area = &areas[4 * desktop];
+    return boundsOf(x, int(area[0]), int(area[1]), int(area[2]), int(area[3]));
+}
+
 } // namespace
 
 std::optional<int> watchDisplays(X11Connection& x)
 {
+    const std::uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(x, x.root(), XCB_CW_EVENT_MASK, &rootEvents);
     if (!x.hasExtension(xcb_randr_id) || !x.reply(xcb_randr_query_version_reply, xcb_randr_query_version(x, 1, 3)))
         return std::nullopt;
     xcb_randr_select_input(x, x.root(), XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE);
     return xcb_get_extension_data(x, &xcb_randr_id)->first_event + XCB_RANDR_SCREEN_CHANGE_NOTIFY;
+}
+
+bool shapesDisplays(X11Connection& x, xcb_atom_t property)
+{
+    return property == x.atom("_NET_WORKAREA") || property == x.atom("_NET_CURRENT_DESKTOP");
 }
 
 std::vector<DWDisplay> readDisplays(X11Connection& x, bool hasRandR)
@@ -58,8 +78,15 @@ std::vector<DWDisplay> readDisplays(X11Connection& x, bool hasRandR)
         displays.push_back({x.root(), boundsOf(x, 0, 0, x.screen().width_in_pixels, x.screen().height_in_pixels)});
     const DWPoint origin = displays.front().bounds.origin;
     x.setGlobalOrigin(origin);
-    for (DWDisplay& display : displays)
+    const auto workArea = readWorkArea(x);
+    for (DWDisplay& display : displays) {
+        // A display that the work area misses, as a stale one might, keeps all of itself.
+        if (workArea && workArea->intersects(display.bounds))
+            display.workArea = workArea->intersection(display.bounds);
         display.bounds.origin = display.bounds.origin - origin;
+        if (display.workArea)
+            display.workArea->origin = display.workArea->origin - origin;
+    }
     for (DWDisplay& display : displays) {
         const DWDisplay& first = *std::ranges::find(displays, display.bounds, &DWDisplay::bounds);
         display.mirroredDisplay = &first == &display ? 0 : first.id;

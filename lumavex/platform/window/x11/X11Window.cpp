@@ -20,7 +20,47 @@ constexpr std::uint32_t windowEvents = pointerEvents | XCB_EVENT_MASK_KEY_PRESS 
 /// By CursorShape.
 constexpr const char* cursorNames[] = {"left_ptr", "sb_left_arrow", "sb_right_arrow", "sb_h_double_arrow"};
 
+/// Long enough for a window manager that is there to answer, short enough not to hold up a window.
+constexpr double decorationPatienceSeconds = 0.2;
+
+bool supports(X11Connection& x, std::string_view hint)
+{
+    return std::ranges::count(x.property(x.root(), x.atom("_NET_SUPPORTED")).words(), x.atom(hint)) > 0;
+}
+
 } // namespace
+
+std::optional<WindowDecorations> askForDecorations(X11Connection& x)
+{
+    if (!supports(x, "_NET_REQUEST_FRAME_EXTENTS"))
+        return std::nullopt;
+    const xcb_window_t probe = xcb_generate_id(x);
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(x, XCB_COPY_FROM_PARENT, probe, x.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+        XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    const xcb_atom_t extents = x.atom("_NET_FRAME_EXTENTS");
+    x.setWords(probe, x.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, {x.atom("_NET_WM_WINDOW_TYPE_NORMAL")});
+    xcb_client_message_event_t request {.response_type = XCB_CLIENT_MESSAGE,
+        .format = 32,
+        .window = probe,
+        .type = x.atom("_NET_REQUEST_FRAME_EXTENTS")};
+    xcb_send_event(x, false, x.root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        reinterpret_cast<const char*>(&request));
+    x.flush();
+    const auto answer = x.awaitEvent(
+        [&](const xcb_generic_event_t& event) {
+            const auto& change = eventAs<xcb_property_notify_event_t>(event);
+            return kindOf(event) == XCB_PROPERTY_NOTIFY && change.window == probe && change.atom == extents;
+        },
+        decorationPatienceSeconds);
+    const auto words = answer ? x.property(probe, extents).words() : std::vector<std::uint32_t>();
+    xcb_destroy_window(x, probe);
+    x.flush();
+    if (words.size() < 4)
+        return std::nullopt;
+    const double scale = x.scale();
+    return WindowDecorations {words[0] / scale, words[1] / scale, words[2] / scale, words[3] / scale};
+}
 
 X11Window::X11Window(std::shared_ptr<WindowServer> server, std::shared_ptr<X11Connection> connection,
     const WindowTraits& traits, std::shared_ptr<X11Pane> pane, PaneObserver didMakePane)

@@ -43,4 +43,8 @@ private:
     bool _takesFocusWhenMapped = false;
 };
 
+/// Asks the window manager what it would put around an ordinary window, with a window that is never
+/// shown. Nothing when it doesn't say so in advance, or doesn't answer soon.
+[[nodiscard]] std::optional<WindowDecorations> askForDecorations(X11Connection& connection);
+
 } // namespace lumavex

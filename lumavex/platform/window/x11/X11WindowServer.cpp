@@ -97,6 +97,15 @@ public:
         return pointer ? _x->pointFromPixels(pointer->root_x, pointer->root_y) + centerOfPixel(0, 0) : DWPoint();
     }
 
+    WindowDecorations decorationsOf(const WindowTraits& traits) override
+    {
+        if (traits.isBorderless)
+            return {};
+        if (!_decorations)
+            _decorations = askForDecorations(*_x);
+        return _decorations.value_or(WindowDecorations());
+    }
+
     void offerOnClipboard(DataOffer offer) override { _clipboard.own(std::move(offer)); }
     std::optional<DataOffer> foreignClipboard() override { return _clipboard.foreignOffer(); }
 
@@ -240,13 +249,19 @@ private:
             if (selection->concerns(event))
                 selection->handle(event);
         }
-        if (kindOf(event) != _displayEventKind)
+        if (kindOf(event) != _displayEventKind && !changesWorkArea(event))
             return;
-        auto displays = readDisplays(*_x, true);
+        auto displays = readDisplays(*_x, _displayEventKind.has_value());
         std::unique_lock lock(_stateMutex);
         _displays = std::move(displays);
         lock.unlock();
         ZKNotificationCenter::defaultCenter().postNotificationName(DWDisplayDidReconfigureNotification, nullptr);
+    }
+
+    bool changesWorkArea(const xcb_generic_event_t& event)
+    {
+        const auto& change = eventAs<xcb_property_notify_event_t>(event);
+        return kindOf(event) == XCB_PROPERTY_NOTIFY && change.window == _x->root() && shapesDisplays(*_x, change.atom);
     }
 
     const std::shared_ptr<X11Connection> _x;
@@ -255,6 +270,9 @@ private:
     X11Selection _dragSelection {*_x, "XdndSelection"};
     X11DropTarget _dropTarget {*_x, _dragSelection};
     const std::optional<int> _displayEventKind;
+
+    /// Once the window manager has told. Main thread only.
+    std::optional<WindowDecorations> _decorations;
 
     mutable std::mutex _stateMutex;
     std::vector<DWDisplay> _displays;
