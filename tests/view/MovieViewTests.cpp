@@ -36,6 +36,19 @@ struct MovieView : testing::Test {
 
     int frameShown() const { return int(std::lround(secondsOf(movie->currentTime()) * 30)); }
 
+    /// The movie in a window of its picture's size, where the bar has no room beneath and lies over the picture.
+    [[nodiscard]] std::shared_ptr<LVMovieControllerView> showWithTheBarOverThePicture() const
+    {
+        window->setFrame({0, 0, 320, 240});
+        view->setFrame({0, 0, 320, 240});
+        view->setPreservesAspectRatio(true);
+        view->setMovie(movie);
+        window->makeKeyAndOrderFront();
+        window->makeFirstResponder(view);
+        EXPECT_TRUE(view->isControllerOverPicture());
+        return view->movieControllerView();
+    }
+
     Subscription installation = WindowServer::install(std::make_shared<MemoryWindowServer>());
     std::shared_ptr<ZKWindow> window = std::make_shared<ZKWindow>(DWRect(0, 0, 400, 256));
     std::shared_ptr<LVMovieView> view = std::make_shared<LVMovieView>(DWRect(0, 0, 400, 256));
@@ -137,14 +150,7 @@ TEST_F(MovieView, KeepsThePicturesShapeThroughTinyAndOddSizesWithEitherEngine)
 
 TEST_F(MovieView, ShowsABarOverThePictureAtFirstAndAgainWhenThePointerMoves)
 {
-    window->setFrame({0, 0, 320, 240});
-    view->setFrame({0, 0, 320, 240});
-    view->setPreservesAspectRatio(true);
-    view->setMovie(movie);
-    window->orderFront();
-    window->makeFirstResponder(view);
-    ASSERT_TRUE(view->isControllerOverPicture());
-    const auto bar = view->movieControllerView();
+    const auto bar = showWithTheBarOverThePicture();
     ASSERT_TRUE(bar);
     EXPECT_FALSE(bar->isHidden());
     const auto loop = ZKRunLoop::currentRunLoop();
@@ -165,14 +171,7 @@ TEST_F(MovieView, ShowsABarOverThePictureAtFirstAndAgainWhenThePointerMoves)
 
 TEST_F(MovieView, TakesSpaceAndTheArrowsWhileItsBarIsHiddenOverThePicture)
 {
-    window->setFrame({0, 0, 320, 240});
-    view->setFrame({0, 0, 320, 240});
-    view->setPreservesAspectRatio(true);
-    view->setMovie(movie);
-    window->makeKeyAndOrderFront();
-    window->makeFirstResponder(view);
-    ASSERT_TRUE(view->isControllerOverPicture());
-    const auto bar = view->movieControllerView();
+    const auto bar = showWithTheBarOverThePicture();
     ASSERT_TRUE(bar);
     movie->setCurrentTime(frames(10));
     ASSERT_TRUE(waitUntil([&] { return frameShown() == 10; }));
