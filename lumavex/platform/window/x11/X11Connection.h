@@ -101,6 +101,14 @@ public:
     void startEvents(std::function<void(const xcb_generic_event_t&)> handler, std::function<void()> lost = {});
     /// Takes the first event that passes the test, out of turn. Null when none comes in time.
     [[nodiscard]] Event awaitEvent(const EventTest& test, double seconds);
+    /// The same for the first event of one kind that passes the test, which sees it as that kind.
+    template <class Kind, class Test>
+    [[nodiscard]] Event awaitEvent(int kind, const Test& test, double seconds)
+    {
+        return awaitEvent(
+            [&](const xcb_generic_event_t& event) { return kindOf(event) == kind && test(eventAs<Kind>(event)); },
+            seconds);
+    }
 
 private:
     X11Connection(xcb_connection_t* connection, int screenNumber);

@@ -150,10 +150,10 @@ std::optional<X11Connection::Property> X11Selection::read(xcb_atom_t target)
 {
     xcb_convert_selection(_x, _window, _selection, target, _selection, XCB_CURRENT_TIME);
     _x.flush();
-    const auto answer = _x.awaitEvent(
-        [&](const xcb_generic_event_t& event) {
-            const auto& notice = eventAs<xcb_selection_notify_event_t>(event);
-            return kindOf(event) == XCB_SELECTION_NOTIFY && notice.requestor == _window && notice.target == target;
+    const auto answer = _x.awaitEvent<xcb_selection_notify_event_t>(
+        XCB_SELECTION_NOTIFY,
+        [&](const xcb_selection_notify_event_t& notice) {
+            return notice.requestor == _window && notice.target == target;
         },
         patienceSeconds);
     if (!answer || !eventAs<xcb_selection_notify_event_t>(*answer).property)
@@ -164,13 +164,12 @@ std::optional<X11Connection::Property> X11Selection::read(xcb_atom_t target)
 
 std::optional<X11Connection::Property> X11Selection::readPieces()
 {
-    auto isNewValue = [this](const xcb_generic_event_t& event) {
-        const auto& change = eventAs<xcb_property_notify_event_t>(event);
-        return kindOf(event) == XCB_PROPERTY_NOTIFY && change.window == _window
-            && change.state == XCB_PROPERTY_NEW_VALUE;
+    auto isNewValue = [this](const xcb_property_notify_event_t& change) {
+        return change.window == _window && change.state == XCB_PROPERTY_NEW_VALUE;
     };
     std::vector<std::uint8_t> bytes;
-    while (bytes.size() < largestTransfer && _x.awaitEvent(isNewValue, patienceSeconds)) {
+    while (bytes.size() < largestTransfer
+        && _x.awaitEvent<xcb_property_notify_event_t>(XCB_PROPERTY_NOTIFY, isNewValue, patienceSeconds)) {
         // Notices of values that have been read already find no property, which isn't the empty last piece.
         const auto piece = _x.property(_window, _selection, true);
         if (piece.type && piece.bytes.empty())

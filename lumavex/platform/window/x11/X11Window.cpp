@@ -47,11 +47,9 @@ std::optional<WindowDecorations> askForDecorations(X11Connection& x)
     xcb_send_event(x, false, x.root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
         reinterpret_cast<const char*>(&request));
     x.flush();
-    const auto answer = x.awaitEvent(
-        [&](const xcb_generic_event_t& event) {
-            const auto& change = eventAs<xcb_property_notify_event_t>(event);
-            return kindOf(event) == XCB_PROPERTY_NOTIFY && change.window == probe && change.atom == extents;
-        },
+    const auto answer = x.awaitEvent<xcb_property_notify_event_t>(
+        XCB_PROPERTY_NOTIFY,
+        [&](const xcb_property_notify_event_t& change) { return change.window == probe && change.atom == extents; },
         decorationPatienceSeconds);
     const auto words = answer ? x.property(probe, extents).words() : std::vector<std::uint32_t>();
     xcb_destroy_window(x, probe);
